@@ -1,0 +1,59 @@
+# Helpers shared by every library, test program and benchmark.
+
+set(VORN_WARNINGS -Wall -Wextra)
+
+if(VORN_SANITIZE)
+  set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined,leak -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${VORN_SANITIZER_FLAGS})
+  add_link_options(${VORN_SANITIZER_FLAGS})
+endif()
+
+# vorn_library(NAME SOURCES a.cpp ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [STATIC])
+# A shared library whose exported headers live in include/ beside it.
+function(vorn_library name)
+  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_STATIC)
+    add_library(${name} STATIC ${ARG_SOURCES})
+  else()
+    add_library(${name} SHARED ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [ENVIRONMENT VAR=value ...])
+# A GoogleTest program; each of its tests is a CTest test.
+function(vorn_test name)
+  if(NOT VORN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${ARG_ENVIRONMENT})
+  if(VORN_SANITIZE)
+    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${env}")
+endfunction()
+
+# vorn_benchmark(NAME SOURCES a.cpp ... [DEPS ...])
+# A Google Benchmark program; built with the tests, run by hand.
+function(vorn_benchmark name)
+  if(NOT VORN_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(bench ${name})
+endfunction()
