@@ -40,6 +40,7 @@ function(vorn_test name)
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "${env}")

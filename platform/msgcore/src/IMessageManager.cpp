@@ -1,0 +1,8 @@
+#include "Msg/IMessageManager.h"
+
+namespace Msg
+{
+
+IMessageManager::~IMessageManager() = default;
+
+} // namespace Msg

@@ -1,0 +1,35 @@
+// Hands out 32-bit ids. Each range is a counter of its own: GetDynamicId gives the counter's value and
+// moves it on, never giving 0. FromString turns a text into a fixed id instead (the same text always gives
+// the same id).
+#pragma once
+
+#include "System/EntityId.h"
+#include "System/TMap.h"
+#include "System/TString.h"
+
+namespace System
+{
+
+class IDDispenser
+{
+public:
+    static IDDispenser& CreateInst() { return Inst(); }
+    static IDDispenser& Inst();
+
+    EntityId GetDynamicId(unsigned range);
+    // The next id of the range becomes `value`.
+    void Reset(unsigned range, int value);
+    // The id the range gives next.
+    int GetValue(unsigned range) const;
+
+    // A hash of the text's bytes (case counts); never 0.
+    static EntityId FromString(const TString& text);
+
+private:
+    IDDispenser() = default;
+
+    // A range starts at 1; ids are the counter's bits taken as unsigned.
+    TMap<unsigned, int> m_Counters;
+};
+
+} // namespace System

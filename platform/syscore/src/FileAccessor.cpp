@@ -1,0 +1,334 @@
+#include "System/FileAccessor.h"
+
+#include "FileStream.h"
+#include "PhysFSStream.h"
+
+#include "System/Log.h"
+
+#include <physfs.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace System
+{
+
+namespace
+{
+
+// Paths whose first part is no mount name lie here.
+const char* const GameDataMount = "~";
+
+// The mount names the program always means as mounts, even before (or without) mounting them: a path in
+// an unmounted user folder must not fall back to a folder "@" of the game data.
+bool IsReservedMount(const TString& name)
+{
+    return name == "~" || name == "@" || name == "#";
+}
+
+FileAccessor*& Instance()
+{
+    static FileAccessor* instance = nullptr;
+    return instance;
+}
+
+const char* LastPhysFSError()
+{
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+bool SameIgnoringCase(const TString& a, const char* b)
+{
+    TString lowerA(a);
+    TString lowerB(b);
+    return lowerA.LowerCase() == lowerB.LowerCase();
+}
+
+TString Join(const TString& root, const TVector<TString>& parts)
+{
+    TString path(root);
+    for (const TString& part : parts)
+        path += "/" + part;
+    return path;
+}
+
+bool StatVirtual(const TString& virtualPath, PHYSFS_Stat& stat)
+{
+    return PHYSFS_stat(virtualPath.c_str(), &stat) != 0;
+}
+
+} // namespace
+
+FileAccessor& FileAccessor::CreateInst()
+{
+    FileAccessor*& instance = Instance();
+    if (!instance)
+    {
+        if (!PHYSFS_isInit() && !PHYSFS_init(nullptr))
+            Tprintf("ERROR> Couldn't start PhysicsFS: %s\n", LastPhysFSError());
+        instance = new FileAccessor();
+    }
+    return *instance;
+}
+
+FileAccessor* FileAccessor::Inst()
+{
+    return Instance();
+}
+
+void FileAccessor::DestroyInst()
+{
+    FileAccessor*& instance = Instance();
+    delete instance;
+    instance = nullptr;
+    if (PHYSFS_isInit())
+        PHYSFS_deinit();
+}
+
+bool FileAccessor::Mount(const TString& mount, const TString& nativePath, unsigned rights)
+{
+    if (mount.empty() || mount.find_first_of("/\\") != TString::npos)
+    {
+        Tprintf("ERROR> Bad mount name '%s'\n", mount.c_str());
+        return false;
+    }
+    std::error_code error;
+    const bool isFolder = std::filesystem::is_directory(nativePath.c_str(), error);
+    if ((rights & Write) && !isFolder)
+    {
+        Tprintf("ERROR> Can't mount '%s' as '%s' for writing: it is not a folder\n", nativePath.c_str(),
+                mount.c_str());
+        return false;
+    }
+    // PhysicsFS mounts a path once: a second mount of it (under another name) shares the first place.
+    TString virtualRoot;
+    if (const char* mountedAt = PHYSFS_getMountPoint(nativePath.c_str()))
+    {
+        virtualRoot = mountedAt;
+        while (!virtualRoot.empty() && virtualRoot.back() == '/')
+            virtualRoot.pop_back();
+    }
+    else
+    {
+        virtualRoot = TString::Format("mount%u", static_cast<unsigned>(m_FileSystems.size()));
+        if (!PHYSFS_mount(nativePath.c_str(), virtualRoot.c_str(), 1))
+        {
+            Tprintf("ERROR> Can't mount '%s' as '%s': %s\n", nativePath.c_str(), mount.c_str(),
+                    LastPhysFSError());
+            return false;
+        }
+    }
+    m_FileSystems.push_back(FileSystem{mount, nativePath, virtualRoot, rights, isFolder});
+    return true;
+}
+
+bool FileAccessor::SplitPath(const TString& path, TString& mount, TVector<TString>& parts) const
+{
+    TString normalised(path);
+    std::replace(normalised.begin(), normalised.end(), '\\', '/');
+    const size_t slash = normalised.find('/');
+    const TString first = normalised.substr(0, slash);
+    const bool hasMount = IsReservedMount(first) || std::any_of(m_FileSystems.begin(), m_FileSystems.end(),
+                                                                [&](const FileSystem& fileSystem)
+                                                                { return fileSystem.Mount == first; });
+    mount = hasMount ? first : TString(GameDataMount);
+    size_t start = hasMount ? (slash == TString::npos ? normalised.size() : slash + 1) : 0;
+    parts.clear();
+    while (start < normalised.size())
+    {
+        size_t end = normalised.find('/', start);
+        if (end == TString::npos)
+            end = normalised.size();
+        const TString part = normalised.substr(start, end - start);
+        if (part == "..")
+        {
+            Tprintf("ERROR> Refused path '%s': it leaves its mount\n", path.c_str());
+            return false;
+        }
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    return true;
+}
+
+size_t FileAccessor::Resolve(const FileSystem& fileSystem, const TVector<TString>& parts,
+                             TVector<TString>& resolved) const
+{
+    resolved = parts;
+    TString current = fileSystem.VirtualRoot;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        PHYSFS_Stat stat;
+        if (StatVirtual(current + "/" + parts[i], stat))
+        {
+            current += "/" + parts[i];
+            continue;
+        }
+        if (m_CaseSensitive)
+            return i;
+        char** entries = PHYSFS_enumerateFiles(current.c_str());
+        const char* match = nullptr;
+        for (char** entry = entries; entry && *entry && !match; ++entry)
+        {
+            if (SameIgnoringCase(parts[i], *entry))
+                match = *entry;
+        }
+        if (match)
+        {
+            resolved[i] = match;
+            current += "/" + resolved[i];
+        }
+        PHYSFS_freeList(entries);
+        if (!match)
+            return i;
+    }
+    return parts.size();
+}
+
+bool FileAccessor::FindVirtual(const TString& path, TString& virtualPath, bool& isFolder) const
+{
+    TString mount;
+    TVector<TString> parts;
+    if (!SplitPath(path, mount, parts))
+        return false;
+    for (const FileSystem& fileSystem : m_FileSystems)
+    {
+        TVector<TString> resolved;
+        if (fileSystem.Mount != mount || Resolve(fileSystem, parts, resolved) != parts.size())
+            continue;
+        PHYSFS_Stat stat;
+        virtualPath = Join(fileSystem.VirtualRoot, resolved);
+        if (!StatVirtual(virtualPath, stat))
+            continue;
+        isFolder = stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
+        return true;
+    }
+    return false;
+}
+
+IDataStream* FileAccessor::Open(const TString& path, unsigned mode)
+{
+    if (mode == Write)
+        return OpenForWriting(path);
+    if (mode != Read)
+    {
+        Tprintf("ERROR> Can't open '%s': unknown mode %u\n", path.c_str(), mode);
+        return nullptr;
+    }
+    TString virtualPath;
+    bool isFolder = false;
+    if (!FindVirtual(path, virtualPath, isFolder) || isFolder)
+        return nullptr;
+    PHYSFS_File* file = PHYSFS_openRead(virtualPath.c_str());
+    if (!file)
+    {
+        Tprintf("ERROR> Can't open '%s': %s\n", path.c_str(), LastPhysFSError());
+        return nullptr;
+    }
+    return new PhysFSStream(file, path);
+}
+
+IDataStream* FileAccessor::OpenForWriting(const TString& path)
+{
+    TString mount;
+    TVector<TString> parts;
+    if (!SplitPath(path, mount, parts))
+        return nullptr;
+    auto writable = std::find_if(m_FileSystems.begin(), m_FileSystems.end(),
+                                 [&](const FileSystem& fileSystem) {
+                                     return fileSystem.Mount == mount && (fileSystem.Rights & Write) &&
+                                            fileSystem.IsFolder;
+                                 });
+    if (writable == m_FileSystems.end() || parts.empty())
+    {
+        Tprintf("ERROR> Can't write '%s': its mount has no writable folder\n", path.c_str());
+        return nullptr;
+    }
+    TVector<TString> resolved;
+    Resolve(*writable, parts, resolved);
+    const std::filesystem::path nativePath =
+        std::filesystem::path(writable->NativePath.c_str()) / Join(TString("."), resolved).c_str();
+    std::error_code error;
+    std::filesystem::create_directories(nativePath.parent_path(), error);
+    std::FILE* file = std::fopen(nativePath.c_str(), "w+b");
+    if (!file)
+    {
+        Tprintf("ERROR> Can't write '%s'\n", path.c_str());
+        return nullptr;
+    }
+    return new FileStream(file, path);
+}
+
+bool FileAccessor::Exists(const TString& path) const
+{
+    TString virtualPath;
+    bool isFolder = false;
+    return FindVirtual(path, virtualPath, isFolder);
+}
+
+bool FileAccessor::List(const TString& folder, bool recursive, TVector<TString>& out) const
+{
+    TString mount;
+    TVector<TString> parts;
+    if (!SplitPath(folder, mount, parts))
+        return false;
+    // Paths begin with the folder as given, without its trailing separators.
+    TString prefix(folder);
+    while (!prefix.empty() && (prefix.back() == '/' || prefix.back() == '\\'))
+        prefix.pop_back();
+    if (!prefix.empty())
+        prefix += "/";
+
+    bool found = false;
+    TVector<TString> relativePaths;
+    for (const FileSystem& fileSystem : m_FileSystems)
+    {
+        TVector<TString> resolved;
+        if (fileSystem.Mount != mount || Resolve(fileSystem, parts, resolved) != parts.size())
+            continue;
+        PHYSFS_Stat stat;
+        const TString virtualFolder = Join(fileSystem.VirtualRoot, resolved);
+        if (!StatVirtual(virtualFolder, stat) || stat.filetype != PHYSFS_FILETYPE_DIRECTORY)
+            continue;
+        found = true;
+        ListFolder(virtualFolder, TString(), recursive, relativePaths);
+    }
+    // A file that several file systems of the mount hold is listed once, as the first one has it.
+    std::set<TString> seen;
+    for (const TString& relative : relativePaths)
+    {
+        if (seen.insert(relative).second)
+            out.push_back(prefix + relative);
+    }
+    return found;
+}
+
+void FileAccessor::ListFolder(const TString& virtualFolder, const TString& prefix, bool recursive,
+                              TVector<TString>& relativePaths) const
+{
+    char** entries = PHYSFS_enumerateFiles(virtualFolder.c_str());
+    for (char** entry = entries; entry && *entry; ++entry)
+    {
+        PHYSFS_Stat stat;
+        const TString virtualPath = virtualFolder + "/" + *entry;
+        if (!StatVirtual(virtualPath, stat))
+            continue;
+        const TString relative = prefix + *entry;
+        if (stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
+        {
+            if (recursive)
+                ListFolder(virtualPath, relative + "/", recursive, relativePaths);
+        }
+        else
+        {
+            relativePaths.push_back(relative);
+        }
+    }
+    PHYSFS_freeList(entries);
+}
+
+} // namespace System

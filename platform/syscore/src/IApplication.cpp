@@ -1,0 +1,41 @@
+#include "System/IApplication.h"
+
+#include <cassert>
+
+namespace System
+{
+
+namespace
+{
+
+IApplication*& Running()
+{
+    static IApplication* application = nullptr;
+    return application;
+}
+
+} // namespace
+
+IApplication::IApplication()
+{
+    assert(!Running() && "only one application at a time");
+    Running() = this;
+}
+
+IApplication::~IApplication()
+{
+    if (Running() == this)
+        Running() = nullptr;
+}
+
+IApplication* IApplication::Inst()
+{
+    return Running();
+}
+
+float IApplication::GetDeviceRotation()
+{
+    return Running() ? Running()->GetDisplayRotation() : 0.0f;
+}
+
+} // namespace System

@@ -1,0 +1,213 @@
+#include "TestFolder.h"
+#include "TestLogCapture.h"
+#include "ZipWriter.h"
+
+#include "System/FileAccessor.h"
+#include "System/IDataStream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using System::FileAccessor;
+using System::TString;
+using System::TVector;
+
+namespace
+{
+
+class FileAccessorTest : public testing::Test
+{
+protected:
+    void SetUp() override { m_Files = &FileAccessor::CreateInst(); }
+    void TearDown() override { FileAccessor::DestroyInst(); }
+
+    // The whole contents of the file, or "<none>" when it does not open.
+    std::string ReadAll(const TString& path)
+    {
+        std::unique_ptr<System::IDataStream> stream(m_Files->Open(path, FileAccessor::Read));
+        if (!stream)
+            return "<none>";
+        std::string contents(stream->GetSize(), '\0');
+        stream->Read(contents.data(), contents.size());
+        return contents;
+    }
+
+    TVector<TString> List(const TString& folder, bool recursive)
+    {
+        TVector<TString> paths;
+        m_Files->List(folder, recursive, paths);
+        return paths;
+    }
+
+    FileAccessor* m_Files = nullptr;
+    TestFolder m_Data;
+    TestFolder m_User;
+};
+
+} // namespace
+
+TEST_F(FileAccessorTest, InstExistsBetweenCreateAndDestroy)
+{
+    EXPECT_EQ(FileAccessor::Inst(), m_Files);
+    EXPECT_EQ(&FileAccessor::CreateInst(), m_Files);
+    FileAccessor::DestroyInst();
+    EXPECT_EQ(FileAccessor::Inst(), nullptr);
+    m_Files = &FileAccessor::CreateInst();
+    EXPECT_NE(FileAccessor::Inst(), nullptr);
+}
+
+TEST_F(FileAccessorTest, ReadsAFolderMountByAnySpellingOfThePath)
+{
+    m_Data.WriteFile("levels/one.xml", "<level/>");
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+    const char* spellings[] = {"~/levels/one.xml", "levels/one.xml", "~\\levels\\one.xml",
+                               "~/levels\\one.xml", "~//levels/./one.xml"};
+    for (const char* path : spellings)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadAll(path), "<level/>");
+    }
+    EXPECT_EQ(ReadAll("~/levels/two.xml"), "<none>");
+    EXPECT_EQ(ReadAll("~/levels"), "<none>"); // a folder is no file
+    EXPECT_TRUE(m_Files->Exists("~/levels"));
+    EXPECT_TRUE(m_Files->Exists("levels/one.xml"));
+    EXPECT_FALSE(m_Files->Exists("@/levels/one.xml"));
+}
+
+TEST_F(FileAccessorTest, OneFolderCanBeMountedUnderTwoNames)
+{
+    m_Data.WriteFile("shared.txt", "shared");
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+    ASSERT_TRUE(m_Files->Mount("@", m_Data.Path(), FileAccessor::Read | FileAccessor::Write));
+    EXPECT_EQ(ReadAll("~/shared.txt"), "shared");
+    EXPECT_EQ(ReadAll("@/shared.txt"), "shared");
+}
+
+TEST_F(FileAccessorTest, AnUnmountedUserFolderIsNoFolderOfTheGameData)
+{
+    m_Data.WriteFile("@/settings.ini", "not the user's");
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+    EXPECT_EQ(ReadAll("@/settings.ini"), "<none>");
+    EXPECT_EQ(ReadAll("~/@/settings.ini"), "not the user's");
+}
+
+TEST_F(FileAccessorTest, ReadsAZipPackageBesideAFolder)
+{
+    const std::string package = m_User.Path() + "/game.pak";
+    WriteStoredZip(package,
+                   {{"data/zip.txt", "from zip"}, {"data/both.txt", "zip copy"}, {"top.txt", "top"}});
+    m_Data.WriteFile("data/both.txt", "folder copy");
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+    ASSERT_TRUE(m_Files->Mount("~", package, FileAccessor::Read));
+
+    EXPECT_EQ(ReadAll("~/data/zip.txt"), "from zip");
+    EXPECT_EQ(ReadAll("~/top.txt"), "top");
+    EXPECT_EQ(ReadAll("~/data/both.txt"), "folder copy"); // the first mounted wins
+    EXPECT_EQ(List("~/data", false), (TVector<TString>{"~/data/both.txt", "~/data/zip.txt"}));
+}
+
+TEST_F(FileAccessorTest, AZipPackageCannotBeMountedForWriting)
+{
+    const std::string package = m_User.Path() + "/game.pak";
+    WriteStoredZip(package, {{"a.txt", "a"}});
+    TestLogCapture log;
+    EXPECT_FALSE(m_Files->Mount("~", package, FileAccessor::Read | FileAccessor::Write));
+    EXPECT_TRUE(log.Contains("ERROR> "));
+    EXPECT_FALSE(m_Files->Mount("~", m_Data.Path() + "/missing", FileAccessor::Read));
+    EXPECT_FALSE(m_Files->Mount("a/b", m_Data.Path(), FileAccessor::Read));
+}
+
+TEST_F(FileAccessorTest, ListGivesFilesUnderTheFolderAsGiven)
+{
+    m_Data.WriteFile("Templates/a.tpl", "a");
+    m_Data.WriteFile("Templates/sub/b.tpl", "b");
+    m_Data.WriteFile("Templates/sub/deeper/c.txt", "c");
+    m_Data.WriteFile("other.txt", "o");
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+
+    EXPECT_EQ(List("~/Templates", true), (TVector<TString>{"~/Templates/a.tpl", "~/Templates/sub/b.tpl",
+                                                           "~/Templates/sub/deeper/c.txt"}));
+    EXPECT_EQ(List("~/Templates/", false), (TVector<TString>{"~/Templates/a.tpl"}));
+    EXPECT_EQ(List("templates\\sub", false), (TVector<TString>{"templates\\sub/b.tpl"}));
+    EXPECT_EQ(List("~", false), (TVector<TString>{"~/other.txt"}));
+
+    TVector<TString> appended{"kept"};
+    EXPECT_TRUE(m_Files->List("~/Templates/sub/deeper", false, appended));
+    EXPECT_EQ(appended, (TVector<TString>{"kept", "~/Templates/sub/deeper/c.txt"}));
+    EXPECT_FALSE(m_Files->List("~/nowhere", true, appended));
+    EXPECT_EQ(appended.size(), 2u);
+}
+
+TEST_F(FileAccessorTest, MissingCaseFallsBackUnlessCaseSensitive)
+{
+    m_Data.WriteFile("DATA/Level.xml", "level");
+    m_Data.WriteFile("exact/a.txt", "lower");
+    m_Data.WriteFile("exact/A.txt", "upper");
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+
+    EXPECT_FALSE(m_Files->IsCaseSensitive());
+    EXPECT_EQ(ReadAll("~/data/level.XML"), "level");
+    EXPECT_EQ(ReadAll("~/exact/A.txt"), "upper"); // the exact case comes first
+    EXPECT_EQ(ReadAll("~/exact/a.txt"), "lower");
+    EXPECT_EQ(List("~/data", false), (TVector<TString>{"~/data/Level.xml"}));
+
+    m_Files->SetCaseSensitive(true);
+    EXPECT_TRUE(m_Files->IsCaseSensitive());
+    EXPECT_EQ(ReadAll("~/data/level.XML"), "<none>");
+    EXPECT_EQ(ReadAll("~/DATA/Level.xml"), "level");
+    EXPECT_FALSE(m_Files->Exists("~/data"));
+}
+
+TEST_F(FileAccessorTest, NoPathLeavesItsMount)
+{
+    m_Data.WriteFile("inside/file.txt", "in");
+    m_User.WriteFile("secret.txt", "secret");
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path() + "/inside", FileAccessor::Read));
+    ASSERT_TRUE(m_Files->Mount("@", m_User.Path(), FileAccessor::Read | FileAccessor::Write));
+
+    const char* escapes[] = {"~/../secret.txt", "~/a/../../secret.txt", "..\\secret.txt", "~/..",
+                             "@/../x.txt"};
+    for (const char* path : escapes)
+    {
+        SCOPED_TRACE(path);
+        TestLogCapture log;
+        EXPECT_EQ(ReadAll(path), "<none>");
+        EXPECT_FALSE(m_Files->Exists(path));
+        EXPECT_EQ(m_Files->Open(path, FileAccessor::Write), nullptr);
+        EXPECT_TRUE(log.Contains("ERROR> Refused path"));
+    }
+    // A leading slash stays inside the mount.
+    EXPECT_EQ(ReadAll("/file.txt"), "in");
+}
+
+TEST_F(FileAccessorTest, WritesGoToTheWritableFolderOfTheMount)
+{
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+    ASSERT_TRUE(m_Files->Mount("@", m_User.Path(), FileAccessor::Read | FileAccessor::Write));
+    {
+        std::unique_ptr<System::IDataStream> stream(m_Files->Open("@/LOG/Log.txt", FileAccessor::Write));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_STREQ(stream->GetName(), "@/LOG/Log.txt");
+        EXPECT_EQ(stream->Write("hello world", 11), 11u);
+        // It reads back what it wrote, and seeks like any stream.
+        ASSERT_TRUE(stream->Seek(-5, System::IDataStream::SeekEnd));
+        char word[5] = {};
+        EXPECT_EQ(stream->Read(word, 5), 5u);
+        EXPECT_EQ(std::string(word, 5), "world");
+        ASSERT_TRUE(stream->Seek(0, System::IDataStream::SeekStart));
+        EXPECT_EQ(stream->Write("HELLO", 5), 5u);
+        EXPECT_EQ(stream->GetSize(), 11u);
+    }
+    EXPECT_EQ(m_User.ReadFile("LOG/Log.txt"), "HELLO world");
+    EXPECT_EQ(ReadAll("@/log/log.txt"), "HELLO world");
+
+    // Writing again replaces the file; the existing folder is found whatever its case.
+    delete m_Files->Open("@/log/Log.txt", FileAccessor::Write);
+    EXPECT_EQ(m_User.ReadFile("LOG/Log.txt"), "");
+
+    TestLogCapture log;
+    EXPECT_EQ(m_Files->Open("~/new.txt", FileAccessor::Write), nullptr);
+    EXPECT_EQ(m_Files->Open("@/x.txt", 3), nullptr);
+    EXPECT_TRUE(log.Contains("ERROR> Can't write '~/new.txt'"));
+}

@@ -1,0 +1,9 @@
+// Writes a zip package whose entries are stored uncompressed: enough for PhysicsFS to mount it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Entries are (path inside the package, contents).
+void WriteStoredZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
