@@ -1,0 +1,72 @@
+// The shape world of a playing level: a fixed grid of 80 columns by 20 rows over the
+// level area. Shapes outside the area fall into the border cells. The game owns the
+// grid; pieces add and remove their shapes, which re-file themselves when they move.
+// Single-threaded; casts share one process-wide candidate list and must not be nested.
+#pragma once
+
+#include "World2D/IWorld2D.h"
+
+#include <cstdint>
+
+namespace World2D
+{
+
+class World2DGrid : public IWorld2D
+{
+public:
+    static constexpr int Columns = 80;
+    static constexpr int Rows = 20;
+
+    // size: width and height of the level area. A grid without area answers nothing.
+    explicit World2DGrid(const Math::Vec2& size);
+    World2DGrid(const World2DGrid&) = delete;
+    World2DGrid& operator=(const World2DGrid&) = delete;
+
+    bool RayCastClosest(const Math::Vec2& from, const Math::Vec2& to, ContactInfo* result, IShape* ignore,
+                        ShapeFilter filter, void* userData) override;
+    bool SphereCastClosest(const Math::Vec2& from, const Math::Vec2& to, float radius, ContactInfo* result,
+                           IShape* ignore, ShapeFilter filter, void* userData) override;
+    void GetCloseShapes(const Math::Vec2& centre, const Math::Vec2& size, const Math::Vec2& direction,
+                        ShapeList& out) override;
+    void GetCloseShapes(const Math::Vec2& from, const Math::Vec2& to, ShapeList& out) override;
+    void GetCloseShapes(const Math::AABB2& box, ShapeList& out) override;
+    void GetCloseShapes(IShape* shape, ShapeList& out) override;
+    void AddShape(IShape* shape) override;
+    void RemoveShape(IShape* shape) override;
+    void GetShapes(ShapeList& out) const override;
+    const ShapeList& GetShapes() const override;
+    void OnShapeMoved(IShape* shape) override;
+
+private:
+    struct CellRange
+    {
+        int firstColumn;
+        int lastColumn;
+        int firstRow;
+        int lastRow;
+
+        bool operator==(const CellRange& other) const;
+    };
+
+    bool HasArea() const;
+    int GetColumn(float x) const;
+    int GetRow(float y) const;
+    // Empty for an empty box, a box that is not finite, or a grid without area.
+    CellRange GetCellRange(const Math::AABB2& box) const;
+    ShapeList& Cell(int column, int row) { return m_Cells[column * Rows + row]; }
+
+    // The collectors append to out under the current query stamp.
+    void CollectBox(const Math::AABB2& box, ShapeList& out);
+    void CollectSegment(const Math::Vec2& from, const Math::Vec2& to, ShapeList& out);
+    void CollectOrientedBox(const Math::Vec2 corners[4], ShapeList& out);
+    // Every shape of row `row` from the column of xa to the column of xb, no box test.
+    void CollectRow(int row, float xa, float xb, ShapeList& out);
+
+    ShapeList m_Shapes;
+    ShapeList m_Cells[Columns * Rows];
+    float m_CellWidth;
+    float m_CellHeight;
+    uint32_t m_QueryStamp = 0;
+};
+
+} // namespace World2D

@@ -1,0 +1,78 @@
+#include "EdgeCasts.h"
+
+#include "World2D/ContactInfo.h"
+
+#include "Math/Intersection.h"
+
+#include <cmath>
+
+namespace World2D
+{
+
+Math::Vec2 UnitLeftPerpendicular(const Math::Vec2& v)
+{
+    return v.RotatedPI2().Normalized();
+}
+
+bool RayCastEdge(IShape* shape, const Math::Vec2& from, const Math::Vec2& d, const Math::Vec2& q0,
+                 const Math::Vec2& q1, ContactInfo* result)
+{
+    const Math::Vec2 e = q1 - q0;
+    float t = 0.0f;
+    float u = 0.0f;
+    if (!Math::IntersectLines2D(from, d, q0, e, &t, &u))
+        return false;
+    if (!(t >= 0.0f && t <= 1.0f && t <= result->distance && u >= 0.0f && u <= 1.0f))
+        return false;
+    result->point = from + d * t;
+    result->normal = UnitLeftPerpendicular(e);
+    result->distance = t;
+    result->shape = shape;
+    return true;
+}
+
+bool SphereCastEdge(IShape* shape, const Math::Vec2& from, const Math::Vec2& d, float radius,
+                    const Math::Vec2& q0, const Math::Vec2& q1, EdgeFace face, ContactInfo* result)
+{
+    const Math::Vec2 e = q1 - q0;
+    // One-sided: a sweep moving away from the face passes through the edge.
+    const float approach = d.Dot(e.RotatedPI2());
+    if (face == EdgeFace::Left ? approach > 0.0f : approach < 0.0f)
+        return false;
+
+    float t = 0.0f;
+    float u = 0.0f;
+    if (!Math::IntersectLines2D(from, d, q0, e, &t, &u))
+        return false;
+    if (t < 0.0f || t > 1.0f)
+        return false;
+    const float reach = radius / e.Length();
+    if (u < -reach || u > reach + 1.0f)
+        return false;
+
+    float hit = 0.0f;
+    if (u >= 0.0f && u <= 1.0f)
+    {
+        // Pulled back short of the crossing so that the circle stops before the edge.
+        hit = t - (radius / d.Length()) * 0.9f;
+    }
+    else
+    {
+        const Math::Vec2& end = u < 0.0f ? q0 : q1;
+        const float underRoot = (radius * radius - (from - end).LengthSq()) / e.LengthSq();
+        if (underRoot < 0.0f)
+            return false;
+        hit = std::sqrt(underRoot);
+    }
+    if (!(hit < result->distance))
+        return false;
+
+    const Math::Vec2 normal = UnitLeftPerpendicular(e);
+    result->point = from + d * hit;
+    result->normal = face == EdgeFace::Left ? normal : -normal;
+    result->distance = hit;
+    result->shape = shape;
+    return true;
+}
+
+} // namespace World2D

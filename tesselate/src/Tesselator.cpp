@@ -1,0 +1,89 @@
+#include "Tesselator/Tesselator.h"
+
+#include "ContourSplitter.h"
+#include "EarClipper.h"
+#include "FixedPoint.h"
+
+#include "System/Log.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Tesselator
+{
+
+namespace
+{
+
+bool ToFixedPoint(const Math::Vec3& point, FixedPoint* out)
+{
+    if (ToFixed(point.x, &out->x) && ToFixed(point.y, &out->y) && ToFixed(point.z, &out->z))
+        return true;
+    Tprintf("WARNING> Tesselator: point (%g, %g, %g) is out of the fixed-point range\n", point.x, point.y,
+            point.z);
+    return false;
+}
+
+bool ToFixedContour(const System::TVector<Math::Vec3>& contour, std::vector<FixedPoint>* out)
+{
+    out->resize(contour.size());
+    for (size_t i = 0; i < contour.size(); ++i)
+    {
+        if (!ToFixedPoint(contour[i], &(*out)[i]))
+            return false;
+    }
+    return true;
+}
+
+void ToFloatContour(const std::vector<FixedPoint>& contour, System::TVector<Math::Vec3>* out)
+{
+    out->resize(contour.size());
+    for (size_t i = 0; i < contour.size(); ++i)
+        (*out)[i] = Math::Vec3(ToFloat(contour[i].x), ToFloat(contour[i].y), ToFloat(contour[i].z));
+}
+
+} // namespace
+
+bool Process(const System::TVector<Math::Vec3>& contour, System::TVector<Math::Vec3>& triangles)
+{
+    triangles.clear();
+    std::vector<FixedPoint> points;
+    if (!ToFixedContour(contour, &points))
+        return false;
+    std::vector<FixedPoint> produced;
+    const EarClipResult result = ClipEars(points, &produced);
+    if (result == EarClipResult::NoEar)
+        Tprintf("WARNING> Tesselator: no ear left in a contour of %d points (it crosses or overlaps itself), "
+                "no fill\n",
+                static_cast<int>(points.size()));
+    if (result != EarClipResult::Done)
+        return false;
+    ToFloatContour(produced, &triangles);
+    return true;
+}
+
+void UpdateSimpleContours(System::TVector<Math::Vec3>& contour, const Math::Vec3& newPoint,
+                          System::TVector<System::TVector<Math::Vec3>>& contours)
+{
+    if (contour.size() < 3)
+        return;
+    std::vector<FixedPoint> points;
+    FixedPoint fixedNew;
+    if (!ToFixedContour(contour, &points) || !ToFixedPoint(newPoint, &fixedNew))
+        return;
+    std::vector<std::vector<FixedPoint>> loops(contours.size());
+    for (size_t i = 0; i < contours.size(); ++i)
+    {
+        if (!ToFixedContour(contours[i], &loops[i]))
+            return;
+    }
+
+    SplitOffLoops(&points, fixedNew, &loops);
+
+    ToFloatContour(points, &contour);
+    contours.resize(loops.size());
+    for (size_t i = 0; i < loops.size(); ++i)
+        ToFloatContour(loops[i], &contours[i]);
+}
+
+} // namespace Tesselator
