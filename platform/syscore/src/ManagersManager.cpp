@@ -3,6 +3,7 @@
 #include "System/IManager.h"
 #include "System/Log.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace System
@@ -25,6 +26,16 @@ bool ManagersManager::RegisterManager(IManager* manager, unsigned /*flags*/)
         return false;
     }
     m_InOrder.push_back(manager);
+    return true;
+}
+
+bool ManagersManager::UnregisterManager(IManager* manager)
+{
+    auto found = std::find(m_InOrder.begin(), m_InOrder.end(), manager);
+    if (!manager || found == m_InOrder.end())
+        return false;
+    m_InOrder.erase(found);
+    m_ById.erase(manager->GetId());
     return true;
 }
 

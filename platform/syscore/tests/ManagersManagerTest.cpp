@@ -80,3 +80,22 @@ TEST_F(ManagersManagerTest, ASecondManagerOfOneIdIsRefused)
     EXPECT_TRUE(log.Contains("WARNING> A manager with id 0xAF23FE7A is already registered"));
     EXPECT_EQ(managers.GetManager(0xAF23FE7A), first);
 }
+
+TEST_F(ManagersManagerTest, AnUnregisteredManagerIsTheCallersAgainAndItsIdIsFree)
+{
+    ManagersManager& managers = ManagersManager::Inst();
+    auto* first = new RecordingManager(7, true, m_Journal);
+    ASSERT_TRUE(managers.RegisterManager(first, 0));
+
+    EXPECT_TRUE(managers.UnregisterManager(first));
+    EXPECT_FALSE(managers.UnregisterManager(first));
+    EXPECT_EQ(managers.GetManager(7), nullptr);
+    managers.Update(20.0f);
+    EXPECT_EQ(m_Journal, "");
+
+    ASSERT_TRUE(managers.RegisterManager(new RecordingManager(7, true, m_Journal), 0));
+    managers.Finalize();
+    EXPECT_EQ(m_Journal, "~7 ");
+    delete first;
+    EXPECT_EQ(m_Journal, "~7 ~7 ");
+}

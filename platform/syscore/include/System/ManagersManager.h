@@ -19,6 +19,9 @@ public:
     // Takes ownership of the manager. `flags` is reserved: callers pass 0. False, with a warning, when a
     // manager of that id is already registered (the new one stays the caller's).
     bool RegisterManager(IManager* manager, unsigned flags);
+    // Drops the manager without destroying it: ownership goes back to the caller. False when it is not
+    // registered.
+    bool UnregisterManager(IManager* manager);
     // The manager of the id, or null.
     IManager* GetManager(EntityId id) const;
     const TMap<EntityId, IManager*>& GetManagers() const { return m_ById; }

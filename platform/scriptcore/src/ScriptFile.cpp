@@ -1,0 +1,41 @@
+#include "ScriptFile.h"
+
+#include "System/FileAccessor.h"
+#include "System/IDataStream.h"
+
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+
+namespace Scripting
+{
+
+namespace
+{
+bool ReadGameFile(const char* path, std::string& contents)
+{
+    System::FileAccessor* files = System::FileAccessor::Inst();
+    if (!files)
+        return false;
+    std::unique_ptr<System::IDataStream> stream(files->Open(path, System::FileAccessor::Read));
+    if (!stream)
+        return false;
+    contents.resize(static_cast<std::size_t>(stream->GetSize()));
+    return stream->Read(contents.data(), contents.size()) == contents.size();
+}
+} // namespace
+
+int LoadScriptFile(lua_State* state, const char* path)
+{
+    std::string contents;
+    if (!ReadGameFile(path, contents))
+    {
+        lua_pushfstring(state, "cannot read script '%s'", path);
+        return LUA_ERRFILE;
+    }
+    const std::string chunkName = std::string("@") + path;
+    return luaL_loadbuffer(state, contents.data(), contents.size(), chunkName.c_str());
+}
+
+} // namespace Scripting

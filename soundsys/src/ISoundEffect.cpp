@@ -1,0 +1,8 @@
+#include "Sound/ISoundEffect.h"
+
+namespace Sound
+{
+
+ISoundEffect::~ISoundEffect() = default;
+
+} // namespace Sound

@@ -1,0 +1,29 @@
+#include "MixerLevels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Sound
+{
+
+int ToMixerVolume(float volume)
+{
+    if (!(volume > 0.0f)) // also catches NaN
+        return 0;
+    return static_cast<int>(std::min(volume * 128.0f / 255.0f, 128.0f));
+}
+
+float FromMixerVolume(int mixerVolume)
+{
+    return static_cast<float>(mixerVolume * 255 / 128);
+}
+
+PanLevels ToPanLevels(float pan)
+{
+    // Unclamped, a pan past either end would wrap around in the 8-bit level.
+    float clamped = std::isnan(pan) ? 128.0f : std::clamp(pan, 0.0f, 255.0f);
+    std::uint8_t left = static_cast<std::uint8_t>(clamped);
+    return {left, static_cast<std::uint8_t>(255 - left)};
+}
+
+} // namespace Sound

@@ -1,0 +1,24 @@
+// Conversions between the library's levels (volumes and pans 0 to 255, 128 the middle pan) and
+// the mixer's (volumes 0 to 128, a left and a right level for each pan).
+#pragma once
+
+#include <cstdint>
+
+namespace Sound
+{
+
+// v x 128 / 255, clamped to 0..128, truncated toward zero.
+int ToMixerVolume(float volume);
+// m x 255 / 128, in whole steps.
+float FromMixerVolume(int mixerVolume);
+
+struct PanLevels
+{
+    std::uint8_t left;
+    std::uint8_t right;
+};
+
+// left = the pan clamped to 0..255 and truncated, right = 255 - left.
+PanLevels ToPanLevels(float pan);
+
+} // namespace Sound

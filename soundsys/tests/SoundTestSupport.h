@@ -1,0 +1,54 @@
+// Shared pieces of the sound tests: a temporary game-data folder mounted as "~", WAV files
+// written on the spot, and a capture of the log.
+#pragma once
+
+#include "System/Log.h"
+#include "System/TString.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A fresh native folder mounted as "~" through a new file accessor; both go at destruction.
+class TestDataFolder
+{
+public:
+    TestDataFolder();
+    ~TestDataFolder();
+    TestDataFolder(const TestDataFolder&) = delete;
+    TestDataFolder& operator=(const TestDataFolder&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    // Writes the bytes below the folder, making its sub-folders.
+    void WriteFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes) const;
+    void WriteFile(const std::string& relativePath, const std::string& text) const;
+
+private:
+    std::string m_Path;
+};
+
+// The value of one sample of a frame: (frame, channel) -> a 16-bit sample.
+using SampleSource = std::function<std::int16_t(int frame, int channel)>;
+
+// A PCM WAV file of 16-bit samples at the mixer's rate of 22050 Hz.
+std::vector<std::uint8_t> MakeWav(int frames, int channels, const SampleSource& source);
+// A square wave, loud on both channels.
+std::vector<std::uint8_t> MakeToneWav(int frames);
+
+// Collects what Tprintf writes while it lives.
+class LogCapture : public System::ILogSink
+{
+public:
+    LogCapture();
+    ~LogCapture() override;
+
+    void Write(const char* text) override { m_Text += text; }
+    const std::string& Text() const { return m_Text; }
+    int Count(const std::string& part) const;
+    void Reset() { m_Text.clear(); }
+
+private:
+    System::ILogSink* m_Previous;
+    std::string m_Text;
+};
