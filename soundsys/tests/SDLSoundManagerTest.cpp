@@ -20,22 +20,6 @@
 namespace
 {
 
-struct LoadReport
-{
-    int calls = 0;
-    System::EntityId id = 0;
-    bool success = false;
-};
-
-void RecordLoad(System::IResourceManager*, System::EntityId id, const System::TString&, void* userData,
-                bool success)
-{
-    LoadReport* report = static_cast<LoadReport*>(userData);
-    ++report->calls;
-    report->id = id;
-    report->success = success;
-}
-
 class SoundManagerTest : public ::testing::Test
 {
 protected:

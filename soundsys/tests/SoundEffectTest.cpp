@@ -14,22 +14,6 @@
 namespace
 {
 
-struct LoadReport
-{
-    int calls = 0;
-    System::EntityId id = 0;
-    bool success = false;
-};
-
-void RecordLoad(System::IResourceManager*, System::EntityId id, const System::TString&, void* userData,
-                bool success)
-{
-    LoadReport* report = static_cast<LoadReport*>(userData);
-    ++report->calls;
-    report->id = id;
-    report->success = success;
-}
-
 const char* const kEngine = "[effect]\ntype=carengine\n"
                             "[low]\nrpm=1000\npath=sounds/e1000\n"
                             "[high]\nrpm=3000\npath=sounds/e3000\n"

@@ -100,3 +100,12 @@ int LogCapture::Count(const std::string& part) const
         ++count;
     return count;
 }
+
+void RecordLoad(System::IResourceManager*, System::EntityId id, const System::TString&, void* userData,
+                bool success)
+{
+    LoadReport* report = static_cast<LoadReport*>(userData);
+    ++report->calls;
+    report->id = id;
+    report->success = success;
+}

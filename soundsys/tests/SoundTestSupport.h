@@ -2,8 +2,14 @@
 // written on the spot, and a capture of the log.
 #pragma once
 
+#include "System/EntityId.h"
 #include "System/Log.h"
 #include "System/TString.h"
+
+namespace System
+{
+class IResourceManager;
+}
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +41,16 @@ using SampleSource = std::function<std::int16_t(int frame, int channel)>;
 std::vector<std::uint8_t> MakeWav(int frames, int channels, const SampleSource& source);
 // A square wave, loud on both channels.
 std::vector<std::uint8_t> MakeToneWav(int frames);
+
+// What a load callback was told; RecordLoad fills the LoadReport passed as user data.
+struct LoadReport
+{
+    int calls = 0;
+    System::EntityId id = 0;
+    bool success = false;
+};
+void RecordLoad(System::IResourceManager* manager, System::EntityId id, const System::TString& name,
+                void* userData, bool success);
 
 // Collects what Tprintf writes while it lives.
 class LogCapture : public System::ILogSink
