@@ -1,0 +1,91 @@
+// What several test files share: a log capture and a resource manager that keeps its
+// resources by name.
+#pragma once
+
+#include "System/IResourceManager.h"
+#include "System/MemoryStream.h"
+#include "System/Log.h"
+#include "System/TMap.h"
+#include "System/TString.h"
+#include "System/TVector.h"
+
+namespace PropTest
+{
+
+// Collects every Tprintf line while it lives.
+class LogCapture : public System::ILogSink
+{
+public:
+    LogCapture() : m_Previous(System::SetLogSink(this)) {}
+    ~LogCapture() override { System::SetLogSink(m_Previous); }
+    void Write(const char* text) override { Text += text; }
+
+    System::TString Text;
+
+private:
+    System::ILogSink* m_Previous;
+};
+
+// A stream over a buffer of its own, for dumps.
+class TextStream
+{
+public:
+    TextStream() : Stream(m_Buffer, sizeof(m_Buffer), false) {}
+    System::TString Text() const { return System::TString(m_Buffer, Stream.Tell()); }
+
+    System::MemoryStream Stream;
+
+private:
+    char m_Buffer[1 << 16];
+};
+
+struct FakeMesh
+{
+    static constexpr System::ClassId ResourceClassId = 0x7E57AE51;
+};
+
+// Resources are names; "missing" cannot be loaded. Records every name asked for.
+class FakeMeshManager : public System::IResourceManager
+{
+public:
+    FakeMeshManager();
+    ~FakeMeshManager() override;
+
+    const char* GetName() const override { return "FakeMeshManager"; }
+    System::EntityId GetId() const override { return 0x7E57AE50; }
+
+    bool Load(const System::TString& name, LoadCallback callback, System::ClassId classId, void* userData,
+              unsigned flags) override;
+    bool GetResourceInfos(System::EntityId resourceId, System::ResourceInfos* infos) const override;
+    bool GetResources(System::TVector<System::EntityId>* resourceIds) const override;
+    System::EntityId Instanciate(System::EntityId resourceId) override;
+    void RemoveInstance(System::EntityId instanceId) override { m_Instances.erase(instanceId); }
+    void* Query(System::EntityId instanceId) override;
+    bool Exists(System::EntityId instanceId) const override { return m_Instances.count(instanceId) != 0; }
+    System::EntityId GetResource(System::EntityId instanceId) const override;
+    System::EntityId GetResourceIdFromName(const System::TString& name) const override;
+    void GetFileExts(System::TVector<System::TString>*) const override {}
+    bool StripOffExtension() const override { return StripsExtension; }
+    void ReloadAllResources() override {}
+    void ReloadResource(System::EntityId) override {}
+    void ProcessPendingLoads() override {}
+    System::EntityId CloneInstance(System::EntityId instanceId) override
+    {
+        return Instanciate(GetResource(instanceId));
+    }
+    void OnResourceDestroyed(System::EntityId) override {}
+
+    // A resource of that name, loaded at once.
+    System::EntityId AddResource(const System::TString& name);
+    std::size_t InstanceCount() const { return m_Instances.size(); }
+
+    bool StripsExtension = false;
+    System::TVector<System::TString> LoadRequests;
+
+private:
+    System::TMap<System::EntityId, System::TString> m_Resources;
+    System::TMap<System::EntityId, System::EntityId> m_Instances; // instance -> resource
+    System::EntityId m_NextId = 1;
+};
+
+} // namespace PropTest
