@@ -175,7 +175,9 @@ bool ScriptedState::callStateFunction_(const char* functionName, int argCount, i
         return false;
     }
     lua_getfield(L, -1, functionName);
-    if (!lua_isfunction(L, -1))
+    // Only a missing field is reported here; any other value goes to the protected call, which calls
+    // callable tables and reports the rest.
+    if (lua_isnil(L, -1))
     {
         Tprintf("ERROR> GameState: the script of state \"%s\" has no function \"%s\"\n", Name.c_str(),
                 functionName);

@@ -341,6 +341,8 @@ function s:Text() return 'text' end
 function s:Number() return 12 end
 function s:Table() return {} end
 function s:Raise() error('raised on purpose') end
+s.Callable = setmetatable({}, { __call = function(callable, self) return type(self.Poke) end })
+s.NotCallable = 5
 function s.OnClick(...) Clicks = (Clicks or 0) + 1 ClickArguments = select('#', ...) end
 return s
 )";
@@ -359,13 +361,15 @@ TEST_F(ScriptedStateTest, ScriptedEventsCallTheObjectsFunctions)
     {
         const char* function;
         const char* text;
-    } cases[] = {{"Text", "text"}, {"Number", "12"}, {"Table", ""}, {"Raise", ""}, {"Missing", ""}};
+    } cases[] = {{"Text", "text"},         {"Number", "12"},    {"Table", ""},  {"Raise", ""},
+                 {"Callable", "function"}, {"NotCallable", ""}, {"Missing", ""}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(state->ScriptedEventString(System::TString(c.function)), c.text) << c.function;
         EXPECT_EQ(lua_gettop(L()), 0) << c.function;
     }
     EXPECT_TRUE(m_Log.Contains("raised on purpose\n"));
+    EXPECT_TRUE(m_Log.Contains("ERROR> Lua: attempt to call a number value\n"));
     EXPECT_TRUE(
         m_Log.Contains("ERROR> GameState: the script of state \"Events\" has no function \"Missing\"\n"));
 }
