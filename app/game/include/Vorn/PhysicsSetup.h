@@ -1,0 +1,13 @@
+// Process-wide set-up of the physics engine.
+#pragma once
+
+namespace Vorn
+{
+
+// Routes the engine's memory through the system allocator (16-byte aligned) and ties the engine's random
+// generator to the deterministic one, so that every reseed of the simulation reseeds the engine with the
+// same value and a replayed level takes the same solver path. Call once at start-up, after
+// System::Deterministic::Init and before any engine object exists.
+void InitPhysics();
+
+} // namespace Vorn

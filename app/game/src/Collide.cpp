@@ -1,0 +1,116 @@
+#include "Flatland/Collide.h"
+
+#include "Flatland/ContactList.h"
+#include "Flatland/Geometry.h"
+#include "PairColliders.h"
+
+namespace Flatland
+{
+
+namespace
+{
+
+const Quad& AsQuad(const Geometry& g)
+{
+    return static_cast<const Quad&>(g);
+}
+
+const Line& AsLine(const Geometry& g)
+{
+    return static_cast<const Line&>(g);
+}
+
+const Circle& AsCircle(const Geometry& g)
+{
+    return static_cast<const Circle&>(g);
+}
+
+// Calls a collider with the pair the other way round; the normals still point from the list's second
+// object to its first.
+template <typename Collider, typename First, typename Second>
+void CollideExchanged(Collider collider, const First& first, const Second& second, ContactList& list)
+{
+    list.ToggleSwapped();
+    collider(first, second, list);
+    list.ToggleSwapped();
+}
+
+} // namespace
+
+bool BoundsOverlapStrictly(const Geometry& a, const Geometry& b)
+{
+    return a.GetBoundsMin().x < b.GetBoundsMax().x && b.GetBoundsMin().x < a.GetBoundsMax().x &&
+           a.GetBoundsMin().y < b.GetBoundsMax().y && b.GetBoundsMin().y < a.GetBoundsMax().y;
+}
+
+bool BoundsOverlap(const Geometry& a, const Geometry& b)
+{
+    switch (a.GetType() * 3 + b.GetType())
+    {
+    case GeometryBox * 3 + GeometryBox:
+    case GeometryLine * 3 + GeometryLine:
+        return TestBoxBox(AsQuad(a), AsQuad(b));
+    case GeometryBox * 3 + GeometryLine:
+        return TestLineBox(AsQuad(b), AsQuad(a));
+    case GeometryLine * 3 + GeometryBox:
+        return TestLineBox(AsQuad(a), AsQuad(b));
+    case GeometryLine * 3 + GeometryCircle:
+        return TestLineCircle(AsLine(a), AsCircle(b));
+    case GeometryCircle * 3 + GeometryLine:
+        return TestLineCircle(AsLine(b), AsCircle(a));
+    case GeometryCircle * 3 + GeometryCircle:
+        return TestCircleCircle(AsCircle(a), AsCircle(b));
+    default: // box and circle: the collider decides
+        return true;
+    }
+}
+
+void Collide(const Geometry& a, const Geometry& b, ContactList& list)
+{
+    if (!BoundsOverlapStrictly(a, b))
+        return;
+    switch (a.GetType() * 3 + b.GetType())
+    {
+    case GeometryBox * 3 + GeometryBox:
+    case GeometryLine * 3 + GeometryLine:
+        CollideBoxBox(AsQuad(a), AsQuad(b), list);
+        break;
+    case GeometryBox * 3 + GeometryLine:
+        CollideExchanged(CollideLineBox, AsLine(b), AsQuad(a), list);
+        break;
+    case GeometryBox * 3 + GeometryCircle:
+        CollideBoxCircle(AsQuad(a), AsCircle(b), list);
+        break;
+    case GeometryLine * 3 + GeometryBox:
+        CollideLineBox(AsLine(a), AsQuad(b), list);
+        break;
+    case GeometryLine * 3 + GeometryCircle:
+        CollideLineCircle(AsLine(a), AsCircle(b), list);
+        break;
+    case GeometryCircle * 3 + GeometryBox:
+        CollideExchanged(CollideBoxCircle, AsQuad(b), AsCircle(a), list);
+        break;
+    case GeometryCircle * 3 + GeometryLine:
+        CollideExchanged(CollideLineCircle, AsLine(b), AsCircle(a), list);
+        break;
+    case GeometryCircle * 3 + GeometryCircle:
+        CollideCircleCircle(AsCircle(a), AsCircle(b), list);
+        break;
+    default:
+        break;
+    }
+}
+
+bool IntersectSegments(const Math::Vec2& p, const Math::Vec2& r, const Math::Vec2& q, const Math::Vec2& s,
+                       float& t, float& u)
+{
+    const float denominator = r.x * s.y - s.x * r.y;
+    if (denominator == 0.0f)
+        return false;
+    const Math::Vec2 qp = q - p;
+    t = (qp.x * s.y - qp.y * s.x) / denominator;
+    u = (r.y * qp.x - qp.y * r.x) / denominator;
+    return true;
+}
+
+} // namespace Flatland

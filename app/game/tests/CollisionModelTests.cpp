@@ -1,0 +1,377 @@
+// The collision model reader on data written here, in both byte orders, and on every truncation of it.
+#include "LogCapture.h"
+
+#include "System/MemoryStream.h"
+#include "Vorn/CollisionModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace GameTest
+{
+namespace
+{
+
+using Bytes = std::vector<unsigned char>;
+
+// Writes chunks field by field, in this machine's order or reversed.
+class ModelWriter
+{
+public:
+    explicit ModelWriter(bool swapped = false) : m_Swapped(swapped) {}
+
+    // A chunk of the tag and data whose length covers header and data.
+    ModelWriter& Chunk(const char* tag, const Bytes& data)
+    {
+        return Chunk(tag, data, std::uint32_t(16 + data.size()));
+    }
+
+    ModelWriter& Chunk(const char* tag, const Bytes& data, std::uint32_t length)
+    {
+        const std::size_t start = m_Bytes.size();
+        Bytes header;
+        char tagBytes[4];
+        std::memcpy(tagBytes, tag, 4);
+        if (m_Swapped)
+            std::reverse(tagBytes, tagBytes + 4);
+        header.insert(header.end(), tagBytes, tagBytes + 4);
+        Put32(header, length);
+        Put32(header, 0);
+        Put32(header, 0);
+        m_Bytes.insert(m_Bytes.end(), header.begin(), header.end());
+        m_Bytes.insert(m_Bytes.end(), data.begin(), data.end());
+        m_ChunkStarts.push_back(start);
+        return *this;
+    }
+
+    Bytes Head(std::uint32_t spheres, std::uint32_t boxes, std::uint32_t meshes) const
+    {
+        Bytes data;
+        Put32(data, spheres);
+        Put32(data, boxes);
+        Put32(data, meshes);
+        return data;
+    }
+
+    Bytes Sphere(float x, float y, float z, float size, const char* tag) const
+    {
+        Bytes data;
+        PutFloats(data, {x, y, z, 1.0f, size});
+        PutTag(data, tag);
+        Put16(data, 7);
+        return data;
+    }
+
+    // Corner i is (base + i, 2·i, -i).
+    Bytes Box(float base, const char* tag) const
+    {
+        Bytes data;
+        for (int i = 0; i < 8; ++i)
+            PutFloats(data, {base + i, 2.0f * i, -1.0f * i, 1.0f});
+        PutTag(data, tag);
+        Put16(data, 9);
+        return data;
+    }
+
+    // Vertices (i, i + 0.5, -i) at offset 20 (when any), the triangles right after them; `gap` bytes of
+    // padding go between the head and the vertices.
+    Bytes Mesh(std::uint32_t vertexCount, const std::vector<std::uint16_t>& triangleIndices,
+               bool withVertexOffset = true, bool withTriangleOffset = true, std::uint32_t gap = 0) const
+    {
+        const std::uint32_t triangleCount = std::uint32_t(triangleIndices.size() / 4);
+        const std::uint32_t vertexOffset = 20 + gap;
+        const std::uint32_t triangleOffset = vertexOffset + vertexCount * 32;
+        Bytes data;
+        Put32(data, 0xABCD);
+        Put32(data, vertexCount);
+        Put32(data, withVertexOffset ? vertexOffset : 0);
+        Put32(data, triangleCount);
+        Put32(data, withTriangleOffset ? triangleOffset : 0);
+        data.resize(data.size() + gap, 0);
+        for (std::uint32_t i = 0; i < vertexCount; ++i)
+            PutFloats(data, {float(i), i + 0.5f, -float(i), 0, 0, 0, 0, 0});
+        for (std::uint16_t index : triangleIndices)
+            Put16(data, index);
+        return data;
+    }
+
+    const Bytes& GetBytes() const { return m_Bytes; }
+    const std::vector<std::size_t>& GetChunkStarts() const { return m_ChunkStarts; }
+
+private:
+    void Put32(Bytes& out, std::uint32_t value) const { PutRaw(out, &value, 4); }
+    void Put16(Bytes& out, std::uint16_t value) const { PutRaw(out, &value, 2); }
+    void PutFloats(Bytes& out, std::initializer_list<float> values) const
+    {
+        for (float value : values)
+            PutRaw(out, &value, 4);
+    }
+    // A tag is a 32-bit field: in the other order its characters are reversed too.
+    void PutTag(Bytes& out, const char* tag) const
+    {
+        std::uint32_t value;
+        std::memcpy(&value, tag, 4);
+        Put32(out, value);
+    }
+    void PutRaw(Bytes& out, const void* value, std::size_t size) const
+    {
+        unsigned char bytes[4];
+        std::memcpy(bytes, value, size);
+        if (m_Swapped)
+            std::reverse(bytes, bytes + size);
+        out.insert(out.end(), bytes, bytes + size);
+    }
+
+    bool m_Swapped;
+    Bytes m_Bytes;
+    std::vector<std::size_t> m_ChunkStarts;
+};
+
+// One of everything, an unknown chunk between known ones and a sphere behind an odd-length chunk.
+ModelWriter FullModel(bool swapped = false)
+{
+    ModelWriter writer(swapped);
+    writer.Chunk("HEAD", writer.Head(2, 1, 1))
+        .Chunk("SHER", writer.Sphere(1, 2, 3, 4, "BODY"))
+        .Chunk("XTRA", Bytes(5, 0xEE))
+        .Chunk("BOX.", writer.Box(10, "DAMA"))
+        .Chunk("SHER", writer.Sphere(-1, -2, -3, 0.5f, "SMOK"))
+        .Chunk("TMSH", writer.Mesh(3, {0, 1, 2, 99, 2, 1, 0, 99}))
+        .Chunk("END.", {});
+    return writer;
+}
+
+bool Load(Bytes& bytes, Vorn::CollisionModel& model, bool swapped = false)
+{
+    System::MemoryStream stream(bytes.data(), bytes.size(), swapped);
+    return Vorn::LoadCollisionModel(stream, model);
+}
+
+int CountLines(const std::string& text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+void ExpectFullModel(const Vorn::CollisionModel& model)
+{
+    ASSERT_EQ(model.m_Spheres.size(), 2u);
+    ASSERT_EQ(model.m_Boxes.size(), 1u);
+    ASSERT_EQ(model.m_Meshes.size(), 1u);
+
+    const Vorn::CollisionSphere& body = model.m_Spheres[0];
+    EXPECT_EQ(body.GetCentre().x, 1.0f);
+    EXPECT_EQ(body.GetCentre().y, 2.0f);
+    EXPECT_EQ(body.GetCentre().z, 3.0f);
+    EXPECT_EQ(body.GetSize(), 4.0f);
+    EXPECT_EQ(body.GetTag(), System::FourCC("BODY"));
+    EXPECT_EQ(model.m_Spheres[1].GetCentre().x, -1.0f);
+    EXPECT_EQ(model.m_Spheres[1].GetSize(), 0.5f);
+    EXPECT_EQ(model.m_Spheres[1].GetTag(), System::FourCC("SMOK"));
+
+    const Vorn::CollisionBox& box = model.m_Boxes[0];
+    for (int i = 0; i < Vorn::CollisionBox::CornerCount; ++i)
+    {
+        EXPECT_EQ(box.GetCorner(i).x, 10.0f + i);
+        EXPECT_EQ(box.GetCorner(i).y, 2.0f * i);
+        EXPECT_EQ(box.GetCorner(i).z, -1.0f * i);
+    }
+    EXPECT_EQ(box.GetTag(), System::FourCC("DAMA"));
+
+    const Vorn::CollisionMesh& mesh = model.m_Meshes[0];
+    ASSERT_TRUE(mesh.HasVertices());
+    ASSERT_TRUE(mesh.HasTriangles());
+    EXPECT_EQ(mesh.GetVertexCount(), 3u);
+    EXPECT_EQ(mesh.GetTriangleCount(), 2u);
+    EXPECT_EQ(mesh.GetVertexPosition(2).x, 2.0f);
+    EXPECT_EQ(mesh.GetVertexPosition(2).y, 2.5f);
+    EXPECT_EQ(mesh.GetVertexPosition(2).z, -2.0f);
+    EXPECT_EQ(mesh.GetTriangleIndex(1, 0), 2);
+    EXPECT_EQ(mesh.GetTriangleIndex(1, 2), 0);
+}
+
+TEST(CollisionModel, ReadsEveryRecordInPlace)
+{
+    Bytes bytes = FullModel().GetBytes();
+    Vorn::CollisionModel model;
+    LogCapture log;
+    EXPECT_TRUE(Load(bytes, model));
+    ExpectFullModel(model);
+    EXPECT_EQ(log.Text(), "");
+    // The records are views of the loaded bytes, not copies.
+    const unsigned char* sphereTag = bytes.data() + FullModel().GetChunkStarts()[1] + 16 + 20;
+    EXPECT_EQ(std::memcmp(sphereTag, "BODY", 4), 0);
+}
+
+TEST(CollisionModel, ReadsTheOtherByteOrder)
+{
+    Bytes bytes = FullModel(true).GetBytes();
+    Vorn::CollisionModel model;
+    EXPECT_TRUE(Load(bytes, model, true));
+    ExpectFullModel(model);
+}
+
+TEST(CollisionModel, OnlyEndGivesAnEmptyModel)
+{
+    ModelWriter writer;
+    writer.Chunk("END.", {}).Chunk("SHER", writer.Sphere(1, 1, 1, 1, "BODY"));
+    Bytes bytes = writer.GetBytes();
+    Vorn::CollisionModel model;
+    EXPECT_TRUE(Load(bytes, model));
+    EXPECT_TRUE(model.m_Spheres.empty());
+    EXPECT_TRUE(model.m_Boxes.empty());
+    EXPECT_TRUE(model.m_Meshes.empty());
+}
+
+TEST(CollisionModel, NextHeaderFollowsTheChunkLengthPastItsData)
+{
+    ModelWriter writer;
+    Bytes padded = writer.Sphere(5, 0, 0, 1, "BODY");
+    padded.resize(padded.size() + 10, 0xFF);
+    writer.Chunk("SHER", padded).Chunk("BOX.", writer.Box(0, "BODY")).Chunk("END.", {});
+    Bytes bytes = writer.GetBytes();
+    Vorn::CollisionModel model;
+    EXPECT_TRUE(Load(bytes, model));
+    ASSERT_EQ(model.m_Spheres.size(), 1u);
+    EXPECT_EQ(model.m_Spheres[0].GetCentre().x, 5.0f);
+    EXPECT_EQ(model.m_Boxes.size(), 1u);
+}
+
+TEST(CollisionModel, MeshWithoutOffsetsKeepsNoArrays)
+{
+    ModelWriter writer;
+    writer.Chunk("TMSH", writer.Mesh(2, {0, 1, 1, 0}, false, false)).Chunk("END.", {});
+    Bytes bytes = writer.GetBytes();
+    Vorn::CollisionModel model;
+    EXPECT_TRUE(Load(bytes, model));
+    ASSERT_EQ(model.m_Meshes.size(), 1u);
+    EXPECT_FALSE(model.m_Meshes[0].HasVertices());
+    EXPECT_FALSE(model.m_Meshes[0].HasTriangles());
+    EXPECT_EQ(model.m_Meshes[0].GetVertexCount(), 2u);
+}
+
+TEST(CollisionModel, HeadCountsReserveNoMoreThanTheDataHolds)
+{
+    ModelWriter writer;
+    writer.Chunk("HEAD", writer.Head(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu))
+        .Chunk("SHER", writer.Sphere(1, 1, 1, 1, "BODY"))
+        .Chunk("END.", {});
+    Bytes bytes = writer.GetBytes();
+    Vorn::CollisionModel model;
+    EXPECT_TRUE(Load(bytes, model));
+    EXPECT_EQ(model.m_Spheres.size(), 1u);
+    EXPECT_LE(model.m_Spheres.capacity(), 4u);
+    EXPECT_LE(model.m_Boxes.capacity(), 4u);
+    EXPECT_LE(model.m_Meshes.capacity(), 4u);
+}
+
+struct DamageCase
+{
+    const char* name;
+    // The damaged chunk, written after one good sphere.
+    void (*write)(ModelWriter& writer);
+};
+
+class DamagedModel : public ::testing::TestWithParam<DamageCase>
+{
+};
+
+TEST_P(DamagedModel, StopsThereKeepsWhatCameBeforeAndSaysSoOnce)
+{
+    ModelWriter writer;
+    writer.Chunk("SHER", writer.Sphere(1, 2, 3, 4, "BODY"));
+    GetParam().write(writer);
+    writer.Chunk("BOX.", writer.Box(0, "BODY")).Chunk("END.", {});
+    Bytes bytes = writer.GetBytes();
+    Vorn::CollisionModel model;
+    LogCapture log;
+    EXPECT_TRUE(Load(bytes, model));
+    ASSERT_EQ(model.m_Spheres.size(), 1u);
+    EXPECT_EQ(model.m_Spheres[0].GetSize(), 4.0f);
+    EXPECT_TRUE(model.m_Boxes.empty());
+    EXPECT_TRUE(model.m_Meshes.empty());
+    EXPECT_EQ(CountLines(log.Text()), 1);
+    EXPECT_EQ(log.Text().rfind("ERROR> Damaged collision model: ", 0), 0u) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CollisionModel, DamagedModel,
+    ::testing::Values(
+        DamageCase{"LengthZero", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 0); }},
+        DamageCase{"LengthBelowHeader", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 15); }},
+        DamageCase{"LengthPastTheData",
+                   [](ModelWriter& w) { w.Chunk("SHER", w.Sphere(0, 0, 0, 1, "BODY"), 100000); }},
+        DamageCase{"SphereShorterThanItsRecord", [](ModelWriter& w) { w.Chunk("SHER", Bytes(20, 0)); }},
+        DamageCase{"VertexArrayPastTheChunk",
+                   [](ModelWriter& w)
+                   {
+                       Bytes mesh = w.Mesh(3, {0, 1, 2, 0});
+                       mesh.resize(60); // the second vertex and the triangles are cut off
+                       w.Chunk("TMSH", mesh);
+                   }},
+        DamageCase{"TriangleArrayPastTheChunk",
+                   [](ModelWriter& w)
+                   {
+                       Bytes mesh = w.Mesh(1, {0, 0, 0, 0, 0, 0, 0, 0});
+                       mesh.resize(mesh.size() - 4);
+                       w.Chunk("TMSH", mesh);
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(CollisionModel, EveryTruncationReadsAPrefixAndStaysInside)
+{
+    const ModelWriter writer = FullModel();
+    const Bytes& full = writer.GetBytes();
+    const std::vector<std::size_t>& starts = writer.GetChunkStarts();
+    for (std::size_t size = 0; size < full.size(); ++size)
+    {
+        SCOPED_TRACE("size " + std::to_string(size));
+        // An exact copy of the prefix, so the sanitizer build sees any read past it.
+        Bytes bytes(full.begin(), full.begin() + size);
+        Vorn::CollisionModel model;
+        LogCapture log;
+        EXPECT_TRUE(Load(bytes, model));
+
+        const bool onBoundary = size == 0 || std::find(starts.begin(), starts.end(), size) != starts.end();
+        EXPECT_EQ(CountLines(log.Text()), onBoundary ? 0 : 1) << log.Text();
+        // Chunks 1 and 4 are spheres, 3 the box, 5 the mesh: a record stays when its chunk is whole.
+        const auto whole = [&](std::size_t chunk)
+        { return chunk + 1 < starts.size() && starts[chunk + 1] <= size; };
+        EXPECT_EQ(model.m_Spheres.size(), std::size_t(whole(1)) + std::size_t(whole(4)));
+        EXPECT_EQ(model.m_Boxes.size(), std::size_t(whole(3)));
+        EXPECT_EQ(model.m_Meshes.size(), std::size_t(whole(5)));
+        if (whole(1))
+        {
+            EXPECT_EQ(model.m_Spheres[0].GetSize(), 4.0f);
+        }
+    }
+}
+
+// A stream that keeps its bytes elsewhere (a file) cannot be read in place.
+class FileLikeStream : public System::IDataStream
+{
+public:
+    std::uint64_t Read(void*, std::uint64_t) override { return 0; }
+    std::uint64_t Write(const void*, std::uint64_t) override { return 0; }
+    bool Seek(std::int64_t, int) override { return false; }
+    std::uint64_t Tell() const override { return 0; }
+    std::uint64_t GetSize() const override { return 64; }
+    bool IsOpen() const override { return true; }
+    void Close() override {}
+    const char* GetName() const override { return "model.meshcol"; }
+};
+
+TEST(CollisionModel, RefusesAStreamNotInMemory)
+{
+    FileLikeStream stream;
+    Vorn::CollisionModel model;
+    LogCapture log;
+    EXPECT_FALSE(Vorn::LoadCollisionModel(stream, model));
+    EXPECT_EQ(log.Text(), "ERROR> Collision model stream 'model.meshcol' is not in memory\n");
+}
+
+} // namespace
+} // namespace GameTest

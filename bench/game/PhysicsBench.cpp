@@ -1,0 +1,81 @@
+// Time per fixed step of the comparison scenes, and how it splits between our collision passes (pre-step
+// pairs and contacts, post-step sweeps) and the engine's quick-step solver.
+#include "PhysicsScenes.h"
+
+#include "System/Deterministic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+
+namespace GameBench
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+void StartEngineOnce()
+{
+    static GameTest::EngineSession session;
+}
+
+double Seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+void RunScene(benchmark::State& state,
+              const std::function<std::unique_ptr<GameTest::PhysicsScene>(const SceneSettings&)>& build)
+{
+    StartEngineOnce();
+    const SceneSettings settings;
+    Clock::duration collision{};
+    Clock::duration solver{};
+    std::int64_t steps = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        System::Deterministic::Reset();
+        std::unique_ptr<GameTest::PhysicsScene> scene = build(settings);
+        Flatland::World& world = scene->GetWorld();
+        state.ResumeTiming();
+        for (int step = 0; step < settings.steps; ++step)
+        {
+            const Clock::time_point start = Clock::now();
+            world.PreStep();
+            const Clock::time_point preStepped = Clock::now();
+            world.Step(settings.stepSeconds);
+            const Clock::time_point stepped = Clock::now();
+            world.PostStep();
+            const Clock::time_point end = Clock::now();
+            collision += (preStepped - start) + (end - stepped);
+            solver += stepped - preStepped;
+        }
+        steps += settings.steps;
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    const double total = Seconds(collision + solver);
+    state.counters["ms_per_step"] = benchmark::Counter(total * 1000.0 / double(steps));
+    state.counters["collision_share"] = benchmark::Counter(Seconds(collision) / total);
+    state.counters["solver_share"] = benchmark::Counter(Seconds(solver) / total);
+}
+
+void BM_BoxPyramid(benchmark::State& state)
+{
+    RunScene(state, BuildPyramid);
+}
+
+void BM_CircleBin(benchmark::State& state)
+{
+    RunScene(state, BuildCircleBin);
+}
+
+BENCHMARK(BM_BoxPyramid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CircleBin)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace GameBench

@@ -1,0 +1,53 @@
+// The scenes the project's physics is compared on against other 2D engines: a pyramid of boxes on a
+// ground line and a field of circles falling into a bin. Every setting of both scenes is here.
+#pragma once
+
+#include "PhysicsScene.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace GameBench
+{
+
+struct SceneSettings
+{
+    // Fixed steps, as the game runs them.
+    int steps = 500;
+    float stepSeconds = 0.02f;
+    Math::Vec2 gravity = GameTest::DefaultGravity;
+
+    // Objects collide only across groups that share a category: all share one category, the ground is
+    // group 1 and every body gets a group of its own from 2 on.
+    std::uint32_t category = 0x00010000u;
+    std::uint32_t groundGroup = 1;
+    std::uint32_t firstBodyGroup = 2;
+    float friction = 0.6f;
+    float bounce = 0.1f;
+    float bounceVelocity = 0.0f;
+    float density = 5.0f;
+
+    // Pyramid: rows of boxes from `pyramidBase` down to 1 (210 boxes for 20), each row on the one below,
+    // boxes `boxGap` apart, on a ground line at y = pyramidGroundY.
+    int pyramidBase = 20;
+    float boxSize = 1.0f;
+    float boxGap = 0.05f;
+    float pyramidGroundY = -12.0f;
+    Math::Vec2 pyramidLevelArea{64.0f, 32.0f};
+
+    // Circle field: `circleColumns` by circleCount / circleColumns circles `circleSpacing` apart, falling
+    // into a bin of the given width and height whose floor is at y = binFloorY.
+    int circleCount = 1000;
+    int circleColumns = 40;
+    float circleRadius = 0.25f;
+    float circleSpacing = 0.6f;
+    float binWidth = 30.0f;
+    float binHeight = 34.0f;
+    float binFloorY = -16.0f;
+    Math::Vec2 binLevelArea{48.0f, 40.0f};
+};
+
+std::unique_ptr<GameTest::PhysicsScene> BuildPyramid(const SceneSettings& settings);
+std::unique_ptr<GameTest::PhysicsScene> BuildCircleBin(const SceneSettings& settings);
+
+} // namespace GameBench
