@@ -7,28 +7,28 @@ namespace Sound
 
 void BlendPitchEffect::PlayEffect(EffectParams& params)
 {
-    PlayBlendSound(0, params);
-    PlayBlendSound(1, params);
-    ApplyPitches(params);
+    // Each sound gets its pitch as soon as it starts.
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        PlayBlendSound(slot, params);
+        ApplyPitch(slot, params);
+    }
 }
 
 void BlendPitchEffect::UpdateEffect(EffectParams& params)
 {
     BlendVolumeEffect::UpdateEffect(params);
-    ApplyPitches(params);
+    ApplyPitch(0, params);
+    ApplyPitch(1, params);
 }
 
-void BlendPitchEffect::ApplyPitches(const EffectParams& params)
+void BlendPitchEffect::ApplyPitch(int slot, const EffectParams& params)
 {
     ISoundManager* sounds = ISoundManager::Inst();
-    for (int slot = 0; slot < 2; ++slot)
-    {
-        m_PitchFactors[slot] = params.sounds[slot].pitch;
-        if (sounds && IsPlayingChannel(m_Sounds[slot].channel))
-            sounds->SetPitch(m_Sounds[slot].channel,
-                             static_cast<float>(sounds->GetSoundPitch(m_Sounds[slot].id)) *
-                                 m_PitchFactors[slot]);
-    }
+    m_PitchFactors[slot] = params.sounds[slot].pitch;
+    if (sounds && IsPlayingChannel(m_Sounds[slot].channel))
+        sounds->SetPitch(m_Sounds[slot].channel,
+                         static_cast<float>(sounds->GetSoundPitch(m_Sounds[slot].id)) * m_PitchFactors[slot]);
 }
 
 } // namespace Sound

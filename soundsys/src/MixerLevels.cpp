@@ -18,11 +18,14 @@ float FromMixerVolume(int mixerVolume)
     return static_cast<float>(mixerVolume * 255 / 128);
 }
 
+float ClampPan(float pan)
+{
+    return std::isnan(pan) ? 128.0f : std::clamp(pan, 0.0f, 255.0f);
+}
+
 PanLevels ToPanLevels(float pan)
 {
-    // Unclamped, a pan past either end would wrap around in the 8-bit level.
-    float clamped = std::isnan(pan) ? 128.0f : std::clamp(pan, 0.0f, 255.0f);
-    std::uint8_t left = static_cast<std::uint8_t>(clamped);
+    std::uint8_t left = static_cast<std::uint8_t>(ClampPan(pan));
     return {left, static_cast<std::uint8_t>(255 - left)};
 }
 

@@ -18,7 +18,10 @@ struct PanLevels
     std::uint8_t right;
 };
 
-// left = the pan clamped to 0..255 and truncated, right = 255 - left.
+// The pan within 0..255 (NaN: the middle). Unclamped, a pan past either end would wrap around in
+// the 8-bit levels.
+float ClampPan(float pan);
+// left = the clamped pan truncated, right = 255 - left.
 PanLevels ToPanLevels(float pan);
 
 } // namespace Sound

@@ -211,16 +211,23 @@ TEST_F(SoundManagerTest, PlayVolumeFollowsTheEffectsFactorAndClamps)
 
 TEST_F(SoundManagerTest, PansAreStoredPerChannel)
 {
-    sounds->SetPan(3, 0.0f);
-    EXPECT_EQ(sounds->GetPan(3), 0.0f);
-    sounds->SetPan(3, 300.0f);
-    EXPECT_EQ(sounds->GetPan(3), 255.0f);
+    struct Case
+    {
+        float pan;
+        float stored; // as given, within 0..255
+    };
+    const Case cases[] = {{0.0f, 0.0f}, {100.7f, 100.7f}, {255.0f, 255.0f}, {300.0f, 255.0f}, {-20.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        sounds->SetPan(3, c.pan);
+        EXPECT_EQ(sounds->GetPan(3), c.stored) << c.pan;
+        sounds->SetMasterPan(c.pan);
+        EXPECT_EQ(sounds->GetMasterPan(), c.stored) << c.pan;
+    }
     EXPECT_EQ(sounds->GetPan(2), 128.0f);
     sounds->SetPan(-2, 10.0f);
     EXPECT_EQ(sounds->GetPan(-2), 128.0f);
     sounds->SetPan(12, 10.0f); // no such channel: ignored
-    sounds->SetMasterPan(40.0f);
-    EXPECT_EQ(sounds->GetMasterPan(), 40.0f);
 }
 
 TEST_F(SoundManagerTest, MusicPlaysAtTheMusicFactorUntilStopped)

@@ -157,6 +157,21 @@ TEST_F(SoundEffectTest, BlendIsClampedWhenPlayedAndUpdated)
     }
 }
 
+TEST_F(SoundEffectTest, BlendPitchSetsEachPitchRightAfterItsSoundStarts)
+{
+    auto* effect =
+        LoadEffect<Sound::BlendPitchEffect>("[effect]\ntype=blendpitch\nsection=pair\n"
+                                            "[pair]\nsound1_path=sounds/a\nsound2_path=sounds/b\n");
+    ASSERT_NE(effect, nullptr);
+    Sound::EffectParams params = Params(50.0f);
+    params.sounds[1].pitch = 0.2f; // starting sound 2 logs the low pitch
+    LogCapture log;
+    effect->PlayEffect(params);
+    EXPECT_EQ(log.Text(), "WARNING> Unimplemented: SDLSoundManager::SetPitch\n"
+                          "WARNING> pitch above 0.3\n"
+                          "WARNING> Unimplemented: SDLSoundManager::SetPitch\n");
+}
+
 TEST_F(SoundEffectTest, StopHaltsBothChannelsAndForgetsTheSounds)
 {
     auto* effect =

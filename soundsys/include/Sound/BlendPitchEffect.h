@@ -14,8 +14,8 @@ public:
     void UpdateEffect(EffectParams& params) override;
 
 protected:
-    // Takes the pitch factors from the parameters and applies them to both channels.
-    void ApplyPitches(const EffectParams& params);
+    // Takes the slot's pitch factor from the parameters and applies it to the slot's channel.
+    void ApplyPitch(int slot, const EffectParams& params);
 
     float m_PitchFactors[2] = {1.0f, 1.0f};
 };

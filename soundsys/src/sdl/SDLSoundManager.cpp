@@ -334,7 +334,7 @@ void SDLSoundManager::SetPan(int channel, float pan)
     PanLevels levels = ToPanLevels(pan);
     if (m_Opened)
         Mix_SetPanning(channel, levels.left, levels.right);
-    m_ChannelPans[channel] = levels.left;
+    m_ChannelPans[channel] = ClampPan(pan);
 }
 
 void SDLSoundManager::SetPos(int, const Math::Vec3&)
@@ -428,7 +428,7 @@ void SDLSoundManager::SetMasterPan(float pan)
     PanLevels levels = ToPanLevels(pan);
     if (m_Opened)
         Mix_SetPanning(-1, levels.left, levels.right);
-    m_MasterPan = levels.left;
+    m_MasterPan = ClampPan(pan);
 }
 
 void SDLSoundManager::SetMasterPitch(float)
