@@ -374,9 +374,11 @@ TEST_F(GridTest, IgnoredAndFilteredShapesAreNeverHit)
     EXPECT_EQ(hit.shape, farLine);
     ASSERT_TRUE(m_Grid.SphereCastClosest(Vec2(0, 0), Vec2(20, 0), 1.0f, &hit, nearLine, AcceptAll, nullptr));
     EXPECT_EQ(hit.shape, middleLine);
+    // A filter accepting the ignored shape does not bring it back.
     refused = {middleLine, farLine};
-    EXPECT_FALSE(m_Grid.RayCastClosest(Vec2(0, 0), Vec2(20, 0), &hit, nearLine, AcceptAll, nullptr) &&
-                 m_Grid.RayCastClosest(Vec2(0, 0), Vec2(20, 0), &hit, nearLine, AcceptUnlisted, &refused));
+    EXPECT_FALSE(m_Grid.RayCastClosest(Vec2(0, 0), Vec2(20, 0), &hit, nearLine, AcceptUnlisted, &refused));
+    EXPECT_FALSE(
+        m_Grid.SphereCastClosest(Vec2(0, 0), Vec2(20, 0), 1.0f, &hit, nearLine, AcceptUnlisted, &refused));
 }
 
 TEST_F(GridTest, CastsWithoutCandidatesLeaveTheDistanceAtTen)
@@ -396,6 +398,9 @@ TEST_F(GridTest, BadInputGivesNoHits)
 {
     AddCircle(Vec2(0, 0), 50.0f);
     AddLine(Vec2(-30, -30), Vec2(30, 30));
+    // In the corner cells, where cell coordinates that went wrong would land.
+    AddCircle(Vec2(-399, -99));
+    AddCircle(Vec2(399, 99));
     const struct
     {
         const char* name;

@@ -9,8 +9,9 @@ namespace World2D
 
 class IShape;
 
-// The closest hit of a cast. A cast overwrites the record only with a closer hit, so
-// callers start it with a distance larger than any hit they accept.
+// The closest hit of a cast. A cast overwrites the record only with a closer hit (a ray
+// on an edge also with an equally close one), so callers start it with a distance
+// larger than any hit they accept.
 struct ContactInfo
 {
     Math::Vec2 point;

@@ -37,7 +37,8 @@ public:
 
     virtual int32_t GetType() const = 0;
     // Casts from `from` along the whole cast vector d; hit distances are fractions of d.
-    // Each returns true and overwrites result only for a hit closer than result's.
+    // Each returns true and overwrites result only for a hit closer than result's; a ray
+    // meeting an edge (line, box, polygon) at exactly result's distance overwrites it too.
     virtual bool RayCast(const Math::Vec2& from, const Math::Vec2& d, ContactInfo* result) = 0;
     // Sweeps a circle of the given radius; the hit point is the circle's centre.
     virtual bool SphereCast(const Math::Vec2& from, const Math::Vec2& d, float radius,
