@@ -1,0 +1,190 @@
+// Our own controls of the device layer: which back-end Direct3DCreate8 makes,
+// the window token, the screenshot, and the recording back-end's test
+// controls (adapter answers, failure switches, device loss) and its log.
+//
+// The recording back-end is the default: it draws nothing, keeps every state,
+// buffer and texture in memory and logs each call that reaches the frame
+// (draws with the states in force, clears, scenes, presents, resets).
+#pragma once
+
+#include "d3d8/DeviceState.h"
+#include "d3d8/d3d8.h"
+
+#include <limits>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace D3D8
+{
+
+enum class Backend
+{
+    Recording,
+    OpenGL
+};
+
+// Takes effect at the next Direct3DCreate8.
+void SelectBackend(Backend backend);
+Backend SelectedBackend();
+
+// The token the application hands the renderer for its one window.
+inline HWND MainWindowToken()
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
+}
+
+// Writes the current back buffer (as drawn so far, before Present) to a PNG file.
+// False, with a log line, when the device has no pixels (recording) or the file fails.
+bool SaveScreenshot(IDirect3DDevice8* device, const char* path);
+
+// ---------------------------------------------------------------- recording back-end
+
+// Calls of the recording back-end that can be told to fail.
+enum class Call
+{
+    CreateDevice,
+    Reset,
+    Present,
+    BeginScene,
+    EndScene,
+    Clear,
+    CreateTexture,
+    CreateVertexBuffer,
+    CreateIndexBuffer,
+    CreateDepthStencilSurface,
+    CreateVertexShader,
+    CreateRenderToSurface,
+    Lock, // every Lock and LockRect
+    GetSurfaceLevel,
+    GetDeviceCaps,
+    SetRenderTarget,
+    EndStateBlock,
+    Draw, // every Draw call
+    Count
+};
+
+constexpr unsigned kAlways = std::numeric_limits<unsigned>::max();
+
+// Adapter answers and failure switches, process-wide: they are read by the
+// recording Direct3D object and its devices when they are asked.
+class RecordingSetup
+{
+public:
+    static RecordingSetup& Inst();
+
+    // Back to the defaults: a HAL and REF device with vs.1.1, 4 blend matrices up to
+    // index 255 and every cap the renderer asks for; a 1024 x 768 X8R8G8B8 desktop with
+    // 640 x 480, 800 x 600 and 1024 x 768 in X8R8G8B8 and R5G6B5; every format check
+    // passes; no multisampling; no failures.
+    void Defaults();
+
+    D3DCAPS8& Caps(D3DDEVTYPE type);
+    std::vector<D3DDISPLAYMODE>& Modes();
+    D3DDISPLAYMODE& DesktopMode();
+
+    // CheckDeviceFormat answers for (usage, format); the adapter format and the resource type are not looked
+    // at.
+    void SetFormatSupported(DWORD usage, D3DFORMAT format, bool supported);
+    bool IsFormatSupported(DWORD usage, D3DFORMAT format) const;
+    void SetDepthStencilMatch(D3DFORMAT renderTarget, D3DFORMAT depthStencil, bool matches);
+    bool DepthStencilMatches(D3DFORMAT renderTarget, D3DFORMAT depthStencil) const;
+    void SetMultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, bool supported);
+    bool IsMultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) const;
+
+    // The next `times` calls of that kind fail with result (kAlways: until cleared).
+    void FailCall(Call call, HRESULT result, unsigned times = kAlways);
+    void ClearFailures();
+    // D3D_OK, or the failure due for this call (counting it down).
+    HRESULT TakeFailure(Call call);
+
+private:
+    RecordingSetup();
+
+    D3DCAPS8 halCaps_{};
+    D3DCAPS8 refCaps_{};
+    std::vector<D3DDISPLAYMODE> modes_;
+    D3DDISPLAYMODE desktop_{};
+    std::set<std::pair<DWORD, D3DFORMAT>> unsupportedFormats_;
+    std::set<std::pair<D3DFORMAT, D3DFORMAT>> unmatchedDepthStencils_;
+    std::set<std::pair<D3DFORMAT, D3DMULTISAMPLE_TYPE>> multiSamples_;
+    struct Failure
+    {
+        HRESULT result = D3D_OK;
+        unsigned times = 0;
+    };
+    Failure failures_[static_cast<int>(Call::Count)];
+};
+
+enum class CooperativeLevel
+{
+    Ready,
+    Lost,
+    NotReset
+};
+
+enum class LoggedCall
+{
+    BeginScene,
+    EndScene,
+    Clear,
+    Present,
+    Reset,
+    DrawPrimitive,
+    DrawIndexedPrimitive,
+    DrawPrimitiveUP,
+    DrawIndexedPrimitiveUP,
+};
+
+// One call that succeeded; the draw fields are set for draws, the clear fields for Clear.
+struct LoggedEntry
+{
+    LoggedCall call = LoggedCall::BeginScene;
+
+    D3DPRIMITIVETYPE primitiveType = D3DPT_TRIANGLELIST;
+    UINT primitiveCount = 0;
+    UINT startVertex = 0; // DrawPrimitive
+    UINT minIndex = 0;    // indexed draws
+    UINT vertexCount = 0; // vertices read (indexed draws: the range given)
+    UINT startIndex = 0;  // DrawIndexedPrimitive
+    UINT stride = 0;
+    D3DFORMAT indexFormat = D3DFMT_UNKNOWN;
+    bool inScene = false;
+    std::vector<BYTE> vertices;               // the vertex range drawn, from minIndex (or startVertex)
+    std::vector<BYTE> indices;                // the indices drawn
+    std::shared_ptr<const DeviceState> state; // the states in force
+
+    DWORD clearFlags = 0;
+    D3DCOLOR clearColor = 0;
+    float clearZ = 0.0f;
+    DWORD clearStencil = 0;
+};
+
+// The recording device's own face.
+class IRecordingDevice
+{
+public:
+    // The recording device behind an interface, or null for other back-ends.
+    static IRecordingDevice* From(IDirect3DDevice8* device);
+
+    virtual const std::vector<LoggedEntry>& Log() const = 0;
+    virtual void ClearLog() = 0;
+    // Lost: TestCooperativeLevel, Present and Reset report D3DERR_DEVICELOST;
+    // NotReset: TestCooperativeLevel reports D3DERR_DEVICENOTRESET until a Reset succeeds.
+    virtual void SetCooperativeLevel(CooperativeLevel level) = 0;
+    // Resources alive in a pool (referenced by the application or bound).
+    virtual unsigned LiveResources(D3DPOOL pool) const = 0;
+    // The behaviour flags and device type the device was created with.
+    virtual DWORD BehaviorFlags() const = 0;
+    virtual D3DDEVTYPE DeviceType() const = 0;
+    virtual const D3DPRESENT_PARAMETERS& PresentParameters() const = 0;
+    // Tokens of a vertex shader; empty for an unknown handle.
+    virtual std::vector<DWORD> ShaderFunction(DWORD handle) const = 0;
+    virtual std::vector<DWORD> ShaderDeclaration(DWORD handle) const = 0;
+
+protected:
+    ~IRecordingDevice() = default;
+};
+
+} // namespace D3D8

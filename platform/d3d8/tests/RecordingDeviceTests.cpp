@@ -1,0 +1,477 @@
+#include "RecordingFixture.h"
+
+#include "d3d8/d3dx8.h"
+
+#include <cstring>
+
+using D3D8::LoggedCall;
+using D3D8Test::Matrix;
+using D3D8Test::RecordingTest;
+
+namespace
+{
+
+struct LitVertex
+{
+    float x, y, z, nx, ny, nz, u, v;
+};
+constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+
+const LitVertex kQuad[4] = {
+    {-1, -1, 0, 0, 0, -1, 0, 1},
+    {-1, 1, 0, 0, 0, -1, 0, 0},
+    {1, -1, 0, 0, 0, -1, 1, 1},
+    {1, 1, 0, 0, 0, -1, 1, 0},
+};
+
+std::vector<LoggedCall> Calls(const std::vector<D3D8::LoggedEntry>& log)
+{
+    std::vector<LoggedCall> calls;
+    for (const auto& entry : log)
+        calls.push_back(entry.call);
+    return calls;
+}
+
+} // namespace
+
+TEST(Direct3DCreate, RefusesOtherSdkVersions)
+{
+    EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION + 1), nullptr);
+}
+
+TEST_F(RecordingTest, AdapterAnswersFollowTheSetup)
+{
+    auto& setup = D3D8::RecordingSetup::Inst();
+    setup.Modes() = {D3DDISPLAYMODE{1280, 720, 60, D3DFMT_X8R8G8B8}};
+    setup.DesktopMode() = D3DDISPLAYMODE{1280, 720, 60, D3DFMT_R5G6B5};
+    setup.SetFormatSupported(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, false);
+    setup.SetDepthStencilMatch(D3DFMT_X8R8G8B8, D3DFMT_D16, false);
+    setup.SetMultiSampleSupported(D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, true);
+    setup.Caps(D3DDEVTYPE_HAL).MaxVertexBlendMatrices = 2;
+
+    ASSERT_EQ(d3d_->GetAdapterModeCount(0), 1u);
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(d3d_->EnumAdapterModes(0, 0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Width, 1280u);
+    EXPECT_EQ(d3d_->EnumAdapterModes(0, 1, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d_->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+
+    const auto check = [this](DWORD usage, D3DFORMAT format)
+    { return d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, D3DRTYPE_SURFACE, format); };
+    EXPECT_EQ(check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D16), D3D_OK);
+    EXPECT_EQ(d3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(
+        d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES),
+        D3D_OK);
+    EXPECT_EQ(
+        d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_8_SAMPLES),
+        D3DERR_NOTAVAILABLE);
+    D3DCAPS8 caps{};
+    EXPECT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.MaxVertexBlendMatrices, 2u);
+    EXPECT_EQ(d3d_->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
+}
+
+TEST_F(RecordingTest, DeviceKeepsHowItWasCreated)
+{
+    EXPECT_EQ(recorder_->DeviceType(), D3DDEVTYPE_HAL);
+    EXPECT_EQ(recorder_->BehaviorFlags(), D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    EXPECT_EQ(recorder_->PresentParameters().BackBufferWidth, 640u);
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(&back), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    back->Release();
+    EXPECT_EQ(desc.Width, 640u);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    DWORD zenable = 0;
+    device_->GetRenderState(D3DRS_ZENABLE, &zenable);
+    EXPECT_EQ(zenable, DWORD(D3DZB_TRUE)) << "an automatic depth buffer starts with the depth test on";
+}
+
+TEST_F(RecordingTest, FullScreenNeedsAListedMode)
+{
+    D3DPRESENT_PARAMETERS p = D3D8Test::WindowedParameters(1366, 768);
+    p.Windowed = FALSE;
+    IDirect3DDevice8* second = nullptr;
+    EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
+                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &second),
+              D3DERR_INVALIDCALL);
+    p = D3D8Test::WindowedParameters(800, 600);
+    p.Windowed = FALSE;
+    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, D3D8::MainWindowToken(),
+                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &second),
+              D3D_OK);
+    EXPECT_EQ(second->Release(), 0u);
+}
+
+// A small frame: a lit, textured quad from buffers, then an unlit coloured line from memory.
+TEST_F(RecordingTest, LogsTheFrameWithTheStatesInForce)
+{
+    IDirect3DVertexBuffer8* vertices = MakeVertexBuffer(kQuad, sizeof(kQuad), kLitFvf);
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    BYTE* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 12, &data, 0), D3D_OK);
+    const WORD quadIndices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(data, quadIndices, sizeof(quadIndices));
+    indices->Unlock();
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 3u);
+
+    D3DMATERIAL8 material{};
+    material.Diffuse = D3DCOLORVALUE{1, 0.5f, 0.25f, 1};
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = D3DVECTOR{0, 0, 1};
+    light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+    const D3DMATRIX world = Matrix(2, 1, 0, 0);
+
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetTransform(D3DTS_WORLD, &world);
+    device_->SetMaterial(&material);
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, TRUE);
+    device_->SetTexture(0, texture);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetVertexShader(kLitFvf);
+    device_->SetStreamSource(0, vertices, sizeof(LitVertex));
+    device_->SetIndices(indices, 0);
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+
+    struct LineVertex
+    {
+        float x, y, z;
+        DWORD color;
+    } line[2] = {{0, 0, 0, 0xFFFF0000}, {1, 1, 1, 0xFF00FF00}};
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(LineVertex)), D3D_OK);
+    device_->EndScene();
+    device_->Present(nullptr, nullptr, nullptr, nullptr);
+
+    const auto& log = recorder_->Log();
+    EXPECT_EQ(Calls(log), (std::vector<LoggedCall>{
+                              LoggedCall::Clear, LoggedCall::BeginScene, LoggedCall::DrawIndexedPrimitive,
+                              LoggedCall::DrawPrimitiveUP, LoggedCall::EndScene, LoggedCall::Present}));
+    EXPECT_EQ(log[0].clearFlags, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    EXPECT_EQ(log[0].clearColor, 0xFF102030u);
+    EXPECT_FALSE(log[0].inScene);
+
+    const auto draws = Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const D3D8::LoggedEntry& quad = *draws[0];
+    EXPECT_TRUE(quad.inScene);
+    EXPECT_EQ(quad.primitiveCount, 2u);
+    EXPECT_EQ(quad.vertexCount, 4u);
+    ASSERT_EQ(quad.vertices.size(), sizeof(kQuad));
+    EXPECT_EQ(std::memcmp(quad.vertices.data(), kQuad, sizeof(kQuad)), 0);
+    ASSERT_EQ(quad.indices.size(), sizeof(quadIndices));
+    EXPECT_EQ(std::memcmp(quad.indices.data(), quadIndices, sizeof(quadIndices)), 0);
+    EXPECT_EQ(quad.state->textures[0], texture);
+    EXPECT_EQ(quad.state->vertexShader, kLitFvf);
+    EXPECT_EQ(quad.state->RenderState(D3DRS_LIGHTING), DWORD(TRUE));
+    EXPECT_EQ(quad.state->RenderState(D3DRS_ALPHABLENDENABLE), DWORD(TRUE));
+    EXPECT_EQ(quad.state->world[0]._11, 2.0f);
+    EXPECT_EQ(quad.state->material.Diffuse.g, 0.5f);
+    ASSERT_EQ(quad.state->lights.count(0), 1u);
+    EXPECT_TRUE(quad.state->lights.at(0).enabled);
+
+    const D3D8::LoggedEntry& lineDraw = *draws[1];
+    EXPECT_EQ(lineDraw.state->RenderState(D3DRS_LIGHTING), DWORD(FALSE));
+    ASSERT_EQ(lineDraw.vertices.size(), sizeof(line));
+    EXPECT_EQ(std::memcmp(lineDraw.vertices.data(), line, sizeof(line)), 0);
+
+    IDirect3DBaseTexture8* bound = nullptr;
+    device_->GetTexture(0, &bound);
+    EXPECT_EQ(bound, texture);
+    bound->Release();
+    device_->SetTexture(0, nullptr);
+    device_->SetIndices(nullptr, 0);
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(indices->Release(), 0u);
+    EXPECT_EQ(vertices->Release(), 0u);
+}
+
+TEST_F(RecordingTest, DrawingFromMemoryUnbindsStreamZero)
+{
+    IDirect3DVertexBuffer8* vertices = MakeVertexBuffer(kQuad, sizeof(kQuad), kLitFvf);
+    device_->SetStreamSource(0, vertices, sizeof(LitVertex));
+    device_->SetVertexShader(kLitFvf);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(LitVertex));
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vertices->Release(), 0u) << "the device let go of its binding";
+}
+
+TEST_F(RecordingTest, ReadBacksGiveWhatWasSet)
+{
+    DWORD value = 0;
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF3F3F3F);
+    device_->GetRenderState(D3DRS_TEXTUREFACTOR, &value);
+    EXPECT_EQ(value, 0xFF3F3F3Fu);
+    device_->SetTextureStageState(6, D3DTSS_COLORARG1, D3DTA_TEMP);
+    device_->GetTextureStageState(6, D3DTSS_COLORARG1, &value);
+    EXPECT_EQ(value, D3DTA_TEMP);
+    EXPECT_EQ(device_->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_ADD), D3DERR_INVALIDCALL);
+    D3DMATERIAL8 material{};
+    material.Power = 12.0f;
+    device_->SetMaterial(&material);
+    D3DMATERIAL8 back{};
+    device_->GetMaterial(&back);
+    EXPECT_EQ(back.Power, 12.0f);
+    const D3DMATRIX bone = Matrix(1, 5, 6, 7);
+    EXPECT_EQ(device_->SetTransform(D3DTS_WORLDMATRIX(12), &bone), D3D_OK);
+    D3DMATRIX read{};
+    device_->GetTransform(D3DTS_WORLDMATRIX(12), &read);
+    EXPECT_EQ(read._42, 6.0f);
+    device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device_->GetVertexShader(&value);
+    EXPECT_EQ(value, DWORD(D3DFVF_XYZ | D3DFVF_DIFFUSE));
+    BOOL enabled = TRUE;
+    EXPECT_EQ(device_->GetLightEnable(3, &enabled), D3DERR_INVALIDCALL) << "a light never set";
+    device_->LightEnable(3, TRUE);
+    D3DLIGHT8 light{};
+    ASSERT_EQ(device_->GetLight(3, &light), D3D_OK);
+    EXPECT_EQ(light.Type, D3DLIGHT_DIRECTIONAL);
+    EXPECT_EQ(light.Direction.z, 1.0f);
+}
+
+TEST_F(RecordingTest, IndicesFromFilesAreBoundsChecked)
+{
+    const D3DMATRIX m = Matrix(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(device_->SetTransform(D3DTS_WORLDMATRIX(256), &m), D3DERR_INVALIDCALL);
+    const float constants[8] = {};
+    EXPECT_EQ(device_->SetVertexShaderConstant(95, constants, 1), D3D_OK);
+    EXPECT_EQ(device_->SetVertexShaderConstant(95, constants, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->SetVertexShaderConstant(0xFFFFFFFF, constants, 2), D3DERR_INVALIDCALL);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ERROR> World matrix 256 is out of range"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR> Vertex shader constants 95 to 96 are out of range"), std::string::npos) << log;
+}
+
+TEST_F(RecordingTest, DrawsThatWouldReadPastTheirDataAreRefused)
+{
+    IDirect3DVertexBuffer8* vertices = MakeVertexBuffer(kQuad, sizeof(kQuad), kLitFvf);
+    IDirect3DIndexBuffer8* indices = nullptr;
+    device_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices);
+    BYTE* data = nullptr;
+    indices->Lock(0, 0, &data, 0);
+    const WORD bad[3] = {0, 1, 9};
+    std::memcpy(data, bad, sizeof(bad));
+    indices->Unlock();
+    device_->SetVertexShader(kLitFvf);
+    device_->SetStreamSource(0, vertices, sizeof(LitVertex));
+    device_->SetIndices(indices, 0);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 1, 1), D3DERR_INVALIDCALL);
+    device_->SetStreamSource(0, vertices, 12);
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_POINTLIST, 0, 1), D3DERR_INVALIDCALL) << "stride below the format";
+    BYTE* locked = nullptr;
+    EXPECT_EQ(vertices->Lock(100, 100, &locked, 0), D3DERR_INVALIDCALL);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("ERROR> Draw reads vertices 2 to 4 of a 4-vertex buffer"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR> Draw index 9 lies outside the vertex range 0 to 4"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR> Buffer lock of 100 bytes at 100 passes the end of a 128-byte buffer"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(Draws().empty());
+
+    device_->SetStreamSource(0, nullptr, 0);
+    device_->SetIndices(nullptr, 0);
+    indices->Release();
+    vertices->Release();
+}
+
+TEST_F(RecordingTest, StateBlocksRecordWithoutApplyingAndReplayInOrder)
+{
+    IDirect3DTexture8* texture = nullptr;
+    device_->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture);
+    ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device_->SetTexture(0, texture);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DWORD token = 0;
+    ASSERT_EQ(device_->EndStateBlock(&token), D3D_OK);
+    EXPECT_NE(token, 0u);
+
+    DWORD value = 0;
+    device_->GetRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, DWORD(D3DCULL_CCW)) << "recording does not apply";
+    IDirect3DBaseTexture8* bound = nullptr;
+    device_->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    EXPECT_EQ(texture->Release(), 0u); // the block holds it
+    ASSERT_EQ(device_->ApplyStateBlock(token), D3D_OK);
+    device_->GetRenderState(D3DRS_CULLMODE, &value);
+    EXPECT_EQ(value, DWORD(D3DCULL_NONE));
+    device_->GetRenderState(D3DRS_ZWRITEENABLE, &value);
+    EXPECT_EQ(value, DWORD(TRUE)) << "later calls of a block win";
+    device_->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, DWORD(D3DTOP_SELECTARG2));
+    device_->GetTexture(0, &bound);
+    ASSERT_NE(bound, nullptr);
+    D3DSURFACE_DESC desc{};
+    static_cast<IDirect3DTexture8*>(bound)->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 2u);
+    bound->Release();
+
+    EXPECT_EQ(device_->DeleteStateBlock(token), D3D_OK);
+    EXPECT_EQ(device_->ApplyStateBlock(token), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->EndStateBlock(&token), D3DERR_INVALIDCALL) << "no block is being recorded";
+    device_->SetTexture(0, nullptr);
+    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 0u);
+}
+
+TEST_F(RecordingTest, VertexShadersKeepTheirProgramAndLoadDeclarationConstants)
+{
+    const char* source = "vs.1.1\n"
+                         "; transform and pass the colour\n"
+                         "mov a0.x, v2.x\n"
+                         "m4x3 r0.xyz, v0, c[a0.x + 44]\n"
+                         "mov r0.w, c0.y\n"
+                         "dp4 oPos.x, r0, c1\n"
+                         "mul r1, v1.xyzz, -c18\n"
+                         "mov oD0, r1\n"
+                         "mov oT0.xy, v7\n";
+    ID3DXBuffer* code = nullptr;
+    ASSERT_EQ(D3DXAssembleShader(source, UINT(std::strlen(source)), 0, nullptr, &code, nullptr), D3D_OK);
+    const DWORD* tokens = static_cast<const DWORD*>(code->GetBufferPointer());
+    const DWORD count = code->GetBufferSize() / sizeof(DWORD);
+    ASSERT_GE(count, 3u);
+    EXPECT_EQ(tokens[0], 0xFFFE0101u);
+    EXPECT_EQ(tokens[count - 1], 0x0000FFFFu);
+    EXPECT_EQ(tokens[1], 1u) << "mov";
+    EXPECT_EQ(tokens[2], 0x80000000u | (3u << 28) | (1u << 16)) << "a0.x";
+    EXPECT_EQ(tokens[4], 21u) << "m4x3";
+    EXPECT_EQ(tokens[7], 0x80000000u | (2u << 28) | (1u << 13) | (0xE4u << 16) | 44u) << "c[a0.x + 44]";
+
+    const float c0[4] = {-1.0f, 1.0f, 0.0f, 4.0f};
+    DWORD c0Bits[4];
+    std::memcpy(c0Bits, c0, sizeof(c0));
+    const DWORD declaration[] = {D3DVSD_STREAM(0),
+                                 D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                 D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                                 D3DVSD_REG(2, D3DVSDT_UBYTE4),
+                                 D3DVSD_REG(3, D3DVSDT_FLOAT3),
+                                 D3DVSD_REG(7, D3DVSDT_FLOAT2),
+                                 D3DVSD_CONST(0, 1),
+                                 c0Bits[0],
+                                 c0Bits[1],
+                                 c0Bits[2],
+                                 c0Bits[3],
+                                 D3DVSD_END()};
+    DWORD handle = 0;
+    ASSERT_EQ(device_->CreateVertexShader(declaration, tokens, &handle, 0), D3D_OK);
+    EXPECT_EQ(handle & 1, 1u) << "shader handles never look like a vertex format";
+    EXPECT_EQ(recorder_->ShaderFunction(handle), std::vector<DWORD>(tokens, tokens + count));
+    EXPECT_EQ(recorder_->ShaderDeclaration(handle).size(), sizeof(declaration) / sizeof(DWORD));
+    code->Release();
+
+    ASSERT_EQ(device_->SetVertexShader(handle), D3D_OK);
+    float loaded[4] = {};
+    device_->GetVertexShaderConstant(0, loaded, 1);
+    EXPECT_EQ(std::memcmp(loaded, c0, sizeof(c0)), 0);
+    std::vector<BYTE> vertex(48 * 3);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertex.data(), 40), D3DERR_INVALIDCALL)
+        << "the declaration reads 48 bytes a vertex";
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertex.data(), 48), D3D_OK);
+    EXPECT_EQ(Draws().back()->state->vertexShader, handle);
+
+    EXPECT_EQ(device_->DeleteVertexShader(handle), D3D_OK);
+    DWORD current = 1;
+    device_->GetVertexShader(&current);
+    EXPECT_EQ(current, 0u);
+    EXPECT_EQ(device_->SetVertexShader(handle), D3DERR_INVALIDCALL);
+}
+
+TEST(ShaderAssembler, ReportsTheFaultyLine)
+{
+    struct Case
+    {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mov r0, v0\n", "line 1: the shader must start with vs.1.0 or vs.1.1"},
+        {"vs.1.1\nmov r0, v0\nfoo r1, r0\n", "line 3: unknown instruction 'foo'"},
+        {"vs.1.1\nadd r0, v0\n", "line 2: wrong number of operands for 'add'"},
+        {"vs.1.1\nmov r12, v0\n", "line 2: register 'r12' is out of range"},
+        {"vs.1.1\nmov c3, v0\n", "line 2: bad destination"},
+        {"vs.1.1\nmov r0, oPos\n", "line 2: an output register can't be read"},
+        {"vs.1.1\nmov r0, c[a0.x + 96]\n", "line 2: constant offset is out of range"},
+        {"vs.1.1\nmov r0.yx, v0\n", "line 2: bad write mask 'yx'"},
+    };
+    for (const Case& c : cases)
+    {
+        ID3DXBuffer* code = nullptr;
+        ID3DXBuffer* errors = nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(D3DXAssembleShader(c.source, UINT(std::strlen(c.source)), 0, nullptr, &code, &errors),
+                  D3DXERR_INVALIDDATA)
+            << c.source;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, nullptr);
+        ASSERT_NE(errors, nullptr);
+        EXPECT_STREQ(static_cast<const char*>(errors->GetBufferPointer()), c.message);
+        EXPECT_NE(log.find(std::string("ERROR> Vertex shader assembly failed: ") + c.message),
+                  std::string::npos);
+        errors->Release();
+    }
+}
+
+TEST_F(RecordingTest, RenderTargetsSwitchTheViewportAndRenderToSurfaceRestores)
+{
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(
+        device_->CreateTexture(128, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+        D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "render targets can't be locked";
+
+    ID3DXRenderToSurface* helper = nullptr;
+    ASSERT_EQ(D3DXCreateRenderToSurface(device_, 128, 64, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D24S8, &helper),
+              D3D_OK);
+    const D3DVIEWPORT8 small{0, 0, 320, 240, 0.0f, 1.0f};
+    device_->SetViewport(&small);
+    ASSERT_EQ(helper->BeginScene(surface, nullptr), D3D_OK);
+    D3DVIEWPORT8 viewport{};
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 128u);
+    EXPECT_EQ(viewport.Height, 64u);
+    device_->SetVertexShader(kLitFvf);
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(LitVertex));
+    ASSERT_EQ(helper->EndScene(), D3D_OK);
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0]->state->renderTarget, surface);
+    EXPECT_NE(Draws()[0]->state->depthStencil, nullptr);
+
+    IDirect3DSurface8* current = nullptr;
+    device_->GetRenderTarget(&current);
+    EXPECT_NE(current, surface);
+    current->Release();
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 320u);
+
+    EXPECT_EQ(device_->SetRenderTarget(surface, nullptr), D3D_OK);
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 128u) << "a new target resets the viewport to all of it";
+    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL)
+        << "no depth buffer";
+    helper->Release();
+    surface->Release();
+    target->Release();
+}
