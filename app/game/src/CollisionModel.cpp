@@ -101,6 +101,8 @@ public:
             }
             if (length > left)
             {
+                // Its records still count where they lie inside the data; the next header cannot.
+                ReadChunk(tag, position, left);
                 ReportDamage(position, "reaches past the end of the data");
                 return position;
             }

@@ -78,7 +78,10 @@ void Object::OnBodyMoved()
 void Object::BuildCachedLines(IWorld2DWrapper& shapeWorld, World2D::IShape* shape)
 {
     shapeWorld.BuildLines(shape, &m_CachedLines);
-    SetGeometry(m_CachedLines.IsEmpty() ? nullptr : &m_CachedLines[0]);
+    // A shape without lines has nothing to collide; the geometry (perhaps a dropped line) stays in use.
+    if (m_CachedLines.IsEmpty())
+        return;
+    SetGeometry(&m_CachedLines[0]);
     m_DroppedLines.Reset();
 }
 

@@ -273,6 +273,8 @@ struct DamageCase
     const char* name;
     // The damaged chunk, written after one good sphere.
     void (*write)(ModelWriter& writer);
+    // The good sphere, and the damaged chunk's own when it lies inside the data.
+    std::size_t spheresKept = 1;
 };
 
 class DamagedModel : public ::testing::TestWithParam<DamageCase>
@@ -289,7 +291,7 @@ TEST_P(DamagedModel, StopsThereKeepsWhatCameBeforeAndSaysSoOnce)
     Vorn::CollisionModel model;
     LogCapture log;
     EXPECT_TRUE(Load(bytes, model));
-    ASSERT_EQ(model.m_Spheres.size(), 1u);
+    ASSERT_EQ(model.m_Spheres.size(), GetParam().spheresKept);
     EXPECT_EQ(model.m_Spheres[0].GetSize(), 4.0f);
     EXPECT_TRUE(model.m_Boxes.empty());
     EXPECT_TRUE(model.m_Meshes.empty());
@@ -303,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LengthZero", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 0); }},
         DamageCase{"LengthBelowHeader", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 15); }},
         DamageCase{"LengthPastTheData",
-                   [](ModelWriter& w) { w.Chunk("SHER", w.Sphere(0, 0, 0, 1, "BODY"), 100000); }},
+                   [](ModelWriter& w) { w.Chunk("SHER", w.Sphere(0, 0, 0, 1, "BODY"), 100000); },
+                   2},
         DamageCase{"SphereShorterThanItsRecord", [](ModelWriter& w) { w.Chunk("SHER", Bytes(20, 0)); }},
         DamageCase{"VertexArrayPastTheChunk",
                    [](ModelWriter& w)

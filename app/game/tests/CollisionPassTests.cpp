@@ -3,6 +3,8 @@
 #include "PhysicsScene.h"
 
 #include "Flatland/ContactList.h"
+#include "World2D/Circle.h"
+#include "World2D/Composite.h"
 #include "World2D/ContactInfo.h"
 #include "World2D/Line.h"
 #include "World2D/Polygon.h"
@@ -278,6 +280,27 @@ TEST_F(CollisionPassTest, MovingABodyWithCachedLinesDropsThem)
     scene.GetWorld().PreStep();
     EXPECT_EQ(mover.GetCachedLines().GetCount(), 1u);
     scene.GetGrid().RemoveShape(&line);
+}
+
+TEST_F(CollisionPassTest, BodyUnderAShapeWithoutLinesKeepsItsGeometry)
+{
+    TestObject& neighbour = scene.AddCircle({0, 0.5f}, 1, InGroup(1));
+    TestObject holder(new Flatland::Block({0, 0}, 4, 1), 0.0f, scene.GetWorld().CreateBody());
+    holder.GetSurface() = InGroup(2);
+    // A static shape whose only child gives no lines.
+    World2D::Composite composite(static_cast<Flatland::Object*>(&holder),
+                                 World2D::ShapeList{new World2D::Circle(nullptr, 1)});
+    holder.SetShape(&composite);
+    scene.GetGrid().AddShape(&composite);
+    Flatland::Array<World2D::IShape*> close;
+    scene.GetWrapper().GetCloseShapes(neighbour.GetShape(), &close);
+    EXPECT_EQ(close.GetCount(), 2u);
+
+    const Flatland::Geometry* own = holder.GetGeometry();
+    scene.Step(0.02f);
+    EXPECT_TRUE(holder.GetCachedLines().IsEmpty());
+    EXPECT_EQ(holder.GetGeometry(), own);
+    scene.GetGrid().RemoveShape(&composite);
 }
 
 // A wall at x = 0.6 facing -x, and a unit circle at the origin whose body the test moves.

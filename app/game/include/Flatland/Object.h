@@ -100,8 +100,8 @@ public:
     void SetPassStamp(std::int32_t stamp) { m_PassStamp = stamp; }
 
     const Array<Line>& GetCachedLines() const { return m_CachedLines; }
-    // Builds the lines of the shape into the cache and makes the first one the geometry (null when the
-    // shape has none).
+    // Builds the lines of the shape into the cache and makes the first one the geometry; a shape without
+    // lines leaves the geometry as it was.
     void BuildCachedLines(IWorld2DWrapper& shapeWorld, World2D::IShape* shape);
     // Makes cached line i the geometry.
     void UseCachedLine(std::uint32_t i);

@@ -90,7 +90,8 @@ struct CollisionModel
 // until "END." or the end of the data. The stream must sit in memory (a memory stream over the whole file);
 // records of a byte-swapped stream are put into this machine's order in place. Damaged data (a chunk
 // shorter than its header or reaching past the data) ends the reading with one error line; the records
-// before it stay. False only for a stream that is not in memory.
+// before it stay, and so do those of a chunk reaching past the data that lie wholly inside it. False only
+// for a stream that is not in memory.
 bool LoadCollisionModel(System::IDataStream& stream, CollisionModel& model);
 
 } // namespace Vorn
