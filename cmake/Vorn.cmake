@@ -4,7 +4,8 @@ set(VORN_WARNINGS -Wall -Wextra)
 
 if(VORN_SANITIZE)
   set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined,leak -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_compile_options(${VORN_SANITIZER_FLAGS})
+  # -O1 keeps the checked build quick to run without the compile time of full optimisation.
+  add_compile_options(${VORN_SANITIZER_FLAGS} -O1)
   add_link_options(${VORN_SANITIZER_FLAGS})
 endif()
 

@@ -34,4 +34,4 @@ build() {
 }
 
 build build
-build build-sanitize -DVORN_SANITIZE=ON -DVORN_BUILD_BENCH=OFF
+build build-sanitize -DVORN_SANITIZE=ON -DVORN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
