@@ -277,8 +277,12 @@ bool DX8RenderManager::InitDisplay(HWND window, DisplayInfo* info)
     bool opened = ChooseResolution(width, height);
     if (opened)
     {
+        // The chosen size is the caller's from here on, whether a device can be made or not.
         p.BackBufferWidth = width;
         p.BackBufferHeight = height;
+        m_DeviceViewport = D3DVIEWPORT8{0, 0, width, height, 0.0f, 1.0f};
+        info->Width = width;
+        info->Height = height;
         opened = CreateDevice(*info);
     }
     if (!opened)
@@ -287,9 +291,6 @@ bool DX8RenderManager::InitDisplay(HWND window, DisplayInfo* info)
         m_Direct3D = nullptr;
         return false;
     }
-    info->Width = width;
-    info->Height = height;
-    m_DeviceViewport = D3DVIEWPORT8{0, 0, width, height, 0.0f, 1.0f};
 
     m_ParticleBatch = new DrawBatch<DXDefaultVertices::Colored>(info->MaxNumParticlesTris * 3,
                                                                 info->MaxNumParticlesStates, 0);

@@ -16,8 +16,9 @@ struct ModeCase
     const char* name;
     std::vector<D3DDISPLAYMODE> modes;
     unsigned requestedWidth, requestedHeight;
+    bool noDevice; // every device creation fails
     bool opens;
-    unsigned chosenWidth, chosenHeight;
+    unsigned chosenWidth, chosenHeight; // what the caller's record holds afterwards
     const char* logLine;
 };
 
@@ -43,16 +44,18 @@ TEST_P(ModeChoiceTest, ChoosesTheModeAndWritesItBack)
     rig.Setup().Modes() = c.modes;
     rig.Info().Width = c.requestedWidth;
     rig.Info().Height = c.requestedHeight;
+    if (c.noDevice)
+        rig.Setup().FailCall(D3D8::Call::CreateDevice, E_FAIL);
 
     ASSERT_EQ(rig.Open(), c.opens);
     EXPECT_TRUE(log.Contains(c.logLine)) << log.Text();
+    EXPECT_EQ(rig.Info().Width, c.chosenWidth);
+    EXPECT_EQ(rig.Info().Height, c.chosenHeight);
     if (!c.opens)
     {
         EXPECT_EQ(rig.Renderer().GetDirect3DDevice(), nullptr);
         return;
     }
-    EXPECT_EQ(rig.Info().Width, c.chosenWidth);
-    EXPECT_EQ(rig.Info().Height, c.chosenHeight);
     EXPECT_EQ(rig.Renderer().GetDisplayInfo()->Width, c.chosenWidth);
     EXPECT_EQ(rig.Recorder().PresentParameters().BackBufferWidth, c.chosenWidth);
     EXPECT_EQ(rig.Recorder().PresentParameters().BackBufferHeight, c.chosenHeight);
@@ -66,18 +69,21 @@ TEST_P(ModeChoiceTest, ChoosesTheModeAndWritesItBack)
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeChoiceTest,
     testing::Values(
-        ModeCase{"ExactSize", {Mode(640, 480), Mode(1024, 768)}, 1024, 768, true, 1024, 768, "Res found\n"},
-        ModeCase{"ClosestRatio", {Mode(1024, 768), Mode(1280, 720)}, 1366, 768, true, 1280, 720,
+        ModeCase{"ExactSize", {Mode(640, 480), Mode(1024, 768)}, 1024, 768, false, true, 1024, 768, "Res found\n"},
+        ModeCase{"ClosestRatio", {Mode(1024, 768), Mode(1280, 720)}, 1366, 768, false, true, 1280, 720,
                  "Can't found resolution, use 1280 x 720\n"},
-        ModeCase{"OtherFormatsSkipped", {Mode(800, 600), Mode(1280, 720, D3DFMT_R5G6B5)}, 1280, 720, true, 800, 600,
-                 "Mode : 1280 720\n"},
+        ModeCase{"OtherFormatsSkipped", {Mode(800, 600), Mode(1280, 720, D3DFMT_R5G6B5)}, 1280, 720, false, true,
+                 800, 600, "Mode : 1280 720\n"},
         // Walked from the last down: on a tie the mode met first, the higher index, stays.
-        ModeCase{"TieKeepsHigherIndex", {Mode(1024, 768), Mode(640, 480)}, 1600, 1200, true, 640, 480,
+        ModeCase{"TieKeepsHigherIndex", {Mode(1024, 768), Mode(640, 480)}, 1600, 1200, false, true, 640, 480,
                  "640 x 480 has better ratio and work\n"},
-        ModeCase{"UnsupportedSizesIgnored", {Mode(1366, 768), Mode(800, 600)}, 1360, 768, true, 800, 600,
+        ModeCase{"UnsupportedSizesIgnored", {Mode(1366, 768), Mode(800, 600)}, 1360, 768, false, true, 800, 600,
                  "Can't found resolution, use 800 x 600\n"},
-        ModeCase{"NoneFits", {Mode(1366, 768), Mode(1920, 1080)}, 1600, 900, false, 0, 0,
-                 "Can't found resolution\n"}),
+        ModeCase{"NoneFits", {Mode(1366, 768), Mode(1920, 1080)}, 1600, 900, false, false, 1600, 900,
+                 "Can't found resolution\n"},
+        // The chosen size reaches the caller before the device attempts.
+        ModeCase{"ChosenSizeWithoutDevice", {Mode(1024, 768), Mode(1280, 720)}, 1366, 768, true, false, 1280, 720,
+                 "Can't found resolution, use 1280 x 720\n"}),
     [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 // clang-format on
 
