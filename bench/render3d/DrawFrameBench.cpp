@@ -146,7 +146,7 @@ public:
     void StopLogging() { m_Rig.Recorder().SetCooperativeLevel(D3D8::CooperativeLevel::Lost); }
 
 private:
-    RenderTest::LogCapture m_Log; // keeps the set-up lines out of the report
+    TestLogCapture m_Log; // keeps the set-up lines out of the report
     RenderTest::RenderRig m_Rig;
     std::vector<New3D::DX8Material*> m_Materials;
     Math::Mat4 m_Worlds[16];

@@ -19,7 +19,6 @@ using New3D::MaterialData;
 using New3D::MaterialPassData;
 using RenderTest::DataFolder;
 using RenderTest::kLitQuad;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 using RenderTest::Tga;
 namespace RS = New3D::RenderStates;
@@ -67,7 +66,7 @@ protected:
         return value;
     }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
 };

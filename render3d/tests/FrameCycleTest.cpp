@@ -10,7 +10,6 @@
 
 using D3D8::LoggedCall;
 using RenderTest::DrivenClock;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 
 namespace
@@ -60,7 +59,7 @@ protected:
 
     New3D::DX8RenderManager& Renderer() { return m_Rig.Renderer(); }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     DrivenClock m_Clock;
     RenderRig m_Rig;
 };
@@ -117,7 +116,7 @@ TEST(FramePacing, SlotsFollowTheDivisor)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.first);
-        LogCapture log;
+        TestLogCapture log;
         DrivenClock clock;
         RenderRig rig;
         rig.Info().MaxFPS = c.first;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 using New3D::InputParam::Float;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 
 namespace
@@ -16,7 +15,7 @@ class InputParamTest : public testing::Test
 protected:
     New3D::DX8RenderManager& Renderer() { return m_Rig.Renderer(); }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     RenderRig m_Rig;
 };
 

@@ -16,7 +16,6 @@
 using New3D::AlphaBlend;
 using New3D::MaterialShadingData;
 using New3D::Scroll;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 
 namespace
@@ -73,7 +72,7 @@ TEST(AlphaBlend, HalfwayBlendTruncates)
 
 TEST(AlphaBlend, BlendFactorCanFollowAnInputParam)
 {
-    LogCapture log;
+    TestLogCapture log;
     RenderRig rig;
     AlphaBlend effect;
     ASSERT_TRUE(InitFromXml(effect, "<E><Color>(0,0,1,1)</Color><BlendFactor>$Fade</BlendFactor>"
@@ -88,7 +87,7 @@ TEST(AlphaBlend, BlendFactorCanFollowAnInputParam)
 
 TEST(AlphaBlend, BadFieldsAreReportedAndSkipped)
 {
-    LogCapture log;
+    TestLogCapture log;
     AlphaBlend effect;
     effect.TargetChannel = AlphaBlend::EmissionColor;
     EXPECT_TRUE(InitFromXml(effect, "<E><targetchannel>RESULT</targetchannel></E>"));
@@ -180,7 +179,7 @@ protected:
         m_Materials = New3D::MaterialManager::Inst();
     }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     RenderRig m_Rig;
     New3D::MaterialManager* m_Materials = nullptr;
 };

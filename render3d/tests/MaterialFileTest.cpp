@@ -16,7 +16,6 @@
 using New3D::MaterialData;
 using New3D::MaterialPassData;
 using RenderTest::DataFolder;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 using RenderTest::Tga;
 namespace RS = New3D::RenderStates;
@@ -50,7 +49,7 @@ protected:
         m_Data.Write("other.tga", Tga(2, 2, 0xFF000000, false));
     }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
 };
@@ -339,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Snippets, MaterialFileTest, testing::ValuesIn(kCases),
 
 TEST(MaterialFile, InitialColoursStartEveryPass)
 {
-    LogCapture log;
+    TestLogCapture log;
     DataFolder data;
     RenderRig rig;
     ASSERT_TRUE(rig.Open());

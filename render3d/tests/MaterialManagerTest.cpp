@@ -12,7 +12,6 @@ using New3D::DX8Material;
 using New3D::MaterialManager;
 using New3D::MaterialSourceData;
 using RenderTest::DataFolder;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 using RenderTest::Tga;
 namespace RS = New3D::RenderStates;
@@ -74,7 +73,7 @@ protected:
         return source;
     }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
     MaterialManager* m_Materials = nullptr;

@@ -12,7 +12,6 @@
 #include <memory>
 
 using RenderTest::kLitQuad;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 
 namespace
@@ -57,7 +56,7 @@ protected:
         return *draws.back()->state;
     }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     RenderRig m_Rig;
     std::unique_ptr<New3D::DX8Material> m_Material;
 };
@@ -376,7 +375,7 @@ protected:
         return *m_Rig.Draws().back()->state;
     }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     RenderRig m_Rig;
     std::unique_ptr<New3D::DX8Material> m_Material;
 };

@@ -7,7 +7,6 @@
 
 using New3D::TextureManager;
 using RenderTest::DataFolder;
-using RenderTest::LogCapture;
 using RenderTest::RenderRig;
 using RenderTest::Tga;
 
@@ -64,7 +63,7 @@ protected:
         return m_Textures->GetResourceInfos(id, &infos) ? infos.RefCount : 999;
     }
 
-    LogCapture m_Log;
+    TestLogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
     TextureManager* m_Textures = nullptr;

@@ -63,7 +63,7 @@ TEST_F(SDLPitchTest, CopyLengthsFollowThePitch)
 TEST_F(SDLPitchTest, LowPitchIsLoggedAndPlaysAtHalfSpeed)
 {
     std::vector<std::uint8_t> source = CountingSamples(100);
-    LogCapture log;
+    TestLogCapture log;
     Sound::SDLPitch::PitchedCopy copy = pitch.MakePitchedCopy(7, source.data(), 200, 2, 1, 0.2f);
     EXPECT_EQ(log.Count("WARNING> pitch above 0.3\n"), 1);
     EXPECT_EQ(copy.length, 400u);

@@ -106,7 +106,7 @@ TEST_F(SoundManagerTest, MissingAndUndecodableFilesAreLoggedOnce)
     };
     for (const Case& c : cases)
     {
-        LogCapture log;
+        TestLogCapture log;
         LoadReport report;
         EXPECT_FALSE(sounds->Load(c.name, RecordLoad, 0, &report, c.flags)) << c.name;
         EXPECT_FALSE(report.success) << c.name;
@@ -301,7 +301,7 @@ TEST_F(SoundManagerTest, ReservedChannelsAreLeftToTheirOwners)
         << "only reserved ones left";
     EXPECT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, true, 3, false), 3) << "asked for by number";
 
-    LogCapture log;
+    TestLogCapture log;
     sounds->Reserve(2, false);
     EXPECT_EQ(log.Count("WARNING> SDLSoundManager::Reserve: unreserving channels under SDL driver is not "
                         "implemented, call ignored...\n"),
@@ -325,7 +325,7 @@ TEST_F(SoundManagerTest, PitchedPlaysUseACopyFromThePool)
     EXPECT_EQ(buffer.owner, tone);
     EXPECT_EQ(buffer.sourceLength, 2205u * 4);
 
-    LogCapture log;
+    TestLogCapture log;
     sounds->PlaySound(tone, 255.0f, 128.0f, 0.2f, true, -1, false);
     EXPECT_EQ(log.Count("WARNING> pitch above 0.3\n"), 1);
     EXPECT_FLOAT_EQ(Pool().GetBuffer(Pool().GetBufferCount() - 2).pitch, 0.5f);
@@ -379,7 +379,7 @@ TEST_F(SoundManagerTest, PitchBuffersComeBackWhenTheirChannelIsDone)
 
 TEST_F(SoundManagerTest, ThreeDimensionalSoundsPlayAsStereo)
 {
-    LogCapture log;
+    TestLogCapture log;
     System::EntityId tone = LoadInstance("sounds/tone", 1);
     EXPECT_EQ(log.Count("WARNING> 3D sound not supported under SDL driver, using regular stereo for sound "
                         "'sounds/tone'...\n"),
@@ -391,7 +391,7 @@ TEST_F(SoundManagerTest, ThreeDimensionalSoundsPlayAsStereo)
 TEST_F(SoundManagerTest, LengthAndOutputFrequency)
 {
     System::EntityId tone = LoadInstance("sounds/tone");
-    LogCapture log;
+    TestLogCapture log;
     EXPECT_EQ(sounds->GetLength(tone), 100.0f) << "2205 stereo frames of 16 bits";
     EXPECT_EQ(log.Count("WARNING> Untested method: SDLSample::GetLength.\n"), 1);
     EXPECT_EQ(sounds->GetSoundPitch(tone), 22050);
@@ -402,7 +402,7 @@ TEST_F(SoundManagerTest, LengthAndOutputFrequency)
 TEST(SoundManagerSingleton, CreateInstMakesOneManagerAndOpensOnce)
 {
     TestDataFolder data;
-    LogCapture log;
+    TestLogCapture log;
     Sound::ISoundManager* first = Sound::SDLSoundManager::CreateInst();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Sound::SDLSoundManager::CreateInst(), first);
@@ -420,7 +420,7 @@ TEST(SoundManagerSingleton, CreateInstMakesOneManagerAndOpensOnce)
 TEST(SoundManagerSingleton, RegisterInstanceHandsTheOldManagerBack)
 {
     TestDataFolder data;
-    LogCapture log;
+    TestLogCapture log;
     Sound::ISoundManager* first = Sound::SDLSoundManager::CreateInst();
     auto* second = new Sound::SDLSoundManager();
 
@@ -457,7 +457,7 @@ TEST(SoundManagerWithoutAudio, NothingPlaysAndNothingBreaks)
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     std::string previous = driver ? driver : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    LogCapture log;
+    TestLogCapture log;
     Sound::SDLSoundManager sounds;
     setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
 

@@ -85,21 +85,6 @@ std::vector<std::uint8_t> MakeToneWav(int frames)
                    [](int frame, int) { return static_cast<std::int16_t>((frame / 25) % 2 ? 8000 : -8000); });
 }
 
-LogCapture::LogCapture() : m_Previous(System::SetLogSink(this)) {}
-
-LogCapture::~LogCapture()
-{
-    System::SetLogSink(m_Previous);
-}
-
-int LogCapture::Count(const std::string& part) const
-{
-    int count = 0;
-    for (std::size_t at = m_Text.find(part); at != std::string::npos;
-         at = m_Text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 void RecordLoad(System::IResourceManager*, System::EntityId id, const System::TString&, void* userData,
                 bool success)

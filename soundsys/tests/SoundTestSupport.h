@@ -3,6 +3,8 @@
 #pragma once
 
 #include "System/EntityId.h"
+#include "TestLogCapture.h"
+
 #include "System/Log.h"
 #include "System/TString.h"
 
@@ -52,19 +54,3 @@ struct LoadReport
 void RecordLoad(System::IResourceManager* manager, System::EntityId id, const System::TString& name,
                 void* userData, bool success);
 
-// Collects what Tprintf writes while it lives.
-class LogCapture : public System::ILogSink
-{
-public:
-    LogCapture();
-    ~LogCapture() override;
-
-    void Write(const char* text) override { m_Text += text; }
-    const std::string& Text() const { return m_Text; }
-    int Count(const std::string& part) const;
-    void Reset() { m_Text.clear(); }
-
-private:
-    System::ILogSink* m_Previous;
-    std::string m_Text;
-};

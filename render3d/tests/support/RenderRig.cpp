@@ -81,21 +81,6 @@ const std::vector<std::uint32_t>& DrivenClock::Sleeps() const
     return g_Clock.sleeps;
 }
 
-LogCapture::LogCapture() : m_Previous(System::SetLogSink(this)) {}
-
-LogCapture::~LogCapture()
-{
-    System::SetLogSink(m_Previous);
-}
-
-int LogCapture::Count(const std::string& part) const
-{
-    int count = 0;
-    for (std::size_t at = m_Text.find(part); at != std::string::npos;
-         at = m_Text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
 
 DataFolder::DataFolder()
 {

@@ -3,6 +3,8 @@
 // a rig that opens the render manager on the recording device and tears every manager down again.
 #pragma once
 
+#include "TestLogCapture.h"
+
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DisplayInfo.h"
 
@@ -37,24 +39,6 @@ public:
     const std::vector<std::uint32_t>& Sleeps() const;
 };
 
-class LogCapture : public System::ILogSink
-{
-public:
-    LogCapture();
-    ~LogCapture() override;
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    void Write(const char* text) override { m_Text += text; }
-    const std::string& Text() const { return m_Text; }
-    bool Contains(const std::string& part) const { return m_Text.find(part) != std::string::npos; }
-    int Count(const std::string& part) const;
-    void Clear() { m_Text.clear(); }
-
-private:
-    System::ILogSink* m_Previous;
-    std::string m_Text;
-};
 
 // A fresh native folder mounted as the game data ("~") for one test, removed afterwards.
 class DataFolder
