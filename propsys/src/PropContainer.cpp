@@ -164,14 +164,19 @@ PropertyHandle PropContainer::FindProperty(IPropContainer* object, const char* p
     const std::size_t length = std::strlen(path);
     if (length == 0)
         return {};
+    // A plain name, the common case (loaders look each record up by its name), needs no
+    // tokenizer: it is its own only token.
+    const bool plainName = std::strpbrk(path, "[.]") == nullptr;
     System::MemoryStream stream(const_cast<char*>(path), length, false);
-    System::Tokenizer tokenizer(stream, "[", ".]");
     System::TString name;
-    tokenizer.GetNextToken(name);
+    if (plainName)
+        name.assign(path, length);
+    else
+        System::Tokenizer(stream, "[", ".]").GetNextToken(name);
     const IPropertyJoinDesc* desc = Find(name.LowerCase());
     if (!desc)
         return {};
-    if (stream.AtEnd())
+    if (plainName || stream.AtEnd())
         return PropertyHandle(new ConcretePropertyDesc(desc, object, desc->GetMeta(), classDesc));
     IPropContainer* sub = desc->GetContainer(object);
     if (!sub)

@@ -1,10 +1,17 @@
-// Text forms of the two object kinds. An object's text is its XML object record between
-// "<XML>\n" and "</XML>", escaped; the XML object format (XMLSerializer, XMLLoader) is not
-// part of the library yet, so for now only the null pointer has a text ("NULL"): a
-// non-null object writes an empty text and no text reads back into an object.
+// Text forms of the two object kinds: an object's text is its record in the XML object
+// format between "<XML>\n" and "</XML>", escaped so that it can stand between quotes.
 #include "CF/StringConverter.h"
 
+#include "CF/ClassFactory.h"
 #include "CF/IPropContainer.h"
+#include "CF/XMLLoader.h"
+#include "CF/XMLSerializer.h"
+
+#include "StringStream.h"
+
+#include "System/Log.h"
+#include "System/MemoryStream.h"
+#include "System/StringEscaper.h"
 
 namespace CF
 {
@@ -13,10 +20,37 @@ namespace
 {
 
 const char* const NullObjectText = "NULL";
+const char Quote = '"';
+const char Escape = '\\';
+// What the object's text may take before its terminating zero.
+constexpr std::uint64_t MaxObjectText = 0xFFFF - 1;
+
+// A new object from an object text, or null when it holds none.
+IPropContainer* ReadObjectText(const System::TString& text)
+{
+    if (text == NullObjectText)
+        return nullptr;
+    System::TString xml = System::StringEscaper::DeEscape(text, Quote, Escape);
+    // Nothing to read (an object-pointer array's null default, for one).
+    if (xml.empty())
+        return nullptr;
+    System::MemoryStream stream(xml.data(), xml.size(), false);
+    XMLLoader loader(stream);
+    IPropContainer* object = nullptr;
+    loader.Load(&object, LoadingSessionHolder(), true);
+    return object;
+}
 
 } // namespace
 
-void StringConverter::ToVal(const System::TString&, void*, Tag<PRT_PropContainer>) {}
+void StringConverter::ToVal(const System::TString& text, void* value, Tag<PRT_PropContainer>)
+{
+    IPropContainer* read = ReadObjectText(text);
+    if (!read)
+        return;
+    static_cast<IPropContainer*>(value)->CopyFrom(*read);
+    read->Destruct(true);
+}
 
 void StringConverter::FromVal(const void* value, System::TString* text, Tag<PRT_PropContainer>)
 {
@@ -27,14 +61,37 @@ void StringConverter::ToVal(const System::TString& text, void* value, Tag<PRT_Pr
 {
     if (text == NullObjectText)
         *static_cast<IPropContainer**>(value) = nullptr;
+    else if (IPropContainer* read = ReadObjectText(text))
+        *static_cast<IPropContainer**>(value) = read;
 }
 
 void StringConverter::FromVal(const void* value, System::TString* text, Tag<PRT_PropContainerPtr>)
 {
-    if (!value)
+    auto* object = static_cast<IPropContainer*>(const_cast<void*>(value));
+    if (!object)
+    {
         text->assign(NullObjectText);
-    else
+        return;
+    }
+    StringStream stream(MaxObjectText);
+    stream.Write("<XML>\n", 6);
+    XMLSerializer serializer(stream);
+    serializer.Open(object, nullptr);
+    object->Serialize(&serializer, nullptr);
+    serializer.Close(object);
+    stream.Write("</XML>", 6);
+    if (stream.Overflowed())
+    {
+        // A cut text would not read back: the object has no text at all.
+        Tprintf(
+            "ERROR> An object of class '%s' is too large for its text form (over %llu bytes): the text is "
+            "left empty\n",
+            ClassFactory::Inst().GetClassNameFromId(object->GetClassId()),
+            static_cast<unsigned long long>(MaxObjectText));
         text->clear();
+        return;
+    }
+    *text = System::StringEscaper::Escape(stream.Text(), Quote, Escape);
 }
 
 } // namespace CF

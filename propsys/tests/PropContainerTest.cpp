@@ -312,7 +312,7 @@ TEST_F(PropContainerTest, DumpShowsEveryLevelAndSubObject)
     auto* shelf = static_cast<Shelf*>(Shelf::Inst());
     TextStream dump;
     shelf->Dump(dump.Stream);
-    EXPECT_EQ(dump.Text(), "\nClass Shelf\n\tItems = \n\n\t\tClass IArrayProperty\n\n\t\tClass IntArray\n");
+    EXPECT_EQ(dump.Text(), "\nClass Shelf\n\tItems = \n\t\tEMPTY\n");
     shelf->Destruct(true);
 
     CF::IPropContainer* widget = Widget::Inst();

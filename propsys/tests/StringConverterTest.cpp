@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using CF::StringConverter;
@@ -236,6 +237,16 @@ TEST_F(StringConverterTest, ManagedPointersByResourceName)
     StringConverter::ToVal(System::TString::FromUInt(rock), static_cast<System::IManagedPointer*>(&pointer),
                            Tag<CF::PRT_ManagedPtr>());
     EXPECT_EQ(manager.GetResource(pointer.GetId()), rock);
+    // A number is a resource id the manager resolves, never an address: an unknown one holds nothing.
+    const auto address = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&manager));
+    for (const System::TString& number : {System::TString("4096"), System::TString::FromUInt(address)})
+    {
+        StringConverter::ToVal(number, static_cast<System::IManagedPointer*>(&pointer),
+                               Tag<CF::PRT_ManagedPtr>());
+        EXPECT_EQ(pointer.GetId(), 0u) << number;
+    }
+    StringConverter::ToVal(System::TString::FromUInt(rock), static_cast<System::IManagedPointer*>(&pointer),
+                           Tag<CF::PRT_ManagedPtr>());
     StringConverter::ToVal("NULL", static_cast<System::IManagedPointer*>(&pointer),
                            Tag<CF::PRT_ManagedPtr>());
     EXPECT_EQ(pointer.GetId(), 0u);

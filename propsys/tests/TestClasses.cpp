@@ -107,10 +107,6 @@ CF_IMPLEMENT_ABSTRACT_CLASS(AbstractThing, "AbstractThing", 1)
 
 void AbstractThing::Describe(CF::ClassBuilder<AbstractThing>&) {}
 
-CF_IMPLEMENT_CLASS(IntArray, "IntArray", 1)
-
-void IntArray::Describe(CF::ClassBuilder<IntArray>&) {}
-
 CF_IMPLEMENT_CLASS(Shelf, "Shelf", 1)
 
 void Shelf::Describe(CF::ClassBuilder<Shelf>& c)

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 
-#include "CF/IArrayProperty.h"
+#include "CF/ArrayProperty.h"
 #include "CF/MetaData.h"
 #include "CF/ReflectedClass.h"
 
@@ -148,27 +148,16 @@ public:
     virtual int Answer() const = 0;
 };
 
-// An array property that only keeps its element meta data.
-class IntArray : public CF::IArrayProperty
-{
-    CF_DECLARE_CLASS(IntArray, CF::IArrayProperty, 0x7E570006)
-public:
-    CF::Meta* GetElementMeta() const override { return m_ElementMeta; }
-    void SetElementMeta(CF::Meta* meta) override { m_ElementMeta = meta; }
-
-private:
-    CF::Meta* m_ElementMeta = nullptr;
-};
-
+// Holds an array property.
 class Shelf : public CF::IPropContainer
 {
     CF_DECLARE_CLASS(Shelf, CF::IPropContainer, 0x7E570007)
 public:
-    const IntArray& GetItems() const { return m_Items; }
-    void SetItems(const IntArray& items) { m_Items.CopyFrom(items); }
+    const CF::ArrayOfInts& GetItems() const { return m_Items; }
+    void SetItems(const CF::ArrayOfInts& items) { m_Items.CopyFrom(items); }
 
 private:
-    IntArray m_Items;
+    CF::ArrayOfInts m_Items;
 };
 
 } // namespace PropTest

@@ -1,0 +1,95 @@
+// The debug and editor drawer: each call queues one shape (lines, boxes, spheres, axis tripods, texts) for
+// the current frame; the frame's gizmo passes draw the queue, and the managers' clear drops it, so callers
+// draw again each frame. The queue can be read back (GetShapes), which is how tests see what was drawn.
+//
+// Rule of use: one drawer per process, made by CreateInst and owned by the managers registry.
+#pragma once
+
+#include "Math/AABB.h"
+#include "Math/Color.h"
+#include "Math/Mat4.h"
+#include "Math/Vec2.h"
+#include "Math/Vec3.h"
+#include "System/EntityId.h"
+#include "System/IManager.h"
+#include "System/TString.h"
+#include "System/TVector.h"
+
+namespace Utilities
+{
+
+class GizmoDrawer : public System::IManager
+{
+public:
+    enum class ShapeKind
+    {
+        Tripod,
+        Sphere,
+        Line,
+        Box,
+        Text3D,
+        Text2D
+    };
+
+    // One queued shape; the fields a kind does not use keep their defaults.
+    struct Shape
+    {
+        ShapeKind Kind = ShapeKind::Line;
+        // Tripod: its frame.
+        Math::Mat4 Transform;
+        // Line: its ends; sphere and 3D text: From is the centre or position; box: its corners.
+        Math::Vec3 From;
+        Math::Vec3 To;
+        // 2D text: its position in screen pixels.
+        Math::Vec2 ScreenPosition;
+        // Tripod: x, y, z axes and origin; line: from, to; sphere, box: the first only.
+        Math::Color Colors[4];
+        // Tripod: axis length; sphere: radius.
+        float Size = 0.0f;
+        int Segments = 0;
+        float Thickness = 0.0f;
+        System::TString Text;
+    };
+
+    static constexpr System::EntityId ManagerId = 0x61C2D3E4;
+
+    // Makes the drawer and registers it with the managers registry on the first call.
+    static GizmoDrawer& CreateInst();
+    // The drawer; made by CreateInst when there is none yet, so debug drawing never finds it missing.
+    static GizmoDrawer& Inst();
+
+    ~GizmoDrawer() override;
+    // Drops the queued shapes.
+    void Clear() override;
+    const char* GetName() const override { return "GizmoDrawer"; }
+    System::EntityId GetId() const override { return ManagerId; }
+    bool NeedsUpdate() const override { return false; }
+
+    // The frame's axes, `size` long, with a colour per axis and one for the origin.
+    void DrawTripod(const Math::Mat4& transform, const Math::Color& xColor, const Math::Color& yColor,
+                    const Math::Color& zColor, const Math::Color& originColor, float size, float thickness);
+    void DrawSphere(const Math::Vec3& centre, float radius, const Math::Color& color, int segments,
+                    float thickness);
+    // A line whose colour runs from fromColor to toColor.
+    void DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
+                  const Math::Color& toColor, float thickness);
+    // The outline of the box.
+    void DrawBox(const Math::AABB& box, const Math::Color& color, float thickness);
+    // Text at a world position; printf-style.
+    void Draw3DText(const Math::Vec3& position, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+    // Text at a screen position in pixels; printf-style.
+    void DrawTextA(const Math::Vec2& position, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // The shapes queued since the last Clear, in call order.
+    const System::TVector<Shape>& GetShapes() const { return m_Shapes; }
+
+private:
+    GizmoDrawer() = default;
+    GizmoDrawer(const GizmoDrawer&) = delete;
+    GizmoDrawer& operator=(const GizmoDrawer&) = delete;
+
+    System::TVector<Shape> m_Shapes;
+};
+
+} // namespace Utilities

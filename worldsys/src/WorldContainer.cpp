@@ -1,0 +1,85 @@
+#include "Engine/WorldContainer.h"
+
+#include "System/ManagersManager.h"
+#include "System/RefCountedMemoryStream.h"
+
+#include <cassert>
+
+namespace Engine
+{
+
+namespace
+{
+
+WorldContainer* s_Instance = nullptr;
+
+} // namespace
+
+std::uint32_t WorldContainer::m_CurrentFrame = 0;
+
+WorldContainer& WorldContainer::CreateInst()
+{
+    if (!s_Instance)
+    {
+        s_Instance = new WorldContainer;
+        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
+    }
+    return *s_Instance;
+}
+
+WorldContainer& WorldContainer::Inst()
+{
+    assert(s_Instance && "WorldContainer::CreateInst runs first");
+    return *s_Instance;
+}
+
+WorldContainer::~WorldContainer()
+{
+    Clear();
+    if (s_Instance == this)
+        s_Instance = nullptr;
+}
+
+void WorldContainer::Update(float)
+{
+    ++m_CurrentFrame;
+}
+
+void WorldContainer::Clear()
+{
+    m_Models.clear();
+    m_Visibility.clear();
+    m_PreviousVisibility.clear();
+    delete m_World;
+    m_World = nullptr;
+    if (m_Stream)
+    {
+        m_Stream->Release();
+        m_Stream = nullptr;
+    }
+}
+
+bool WorldContainer::Link(World::IPartitionedObject* object)
+{
+    return m_World && m_World->Link(object);
+}
+
+void WorldContainer::UnLink(World::IPartitionedObject* object)
+{
+    if (m_World)
+        m_World->UnLink(object);
+}
+
+void WorldContainer::SetEntitiesCallback(World::EntitiesCallback callback, void* userData)
+{
+    m_EntitiesCallback = callback;
+    m_EntitiesCallbackData = userData;
+}
+
+void WorldContainer::Draw(int, unsigned)
+{
+    // Nothing reads a world file into the container yet, so there is never a world to draw and the
+    // entities callback is not called.
+}
+
+} // namespace Engine
