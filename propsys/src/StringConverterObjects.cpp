@@ -31,9 +31,13 @@ IPropContainer* ReadObjectText(const System::TString& text)
     if (text == NullObjectText)
         return nullptr;
     System::TString xml = System::StringEscaper::DeEscape(text, Quote, Escape);
-    // Nothing to read (an object-pointer array's null default, for one).
+    // Nothing to read (an object-pointer array's null default, for one): no document, and
+    // nothing the file reader would call broken.
     if (xml.empty())
+    {
+        Tprintf("LOADING> Empty document.\n");
         return nullptr;
+    }
     System::MemoryStream stream(xml.data(), xml.size(), false);
     XMLLoader loader(stream);
     IPropContainer* object = nullptr;

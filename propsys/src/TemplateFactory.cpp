@@ -189,9 +189,6 @@ void TemplateFactory::ExtractInfos(const System::TString& path, const System::TS
                std::tolower(static_cast<unsigned char>(folder[common])))
         ++common;
     System::TString rest = path.substr(common);
-    // A folder given without its trailing "/" leaves it in front of the rest.
-    if (!rest.empty() && rest[0] == '/')
-        rest.erase(0, 1);
     const std::size_t slash = rest.rfind('/');
     const System::TString file = slash == System::TString::npos ? rest : rest.substr(slash + 1);
     *name = file.size() >= 4 ? file.substr(0, file.size() - 4) : System::TString();

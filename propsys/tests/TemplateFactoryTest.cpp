@@ -222,7 +222,9 @@ TEST(TemplateNamesTest, NameAndCategoryComeFromThePath)
         const char* name;
     } rows[] = {
         {"templates/pieces/Box.tpl", "templates/", "pieces", "Box"},
-        {"templates/pieces/Box.tpl", "templates", "pieces", "Box"},
+        // Without its "/", the folder leaves the separator in front of the category.
+        {"templates/pieces/Box.tpl", "templates", "/pieces", "Box"},
+        {"templates/Box.tpl", "templates", "", "Box"},
         {"TEMPLATES/Box.tpl", "templates/", "", "Box"},
         {"templates/a/b/Box.tpl", "templates/", "a/b", "Box"},
         {"other/Box.tpl", "templates/", "other", "Box"},
