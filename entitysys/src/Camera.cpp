@@ -40,11 +40,14 @@ void GetHalfScreen(float* halfWidth, float* halfHeight)
 
 } // namespace
 
-CF_IMPLEMENT_CLASS_LEVEL(CameraCore, "Camera", 1, &Camera::Inst)
+// Its own constructors.
+CF_IMPLEMENT_CLASS_CUSTOM(Camera, "Camera", 1)
+CF_GENERATE_SERIALIZE(Camera)
+CF_GENERATE_COPY_FROM(Camera)
 
-void CameraCore::Describe(CF::ClassBuilder<CameraCore>& c)
+void Camera::Describe(CF::ClassBuilder<Camera>& c)
 {
-    using C = CameraCore;
+    using C = Camera;
     c.Property<CF::PRT_Vec3>("Lookat", &C::GetLookat, &C::SetLookat, Math::Vec3(0.0f, 0.0f, 1.0f))
         .AddMeta<CF::MetaMinMaxVec3>(Math::Vec3::Min, Math::Vec3::Max);
     c.Property<CF::PRT_Vec3>("UpVector", &C::GetUpVector, &C::SetUpVector, Math::Vec3(0.0f, 1.0f, 0.0f))
@@ -71,22 +74,9 @@ void CameraCore::Describe(CF::ClassBuilder<CameraCore>& c)
         .AddMeta<CF::MetaMinMaxFloat>(FLT_MIN, FLT_MAX);
 }
 
-CF::IPropContainer* Camera::Inst()
+Camera::Camera() : SceneEntity()
 {
-    Camera* camera = new Camera();
-    if (camera)
-        camera->OnCreated();
-    return camera;
-}
-
-Camera Camera::Default()
-{
-    RegClass();
-    return Camera();
-}
-
-Camera::Camera()
-{
+    CF::ClassLevel<Camera>::ConstructDefaults(*this);
     SetFlags(FlagSceneRoot);
     if (const New3D::DX8RenderManager* renderer = New3D::DX8RenderManager::Inst())
         SetAspect(renderer->GetAspectRatio());
@@ -96,26 +86,32 @@ Camera::Camera()
     SetStaticBBox(Math::AABB(Math::Vec3::Zero, Math::Vec3::Zero));
 }
 
+// What the generated one would be; the pattern generates both constructors or neither.
+Camera::Camera(const Camera& source) : SceneEntity(source)
+{
+    CF::ClassLevel<Camera>::ConstructCopy(*this, source);
+}
+
 // ---- fields of view
 
-float CameraCore::FovToFov(float fov, float ratio)
+float Camera::FovToFov(float fov, float ratio)
 {
     return 2.0f * std::atan(std::tan(fov * 0.5f) * ratio);
 }
 
-void CameraCore::SetFOVX(float fovX)
+void Camera::SetFOVX(float fovX)
 {
     m_FOV = 2.0f * std::atan(std::tan(fovX * 0.5f) * (1.0f / m_Aspect));
 }
 
 // ---- shake and update
 
-void CameraCore::AddShake(float intensity, float durationSeconds)
+void Camera::AddShake(float intensity, float durationSeconds)
 {
     m_Shakes.push_back({intensity, durationSeconds, durationSeconds});
 }
 
-void CameraCore::Update(float dtMs)
+void Camera::Update(float dtMs)
 {
     const float t = dtMs / 1000.0f;
     float s = 0.0f;
@@ -149,7 +145,7 @@ void CameraCore::Update(float dtMs)
 
 // ---- to the renderer
 
-void CameraCore::ToRenderer()
+void Camera::ToRenderer()
 {
     const float roll = m_ShakeRoll + System::IApplication::GetDeviceRotation();
     const Math::Vec3 eye = GetPosition();
@@ -186,7 +182,7 @@ void CameraCore::ToRenderer()
 
 // ---- drawing
 
-void CameraCore::CameraUpdate(Camera& viewer, unsigned flags)
+void Camera::CameraUpdate(Camera& viewer, unsigned flags)
 {
     if (&viewer == this)
         return;
@@ -203,7 +199,7 @@ void CameraCore::CameraUpdate(Camera& viewer, unsigned flags)
 
 // ---- projection
 
-void CameraCore::ProjectPoint(const Math::Vec3& world, Math::Vec3* out) const
+void Camera::ProjectPoint(const Math::Vec3& world, Math::Vec3* out) const
 {
     float halfWidth, halfHeight;
     GetHalfScreen(&halfWidth, &halfHeight);
@@ -214,8 +210,8 @@ void CameraCore::ProjectPoint(const Math::Vec3& world, Math::Vec3* out) const
     out->y = out->y * halfHeight + halfHeight;
 }
 
-bool CameraCore::UnProjectPoint(const Math::Vec3& screen, Math::Vec3* out, const Math::Mat4& view,
-                                const Math::Mat4& projection)
+bool Camera::UnProjectPoint(const Math::Vec3& screen, Math::Vec3* out, const Math::Mat4& view,
+                            const Math::Mat4& projection)
 {
     float halfWidth, halfHeight;
     GetHalfScreen(&halfWidth, &halfHeight);
@@ -226,7 +222,7 @@ bool CameraCore::UnProjectPoint(const Math::Vec3& screen, Math::Vec3* out, const
     return true;
 }
 
-bool CameraCore::UnProjectPoint(const Math::Vec3& screen, Math::Vec3* out) const
+bool Camera::UnProjectPoint(const Math::Vec3& screen, Math::Vec3* out) const
 {
     return UnProjectPoint(screen, out, m_ViewMatrix, m_ProjectionMatrix);
 }

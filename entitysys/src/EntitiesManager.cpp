@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 namespace Entities
 {
@@ -24,7 +25,7 @@ EntitiesManager* s_Instance = nullptr;
 
 bool IsExactCamera(const SceneEntity* entity)
 {
-    return entity->GetClassId() == CameraCore::StaticClassId;
+    return entity->GetClassId() == Camera::StaticClassId;
 }
 
 // True when making `parent` the parent of `entity` would close a loop in the tree.
@@ -53,6 +54,35 @@ void UnlinkChild(SceneEntity* parent, SceneEntity* child)
             previous->SetSiblingPtr(child->GetSiblingPtr());
             return;
         }
+    }
+}
+
+// Takes the entity out of the tree: its children take its "Parent" id and parent pointer and, when it
+// has a parent, its place at the front of that parent's children; without one they are left unlinked.
+void HandChildrenOver(SceneEntity* entity)
+{
+    SceneEntity* parent = entity->GetParentPtr();
+    SceneEntity* firstChild = entity->GetFirstChildPtr();
+    SceneEntity* lastChild = nullptr;
+    for (SceneEntity* child = firstChild; child; child = child->GetSiblingPtr())
+    {
+        child->SetParent(entity->GetParent());
+        child->SetParentPtr(parent);
+        lastChild = child;
+    }
+    if (parent)
+    {
+        UnlinkChild(parent, entity);
+        if (firstChild)
+        {
+            lastChild->SetSiblingPtr(parent->GetFirstChildPtr());
+            parent->SetFirstChildPtr(firstChild);
+        }
+    }
+    else if (firstChild)
+    {
+        // Left without a parent, the children no longer have the entity as their tree's root.
+        firstChild->SetSceneRootPtrRecurs(nullptr, false);
     }
 }
 
@@ -286,9 +316,11 @@ void EntitiesManager::RemoveFromRootList(SceneEntity* entity)
 
 void EntitiesManager::RemoveCamera(SceneEntity* entity)
 {
-    auto found = std::find(m_Cameras.begin(), m_Cameras.end(), entity);
-    if (found != m_Cameras.end())
-        m_Cameras.erase(found);
+    // From the back: a camera registered again leaves the entry its refused registration appended,
+    // not the one of its registration.
+    auto found = std::find(m_Cameras.rbegin(), m_Cameras.rend(), entity);
+    if (found != m_Cameras.rend())
+        m_Cameras.erase(std::next(found).base());
 }
 
 void EntitiesManager::LinkToParent(SceneEntity* entity, SceneEntity* parent, System::EntityId siblingId)
@@ -383,13 +415,16 @@ void EntitiesManager::Reparent(SceneEntity* entity, SceneEntity* parent, SceneEn
     }
 }
 
+// Both list walks take an entity, then (unless it is a scene root) its following siblings by the same
+// rule, then its children: the order of the frame passes. The children wait on the stack while the
+// siblings are taken.
 void EntitiesManager::AddTreeToLists(SceneEntity* entity)
 {
     WalkStack<SceneEntity*> pending;
     pending.Push(entity);
     for (SceneEntity* next = nullptr; pending.Pop(next);)
     {
-        for (SceneEntity* e = next; e; e = e->GetFirstChildPtr())
+        for (SceneEntity* e = next; e;)
         {
             m_Entities.emplace(e->GetId(), e);
             if (e->IsSceneRoot())
@@ -397,9 +432,12 @@ void EntitiesManager::AddTreeToLists(SceneEntity* entity)
                 RootList& list = RootListOf(e);
                 if (std::find(list.begin(), list.end(), e) == list.end())
                     list.push_back(e);
+                e = e->GetFirstChildPtr();
+                continue;
             }
-            else if (SceneEntity* sibling = e->GetSiblingPtr())
-                pending.Push(sibling);
+            if (SceneEntity* child = e->GetFirstChildPtr())
+                pending.Push(child);
+            e = e->GetSiblingPtr();
         }
     }
 }
@@ -410,15 +448,20 @@ void EntitiesManager::RemoveTreeFromLists(SceneEntity* entity)
     pending.Push(entity);
     for (SceneEntity* next = nullptr; pending.Pop(next);)
     {
-        for (SceneEntity* e = next; e; e = e->GetFirstChildPtr())
+        for (SceneEntity* e = next; e;)
         {
             auto found = m_Entities.find(e->GetId());
             if (found != m_Entities.end() && found->second == e)
                 m_Entities.erase(found);
             if (e->IsSceneRoot())
+            {
                 RemoveFromRootList(e);
-            else if (SceneEntity* sibling = e->GetSiblingPtr())
-                pending.Push(sibling);
+                e = e->GetFirstChildPtr();
+                continue;
+            }
+            if (SceneEntity* child = e->GetFirstChildPtr())
+                pending.Push(child);
+            e = e->GetSiblingPtr();
         }
     }
 }
@@ -455,9 +498,13 @@ void EntitiesManager::RegisterRequest::Execute(EntitiesManager& manager)
         Tprintf("ERROR> Entity ID %u not unique, aborting...\n", id);
         manager.RemoveCamera(m_Entity);
         // The manager owns what it was handed: a duplicate is destroyed, as the scene loader does (the
-        // very entity registered twice stays, registered once).
+        // very entity registered twice stays, registered once). Copies already linked below it (a tree
+        // copy given an id in use) must not keep pointing to it.
         if (existing != m_Entity)
+        {
+            HandChildrenOver(m_Entity);
             m_Entity->Destruct(true);
+        }
         return;
     }
 
@@ -484,30 +531,7 @@ void EntitiesManager::ReleaseRequest::Execute(EntitiesManager& manager)
     if (entity->IsSceneRoot())
         manager.RemoveFromRootList(entity);
 
-    SceneEntity* parent = entity->GetParentPtr();
-    SceneEntity* firstChild = entity->GetFirstChildPtr();
-    SceneEntity* lastChild = nullptr;
-    for (SceneEntity* child = firstChild; child; child = child->GetSiblingPtr())
-    {
-        child->SetParent(entity->GetParent());
-        child->SetParentPtr(parent);
-        lastChild = child;
-    }
-    if (parent)
-    {
-        // The children take the entity's place, at the front of its parent's list.
-        UnlinkChild(parent, entity);
-        if (firstChild)
-        {
-            lastChild->SetSiblingPtr(parent->GetFirstChildPtr());
-            parent->SetFirstChildPtr(firstChild);
-        }
-    }
-    else if (firstChild)
-    {
-        // Left without a parent, the children no longer have the entity as their tree's root.
-        firstChild->SetSceneRootPtrRecurs(nullptr, false);
-    }
+    HandChildrenOver(entity);
     // Its notices go with it: a notice never runs on a destroyed entity.
     manager.WithdrawNotices(m_Id);
     entity->Destruct(true);

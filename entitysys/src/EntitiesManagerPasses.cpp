@@ -72,7 +72,7 @@ void EntitiesManager::Execute()
         {
             SceneEntity* root = roots[i];
             // Cameras are updated once per drawn frame, by PostExecute.
-            if (root->GetActive() && root->GetClassId() != CameraCore::StaticClassId)
+            if (root->GetActive() && root->GetClassId() != Camera::StaticClassId)
                 root->RecursUpdate(m_TimeLast);
         }
     }

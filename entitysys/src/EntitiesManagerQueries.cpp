@@ -132,7 +132,7 @@ void EntitiesManager::ClearScene(bool keepCameras)
         for (const SceneEntity* root : list)
         {
             if (keepCameras &&
-                CF::ClassFactory::Inst().InheritsFrom(root->GetClassId(), CameraCore::StaticClassId))
+                CF::ClassFactory::Inst().InheritsFrom(root->GetClassId(), Camera::StaticClassId))
                 continue;
             Release(root->GetId(), true);
         }

@@ -3,14 +3,19 @@
 namespace Entities
 {
 
-CF_IMPLEMENT_ABSTRACT_CLASS(IControllerCore, "IController", 1)
+// Its own Serialize.
+CF_IMPLEMENT_ABSTRACT_CLASS_CUSTOM(IController, "IController", 1)
+CF_GENERATE_CONSTRUCTORS(IController)
+CF_GENERATE_COPY_FROM(IController)
 
-void IControllerCore::Describe(CF::ClassBuilder<IControllerCore>& c)
+void IController::Serialize(CF::ISerializer*, CF::SerializeCallback*) {}
+
+void IController::Describe(CF::ClassBuilder<IController>& c)
 {
-    c.Property<CF::PRT_Bool>("Active", &IControllerCore::GetActive, &IControllerCore::SetActive, true);
+    c.Property<CF::PRT_Bool>("Active", &IController::GetActive, &IController::SetActive, true);
 }
 
-void IControllerCore::SetActive(const bool& active)
+void IController::SetActive(const bool& active)
 {
     const bool old = m_Active;
     m_Active = active;
@@ -22,7 +27,7 @@ void IControllerCore::SetActive(const bool& active)
         OnDesactivated();
 }
 
-void IControllerCore::Attach(SceneEntity* entity, bool callOnAttached)
+void IController::Attach(SceneEntity* entity, bool callOnAttached)
 {
     m_Controlled = entity;
     if (callOnAttached)
@@ -30,7 +35,7 @@ void IControllerCore::Attach(SceneEntity* entity, bool callOnAttached)
     OnInitialized();
 }
 
-void IControllerCore::Detach(SceneEntity* entity)
+void IController::Detach(SceneEntity* entity)
 {
     OnDetached(entity);
     OnDestructed();

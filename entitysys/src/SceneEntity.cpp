@@ -12,11 +12,13 @@
 namespace Entities
 {
 
-CF_IMPLEMENT_CLASS_LEVEL(SceneEntityCore, "SceneEntity", 1, &SceneEntity::Inst)
+// Its own constructors copy the boxes and counters, its Serialize adds the "Parent" record and its CopyFrom
+// is an assignment.
+CF_IMPLEMENT_CLASS_CUSTOM(SceneEntity, "SceneEntity", 1)
 
-void SceneEntityCore::Describe(CF::ClassBuilder<SceneEntityCore>& c)
+void SceneEntity::Describe(CF::ClassBuilder<SceneEntity>& c)
 {
-    using S = SceneEntityCore;
+    using S = SceneEntity;
     c.Property<CF::PRT_EntityId>("Id", &S::GetId, &S::SetId, 0u);
     c.Property<CF::PRT_String>("Name", &S::GetName, &S::SetName, System::TString());
     c.Property<CF::PRT_Mat4>("Transform", &S::GetTransform, &S::SetTransform, Math::Mat4::Identity);
@@ -29,6 +31,8 @@ void SceneEntityCore::Describe(CF::ClassBuilder<SceneEntityCore>& c)
         .AddMeta<CF::MetaEnumId>(ClassOrderEnumId);
     // Controllers belong to scene entities: their base registers with the entity.
     IController::RegClass();
+    c.Property<CF::PRT_PropContainer>("Controllers", &S::GetControllerArray, &S::SetControllerArray)
+        .AddMeta<CF::MetaInheritsFrom>(IController::StaticClassId);
     c.Property<CF::PRT_Bool>("Exclusive", &S::GetExclusive, &S::SetExclusive, false);
     c.Event(OnContainerChangedEvent, "OnContainerChanged");
     c.ClassMeta<CF::MetaEditable>(System::TString("gizmo"), System::TString("TranslationGizmo"));
@@ -37,46 +41,26 @@ void SceneEntityCore::Describe(CF::ClassBuilder<SceneEntityCore>& c)
     c.ClassMeta<CF::MetaImage>(System::TString("TEXTURES/icons/sceneentity.png"));
 }
 
-unsigned SceneEntityCore::CurrentUpdateCount()
+unsigned SceneEntity::CurrentUpdateCount()
 {
     return EntitiesManager::HasInst() ? EntitiesManager::Inst().GetUpdateCount() : 0;
 }
 
-SceneEntity* SceneEntityCore::Self()
+SceneEntity::SceneEntity() : IBaseEntity()
 {
-    return static_cast<SceneEntity*>(this);
+    CF::ClassLevel<SceneEntity>::ConstructDefaults(*this);
 }
 
-// ---- SceneEntity: the members the per-class pattern does not generate for this class
-
-CF::IPropContainer* SceneEntity::Inst()
+// A copy is in no octree cell.
+SceneEntity::SceneEntity(const SceneEntity& source) : IBaseEntity(source), World::IPartitionedObject()
 {
-    SceneEntity* entity = new SceneEntity();
-    if (entity)
-        entity->OnCreated();
-    return entity;
-}
-
-SceneEntity SceneEntity::Default()
-{
-    RegClass();
-    return SceneEntity();
-}
-
-SceneEntity::SceneEntity(const SceneEntity& source) : SceneEntityCore(source)
-{
+    CF::ClassLevel<SceneEntity>::ConstructCopy(*this, source);
     CopyNonProperties(source);
-    CloneControllers(source);
 }
 
 SceneEntity::~SceneEntity()
 {
     Clear();
-}
-
-System::IClonable* SceneEntity::Clone() const
-{
-    return new SceneEntity(*this);
 }
 
 void SceneEntity::Serialize(CF::ISerializer* serializer, CF::SerializeCallback* callback)
@@ -87,6 +71,14 @@ void SceneEntity::Serialize(CF::ISerializer* serializer, CF::SerializeCallback* 
     serializer->SerializeCustom("Parent", &parent, CF::PRT_EntityId, nullptr);
 }
 
+void SceneEntity::SerializeIn(CF::ILoader* loader)
+{
+    IBaseEntity::SerializeIn(loader);
+    loader->SerializeInCustom("Parent", &m_Parent, CF::PRT_EntityId);
+}
+
+// ---- copying
+
 void SceneEntity::CopyFrom(const CF::IPropContainer& source)
 {
     if (&source == this)
@@ -95,20 +87,12 @@ void SceneEntity::CopyFrom(const CF::IPropContainer& source)
     SetParentPtr(nullptr);
     SetFirstChildPtr(nullptr);
     SetSiblingPtr(nullptr);
-    if (const SceneEntityCore* entity = dynamic_cast<const SceneEntityCore*>(&source))
+    if (const SceneEntity* entity = dynamic_cast<const SceneEntity*>(&source))
         CopyNonProperties(*entity);
     CopyProperties(source);
 }
 
-void SceneEntityCore::SerializeIn(CF::ILoader* loader)
-{
-    IBaseEntity::SerializeIn(loader);
-    loader->SerializeInCustom("Parent", &m_Parent, CF::PRT_EntityId);
-}
-
-// ---- copying
-
-void SceneEntityCore::CopyNonProperties(const SceneEntityCore& source)
+void SceneEntity::CopyNonProperties(const SceneEntity& source)
 {
     m_Flags = source.m_Flags;
     m_StaticBox = source.m_StaticBox;
@@ -123,16 +107,9 @@ void SceneEntityCore::CopyNonProperties(const SceneEntityCore& source)
     m_Parent = 0;
 }
 
-void SceneEntityCore::CloneControllers(const SceneEntityCore& source)
-{
-    for (IController* controller : source.m_Controllers)
-        m_Controllers.push_back(controller ? dynamic_cast<IController*>(CF::CloneObject(*controller))
-                                           : nullptr);
-}
-
 // ---- activity and visibility
 
-void SceneEntityCore::SetActive(const bool& active)
+void SceneEntity::SetActive(const bool& active)
 {
     if (m_Active == active)
         return;
@@ -140,7 +117,7 @@ void SceneEntityCore::SetActive(const bool& active)
     UpdateActiveEvents();
 }
 
-void SceneEntityCore::SetVisible(const bool& visible)
+void SceneEntity::SetVisible(const bool& visible)
 {
     if (m_Visible == visible)
         return;
@@ -148,7 +125,7 @@ void SceneEntityCore::SetVisible(const bool& visible)
     UpdateVisibleEvents();
 }
 
-void SceneEntityCore::UpdateActiveEvents()
+void SceneEntity::UpdateActiveEvents()
 {
     if (m_Active)
         OnActivated();
@@ -156,7 +133,7 @@ void SceneEntityCore::UpdateActiveEvents()
         OnDesactivated();
 }
 
-void SceneEntityCore::UpdateVisibleEvents()
+void SceneEntity::UpdateVisibleEvents()
 {
     if (m_Visible)
         OnShown();
@@ -164,19 +141,19 @@ void SceneEntityCore::UpdateVisibleEvents()
         OnHidden();
 }
 
-bool SceneEntityCore::GetVisibleForRendering() const
+bool SceneEntity::GetVisibleForRendering() const
 {
     return m_Visible && EntitiesManager::Inst().IsVisible(GetRenderingLayer());
 }
 
 // ---- tree
 
-void SceneEntityCore::SetParentPtr(SceneEntity* parent)
+void SceneEntity::SetParentPtr(SceneEntity* parent)
 {
     m_ParentPtr = parent;
 }
 
-void SceneEntityCore::InitPtrsToNull()
+void SceneEntity::InitPtrsToNull()
 {
     m_EventReceivers.reset();
     m_EventSenders.reset();
@@ -187,15 +164,15 @@ void SceneEntityCore::InitPtrsToNull()
     m_SceneRoot = nullptr;
 }
 
-void SceneEntityCore::SetSceneRootPtrRecurs(SceneEntity* root, bool onlyThis)
+void SceneEntity::SetSceneRootPtrRecurs(SceneEntity* root, bool onlyThis)
 {
-    WalkStack<SceneEntityCore*> pending;
+    WalkStack<SceneEntity*> pending;
     m_SceneRoot = root;
     if (m_FirstChild)
         pending.Push(m_FirstChild);
     if (!onlyThis && m_Sibling)
         pending.Push(m_Sibling);
-    for (SceneEntityCore* entity = nullptr; pending.Pop(entity);)
+    for (SceneEntity* entity = nullptr; pending.Pop(entity);)
     {
         for (; entity; entity = entity->m_Sibling)
         {
@@ -206,23 +183,23 @@ void SceneEntityCore::SetSceneRootPtrRecurs(SceneEntity* root, bool onlyThis)
     }
 }
 
-void SceneEntityCore::OnParentChanged(System::EntityId)
+void SceneEntity::OnParentChanged(System::EntityId)
 {
     TransformUpdated();
 }
 
-void SceneEntityCore::UpdatePointers()
+void SceneEntity::UpdatePointers()
 {
     SceneEntity* parent = EntitiesManager::Inst().QueryEntity(m_Parent);
     if (parent != GetParentPtr())
     {
-        SceneEntityCore* former = m_ParentPtr;
+        SceneEntity* former = m_ParentPtr;
         SetParentPtr(parent);
-        SceneEntityCore* newParent = parent;
+        SceneEntity* newParent = parent;
         m_SceneRoot = newParent ? newParent->m_SceneRoot : this;
         if (former)
         {
-            for (SceneEntityCore** link = &former->m_FirstChild; *link; link = &(*link)->m_Sibling)
+            for (SceneEntity** link = &former->m_FirstChild; *link; link = &(*link)->m_Sibling)
             {
                 if (*link == this)
                 {
@@ -234,7 +211,7 @@ void SceneEntityCore::UpdatePointers()
         m_Sibling = nullptr;
         if (newParent)
         {
-            SceneEntityCore** link = &newParent->m_FirstChild;
+            SceneEntity** link = &newParent->m_FirstChild;
             while (*link)
                 link = &(*link)->m_Sibling;
             *link = this;
@@ -246,41 +223,41 @@ void SceneEntityCore::UpdatePointers()
 
 // ---- transforms
 
-void SceneEntityCore::SetTransform(const Math::Mat4& transform)
+void SceneEntity::SetTransform(const Math::Mat4& transform)
 {
     m_Transform = transform;
     TransformUpdated();
 }
 
-void SceneEntityCore::SetPosition(const Math::Vec3& position)
+void SceneEntity::SetPosition(const Math::Vec3& position)
 {
     m_Transform.SetPosition(position);
     TransformUpdated();
 }
 
-void SceneEntityCore::SetRotation(const Math::Mat3& rotation)
+void SceneEntity::SetRotation(const Math::Mat3& rotation)
 {
     m_Transform.SetRotationMat(rotation);
     TransformUpdated();
 }
 
-void SceneEntityCore::MarkChildrenTransformDirty() const
+void SceneEntity::MarkChildrenTransformDirty() const
 {
-    for (SceneEntityCore* child = m_FirstChild; child; child = child->m_Sibling)
+    for (SceneEntity* child = m_FirstChild; child; child = child->m_Sibling)
         child->m_Flags |= FlagTransformDirty;
 }
 
-void SceneEntityCore::MarkBoxDirtyUpToRoot() const
+void SceneEntity::MarkBoxDirtyUpToRoot() const
 {
     m_Flags |= FlagBoxDirty;
-    for (const SceneEntityCore* entity = this; !(entity->m_Flags & FlagSceneRoot) && entity->m_ParentPtr;)
+    for (const SceneEntity* entity = this; !(entity->m_Flags & FlagSceneRoot) && entity->m_ParentPtr;)
     {
         entity = entity->m_ParentPtr;
         entity->m_Flags |= FlagBoxDirty;
     }
 }
 
-const Math::Mat4& SceneEntityCore::GetConcatTransform() const
+const Math::Mat4& SceneEntity::GetConcatTransform() const
 {
     if (m_Flags & FlagSceneRoot)
     {
@@ -302,7 +279,7 @@ const Math::Mat4& SceneEntityCore::GetConcatTransform() const
     return m_ConcatTransform;
 }
 
-void SceneEntityCore::RecomputeConcatTransform() const
+void SceneEntity::RecomputeConcatTransform() const
 {
     // A child whose chain of parents ends without a root is placed by its local transform alone.
     if (!m_InheritTransform || !m_ParentPtr)
@@ -327,7 +304,7 @@ void SceneEntityCore::RecomputeConcatTransform() const
     MarkChildrenTransformDirty();
 }
 
-void SceneEntityCore::GetLocalTransform(const Math::Mat4& world, Math::Mat4* out) const
+void SceneEntity::GetLocalTransform(const Math::Mat4& world, Math::Mat4* out) const
 {
     if (m_ParentPtr && m_InheritTransform)
         *out = world * m_ParentPtr->GetConcatTransform().InversedRotTrans();
@@ -335,7 +312,7 @@ void SceneEntityCore::GetLocalTransform(const Math::Mat4& world, Math::Mat4* out
         *out = world;
 }
 
-void SceneEntityCore::GetLocalTransformWithScale(const Math::Mat4& world, Math::Mat4* out) const
+void SceneEntity::GetLocalTransformWithScale(const Math::Mat4& world, Math::Mat4* out) const
 {
     if (m_ParentPtr && m_InheritTransform)
         *out = world * m_ParentPtr->GetConcatTransform().Inversed();
@@ -343,26 +320,26 @@ void SceneEntityCore::GetLocalTransformWithScale(const Math::Mat4& world, Math::
         *out = world;
 }
 
-void SceneEntityCore::SetConcatTransform(const Math::Mat4& world)
+void SceneEntity::SetConcatTransform(const Math::Mat4& world)
 {
     GetLocalTransform(world, &m_Transform);
     TransformUpdated();
 }
 
-void SceneEntityCore::SetConcatTransformWithScale(const Math::Mat4& world)
+void SceneEntity::SetConcatTransformWithScale(const Math::Mat4& world)
 {
     GetLocalTransformWithScale(world, &m_Transform);
     TransformUpdated();
 }
 
-void SceneEntityCore::SnapToEntity(const SceneEntity* other, const Math::Vec3& offset)
+void SceneEntity::SnapToEntity(const SceneEntity* other, const Math::Vec3& offset)
 {
     Math::Mat4 placed = other->GetConcatTransform();
     placed.SetPosition(placed.TransformPoint(offset));
     SetTransform(placed);
 }
 
-void SceneEntityCore::TransformUpdated()
+void SceneEntity::TransformUpdated()
 {
     if (m_SceneRoot)
         ++m_SceneRoot->m_TransformCounter;
@@ -374,12 +351,12 @@ void SceneEntityCore::TransformUpdated()
     }
 }
 
-void SceneEntityCore::MarkSubtreeMoved()
+void SceneEntity::MarkSubtreeMoved()
 {
-    WalkStack<SceneEntityCore*> pending;
+    WalkStack<SceneEntity*> pending;
     if (m_FirstChild)
         pending.Push(m_FirstChild);
-    for (SceneEntityCore* entity = nullptr; pending.Pop(entity);)
+    for (SceneEntity* entity = nullptr; pending.Pop(entity);)
     {
         for (; entity; entity = entity->m_Sibling)
         {

@@ -48,73 +48,72 @@ template <typename Vector, typename Value> void EraseFirst(Vector& vector, const
 
 // ---- messages and controllers
 
-void SceneEntityCore::ProcessMessage(System::EntityId sender, const Msg::Message& message)
+void SceneEntity::ProcessMessage(System::EntityId sender, const Msg::Message& message)
 {
     CF::GenericProcessMessage(sender, message, GetClassId(), this);
     if (!message.IsVeto())
         BroadcastControllers(sender, message);
 }
 
-void SceneEntityCore::BroadcastControllers(System::EntityId sender, const Msg::Message& message)
+void SceneEntity::BroadcastControllers(System::EntityId sender, const Msg::Message& message)
 {
     // By index: a handler may add a controller.
-    for (std::size_t i = 0; i < m_Controllers.size(); ++i)
+    for (std::size_t i = 0; i < m_Controllers.GetSize(); ++i)
     {
-        if (m_Controllers[i])
-            m_Controllers[i]->ProcessMessage(sender, message);
+        if (GetControllers()[i])
+            GetControllers()[i]->ProcessMessage(sender, message);
     }
 }
 
-void SceneEntityCore::AddController(IController* controller, bool attach)
+void SceneEntity::AddController(IController* controller, bool attach)
 {
-    m_Controllers.push_back(controller);
+    m_Controllers.Append(controller);
     if (attach && controller)
-        controller->Attach(Self(), true);
+        controller->Attach(this, true);
 }
 
-IController* SceneEntityCore::RemoveController()
+IController* SceneEntity::RemoveController()
 {
-    if (m_Controllers.empty())
+    const unsigned count = m_Controllers.GetSize();
+    if (count == 0)
         return nullptr;
-    IController* controller = m_Controllers.back();
-    if (controller)
-        controller->Detach(Self());
-    m_Controllers.pop_back();
-    return controller;
+    if (IController* controller = GetControllers().back())
+        controller->Detach(this);
+    return m_Controllers.Release(count - 1);
 }
 
-IController* SceneEntityCore::RemoveController(System::ClassId id)
+IController* SceneEntity::RemoveController(System::ClassId id)
 {
-    for (auto it = m_Controllers.begin(); it != m_Controllers.end(); ++it)
+    const System::TVector<IController*>& controllers = GetControllers();
+    for (unsigned index = 0; index < controllers.size(); ++index)
     {
-        IController* controller = *it;
+        IController* controller = controllers[index];
         if (controller && controller->GetClassId() == id)
         {
-            controller->Detach(Self());
-            m_Controllers.erase(it);
-            return controller;
+            controller->Detach(this);
+            return m_Controllers.Release(index);
         }
     }
     return nullptr;
 }
 
-void SceneEntityCore::PopAndDeleteController()
+void SceneEntity::PopAndDeleteController()
 {
     if (IController* controller = RemoveController())
         delete controller;
 }
 
-unsigned SceneEntityCore::GetNumControllers() const
+unsigned SceneEntity::GetNumControllers() const
 {
-    return static_cast<unsigned>(m_Controllers.size());
+    return m_Controllers.GetSize();
 }
 
-void* SceneEntityCore::QueryInterface(System::ClassId id)
+void* SceneEntity::QueryInterface(System::ClassId id)
 {
     const CF::ClassFactory& factory = CF::ClassFactory::Inst();
     if (factory.InheritsFrom(GetClassId(), id))
         return static_cast<CF::IPropContainer*>(this);
-    for (IController* controller : m_Controllers)
+    for (IController* controller : GetControllers())
     {
         if (controller && factory.InheritsFrom(controller->GetClassId(), id))
             return static_cast<CF::IPropContainer*>(controller);
@@ -124,7 +123,7 @@ void* SceneEntityCore::QueryInterface(System::ClassId id)
 
 // ---- events
 
-void SceneEntityCore::EmitEvent(unsigned eventId, float value)
+void SceneEntity::EmitEvent(unsigned eventId, float value)
 {
     Msg::Message message(eventId);
     message.SetFloatData(value);
@@ -137,7 +136,7 @@ void SceneEntityCore::EmitEvent(unsigned eventId, float value)
     EmitEvent(message, true);
 }
 
-void SceneEntityCore::EmitEvent(unsigned eventId, int value)
+void SceneEntity::EmitEvent(unsigned eventId, int value)
 {
     Msg::Message message(eventId);
     message.SetIntData(value);
@@ -150,7 +149,7 @@ void SceneEntityCore::EmitEvent(unsigned eventId, int value)
     EmitEvent(message, true);
 }
 
-void SceneEntityCore::EmitEvent(Msg::Message& message, bool)
+void SceneEntity::EmitEvent(Msg::Message& message, bool)
 {
     ProcessMessage(m_Id, message);
     OnEventSent(message);
@@ -182,8 +181,8 @@ void SceneEntityCore::EmitEvent(Msg::Message& message, bool)
     }
 }
 
-void SceneEntityCore::EmitEvent(const Msg::Message& message, const Math::Vec3& centre, float radius,
-                                System::ClassId classId, System::ClassId interfaceId) const
+void SceneEntity::EmitEvent(const Msg::Message& message, const Math::Vec3& centre, float radius,
+                            System::ClassId classId, System::ClassId interfaceId) const
 {
     EntitiesManager::EntityMap found;
     EntitiesManager::Inst().QueryEntities(found, classId, interfaceId, radius * radius, centre);
@@ -194,7 +193,7 @@ void SceneEntityCore::EmitEvent(const Msg::Message& message, const Math::Vec3& c
     }
 }
 
-void SceneEntityCore::RegisterEvent(unsigned eventId, Msg::IMessageListener* listener)
+void SceneEntity::RegisterEvent(unsigned eventId, Msg::IMessageListener* listener)
 {
     if (!m_EventListeners)
         m_EventListeners = std::make_unique<ListenerTable>();
@@ -202,7 +201,7 @@ void SceneEntityCore::RegisterEvent(unsigned eventId, Msg::IMessageListener* lis
         m_EventListeners->emplace(eventId, listener);
 }
 
-void SceneEntityCore::RegisterEvent(unsigned eventId, System::EntityId receiver)
+void SceneEntity::RegisterEvent(unsigned eventId, System::EntityId receiver)
 {
     if (!m_EventReceivers)
         m_EventReceivers = std::make_unique<ReceiverTable>();
@@ -214,7 +213,7 @@ void SceneEntityCore::RegisterEvent(unsigned eventId, System::EntityId receiver)
     m_EventReceivers->emplace(eventId, receiver);
 }
 
-unsigned SceneEntityCore::GetEventId(const System::TString& label)
+unsigned SceneEntity::GetEventId(const System::TString& label)
 {
     for (const CF::ClassDescriptor* desc = GetClassDescriptor(); desc; desc = desc->GetParentDesc())
     {
@@ -230,33 +229,33 @@ unsigned SceneEntityCore::GetEventId(const System::TString& label)
     return 0;
 }
 
-void SceneEntityCore::UnregisterEvents(unsigned eventId, Msg::IMessageListener* listener)
+void SceneEntity::UnregisterEvents(unsigned eventId, Msg::IMessageListener* listener)
 {
     if (m_EventListeners)
         EraseEntries(*m_EventListeners,
                      [&](const auto& entry) { return entry.first == eventId && entry.second == listener; });
 }
 
-void SceneEntityCore::UnregisterEvents(Msg::IMessageListener* listener)
+void SceneEntity::UnregisterEvents(Msg::IMessageListener* listener)
 {
     if (m_EventListeners)
         EraseEntries(*m_EventListeners, [&](const auto& entry) { return entry.second == listener; });
 }
 
-void SceneEntityCore::UnregisterEvents(unsigned eventId, System::EntityId receiver)
+void SceneEntity::UnregisterEvents(unsigned eventId, System::EntityId receiver)
 {
     if (m_EventReceivers)
         EraseEntries(*m_EventReceivers,
                      [&](const auto& entry) { return entry.first == eventId && entry.second == receiver; });
 }
 
-void SceneEntityCore::UnregisterEvents(System::EntityId receiver)
+void SceneEntity::UnregisterEvents(System::EntityId receiver)
 {
     if (m_EventReceivers)
         EraseEntries(*m_EventReceivers, [&](const auto& entry) { return entry.second == receiver; });
 }
 
-void SceneEntityCore::RegisterEventSender(System::EntityId sender)
+void SceneEntity::RegisterEventSender(System::EntityId sender)
 {
     if (!m_EventSenders)
         m_EventSenders = std::make_unique<System::TVector<System::EntityId>>();
@@ -264,13 +263,13 @@ void SceneEntityCore::RegisterEventSender(System::EntityId sender)
         m_EventSenders->push_back(sender);
 }
 
-void SceneEntityCore::UnregisterEventSender(System::EntityId sender)
+void SceneEntity::UnregisterEventSender(System::EntityId sender)
 {
     if (m_EventSenders)
         EraseFirst(*m_EventSenders, sender);
 }
 
-void SceneEntityCore::DropEventTables()
+void SceneEntity::DropEventTables()
 {
     m_EventReceivers.reset();
     m_EventSenders.reset();
@@ -279,29 +278,29 @@ void SceneEntityCore::DropEventTables()
 
 // ---- precedency
 
-void SceneEntityCore::AddPrecedencyDependency(System::EntityId other)
+void SceneEntity::AddPrecedencyDependency(System::EntityId other)
 {
     SceneEntity* entity = EntitiesManager::Inst().QueryEntity(other);
     if (!entity)
         return;
     m_PrecedencyDependencies.emplace(other, entity);
-    static_cast<SceneEntityCore*>(entity)->m_PrecedencyDependents.push_back(m_Id);
+    entity->m_PrecedencyDependents.push_back(m_Id);
 }
 
-void SceneEntityCore::RemovePrecedencyDependency(System::EntityId other)
+void SceneEntity::RemovePrecedencyDependency(System::EntityId other)
 {
     if (m_PrecedencyDependencies.erase(other) == 0)
         return;
     if (SceneEntity* entity = EntitiesManager::Inst().QueryEntity(other))
-        EraseFirst(static_cast<SceneEntityCore*>(entity)->m_PrecedencyDependents, m_Id);
+        EraseFirst(entity->m_PrecedencyDependents, m_Id);
 }
 
-bool SceneEntityCore::HasPrecedencyDependency(System::EntityId other) const
+bool SceneEntity::HasPrecedencyDependency(System::EntityId other) const
 {
     return m_PrecedencyDependencies.count(other) != 0;
 }
 
-void SceneEntityCore::ClearPrecedencyDependencies()
+void SceneEntity::ClearPrecedencyDependencies()
 {
     while (!m_PrecedencyDependencies.empty())
         RemovePrecedencyDependency(m_PrecedencyDependencies.begin()->first);
@@ -309,15 +308,14 @@ void SceneEntityCore::ClearPrecedencyDependencies()
 
 // ---- clearing
 
-void SceneEntityCore::Clear()
+void SceneEntity::Clear()
 {
-    while (!m_Controllers.empty())
+    while (m_Controllers.GetSize() != 0)
     {
-        IController* controller = m_Controllers.back();
-        m_Controllers.pop_back();
+        IController* controller = m_Controllers.Release(m_Controllers.GetSize() - 1);
         if (controller)
         {
-            controller->Detach(Self());
+            controller->Detach(this);
             delete controller;
         }
     }
@@ -345,7 +343,7 @@ void SceneEntityCore::Clear()
     for (const auto& dependency : m_PrecedencyDependencies)
     {
         if (dependency.second)
-            EraseFirst(static_cast<SceneEntityCore*>(dependency.second)->m_PrecedencyDependents, m_Id);
+            EraseFirst(dependency.second->m_PrecedencyDependents, m_Id);
     }
     m_PrecedencyDependencies.clear();
     if (manager)
@@ -353,7 +351,7 @@ void SceneEntityCore::Clear()
         for (System::EntityId dependentId : m_PrecedencyDependents)
         {
             if (SceneEntity* dependent = manager->QueryEntity(dependentId))
-                static_cast<SceneEntityCore*>(dependent)->m_PrecedencyDependencies.erase(m_Id);
+                dependent->m_PrecedencyDependencies.erase(m_Id);
         }
     }
     m_PrecedencyDependents.clear();

@@ -25,7 +25,7 @@ namespace
 
 struct CameraWalkEntry
 {
-    SceneEntityCore* Entity;
+    SceneEntity* Entity;
     bool Visible;
 };
 
@@ -33,12 +33,12 @@ struct CameraWalkEntry
 
 // ---- update pass
 
-void SceneEntityCore::RecursUpdate(float stepMs)
+void SceneEntity::RecursUpdate(float stepMs)
 {
     EntitiesManager& manager = EntitiesManager::Inst();
     const unsigned count = manager.GetUpdateCount();
-    WalkStack<SceneEntityCore*> walked;
-    for (SceneEntityCore* entity = this; entity;)
+    WalkStack<SceneEntity*> walked;
+    for (SceneEntity* entity = this; entity;)
     {
         // Already walked in this pass: so were the siblings after it and its subtree.
         if (entity->m_LastUpdateCount == count)
@@ -69,7 +69,7 @@ void SceneEntityCore::RecursUpdate(float stepMs)
         walked.Push(entity);
         entity = root ? nullptr : entity->m_Sibling;
     }
-    for (SceneEntityCore* entity = nullptr; walked.Pop(entity);)
+    for (SceneEntity* entity = nullptr; walked.Pop(entity);)
     {
         // Read again: an update of a sibling may have switched it.
         if (entity->m_Active && entity->m_FirstChild)
@@ -77,11 +77,11 @@ void SceneEntityCore::RecursUpdate(float stepMs)
     }
 }
 
-void SceneEntityCore::Update(float stepMs)
+void SceneEntity::Update(float stepMs)
 {
-    for (std::size_t i = 0; i < m_Controllers.size(); ++i)
+    for (std::size_t i = 0; i < m_Controllers.GetSize(); ++i)
     {
-        IController* controller = m_Controllers[i];
+        IController* controller = GetControllers()[i];
         if (controller && controller->GetActive())
             controller->Control(stepMs);
     }
@@ -89,25 +89,25 @@ void SceneEntityCore::Update(float stepMs)
 
 // ---- transform pass
 
-void SceneEntityCore::RecursFeedTransform()
+void SceneEntity::RecursFeedTransform()
 {
-    WalkStack<SceneEntityCore*> walked;
-    for (SceneEntityCore* entity = this; entity;)
+    WalkStack<SceneEntity*> walked;
+    for (SceneEntity* entity = this; entity;)
     {
         entity->FeedTransform();
         walked.Push(entity);
         entity = entity->IsSceneRoot() ? nullptr : entity->m_Sibling;
     }
-    for (SceneEntityCore* entity = nullptr; walked.Pop(entity);)
+    for (SceneEntity* entity = nullptr; walked.Pop(entity);)
     {
         if (entity->m_FirstChild)
             entity->GetFirstChildPtr()->RecursFeedTransform();
     }
 }
 
-void SceneEntityCore::FeedTransform()
+void SceneEntity::FeedTransform()
 {
-    for (IController* controller : m_Controllers)
+    for (IController* controller : GetControllers())
     {
         if (controller)
             controller->FeedTransform();
@@ -116,11 +116,11 @@ void SceneEntityCore::FeedTransform()
 
 // ---- camera pass
 
-void SceneEntityCore::RecursCameraUpdate(Camera& camera, unsigned drawingFlags)
+void SceneEntity::RecursCameraUpdate(Camera& camera, unsigned drawingFlags)
 {
     const bool culled = (drawingFlags & CPF_Culled) != 0;
     WalkStack<CameraWalkEntry> walked;
-    for (SceneEntityCore* entity = this; entity;)
+    for (SceneEntity* entity = this; entity;)
     {
         const bool visible = entity->GetVisibleForRendering();
         if (!culled && visible)
@@ -133,7 +133,7 @@ void SceneEntityCore::RecursCameraUpdate(Camera& camera, unsigned drawingFlags)
     }
     for (CameraWalkEntry entry{nullptr, false}; walked.Pop(entry);)
     {
-        SceneEntityCore* entity = entry.Entity;
+        SceneEntity* entity = entry.Entity;
         // An invisible entity's subtree is not drawn, whatever the children's own "Visible" says.
         if (entry.Visible && entity->m_FirstChild)
             entity->GetFirstChildPtr()->RecursCameraUpdate(camera, drawingFlags);
@@ -142,7 +142,7 @@ void SceneEntityCore::RecursCameraUpdate(Camera& camera, unsigned drawingFlags)
     }
 }
 
-void SceneEntityCore::CameraUpdate(Camera& camera, unsigned drawingFlags)
+void SceneEntity::CameraUpdate(Camera& camera, unsigned drawingFlags)
 {
     if (drawingFlags & (CPF_DrawAxes | CPF_DrawNames))
     {
@@ -156,32 +156,32 @@ void SceneEntityCore::CameraUpdate(Camera& camera, unsigned drawingFlags)
                               CF::ClassFactory::Inst().GetClassNameFromId(GetClassId()),
                               static_cast<int>(m_Id));
     }
-    for (std::size_t i = 0; i < m_Controllers.size(); ++i)
+    for (std::size_t i = 0; i < m_Controllers.GetSize(); ++i)
     {
-        if (m_Controllers[i])
-            m_Controllers[i]->CameraUpdate(camera, drawingFlags);
+        if (GetControllers()[i])
+            GetControllers()[i]->CameraUpdate(camera, drawingFlags);
     }
 }
 
-void SceneEntityCore::EndCameraUpdate(Camera& camera, unsigned drawingFlags)
+void SceneEntity::EndCameraUpdate(Camera& camera, unsigned drawingFlags)
 {
-    for (std::size_t i = 0; i < m_Controllers.size(); ++i)
+    for (std::size_t i = 0; i < m_Controllers.GetSize(); ++i)
     {
-        if (m_Controllers[i])
-            m_Controllers[i]->EndCameraUpdate(camera, drawingFlags);
+        if (GetControllers()[i])
+            GetControllers()[i]->EndCameraUpdate(camera, drawingFlags);
     }
     m_LastCameraUpdateCount = EntitiesManager::Inst().GetUpdateCount();
 }
 
 // ---- bounds
 
-void SceneEntityCore::SetStaticBBox(const Math::AABB& box)
+void SceneEntity::SetStaticBBox(const Math::AABB& box)
 {
     MarkBoxDirtyUpToRoot();
     m_StaticBox = box;
 }
 
-const Math::AABB& SceneEntityCore::GetDynamicBBox() const
+const Math::AABB& SceneEntity::GetDynamicBBox() const
 {
     GetConcatTransform();
     if (m_Flags & FlagBoxDirty)
@@ -189,7 +189,7 @@ const Math::AABB& SceneEntityCore::GetDynamicBBox() const
     return m_DynamicBox;
 }
 
-void SceneEntityCore::EvaluateDynamicBBox() const
+void SceneEntity::EvaluateDynamicBBox() const
 {
     m_DynamicBox = Math::AABB();
     const Math::Mat4& world = m_ConcatTransform;
@@ -200,7 +200,7 @@ void SceneEntityCore::EvaluateDynamicBBox() const
                                (corner & 4) ? m_StaticBox.max.z : m_StaticBox.min.z);
         m_DynamicBox.Extend(world.TransformPoint(point));
     }
-    for (const SceneEntityCore* child = m_FirstChild; child; child = child->m_Sibling)
+    for (const SceneEntity* child = m_FirstChild; child; child = child->m_Sibling)
     {
         child->GetConcatTransform();
         if (child->m_Flags & FlagBoxDirty)
@@ -212,28 +212,28 @@ void SceneEntityCore::EvaluateDynamicBBox() const
 
 // ---- octree
 
-void SceneEntityCore::Partition()
+void SceneEntity::Partition()
 {
     if (m_Flags & FlagMoved)
         Engine::WorldContainer::Inst().Link(this);
 }
 
-void SceneEntityCore::UnPartition()
+void SceneEntity::UnPartition()
 {
     Engine::WorldContainer::Inst().UnLink(this);
 }
 
 // ---- life cycle
 
-void SceneEntityCore::ContainerChanged(bool inContainer, bool attachControllers, bool initialize)
+void SceneEntity::ContainerChanged(bool inContainer, bool attachControllers, bool initialize)
 {
     if (inContainer)
     {
         TransformUpdated();
-        for (std::size_t i = 0; i < m_Controllers.size(); ++i)
+        for (std::size_t i = 0; i < m_Controllers.GetSize(); ++i)
         {
-            if (m_Controllers[i])
-                m_Controllers[i]->Attach(Self(), attachControllers);
+            if (GetControllers()[i])
+                GetControllers()[i]->Attach(this, attachControllers);
         }
     }
     if (initialize)
@@ -241,7 +241,7 @@ void SceneEntityCore::ContainerChanged(bool inContainer, bool attachControllers,
     OnContainerChanged(inContainer);
 }
 
-void SceneEntityCore::OnContainerChanged(bool inContainer)
+void SceneEntity::OnContainerChanged(bool inContainer)
 {
     EmitEvent(OnContainerChangedEvent, inContainer ? 1 : 0);
     // Every entity is linked when it enters, so every entity is unlinked when it leaves: the octree

@@ -96,7 +96,7 @@ TEST_F(ClassRegistrationTest, TheSceneEntityPropertiesComeInOrder)
     EXPECT_TRUE(OwnPropertyNames(Entities::IBaseEntity::GetPropertyDescriptor()).empty());
     EXPECT_EQ(OwnPropertyNames(SceneEntity::GetPropertyDescriptor()),
               (Strings{"Id", "Name", "Transform", "InheritTransform", "CullingEnabled", "Active", "Visible",
-                       "Flags", "StorageOrder", "Exclusive"}));
+                       "Flags", "StorageOrder", "Controllers", "Exclusive"}));
     EXPECT_EQ(OwnPropertyNames(Entities::IController::GetPropertyDescriptor()), Strings{"Active"});
     EXPECT_EQ(OwnPropertyNames(Entities::Camera::GetPropertyDescriptor()),
               (Strings{"Lookat", "UpVector", "FOV", "Aspect", "ZMin", "ZMax", "ViewportMin", "ViewportSize",
@@ -107,14 +107,22 @@ TEST_F(ClassRegistrationTest, TheSceneEntityPropertiesComeInOrder)
         static_cast<CF::MetaEnumId*>(order->GetMeta()->FindFirstMeta(CF::MetaEnumId::StaticClassId, true));
     ASSERT_NE(enumId, nullptr);
     EXPECT_EQ(enumId->GetEnumId(), Entities::ClassOrderEnumId);
+    const CF::IPropertyJoinDesc* controllers = SceneEntity::GetPropertyDescriptor()->GetOrdered()[9];
+    EXPECT_EQ(controllers->GetType(), CF::PRT_PropContainer);
+    ASSERT_NE(controllers->GetMeta(), nullptr);
+    auto* inherits = static_cast<CF::MetaInheritsFrom*>(
+        controllers->GetMeta()->FindFirstMeta(CF::MetaInheritsFrom::StaticClassId, true));
+    ASSERT_NE(inherits, nullptr);
+    EXPECT_EQ(inherits->GetBaseType(), Entities::IController::StaticClassId);
 }
 
-TEST_F(ClassRegistrationTest, AFreshEntityWritesOnlyItsParentRecord)
+TEST_F(ClassRegistrationTest, AFreshEntityWritesOnlyItsControllersAndParentRecord)
 {
     auto* entity = static_cast<ProbeEntity*>(ProbeEntity::Inst());
     EntityTest::RecordingSerializer serializer;
     entity->Serialize(&serializer, nullptr);
-    EXPECT_EQ(serializer.Records, Strings{"Parent_"});
+    // An embedded array is always written.
+    EXPECT_EQ(serializer.Records, (Strings{"Controllers", "Parent_"}));
     EXPECT_EQ(serializer.CustomIds, std::vector<System::EntityId>{0});
 
     entity->SetParent(12);
@@ -122,7 +130,7 @@ TEST_F(ClassRegistrationTest, AFreshEntityWritesOnlyItsParentRecord)
     entity->SetExclusive(true);
     EntityTest::RecordingSerializer second;
     entity->Serialize(&second, nullptr);
-    EXPECT_EQ(second.Records, (Strings{"Name", "Exclusive", "Parent_"}));
+    EXPECT_EQ(second.Records, (Strings{"Name", "Controllers", "Exclusive", "Parent_"}));
     EXPECT_EQ(second.CustomIds, std::vector<System::EntityId>{12});
     entity->Destruct(true);
 }

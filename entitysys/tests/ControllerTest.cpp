@@ -1,7 +1,16 @@
 #include "support/RecordingSerializer.h"
 #include "support/SceneRig.h"
 
+#include "CF/BinLoader.h"
+#include "CF/BinSerializer.h"
+#include "CF/LoadingSession.h"
+#include "CF/XMLLoader.h"
+#include "CF/XMLSerializer.h"
+#include "System/MemoryStream.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using Entities::SceneEntity;
 using EntityTest::Journal;
@@ -20,6 +29,48 @@ ProbeController* NewController(const std::string& label)
     controller->SetLabel(label);
     return controller;
 }
+
+// An object written as scene files write it, and read back; the XML form inside a document element.
+class FormatRoundTrip
+{
+public:
+    explicit FormatRoundTrip(bool xml) : m_Xml(xml), m_Buffer(1 << 20) {}
+
+    CF::IPropContainer* WriteAndRead(CF::IPropContainer& object)
+    {
+        System::MemoryStream out(m_Buffer.data(), m_Buffer.size(), false);
+        if (m_Xml)
+        {
+            out.Write("<Scene>\n", 8);
+            CF::XMLSerializer serializer(out);
+            Write(serializer, object);
+            out.Write("</Scene>\n", 9);
+        }
+        else
+        {
+            CF::BinSerializer serializer(out);
+            Write(serializer, object);
+        }
+        System::MemoryStream in(m_Buffer.data(), out.Tell(), false);
+        CF::IPropContainer* read = nullptr;
+        if (m_Xml)
+            CF::XMLLoader(in).Load(&read, CF::LoadingSessionHolder(), false);
+        else
+            CF::BinLoader(in).Load(&read, CF::LoadingSessionHolder(), false);
+        return read;
+    }
+
+private:
+    static void Write(CF::ISerializer& serializer, CF::IPropContainer& object)
+    {
+        serializer.Open(&object, nullptr);
+        object.Serialize(&serializer, nullptr);
+        serializer.Close(&object);
+    }
+
+    bool m_Xml;
+    std::vector<char> m_Buffer;
+};
 
 class ControllerTest : public ::testing::Test
 {
@@ -161,6 +212,45 @@ TEST_F(ControllerTest, CopyingAnEntityClonesItsControllers)
     // Destroyed from the last to the first, each detached first.
     EXPECT_EQ(Journal(),
               (Strings{"Detached:c2 from A", "Destructed:c2", "Detached:c1 from A", "Destructed:c1"}));
+}
+
+TEST_F(ControllerTest, AnEntityTravelsWithItsControllersThroughBothFormats)
+{
+    auto* entity = static_cast<ProbeEntity*>(ProbeEntity::Inst());
+    entity->SetName("Door");
+    entity->SetParent(7);
+    ProbeController* moving = NewController("moving");
+    moving->SetActive(false);
+    entity->AddController(moving, false);
+    entity->AddController(nullptr, false);
+    entity->AddController(NewController("turning"), false);
+    ASSERT_TRUE(entity->FindProperty("Controllers"));
+    EXPECT_STREQ(entity->GetProp_String("Controllers[2].Label"), "turning");
+
+    for (bool xml : {false, true})
+    {
+        SCOPED_TRACE(xml ? "XML" : "binary");
+        CF::IPropContainer* read = FormatRoundTrip(xml).WriteAndRead(*entity);
+        auto* copy = dynamic_cast<ProbeEntity*>(read);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetName(), "Door");
+        EXPECT_EQ(copy->GetParent(), 7u);
+        const std::vector<Entities::IController*> controllers(copy->GetControllers().begin(),
+                                                              copy->GetControllers().end());
+        ASSERT_EQ(controllers.size(), 3u);
+        auto* first = dynamic_cast<ProbeController*>(controllers[0]);
+        auto* third = dynamic_cast<ProbeController*>(controllers[2]);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(third, nullptr);
+        EXPECT_EQ(first->GetLabel(), "moving");
+        // "Active" is not written: the controller comes back active.
+        EXPECT_TRUE(first->GetActive());
+        EXPECT_EQ(controllers[1], nullptr);
+        EXPECT_EQ(third->GetLabel(), "turning");
+        EXPECT_EQ(first->GetControlled(), nullptr);
+        copy->Destruct(true);
+    }
+    entity->Destruct(true);
 }
 
 } // namespace

@@ -282,6 +282,18 @@ TEST_F(PassesTest, DebugFlagsDrawAxesAndNames)
     EXPECT_EQ(shapes[1].Text, "ProbeEntity / 42");
 }
 
+TEST_F(PassesTest, ACameraRegisteredAgainKeepsItsPlaceInTheCameraList)
+{
+    EntityTest::LogCapture log;
+    Entities::Camera* first = AddCamera(10);
+    Entities::Camera* second = AddCamera(11);
+    Manager().Flush();
+    Manager().Register(first, true, CF::LoadingSessionHolder(), true, 0);
+    Manager().Flush();
+    EXPECT_EQ(log.Count("ERROR> Entity ID 10 not unique"), 1);
+    EXPECT_EQ(Manager().GetCameras(), (System::TVector<Entities::Camera*>{first, second}));
+}
+
 class CountingDrawable : public Entities::IDrawable
 {
 public:

@@ -339,6 +339,71 @@ TEST_F(RequestQueueTest, RemoveFromListAndAddToListMoveATreeOutAndBackIn)
     EXPECT_EQ(JournalOf("Left:"), Strings{});
 }
 
+// A probe linked by hand below parent, after its last child; not registered.
+ProbeEntity* HangBelow(Entities::SceneEntity* parent, System::EntityId id, const std::string& name)
+{
+    auto* entity = static_cast<ProbeEntity*>(ProbeEntity::Inst());
+    entity->SetId(id);
+    entity->SetName(name);
+    entity->SetFlags(0);
+    entity->SetParent(parent->GetId());
+    entity->SetParentPtr(parent);
+    Entities::SceneEntity* last = parent->GetFirstChildPtr();
+    while (last && last->GetSiblingPtr())
+        last = last->GetSiblingPtr();
+    if (last)
+        last->SetSiblingPtr(entity);
+    else
+        parent->SetFirstChildPtr(entity);
+    return entity;
+}
+
+TEST_F(RequestQueueTest, AddToListWalksSiblingsBeforeChildrenAndKeepsTheFirstEntryOfAnId)
+{
+    // R with A (A1) and B (B1); A1 and B1 share an id. The walk takes R, A, B, B1, A1: B1 comes first.
+    auto* root = static_cast<ProbeEntity*>(ProbeEntity::Inst());
+    root->SetId(1);
+    root->SetName("R");
+    ProbeEntity* a = HangBelow(root, 2, "A");
+    ProbeEntity* b = HangBelow(root, 3, "B");
+    ProbeEntity* a1 = HangBelow(a, 10, "A1");
+    ProbeEntity* b1 = HangBelow(b, 10, "B1");
+    Manager().AddToList(root);
+    Manager().Flush();
+    EXPECT_EQ(Manager().QueryEntity(10), b1);
+    EXPECT_EQ(Manager().CountEntities(), 4u);
+
+    Manager().RemoveFromList(1);
+    Manager().Flush();
+    EXPECT_TRUE(Manager().IsEmpty());
+    EXPECT_TRUE(Manager().GetUpdateList(Entities::EO_DuringUpdate).empty());
+    for (ProbeEntity* entity : {a1, b1, a, b, root})
+        entity->Destruct(true);
+}
+
+TEST_F(RequestQueueTest, ARefusedDuplicateLeavesNoChildPointingToIt)
+{
+    EntityTest::LogCapture log;
+    m_Rig.Add(1, "R");
+    m_Rig.Add(2, "A", 1);
+    Manager().Flush();
+    Manager().ResetIDDispenser(1, 100);
+    // The root's copy takes the id in use, so its registration fails; its child's copy registers.
+    Manager().DuplicateEntityTree(1, Math::Mat4(), true, 1, CF::LoadingSessionHolder());
+    Manager().Flush();
+    EXPECT_EQ(log.Count("ERROR> Entity ID 1 not unique, aborting..."), 1);
+    ASSERT_EQ(Manager().CountEntities(), 3u);
+    Entities::SceneEntity* orphan = Manager().QueryEntity(100);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->GetParentPtr(), nullptr);
+    EXPECT_EQ(orphan->GetSceneRootPtr(), nullptr);
+    EXPECT_EQ(ChildNames(Entity(1)), Strings{"A"});
+    // Not a root, so no scene release reaches it.
+    Manager().Release(100, false);
+    Manager().Flush();
+    EXPECT_EQ(Manager().CountEntities(), 2u);
+}
+
 TEST_F(RequestQueueTest, ALoopInTheTreeIsRefused)
 {
     EntityTest::LogCapture log;

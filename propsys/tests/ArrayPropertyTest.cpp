@@ -217,6 +217,44 @@ TEST_F(ArrayPropertyTest, ObjectPointerArraysOwnTheirObjects)
     crate->Destruct(true);
 }
 
+TEST_F(ArrayPropertyTest, ReleaseHandsTheElementOver)
+{
+    // An owner's array of one object class, as an entity keeps its controllers.
+    using ArrayOfDots = CF::ArrayPropertyImpl<Dot*, System::Int2Type<CF::PRT_PropContainerPtr>>;
+    ArrayOfDots dots;
+    auto* first = static_cast<Dot*>(Dot::Inst());
+    auto* second = static_cast<Dot*>(Dot::Inst());
+    first->SetA(1);
+    second->SetA(2);
+    dots.Append(first);
+    dots.Append(nullptr);
+    dots.Append(second);
+    EXPECT_EQ(dots.GetElements(), (System::TVector<Dot*>{first, nullptr, second}));
+
+    // The released object lives on with the caller; the array no longer reaches it.
+    EXPECT_EQ(dots.Release(0), first);
+    EXPECT_EQ(dots.GetElements(), (System::TVector<Dot*>{nullptr, second}));
+    EXPECT_EQ(first->GetA(), 1);
+    EXPECT_EQ(dots.Release(2), nullptr);
+    EXPECT_EQ(dots.Release(0), nullptr);
+    EXPECT_EQ(dots.GetSize(), 1u);
+    first->Destruct(true);
+
+    // An object of another class is refused, and destroyed, whatever the path it takes.
+    LogCapture log;
+    dots.SetElement(0, Settings::Inst());
+    EXPECT_EQ(dots.GetElementContainer(0), second);
+    EXPECT_NE(log.Text.find("ERROR> An array element cannot hold an object of class Settings"),
+              TString::npos);
+
+    // Value arrays hand the value over.
+    CF::ArrayOfStrings letters;
+    Fill(letters, {"a", "b"});
+    EXPECT_EQ(letters.Release(1), "b");
+    EXPECT_EQ(letters.Release(5), "");
+    EXPECT_EQ(TextsOf(letters), (Texts{"a"}));
+}
+
 struct Rock
 {
     static constexpr System::ClassId ResourceClassId = 0x7E57AE52;

@@ -1,3 +1,4 @@
+#include "FormatSupport.h"
 #include "TestClasses.h"
 
 #include "CF/ClassFactory.h"
@@ -100,6 +101,50 @@ void OrderLeaf::Describe(CF::ClassBuilder<OrderLeaf>& c)
                             &OrderLeaf::ResetLeafValue, 8);
 }
 
+// Writes its own constructors (which also set a member outside the property table) and
+// a Serialize that stops the chain and adds a record; keeps the generated CopyFrom.
+class OrderCustom : public OrderLeaf
+{
+    CF_DECLARE_CLASS(OrderCustom, OrderLeaf, 0x7E570103)
+public:
+    const int& GetExtra() const { return m_Extra; }
+    void SetExtra(const int& extra) { m_Extra = extra; }
+    int GetTag() const { return m_Tag; }
+    void SetTag(int tag) { m_Tag = tag; }
+
+private:
+    int m_Extra = 0;
+    int m_Tag = 0;
+};
+
+CF_IMPLEMENT_CLASS_CUSTOM(OrderCustom, "OrderCustom", 1)
+CF_GENERATE_COPY_FROM(OrderCustom)
+
+void OrderCustom::Describe(CF::ClassBuilder<OrderCustom>& c)
+{
+    c.Property<CF::PRT_Int>("Extra", &OrderCustom::GetExtra, &OrderCustom::SetExtra, 2);
+}
+
+OrderCustom::OrderCustom() : OrderLeaf()
+{
+    CF::ClassLevel<OrderCustom>::ConstructDefaults(*this);
+    journal.push_back("custom constructed");
+    m_Tag = 7;
+}
+
+OrderCustom::OrderCustom(const OrderCustom& source) : OrderLeaf(source)
+{
+    CF::ClassLevel<OrderCustom>::ConstructCopy(*this, source);
+    journal.push_back("custom copied");
+    m_Tag = source.m_Tag;
+}
+
+void OrderCustom::Serialize(CF::ISerializer* serializer, CF::SerializeCallback* callback)
+{
+    GetPropertyDescriptor()->Serialize(this, serializer, callback);
+    serializer->SerializeCustom("Tag", &m_Tag, CF::PRT_Int, nullptr);
+}
+
 } // namespace PropTest
 
 namespace
@@ -111,7 +156,7 @@ protected:
     void SetUp() override
     {
         RegisterTestClasses();
-        OrderLeaf::RegClass();
+        OrderCustom::RegClass();
         journal.clear();
     }
 };
@@ -120,6 +165,7 @@ using Journal = System::TVector<System::TString>;
 
 TEST_F(ReflectedClassTest, RegClassRegistersTheBaseFirstAndOnlyOnce)
 {
+    OrderCustom::UnRegClass();
     OrderLeaf::UnRegClass();
     OrderRoot::UnRegClass();
     LogCapture log;
@@ -260,6 +306,47 @@ TEST_F(ReflectedClassTest, IdentityOfAnObject)
     EXPECT_TRUE(widget->HasClassInfo());
     EXPECT_FALSE(widget->GetIsIndexed());
     widget->Destruct(true);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ReflectedClassTest, AClassMayWriteItsOwnConstructorsSerializeAndCopyFrom)
+{
+    auto* original = static_cast<OrderCustom*>(OrderCustom::Inst());
+    EXPECT_EQ(journal, (Journal{"root constructed", "root defaults", "root reset owned", "leaf constructed",
+                                "leaf defaults", "custom constructed", "created"}));
+    EXPECT_EQ(original->GetExtra(), 2);
+    EXPECT_EQ(original->GetTag(), 7);
+    original->SetValue(40);
+    original->SetExtra(3);
+    original->SetTag(9);
+
+    journal.clear();
+    auto* copy = static_cast<OrderCustom*>(CF::CloneObject(*original));
+    EXPECT_EQ(journal, (Journal{"root constructed", "root reset owned", "root set", "root set owned",
+                                "leaf constructed", "leaf set", "custom copied"}));
+    EXPECT_EQ(copy->GetValue(), 40);
+    EXPECT_EQ(copy->GetExtra(), 3);
+    EXPECT_EQ(copy->GetTag(), 9);
+
+    // The generated CopyFrom copies every level's properties, and nothing else.
+    auto* target = static_cast<OrderCustom*>(OrderCustom::Inst());
+    target->CopyFrom(*original);
+    EXPECT_EQ(target->GetValue(), 40);
+    EXPECT_EQ(target->GetExtra(), 3);
+    EXPECT_EQ(target->GetTag(), 7);
+
+    // Its own Serialize: the own level and the record, no base level.
+    const System::TString xml = WriteXML(*original);
+    EXPECT_NE(xml.find("<Extra"), System::TString::npos) << xml;
+    EXPECT_NE(xml.find("<Tag_"), System::TString::npos) << xml;
+    EXPECT_EQ(xml.find("<Value"), System::TString::npos) << xml;
+
+    for (OrderCustom* object : {original, copy, target})
+        object->Destruct(true);
 }
 
 } // namespace

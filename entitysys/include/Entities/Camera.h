@@ -4,8 +4,9 @@
 // each active camera and calls ToRenderer, which hands its view, projection, viewport and frustum to the
 // render manager, after which the scene is drawn for it.
 //
-// CameraCore is the reflected level ("Camera"); Camera adds the constructors that take the render
-// manager's aspect ratio. Derive from Camera.
+// A new camera: flags exactly 8, the render manager's aspect ratio (4/3 without one), position at the
+// origin, the static box at the origin. A copy takes the scene-entity part and the properties; its other
+// members start as in a new camera.
 #pragma once
 
 #include "Entities/SceneEntity.h"
@@ -18,9 +19,9 @@
 namespace Entities
 {
 
-class CameraCore : public SceneEntity
+class Camera : public SceneEntity
 {
-    CF_DECLARE_ABSTRACT_CLASS(CameraCore, SceneEntity, 0xCBFC7B40)
+    CF_DECLARE_CLASS(Camera, SceneEntity, 0xCBFC7B40)
 public:
     struct ShakeData
     {
@@ -126,24 +127,6 @@ private:
     System::TVector<ShakeData> m_Shakes;
     Math::Vec3 m_ShakeOffset;
     float m_ShakeRoll = 0.0f;
-};
-
-class Camera : public CameraCore
-{
-public:
-    static CF::IPropContainer* Inst();
-    // Registers the class, then gives a camera with defaults (OnCreated not called).
-    static Camera Default();
-
-    // Flags exactly 8, the render manager's aspect ratio (4/3 without one), position at the origin, the
-    // static box at the origin.
-    Camera();
-    // The scene-entity part and the properties; the rest as in a new camera.
-    Camera(const Camera& source) = default;
-    Camera& operator=(const Camera&) = delete;
-
-    System::IClonable* Clone() const override { return new Camera(*this); }
-    unsigned Size() const override { return sizeof(Camera); }
 };
 
 } // namespace Entities

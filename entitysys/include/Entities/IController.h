@@ -4,10 +4,6 @@
 //
 // A controller can be attached more than once (when added, and again when its entity registers):
 // Attach and OnAttached reset state rather than accumulate it.
-//
-// IControllerCore is the reflected level ("IController"); IController adds the Serialize that writes
-// nothing and stops the chain, so a controller writes exactly its concrete class's own properties.
-// Derive from IController.
 #pragma once
 
 #include "Entities/IBaseEntity.h"
@@ -24,14 +20,16 @@ namespace Entities
 
 class SceneEntity;
 
-class IControllerCore : public IBaseEntity
+class IController : public IBaseEntity
 {
-    CF_DECLARE_ABSTRACT_CLASS(IControllerCore, IBaseEntity, 0xFD65ACA8)
+    CF_DECLARE_ABSTRACT_CLASS(IController, IBaseEntity, 0xFD65ACA8)
 public:
     const bool& GetActive() const { return m_Active; }
     // Calls OnActivated or OnDesactivated when the value changes. An inactive controller gets no Control.
     void SetActive(const bool& active);
 
+    // Serialize (declared by the pattern) writes nothing and stops the chain: a controller writes exactly
+    // its concrete class's own properties ("Active" not among them).
     void OnInitialized() override {}
     void OnCopied(const CF::IPropContainer& /*source*/) override {}
 
@@ -51,12 +49,6 @@ public:
 private:
     SceneEntity* m_Controlled = nullptr;
     bool m_Active = true;
-};
-
-class IController : public IControllerCore
-{
-public:
-    void Serialize(CF::ISerializer* /*serializer*/, CF::SerializeCallback* /*callback*/) override {}
 };
 
 } // namespace Entities

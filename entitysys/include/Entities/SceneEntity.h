@@ -4,18 +4,19 @@
 //
 // Ownership: the entities manager owns a scene entity from its registration until an executed release
 // request destroys it, and builds and changes the tree through its request queue; code inside an update
-// or draw walk never changes the tree directly. The entity owns its controllers.
-//
-// The class is split in two C++ classes that are one reflected class ("SceneEntity"): SceneEntityCore
-// carries the data, the behaviour and the reflected property level; SceneEntity adds the members the
-// per-class pattern cannot generate for it (constructors that copy the non-property state, Serialize with
-// the "Parent" record, CopyFrom as assignment). Derive from SceneEntity.
+// or draw walk never changes the tree directly. The entity owns its controllers, which its "Controllers"
+// array property holds, so they are copied, saved and loaded with it. A copy (Clone) has the same
+// properties (the "Id" too), clones of the controllers, no parent, no event registrations and the source's
+// boxes and transform counters.
 #pragma once
 
 #include "Entities/ClassOrder.h"
 #include "Entities/IBaseEntity.h"
+#include "Entities/IController.h"
 
 #include "World/IPartitionedObject.h"
+
+#include "CF/ArrayProperty.h"
 
 #include "Math/AABB.h"
 #include "Math/Mat3.h"
@@ -39,8 +40,6 @@ namespace Entities
 {
 
 class EntitiesManager;
-class IController;
-class SceneEntity;
 
 // Bits handed down the camera walk on top of the entities manager's drawing flags.
 enum CameraPassFlags : unsigned
@@ -53,10 +52,13 @@ enum CameraPassFlags : unsigned
     CPF_Culled = 0x4000
 };
 
-class SceneEntityCore : public IBaseEntity, public World::IPartitionedObject
+class SceneEntity : public IBaseEntity, public World::IPartitionedObject
 {
-    CF_DECLARE_ABSTRACT_CLASS(SceneEntityCore, IBaseEntity, 0x4B35BDA9)
+    CF_DECLARE_CLASS(SceneEntity, IBaseEntity, 0x4B35BDA9)
 public:
+    // The "Controllers" array: owned controllers, entries may be null.
+    using ControllerArray = CF::ArrayPropertyImpl<IController*, System::Int2Type<CF::PRT_PropContainerPtr>>;
+
     // Bits of "Flags"; the others are free for derived classes.
     enum Flag : unsigned
     {
@@ -101,6 +103,9 @@ public:
     bool IsSceneRoot() const { return (m_Flags & FlagSceneRoot) != 0; }
     const ClassOrder& GetStorageOrder() const { return m_StorageOrder; }
     void SetStorageOrder(const ClassOrder& order) { m_StorageOrder = order; }
+    const ControllerArray& GetControllerArray() const { return m_Controllers; }
+    // Assignment: the current controllers are destroyed, the new ones are clones.
+    void SetControllerArray(const ControllerArray& controllers) { m_Controllers = controllers; }
     // Updated while the game is paused, drawn in the entities manager's exclusive mode.
     const bool& GetExclusive() const { return m_Exclusive; }
     void SetExclusive(const bool& exclusive) { m_Exclusive = exclusive; }
@@ -171,7 +176,7 @@ public:
     virtual void PopAndDeleteController();
     virtual unsigned GetNumControllers() const;
     // The controllers in order; entries may be null.
-    const System::TVector<IController*>& GetControllers() const { return m_Controllers; }
+    const System::TVector<IController*>& GetControllers() const { return m_Controllers.GetElements(); }
     // The entity when its class inherits from id, else its first controller that does, else null. The
     // answer is a CF::IPropContainer*.
     void* QueryInterface(System::ClassId id) override;
@@ -249,11 +254,18 @@ public:
     // Emits "OnContainerChanged" and links into the octree, or unlinks from it.
     virtual void OnContainerChanged(bool inContainer);
     void OnInitialized() override { TransformUpdated(); }
+    // Serialize (declared by the pattern) writes the base levels without the callback, the scene entity's
+    // properties, then the custom "Parent" record.
     // Reads the "Parent" record (the id only; the tree is linked at registration). Without one, the
     // parent id stays.
     void SerializeIn(CF::ILoader* loader) override;
     // Destroys the controllers and leaves every event and precedency relation, telling the other side.
     void Clear();
+
+    // CopyFrom (declared by the pattern) assigns: event registrations dropped, tree pointers cleared, then
+    // the source's non-property state and every property level (the controllers as clones).
+    // Clear: the controllers are detached before they are deleted.
+    ~SceneEntity() override;
 
 protected:
     friend class EntitiesManager;
@@ -271,9 +283,7 @@ protected:
     virtual void EmitEvent(Msg::Message& message, bool);
 
     // What a copy takes from its source besides the properties.
-    void CopyNonProperties(const SceneEntityCore& source);
-    // Copies are made with clones of the source's controllers.
-    void CloneControllers(const SceneEntityCore& source);
+    void CopyNonProperties(const SceneEntity& source);
     // Forgets every event registration without telling the other side.
     void DropEventTables();
 
@@ -287,7 +297,6 @@ private:
     void MarkChildrenTransformDirty() const;
     // Sets the moved flag on every entity below that lacks it, passing over subtrees that have it.
     void MarkSubtreeMoved();
-    SceneEntity* Self();
 
     std::unique_ptr<ReceiverTable> m_EventReceivers;
     std::unique_ptr<System::TVector<System::EntityId>> m_EventSenders;
@@ -298,12 +307,12 @@ private:
     System::TVector<System::EntityId> m_PrecedencyDependents;
     Math::Mat4 m_Transform;
     mutable Math::Mat4 m_ConcatTransform;
-    System::TVector<IController*> m_Controllers;
+    ControllerArray m_Controllers;
     System::EntityId m_Parent = 0;
-    SceneEntityCore* m_ParentPtr = nullptr;
-    SceneEntityCore* m_FirstChild = nullptr;
-    SceneEntityCore* m_Sibling = nullptr;
-    SceneEntityCore* m_SceneRoot = this;
+    SceneEntity* m_ParentPtr = nullptr;
+    SceneEntity* m_FirstChild = nullptr;
+    SceneEntity* m_Sibling = nullptr;
+    SceneEntity* m_SceneRoot = this;
     System::EntityId m_Id = 0;
     System::TString m_Name;
     mutable unsigned m_Flags = FlagSceneRoot;
@@ -320,54 +329,31 @@ private:
     bool m_Exclusive = false;
 };
 
-class SceneEntity : public SceneEntityCore
+inline SceneEntity* SceneEntity::GetParentPtr() const
 {
-public:
-    static CF::IPropContainer* Inst();
-    // Registers the class, then gives an entity with defaults (OnCreated not called).
-    static SceneEntity Default();
-
-    SceneEntity() = default;
-    // A copy with the same properties (the "Id" too), clones of the controllers, no parent, no event
-    // registrations and the source's boxes and transform counters.
-    SceneEntity(const SceneEntity& source);
-    SceneEntity& operator=(const SceneEntity&) = delete;
-    ~SceneEntity() override;
-
-    System::IClonable* Clone() const override;
-    unsigned Size() const override { return sizeof(SceneEntity); }
-    // The base levels, the scene entity's properties, then the custom "Parent" record.
-    void Serialize(CF::ISerializer* serializer, CF::SerializeCallback* callback) override;
-    // Assignment: event registrations dropped, tree pointers cleared, then the source's non-property
-    // state and every property level.
-    void CopyFrom(const CF::IPropContainer& source) override;
-};
-
-inline SceneEntity* SceneEntityCore::GetParentPtr() const
-{
-    return static_cast<SceneEntity*>(m_ParentPtr);
+    return m_ParentPtr;
 }
-inline SceneEntity* SceneEntityCore::GetFirstChildPtr() const
+inline SceneEntity* SceneEntity::GetFirstChildPtr() const
 {
-    return static_cast<SceneEntity*>(m_FirstChild);
+    return m_FirstChild;
 }
-inline SceneEntity* SceneEntityCore::GetSiblingPtr() const
+inline SceneEntity* SceneEntity::GetSiblingPtr() const
 {
-    return static_cast<SceneEntity*>(m_Sibling);
+    return m_Sibling;
 }
-inline SceneEntity* SceneEntityCore::GetSceneRootPtr() const
+inline SceneEntity* SceneEntity::GetSceneRootPtr() const
 {
-    return static_cast<SceneEntity*>(m_SceneRoot);
+    return m_SceneRoot;
 }
-inline void SceneEntityCore::SetFirstChildPtr(SceneEntity* child)
+inline void SceneEntity::SetFirstChildPtr(SceneEntity* child)
 {
     m_FirstChild = child;
 }
-inline void SceneEntityCore::SetSiblingPtr(SceneEntity* sibling)
+inline void SceneEntity::SetSiblingPtr(SceneEntity* sibling)
 {
     m_Sibling = sibling;
 }
-inline void SceneEntityCore::SetSceneRootPtr(SceneEntity* root)
+inline void SceneEntity::SetSceneRootPtr(SceneEntity* root)
 {
     m_SceneRoot = root;
 }

@@ -428,6 +428,22 @@ public:
     Meta* GetElementMeta() const override { return m_ElementMeta; }
     void SetElementMeta(Meta* meta) override { m_ElementMeta = meta; }
 
+    // The elements in index order, as the owner reads them.
+    const System::TVector<T>& GetElements() const { return m_Elements; }
+    // Appends an element; the object-pointer array owns the object from then on.
+    void Append(T element) { m_Elements.push_back(element); }
+    // Takes element index out without destroying it: the array shrinks by one and the
+    // caller owns the object of an object-pointer element from then on. Past the end,
+    // nothing is taken and T's own default value (null for objects) is returned.
+    T Release(unsigned index)
+    {
+        if (index >= GetSize())
+            return T{};
+        T element = m_Elements[index];
+        m_Elements.erase(m_Elements.begin() + index);
+        return element;
+    }
+
     // With the flag set, destroys the array.
     virtual void DeleteSelf(bool destroy)
     {

@@ -42,7 +42,8 @@
 // IPropContainer; the constructors and Clone. Operations that combine levels run from the
 // root class down (defaults, copying, serialization, dumps); look-ups run from X up.
 //
-// The generated constructors are X's only ones besides value constructors a class adds:
+// The generated constructors are X's only ones besides value constructors a class adds
+// (unless it writes its own, below):
 // per level from the root down, default construction runs the level's member
 // initialisers, then sets the level's properties to their defaults; copy construction
 // runs the member initialisers, resets the level's owned pointers, then copies the
@@ -51,6 +52,37 @@
 // (RegClass) before an object of it is made. CF_DECLARE_ABSTRACT_CLASS and
 // CF_IMPLEMENT_ABSTRACT_CLASS make a class the factory cannot instance (no Inst, Default
 // or Clone).
+//
+// A class that needs its own constructors, Serialize or CopyFrom implements itself with
+// CF_IMPLEMENT_CLASS_CUSTOM (CF_IMPLEMENT_ABSTRACT_CLASS_CUSTOM), which generates
+// everything else, then takes each generated part it keeps with one line and writes
+// the others. Its own constructors run its level's step of the pattern first
+// (CF::ClassLevel<X>::ConstructDefaults, ConstructCopy); its own Serialize and CopyFrom
+// decide themselves which levels they pass on to:
+//
+//     // Lamp.cpp: its own constructors and Serialize, the generated CopyFrom.
+//     CF_IMPLEMENT_CLASS_CUSTOM(Lamp, "Lamp", 1)
+//     CF_GENERATE_COPY_FROM(Lamp)
+//
+//     Lamp::Lamp() : Piece()
+//     {
+//         CF::ClassLevel<Lamp>::ConstructDefaults(*this);
+//         SetBrightness(LightManager::Inst().GetAmbient());
+//     }
+//     Lamp::Lamp(const Lamp& source) : Piece(source)
+//     {
+//         CF::ClassLevel<Lamp>::ConstructCopy(*this, source);
+//         m_Wear = source.m_Wear; // not a property
+//     }
+//     void Lamp::Serialize(CF::ISerializer* serializer, CF::SerializeCallback* callback)
+//     {
+//         Piece::Serialize(serializer, callback);
+//         GetPropertyDescriptor()->Serialize(this, serializer, callback);
+//         serializer->SerializeCustom("Wear", &m_Wear, CF::PRT_Float, nullptr);
+//     }
+//
+// The generated parts are CF_GENERATE_CONSTRUCTORS (both constructors),
+// CF_GENERATE_SERIALIZE and CF_GENERATE_COPY_FROM.
 #pragma once
 
 #include "CF/ClassFactory.h"
@@ -234,6 +266,21 @@ template <typename X> struct ClassLevel
 
     static bool CanBeCopied() { return ClassMetaAllowsCopy(X::m_ClassMeta) && X::Base::CanBeCopied(); }
     static bool CanBeTested() { return ClassMetaAllowsTest(X::m_ClassMeta) && X::Base::CanBeTested(); }
+
+    // X's level of default construction: its properties to their defaults.
+    static void ConstructDefaults(X& object)
+    {
+        assert(X::m_Properties && "the class registers before its first object");
+        X::m_Properties->SetDefaults(&object, false);
+    }
+
+    // X's level of copy construction: owned pointers reset, then the source's properties
+    // copied (owned sub-objects cloned).
+    static void ConstructCopy(X& object, const X& source)
+    {
+        X::m_Properties->SetDefaults(&object, true);
+        X::m_Properties->CopyProperties(&object, &source);
+    }
 };
 
 } // namespace CF
@@ -327,10 +374,21 @@ public:                                                                         
 private:
 
 // In the class's source file, at namespace scope of the class's namespace.
-#define CF_IMPLEMENT_ABSTRACT_CLASS(ThisClass, className, version)                                           \
-    CF_IMPLEMENT_CLASS_LEVEL(ThisClass, className, version, nullptr)
-
 #define CF_IMPLEMENT_CLASS(ThisClass, className, version)                                                    \
+    CF_IMPLEMENT_CLASS_CUSTOM(ThisClass, className, version)                                                 \
+    CF_GENERATE_CONSTRUCTORS(ThisClass)                                                                      \
+    CF_GENERATE_SERIALIZE(ThisClass)                                                                         \
+    CF_GENERATE_COPY_FROM(ThisClass)
+
+#define CF_IMPLEMENT_ABSTRACT_CLASS(ThisClass, className, version)                                           \
+    CF_IMPLEMENT_ABSTRACT_CLASS_CUSTOM(ThisClass, className, version)                                        \
+    CF_GENERATE_CONSTRUCTORS(ThisClass)                                                                      \
+    CF_GENERATE_SERIALIZE(ThisClass)                                                                         \
+    CF_GENERATE_COPY_FROM(ThisClass)
+
+// Everything but the default and copy constructors, Serialize and CopyFrom: the class
+// writes those itself or takes the generated ones below, one line each.
+#define CF_IMPLEMENT_CLASS_CUSTOM(ThisClass, className, version)                                             \
     CF_IMPLEMENT_CLASS_LEVEL(ThisClass, className, version, &ThisClass::Inst)                                \
     CF::IPropContainer* ThisClass::Inst()                                                                    \
     {                                                                                                        \
@@ -349,7 +407,37 @@ private:
         return new ThisClass(*this);                                                                         \
     }
 
-// The part both kinds share.
+#define CF_IMPLEMENT_ABSTRACT_CLASS_CUSTOM(ThisClass, className, version)                                    \
+    CF_IMPLEMENT_CLASS_LEVEL(ThisClass, className, version, nullptr)
+
+// The generated constructors: each runs the base's, then this level's step.
+#define CF_GENERATE_CONSTRUCTORS(ThisClass)                                                                  \
+    ThisClass::ThisClass() : Base()                                                                          \
+    {                                                                                                        \
+        CF::ClassLevel<ThisClass>::ConstructDefaults(*this);                                                 \
+    }                                                                                                        \
+    ThisClass::ThisClass(const ThisClass& source) : Base(source)                                             \
+    {                                                                                                        \
+        CF::ClassLevel<ThisClass>::ConstructCopy(*this, source);                                             \
+    }
+
+// The generated Serialize: the base levels, then this level's properties.
+#define CF_GENERATE_SERIALIZE(ThisClass)                                                                     \
+    void ThisClass::Serialize(CF::ISerializer* serializer, CF::SerializeCallback* callback)                  \
+    {                                                                                                        \
+        Base::Serialize(serializer, callback);                                                               \
+        m_Properties->Serialize(this, serializer, callback);                                                 \
+    }
+
+// The generated CopyFrom: every level's properties, from another object only.
+#define CF_GENERATE_COPY_FROM(ThisClass)                                                                     \
+    void ThisClass::CopyFrom(const CF::IPropContainer& source)                                               \
+    {                                                                                                        \
+        if (&source != this)                                                                                 \
+            ThisClass::CopyProperties(source);                                                               \
+    }
+
+// The part every kind shares.
 #define CF_IMPLEMENT_CLASS_LEVEL(ThisClass, className, version, factory)                                     \
     const CF::ClassDescriptor* ThisClass::m_ClassDesc = nullptr;                                             \
     CF::PropContainer* ThisClass::m_Properties = nullptr;                                                    \
@@ -374,27 +462,6 @@ private:
         return CF::ClassLevel<ThisClass>::CanBeTested();                                                     \
     }                                                                                                        \
                                                                                                              \
-    ThisClass::ThisClass() : Base()                                                                          \
-    {                                                                                                        \
-        assert(m_Properties && "the class registers before its first object");                               \
-        m_Properties->SetDefaults(this, false);                                                              \
-    }                                                                                                        \
-    ThisClass::ThisClass(const ThisClass& source) : Base(source)                                             \
-    {                                                                                                        \
-        m_Properties->SetDefaults(this, true);                                                               \
-        m_Properties->CopyProperties(this, &source);                                                         \
-    }                                                                                                        \
-                                                                                                             \
-    void ThisClass::Serialize(CF::ISerializer* serializer, CF::SerializeCallback* callback)                  \
-    {                                                                                                        \
-        Base::Serialize(serializer, callback);                                                               \
-        m_Properties->Serialize(this, serializer, callback);                                                 \
-    }                                                                                                        \
-    void ThisClass::CopyFrom(const CF::IPropContainer& source)                                               \
-    {                                                                                                        \
-        if (&source != this)                                                                                 \
-            ThisClass::CopyProperties(source);                                                               \
-    }                                                                                                        \
     bool ThisClass::GetProperty(const System::TString& name, void* out)                                      \
     {                                                                                                        \
         return m_Properties->GetPropertyValue(this, name, out, m_ClassDesc) || Base::GetProperty(name, out); \
