@@ -241,10 +241,10 @@ TEST_F(ArrayPropertyTest, ReleaseHandsTheElementOver)
     first->Destruct(true);
 
     // An object of another class is refused, and destroyed, whatever the path it takes.
-    LogCapture log;
+    TestLogCapture log;
     dots.SetElement(0, Settings::Inst());
     EXPECT_EQ(dots.GetElementContainer(0), second);
-    EXPECT_NE(log.Text.find("ERROR> An array element cannot hold an object of class Settings"),
+    EXPECT_NE(log.Text().find("ERROR> An array element cannot hold an object of class Settings"),
               TString::npos);
 
     // Value arrays hand the value over.

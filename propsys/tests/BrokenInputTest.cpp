@@ -196,11 +196,11 @@ TEST_F(BrokenInputTest, CraftedFiles)
     };
     for (const auto& row : rows)
     {
-        LogCapture log;
+        TestLogCapture log;
         Load(row.format, row.data);
         EXPECT_EQ(objects.size(), row.objectCount) << row.what;
-        EXPECT_EQ(ErrorLines(log.Text), row.errorLines) << row.what << "\n" << log.Text.substr(0, 400);
-        EXPECT_EQ(log.Text.find("WARNING> Stream"), TString::npos) << row.what;
+        EXPECT_EQ(ErrorLines(log.Text()), row.errorLines) << row.what << "\n" << log.Text().substr(0, 400);
+        EXPECT_EQ(log.Text().find("WARNING> Stream"), TString::npos) << row.what;
         if (row.check && !objects.empty())
             row.check(*objects.front());
     }
@@ -225,13 +225,13 @@ TEST_F(BrokenInputTest, EveryTruncationOfAGoldenFileIsClean)
         const TString& file = files[format == Format::Binary ? 0 : 1];
         for (std::size_t length = 0; length <= file.size(); ++length)
         {
-            LogCapture log;
+            TestLogCapture log;
             Load(format, file.substr(0, length));
             if (objects.empty())
-                EXPECT_EQ(ErrorLines(log.Text), 1) << length << "[" << log.Text << "]";
+                EXPECT_EQ(ErrorLines(log.Text()), 1) << length << "[" << log.Text() << "]";
             else
                 EXPECT_EQ(ValueTexts(*objects.front()), expected) << length;
-            EXPECT_EQ(log.Text.find("WARNING> Stream"), TString::npos) << length;
+            EXPECT_EQ(log.Text().find("WARNING> Stream"), TString::npos) << length;
         }
         EXPECT_EQ(objects.size(), 1u);
     }

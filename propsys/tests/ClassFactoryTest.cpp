@@ -33,13 +33,13 @@ protected:
 
 TEST_F(ClassFactoryTest, RegistrationLinesPrintIdsAsSignedDecimal)
 {
-    LogCapture log;
+    TestLogCapture log;
     RegisterBare(0xA7000001, Gadget::StaticClassId, "Negative");
     RegisterBare(0x7E57F002, 0, "Shape", true);
     factory.UnRegClass(0xA7000001);
     factory.UnRegClass(0x7E57F002);
     factory.UnRegClass(0x7E57F002); // no longer registered: nothing
-    EXPECT_EQ(log.Text, "CLASSFACTORY> Registering class Negative -1493172223 base 2119630849\n"
+    EXPECT_EQ(log.Text(), "CLASSFACTORY> Registering class Negative -1493172223 base 2119630849\n"
                         "CLASSFACTORY> Registering abstract class Shape 2119692290 base 0\n"
                         "CLASSFACTORY> Un-registering class Negative -1493172223 base 2119630849\n"
                         "CLASSFACTORY> Un-registering abstract class Shape 2119692290 base 0\n");
@@ -334,11 +334,11 @@ struct UnmanagedResource
 
 TEST_F(ClassFactoryTest, LoadResourceWithoutManagerIsLogged)
 {
-    LogCapture log;
+    TestLogCapture log;
     System::ManagedPointer<UnmanagedResource> pointer;
     ClassFactory::LoadResource(&pointer, "ghost");
     EXPECT_EQ(pointer.GetId(), 0u);
-    EXPECT_EQ(log.Text, "ERROR> No resource manager for resource 'ghost'\n");
+    EXPECT_EQ(log.Text(), "ERROR> No resource manager for resource 'ghost'\n");
 }
 
 TEST_F(ClassFactoryTest, ClearDestroysEveryClassAndRegistrationStartsAfresh)

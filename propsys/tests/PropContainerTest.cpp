@@ -415,11 +415,11 @@ TEST_F(PropContainerTest, ObjectPointerValuesAreNativePointers)
 
 TEST_F(PropContainerTest, ObjectPointerRefusesAnObjectOfAnotherClass)
 {
-    LogCapture log;
+    TestLogCapture log;
     CF::IPropContainer* settings = Settings::Inst();
     gadget->FindProperty("Child")->SetValue(settings); // destroyed, not kept
     EXPECT_EQ(gadget->GetChild(), nullptr);
-    EXPECT_EQ(log.Text, "ERROR> Property Child cannot hold an object of class Settings\n");
+    EXPECT_EQ(log.Text(), "ERROR> Property Child cannot hold an object of class Settings\n");
 }
 
 } // namespace

@@ -168,11 +168,11 @@ TEST_F(ReflectedClassTest, RegClassRegistersTheBaseFirstAndOnlyOnce)
     OrderCustom::UnRegClass();
     OrderLeaf::UnRegClass();
     OrderRoot::UnRegClass();
-    LogCapture log;
+    TestLogCapture log;
     OrderLeaf::RegClass();
     OrderLeaf::RegClass();
     OrderRoot::RegClass();
-    EXPECT_EQ(log.Text, "CLASSFACTORY> Registering class OrderRoot 2119631105 base 0\n"
+    EXPECT_EQ(log.Text(), "CLASSFACTORY> Registering class OrderRoot 2119631105 base 0\n"
                         "CLASSFACTORY> Registering class OrderLeaf 2119631106 base 2119631105\n");
     EXPECT_EQ(OrderLeaf::GetClassDescriptorStatic()->GetParentDesc(), OrderRoot::GetClassDescriptorStatic());
 }

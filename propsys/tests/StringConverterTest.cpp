@@ -264,10 +264,10 @@ TEST_F(StringConverterTest, NullObjects)
     StringConverter::ToVal("not an object", &pointer, Tag<CF::PRT_PropContainerPtr>());
     EXPECT_EQ(pointer, settings);
     // The empty text (a null pointer's record read as text) is an empty document, not a broken one.
-    LogCapture log;
+    TestLogCapture log;
     StringConverter::ToVal("", &pointer, Tag<CF::PRT_PropContainerPtr>());
     EXPECT_EQ(pointer, settings);
-    EXPECT_EQ(log.Text, "LOADING> Empty document.\n");
+    EXPECT_EQ(log.Text(), "LOADING> Empty document.\n");
     StringConverter::ToVal("NULL", &pointer, Tag<CF::PRT_PropContainerPtr>());
     EXPECT_EQ(pointer, nullptr);
     settings->Destruct(true);

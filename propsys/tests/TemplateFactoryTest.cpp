@@ -67,22 +67,22 @@ private:
 
 TEST_F(TemplateFactoryTest, LoadsEveryTemplateOfTheFolder)
 {
-    LogCapture log;
+    TestLogCapture log;
     LoadAll();
     System::TVector<TString> names;
     for (const auto& entry : factory.GetTemplates())
         names.push_back(entry.first);
     EXPECT_EQ(names, (System::TVector<TString>{"a", "b", "big", "box", "chest", "orphan", "self"}));
-    EXPECT_NE(log.Text.find("LOADING> Template factory, loading templates from : tpl/templates/\n"),
+    EXPECT_NE(log.Text().find("LOADING> Template factory, loading templates from : tpl/templates/\n"),
               TString::npos);
-    EXPECT_NE(log.Text.find("LOADING>  Loading template tpl/templates/box.tpl...\n"), TString::npos);
-    EXPECT_NE(log.Text.find("ERROR> A template with name \"widget\" already exist\n"), TString::npos);
-    EXPECT_NE(log.Text.find("ERROR> Failed loading template: tpl/templates/noparent.tpl\n"), TString::npos);
-    EXPECT_NE(log.Text.find("ERROR> XML file 'tpl/templates/broken.tpl' does not parse"), TString::npos);
+    EXPECT_NE(log.Text().find("LOADING>  Loading template tpl/templates/box.tpl...\n"), TString::npos);
+    EXPECT_NE(log.Text().find("ERROR> A template with name \"widget\" already exist\n"), TString::npos);
+    EXPECT_NE(log.Text().find("ERROR> Failed loading template: tpl/templates/noparent.tpl\n"), TString::npos);
+    EXPECT_NE(log.Text().find("ERROR> XML file 'tpl/templates/broken.tpl' does not parse"), TString::npos);
     EXPECT_NE(
-        log.Text.find("WARNING> Template cannot be instanced as parent cannot be found: 'Nothing'...\n"),
+        log.Text().find("WARNING> Template cannot be instanced as parent cannot be found: 'Nothing'...\n"),
         TString::npos);
-    EXPECT_EQ(log.Text.find("Shouting"), TString::npos);
+    EXPECT_EQ(log.Text().find("Shouting"), TString::npos);
 
     const CF::TemplateInfo* box = factory.GetTemplateData("box");
     ASSERT_NE(box, nullptr);
@@ -104,10 +104,10 @@ TEST_F(TemplateFactoryTest, LoadsEveryTemplateOfTheFolder)
     EXPECT_EQ(factory.GetTemplateData("chest")->GetTemplateParent(), box);
 
     // Loading again adds nothing.
-    LogCapture again;
+    TestLogCapture again;
     LoadAll();
     EXPECT_EQ(factory.GetTemplates().size(), 7u);
-    EXPECT_NE(again.Text.find("ERROR> A template with name \"box\" already exist\n"), TString::npos);
+    EXPECT_NE(again.Text().find("ERROR> A template with name \"box\" already exist\n"), TString::npos);
 }
 
 TEST_F(TemplateFactoryTest, ATemplateStartsFromItsParentsInstance)
@@ -152,9 +152,9 @@ TEST_F(TemplateFactoryTest, TemplatesThatCannotBeBuiltGiveNothing)
     };
     for (const auto& row : rows)
     {
-        LogCapture log;
+        TestLogCapture log;
         EXPECT_EQ(factory.Create(row.name), nullptr) << row.name;
-        EXPECT_EQ(log.Text, row.logged) << row.name;
+        EXPECT_EQ(log.Text(), row.logged) << row.name;
     }
     EXPECT_TRUE(factory.TemplateExists("a"));
     EXPECT_FALSE(factory.TemplateExists("unknown"));
@@ -201,15 +201,15 @@ TEST_F(TemplateFactoryTest, CallbacksAreToldOfEachLoad)
 TEST_F(TemplateFactoryTest, DumpListsEveryTemplate)
 {
     factory.LoadTemplates("tpl/templates/pieces", true, false);
-    LogCapture log;
+    TestLogCapture log;
     factory.DumpTemplates();
     const TString chestId = TString::FromInt(static_cast<int>(factory.GetTemplates().at("chest")->GetId()));
-    EXPECT_NE(log.Text.find("TEMPLATES> Template: 'chest', parent 'Box', category: '', id: '" + chestId +
+    EXPECT_NE(log.Text().find("TEMPLATES> Template: 'chest', parent 'Box', category: '', id: '" + chestId +
                             "', filename: 'tpl/templates/pieces/chest.tpl'\n"),
               TString::npos)
-        << log.Text;
-    EXPECT_EQ(log.Text.rfind("TEMPLATES> ---- DUMPING TEMPLATES ---- \n\n", 0), 0u);
-    EXPECT_NE(log.Text.find("\nTEMPLATES> ---- END OF TEMPLATE DUMP ---- \n\n"), TString::npos);
+        << log.Text();
+    EXPECT_EQ(log.Text().rfind("TEMPLATES> ---- DUMPING TEMPLATES ---- \n\n", 0), 0u);
+    EXPECT_NE(log.Text().find("\nTEMPLATES> ---- END OF TEMPLATE DUMP ---- \n\n"), TString::npos);
 }
 
 TEST(TemplateNamesTest, NameAndCategoryComeFromThePath)

@@ -1,6 +1,8 @@
-// What several test files share: a log capture and a resource manager that keeps its
+// What several test files share: a dump stream and a resource manager that keeps its
 // resources by name.
 #pragma once
+
+#include "TestLogCapture.h"
 
 #include "System/IResourceManager.h"
 #include "System/MemoryStream.h"
@@ -11,20 +13,6 @@
 
 namespace PropTest
 {
-
-// Collects every Tprintf line while it lives.
-class LogCapture : public System::ILogSink
-{
-public:
-    LogCapture() : m_Previous(System::SetLogSink(this)) {}
-    ~LogCapture() override { System::SetLogSink(m_Previous); }
-    void Write(const char* text) override { Text += text; }
-
-    System::TString Text;
-
-private:
-    System::ILogSink* m_Previous;
-};
 
 // A stream over a buffer of its own, for dumps.
 class TextStream

@@ -116,7 +116,7 @@ TEST_F(XMLFormatTest, ClassIdDecidesOverClassName)
 
 TEST_F(XMLFormatTest, UnknownClassesAndPropertiesArePassedOver)
 {
-    LogCapture log;
+    TestLogCapture log;
     ASSERT_TRUE(LoadAll("<Scene>"
                         "<Class classid=\"12345\" classname=\"Gadget\"><Count> 1 </Count></Class>"
                         "<Class classname=\"Nothing\"/>"
@@ -126,14 +126,14 @@ TEST_F(XMLFormatTest, UnknownClassesAndPropertiesArePassedOver)
                         true));
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]->GetProp_Int("A"), 2);
-    EXPECT_NE(log.Text.find("Unable to instanciate a property container from class Id '12345'\n"),
+    EXPECT_NE(log.Text().find("Unable to instanciate a property container from class Id '12345'\n"),
               TString::npos);
-    EXPECT_NE(log.Text.find("Unable to instanciate a property container from class 'Nothing'\n"),
+    EXPECT_NE(log.Text().find("Unable to instanciate a property container from class 'Nothing'\n"),
               TString::npos);
-    EXPECT_NE(log.Text.find(
+    EXPECT_NE(log.Text().find(
                   "Unable to instanciate a property container (no class name and no class Id specified)\n"),
               TString::npos);
-    EXPECT_NE(log.Text.find("WARNING> Loading: cannot find property 'Nowhere'\n"), TString::npos);
+    EXPECT_NE(log.Text().find("WARNING> Loading: cannot find property 'Nowhere'\n"), TString::npos);
 }
 
 TEST_F(XMLFormatTest, CustomElementsComeFirstAndTheFirstOfANameIsServed)
@@ -170,11 +170,11 @@ TEST_F(XMLFormatTest, RefusedDocumentsReadNothing)
     };
     for (const auto& row : rows)
     {
-        LogCapture log;
+        TestLogCapture log;
         EXPECT_FALSE(LoadAll(row.text, true)) << row.text;
         EXPECT_TRUE(objects.empty());
-        EXPECT_EQ(log.Text.rfind(row.logged, 0), 0u) << log.Text;
-        EXPECT_NE(log.Text.find("LOADING> Empty document.\n"), TString::npos) << row.text;
+        EXPECT_EQ(log.Text().rfind(row.logged, 0), 0u) << log.Text();
+        EXPECT_NE(log.Text().find("LOADING> Empty document.\n"), TString::npos) << row.text;
     }
 }
 
@@ -216,11 +216,11 @@ TEST_F(XMLFormatTest, NullPointersAndNestedObjects)
     EXPECT_EQ(read->GetProp_Int("Settings.Volume"), 9);
 
     // "NULL" in place of the child clears it, with the message of an element without class.
-    LogCapture log;
+    TestLogCapture log;
     objects.push_back(read);
     ASSERT_TRUE(LoadAll("<Scene><Class><Child> NULL </Child></Class></Scene>"));
     EXPECT_EQ(read->GetChild(), nullptr);
-    EXPECT_EQ(log.Text,
+    EXPECT_EQ(log.Text(),
               "Unable to instanciate a property container (no class name and no class Id specified)\n");
 }
 
@@ -251,12 +251,12 @@ TEST_F(XMLFormatTest, ObjectTextForms)
     // An object whose text would pass the limit has none: a cut text would not read back.
     auto* big = static_cast<Gadget*>(Gadget::Inst());
     big->SetName(TString(70000, 'x'));
-    LogCapture log;
+    TestLogCapture log;
     text = "kept";
     CF::StringConverter::FromVal(big, &text, CF::StringConverter::Tag<CF::PRT_PropContainerPtr>());
     EXPECT_TRUE(text.empty());
-    EXPECT_EQ(log.Text.rfind("ERROR> An object of class 'Gadget' is too large for its text form", 0), 0u)
-        << log.Text;
+    EXPECT_EQ(log.Text().rfind("ERROR> An object of class 'Gadget' is too large for its text form", 0), 0u)
+        << log.Text();
     big->Destruct(true);
     settings->Destruct(true);
 }
