@@ -7,6 +7,8 @@ cd "$here"
 
 ode_root="$(bash scripts/setup.sh)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorn/ccache}"
+export CCACHE_BASEDIR="$here"
+export CCACHE_NOHASHDIR=true
 cmake -S . -B build -G Ninja \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   -DVORN_ODE_ROOT="$ode_root"

@@ -11,6 +11,9 @@ jobs="$(nproc)"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorn/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Clones in other folders share the cache.
+export CCACHE_BASEDIR="$here"
+export CCACHE_NOHASHDIR=true
 
 # GL tests draw into a real window: give them a virtual screen when there is none.
 xvfb_pid=""
