@@ -223,6 +223,10 @@ TEST_F(TextureLoaderTest, BrokenFilesFailWithALogLine)
         {"TGA of odd depth", D3D8Test::TgaHeader(2, 2, 2, 12, 0),
          "TGA pixel depth 12 does not fit its image type"},
         {"TGA shorter than its size", shortPixels, "TGA pixel data is truncated"},
+        {"TGA claiming the largest size", D3D8Test::TgaHeader(2, 16384, 16384, 32, 8),
+         "TGA pixel data is truncated"},
+        {"run-length TGA claiming the largest size", D3D8Test::TgaHeader(10, 16384, 16384, 32, 8),
+         "TGA pixel data is truncated"},
         {"TGA run past the image", longRun, "TGA run passes the end of the image"},
         {"TGA index outside its map", badIndex, "TGA colour index is outside its colour map"},
         {"TGA with a short colour map", shortMap, "TGA colour map is truncated"},
@@ -240,6 +244,61 @@ TEST_F(TextureLoaderTest, BrokenFilesFailWithALogLine)
         EXPECT_NE(log.find(std::string("ERROR> Can't decode texture data: ") + c.message), std::string::npos)
             << log;
     }
+    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 0u);
+}
+
+TEST_F(TextureLoaderTest, TrueColourTgaSkipsAnyColourMap)
+{
+    // A map of one-byte entries in front of true-colour pixels is not used; it must only be skipped.
+    for (BYTE mapBits : {BYTE(0), BYTE(8), BYTE(24)})
+    {
+        SCOPED_TRACE(int(mapBits));
+        std::vector<BYTE> file = D3D8Test::TgaHeader(2, 1, 1, 24, 0, 3, mapBits);
+        file.insert(file.end(), size_t(3) * ((mapBits + 7) / 8), 0x55);
+        file.insert(file.end(), {0x30, 0x20, 0x10});
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(Load(file, &texture), D3D_OK);
+        EXPECT_EQ(Texel(texture, 0, 0, 0), 0xFF102030u);
+        texture->Release();
+    }
+}
+
+TEST_F(TextureLoaderTest, CutOrCorruptedFilesNeverReadPastTheirData)
+{
+    const std::vector<Rgba> pixels(kPixels, kPixels + 4);
+    std::vector<BYTE> rle = D3D8Test::TgaHeader(10, 2, 2, 32, 0x28);
+    rle.insert(rle.end(), {0x81, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12});
+    std::vector<BYTE> mapped = D3D8Test::TgaHeader(9, 2, 1, 8, 0, 2, 24);
+    mapped.insert(mapped.end(), {0, 0, 255, 255, 0, 0, 0x81, 1});
+    const std::vector<std::vector<BYTE>> files = {
+        TrueColourTga(24, false), TrueColourTga(32, true), rle, mapped,
+        D3D8Test::Png(2, 2, pixels, true), D3D8Test::Jpeg(8, 8, Rgba{200, 40, 90, 255}),
+    };
+    // Each cut and each byte set to a few values must load or fail cleanly (the sanitizer build checks the reads).
+    const auto check = [this](const std::vector<BYTE>& file)
+    {
+        IDirect3DTexture8* texture = nullptr;
+        const HRESULT result = Load(file, &texture);
+        EXPECT_TRUE(result == D3D_OK || result == D3DXERR_INVALIDDATA) << std::hex << result;
+        if (texture)
+            texture->Release();
+    };
+    testing::internal::CaptureStderr();
+    for (size_t f = 0; f < files.size(); ++f)
+    {
+        SCOPED_TRACE("file " + std::to_string(f));
+        const std::vector<BYTE>& whole = files[f];
+        for (size_t length = 1; length < whole.size(); ++length)
+            check(std::vector<BYTE>(whole.begin(), whole.begin() + length));
+        for (size_t at = 0; at < whole.size(); ++at)
+            for (BYTE value : {BYTE(0x00), BYTE(0xFF), BYTE(whole[at] ^ 0x80), BYTE(whole[at] + 1)})
+            {
+                std::vector<BYTE> corrupted = whole;
+                corrupted[at] = value;
+                check(corrupted);
+            }
+    }
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 0u);
 }
 

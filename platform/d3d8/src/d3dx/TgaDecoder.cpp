@@ -28,6 +28,8 @@ public:
         return true;
     }
 
+    size_t Left() const { return size_ - at_; }
+
 private:
     const BYTE* data_;
     size_t size_;
@@ -102,10 +104,13 @@ bool DecodeTga(const BYTE* data, size_t size, Image& image, std::string& error)
     if (!reader.Skip(idLength))
         return error = "TGA image id is truncated", false;
 
+    // Only colour-mapped images use their map (its entry depth is checked above); others skip it.
+    const UINT entryBytes = (mapBits + 7) / 8;
+    if (mapType == 1 && !mapped && !reader.Skip(size_t(mapLength) * entryBytes))
+        return error = "TGA colour map is truncated", false;
     std::vector<BYTE> palette; // RGBA entries
-    if (mapType == 1)
+    if (mapped)
     {
-        const UINT entryBytes = (mapBits + 7) / 8;
         std::vector<BYTE> stored(size_t(mapLength) * entryBytes);
         if (!reader.Read(stored.data(), stored.size()))
             return error = "TGA colour map is truncated", false;
@@ -116,6 +121,10 @@ bool DecodeTga(const BYTE* data, size_t size, Image& image, std::string& error)
 
     const UINT pixelBytes = (bits + 7) / 8;
     const size_t count = size_t(width) * height;
+    // A lying size is refused before its buffers are made: a run-length packet covers at most 128 pixels.
+    const size_t leastBytes = rle ? (count + 127) / 128 * (1 + pixelBytes) : count * pixelBytes;
+    if (leastBytes > reader.Left())
+        return error = "TGA pixel data is truncated", false;
     std::vector<BYTE> pixels(count * 4);
     BYTE stored[4] = {};
     auto store = [&](size_t at) -> bool
