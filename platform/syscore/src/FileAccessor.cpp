@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace System
 {
@@ -232,12 +234,12 @@ IDataStream* FileAccessor::Open(const TString& path, unsigned mode)
     return new PhysFSStream(file, path);
 }
 
-IDataStream* FileAccessor::OpenForWriting(const TString& path)
+bool FileAccessor::WritableNativePath(const TString& path, std::string& nativePath) const
 {
     TString mount;
     TVector<TString> parts;
     if (!SplitPath(path, mount, parts))
-        return nullptr;
+        return false;
     auto writable = std::find_if(m_FileSystems.begin(), m_FileSystems.end(),
                                  [&](const FileSystem& fileSystem) {
                                      return fileSystem.Mount == mount && (fileSystem.Rights & Write) &&
@@ -246,14 +248,23 @@ IDataStream* FileAccessor::OpenForWriting(const TString& path)
     if (writable == m_FileSystems.end() || parts.empty())
     {
         Tprintf("ERROR> Can't write '%s': its mount has no writable folder\n", path.c_str());
-        return nullptr;
+        return false;
     }
     TVector<TString> resolved;
     Resolve(*writable, parts, resolved);
-    const std::filesystem::path nativePath =
+    const std::filesystem::path native =
         std::filesystem::path(writable->NativePath.c_str()) / Join(TString("."), resolved).c_str();
     std::error_code error;
-    std::filesystem::create_directories(nativePath.parent_path(), error);
+    std::filesystem::create_directories(native.parent_path(), error);
+    nativePath = native.lexically_normal().string();
+    return true;
+}
+
+IDataStream* FileAccessor::OpenForWriting(const TString& path)
+{
+    std::string nativePath;
+    if (!WritableNativePath(path, nativePath))
+        return nullptr;
     std::FILE* file = std::fopen(nativePath.c_str(), "w+b");
     if (!file)
     {
@@ -261,6 +272,36 @@ IDataStream* FileAccessor::OpenForWriting(const TString& path)
         return nullptr;
     }
     return new FileStream(file, path);
+}
+
+bool FileAccessor::WriteAtomically(const TString& path, const std::function<bool(IDataStream& stream)>& write)
+{
+    std::string nativePath;
+    if (!WritableNativePath(path, nativePath))
+        return false;
+    // The temporary lies beside the file, so the rename never crosses file systems.
+    const std::filesystem::path target(nativePath);
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int descriptor = mkstemp(temporary.data());
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "w+b") : nullptr;
+    if (!file)
+    {
+        if (descriptor >= 0)
+        {
+            close(descriptor);
+            std::remove(temporary.c_str());
+        }
+        Tprintf("ERROR> Can't write '%s': no temporary file beside it\n", path.c_str());
+        return false;
+    }
+    FileStream stream(file, path);
+    const bool written = write(stream);
+    const bool finished = stream.Finish();
+    if (written && finished && std::rename(temporary.c_str(), nativePath.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    Tprintf("ERROR> Couldn't write '%s': the old file is kept\n", path.c_str());
+    return false;
 }
 
 bool FileAccessor::Exists(const TString& path) const

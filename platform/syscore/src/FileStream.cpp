@@ -27,8 +27,13 @@ std::uint64_t FileStream::Read(void* buffer, std::uint64_t size)
 std::uint64_t FileStream::Write(const void* buffer, std::uint64_t size)
 {
     if (!m_File || !SwitchDirection(true))
+    {
+        m_Failed = true;
         return 0;
+    }
     const std::uint64_t written = std::fwrite(buffer, 1, size, m_File);
+    if (written < size)
+        m_Failed = true;
     if (written < size)
         Tprintf("ERROR> Couldn't write '%s': wrote %llu of %llu bytes\n", m_Name.c_str(),
                 static_cast<unsigned long long>(written), static_cast<unsigned long long>(size));
@@ -59,14 +64,24 @@ bool FileStream::SwitchDirection(bool writing)
 void FileStream::Close()
 {
     if (m_File && std::fclose(m_File) != 0)
+    {
+        m_Failed = true;
         Tprintf("ERROR> Couldn't finish writing '%s'\n", m_Name.c_str());
+    }
     m_File = nullptr;
 }
 
 void FileStream::Flush()
 {
-    if (m_File)
-        std::fflush(m_File);
+    if (m_File && std::fflush(m_File) != 0)
+        m_Failed = true;
+}
+
+bool FileStream::Finish()
+{
+    Flush();
+    Close();
+    return !m_Failed;
 }
 
 } // namespace System

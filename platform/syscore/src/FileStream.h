@@ -28,6 +28,9 @@ public:
     void Flush() override;
     const char* GetName() const override { return m_Name.c_str(); }
 
+    // Flushes and closes the file; false when this or any earlier write, seek or flush failed.
+    bool Finish();
+
 private:
     bool SwitchDirection(bool writing);
 
@@ -36,6 +39,7 @@ private:
     std::uint64_t m_Size = 0;
     std::uint64_t m_Position = 0;
     bool m_Writing = true;
+    bool m_Failed = false;
 };
 
 } // namespace System

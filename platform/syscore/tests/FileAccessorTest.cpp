@@ -211,3 +211,50 @@ TEST_F(FileAccessorTest, WritesGoToTheWritableFolderOfTheMount)
     EXPECT_EQ(m_Files->Open("@/x.txt", 3), nullptr);
     EXPECT_TRUE(log.Contains("ERROR> Can't write '~/new.txt'"));
 }
+
+TEST_F(FileAccessorTest, AtomicWriteReplacesTheFileOnlyWhenTheWholeWriteSucceeded)
+{
+    ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
+    ASSERT_TRUE(m_Files->Mount("@", m_User.Path(), FileAccessor::Read | FileAccessor::Write));
+    m_User.WriteFile("Profiles/a.sav", "old contents");
+
+    struct Case
+    {
+        const char* name;
+        bool writerSucceeds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cut half-way", false, "old contents"},
+        {"whole", true, "new contents, longer"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestLogCapture log;
+        const bool written = m_Files->WriteAtomically("@/Profiles/a.sav",
+                                                      [&](System::IDataStream& stream)
+                                                      {
+                                                          stream.Write("new con", 7);
+                                                          if (!c.writerSucceeds)
+                                                              return false;
+                                                          stream.Write("tents, longer", 13);
+                                                          return true;
+                                                      });
+        EXPECT_EQ(written, c.writerSucceeds);
+        EXPECT_EQ(m_User.ReadFile("Profiles/a.sav"), c.expected);
+        EXPECT_EQ(log.Contains("ERROR> Couldn't write '@/Profiles/a.sav': the old file is kept"),
+                  !c.writerSucceeds);
+        // No temporary stays behind either way.
+        EXPECT_EQ(List("@/Profiles", false), TVector<TString>{"@/Profiles/a.sav"});
+    }
+
+    // A new file in a new folder; a mount that may not be written refuses before calling the writer.
+    EXPECT_TRUE(m_Files->WriteAtomically("@/Levels/b.xlv", [](System::IDataStream& stream)
+                                         { return stream.Write("<level/>", 8) == 8; }));
+    EXPECT_EQ(m_User.ReadFile("Levels/b.xlv"), "<level/>");
+    TestLogCapture log;
+    bool called = false;
+    EXPECT_FALSE(m_Files->WriteAtomically("~/c.txt", [&](System::IDataStream&) { return called = true; }));
+    EXPECT_FALSE(called);
+}

@@ -12,6 +12,9 @@
 #include "System/TString.h"
 #include "System/TVector.h"
 
+#include <functional>
+#include <string>
+
 namespace System
 {
 
@@ -41,6 +44,11 @@ public:
     // A new stream on the file (mode Read or Write; Write replaces the file), owned by the caller; null
     // when the file is missing, the path is refused or the mount may not be written.
     IDataStream* Open(const TString& path, unsigned mode);
+    // Writes a user file whole or not at all: `write` fills a stream on a temporary file in the file's
+    // folder, which is flushed, closed and renamed over the file only when `write` returned true and every
+    // write succeeded. Otherwise the old file stays byte for byte, the temporary is removed, and the call
+    // returns false with an ERROR line. Every file written for the user goes through here.
+    bool WriteAtomically(const TString& path, const std::function<bool(IDataStream& stream)>& write);
     // True when a file or folder of that path exists.
     bool Exists(const TString& path) const;
     // Appends to `out` the files of the folder (and of its sub-folders when `recursive`), each as the folder
@@ -71,6 +79,9 @@ private:
     size_t Resolve(const FileSystem& fileSystem, const TVector<TString>& parts,
                    TVector<TString>& resolved) const;
     bool FindVirtual(const TString& path, TString& virtualPath, bool& isFolder) const;
+    // The native path `path` is written to, with its folders made; false, with a log line, when its mount
+    // may not be written.
+    bool WritableNativePath(const TString& path, std::string& nativePath) const;
     IDataStream* OpenForWriting(const TString& path);
     void ListFolder(const TString& virtualFolder, const TString& prefix, bool recursive,
                     TVector<TString>& relativePaths) const;

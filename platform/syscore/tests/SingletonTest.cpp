@@ -1,0 +1,100 @@
+#include "TestLogCapture.h"
+
+#include "System/Failure.h"
+#include "System/IManager.h"
+#include "System/ManagersManager.h"
+#include "System/Singleton.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class PlainService : public System::Singleton<PlainService>
+{
+public:
+    static PlainService& CreateInst() { return CreateInstance(); }
+    static PlainService* Inst() { return Instance(); }
+    static PlainService& Existing() { return ExistingInstance(); }
+    static void DestroyInst() { DestroyInstance(); }
+
+private:
+    friend class System::Singleton<PlainService>;
+    PlainService() = default;
+    ~PlainService() = default;
+};
+
+class RegisteredManager : public System::IManager, public System::Singleton<RegisteredManager>
+{
+public:
+    static RegisteredManager& CreateInst() { return CreateInstance(); }
+    static RegisteredManager* Inst() { return Instance(); }
+    static void DestroyInst() { DestroyInstance(); }
+
+    const char* GetName() const override { return "RegisteredManager"; }
+    System::EntityId GetId() const override { return 77; }
+
+private:
+    friend class System::Singleton<RegisteredManager>;
+    RegisteredManager() = default;
+    ~RegisteredManager() override = default;
+};
+
+int s_Asserts = 0;
+void CountAssert(const char*, const char*, int)
+{
+    ++s_Asserts;
+}
+
+} // namespace
+
+TEST(SingletonTest, CreateReturnsOneInstanceUntilDestroyed)
+{
+    EXPECT_FALSE(PlainService::IsAlive());
+    EXPECT_EQ(PlainService::Inst(), nullptr);
+    PlainService& first = PlainService::CreateInst();
+    EXPECT_EQ(&PlainService::CreateInst(), &first);
+    EXPECT_EQ(PlainService::Inst(), &first);
+    EXPECT_TRUE(PlainService::IsAlive());
+    PlainService::DestroyInst();
+    EXPECT_FALSE(PlainService::IsAlive());
+    PlainService::DestroyInst(); // a second destroy finds nothing to do
+}
+
+TEST(SingletonTest, ManagerIsOwnedByTheRegistry)
+{
+    RegisteredManager& manager = RegisteredManager::CreateInst();
+    EXPECT_EQ(System::ManagersManager::Inst().GetManager(77), &manager);
+    // The registry destroying it clears the slot, so no caller sees a dangling instance.
+    System::ManagersManager::Inst().Finalize();
+    EXPECT_FALSE(RegisteredManager::IsAlive());
+    EXPECT_EQ(RegisteredManager::Inst(), nullptr);
+}
+
+TEST(SingletonTest, DestroyTakesTheManagerOutOfTheRegistry)
+{
+    RegisteredManager::CreateInst();
+    RegisteredManager::DestroyInst();
+    EXPECT_EQ(System::ManagersManager::Inst().GetManager(77), nullptr);
+    EXPECT_FALSE(RegisteredManager::IsAlive());
+}
+
+TEST(FailureTest, AssertGoesToTheInstalledHandler)
+{
+    s_Asserts = 0;
+    System::AssertHandler previous = System::SetAssertHandler(CountAssert);
+    VORN_ASSERT(1 + 1 == 2);
+    EXPECT_EQ(s_Asserts, 0);
+    VORN_ASSERT(1 + 1 == 3);
+    EXPECT_EQ(s_Asserts, 1);
+    // The existing-instance access of an absent manager is such an error.
+    PlainService::Existing();
+    EXPECT_EQ(s_Asserts, 2);
+    System::SetAssertHandler(previous);
+}
+
+TEST(FailureDeathTest, DefaultAssertAndFatalErrorEndTheProcess)
+{
+    EXPECT_DEATH(VORN_ASSERT(false && "broken"), "Assertion failed: false && \"broken\"");
+    EXPECT_DEATH(System::FatalError("pool of %d is broken\n", 3), "FATAL ERROR> pool of 3 is broken");
+}
