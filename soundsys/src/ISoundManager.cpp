@@ -104,9 +104,7 @@ System::EntityId ISoundManager::Instanciate(System::EntityId id)
 
 void ISoundManager::RemoveInstance(System::EntityId id)
 {
-    ResourceRecord* record = FindRecord(id);
-    if (record && RemoveReference(id) == 0)
-        DestroyResource(id);
+    ReleaseReference(id);
 }
 
 void* ISoundManager::Query(System::EntityId id)

@@ -15,7 +15,7 @@ int ToMixerVolume(float volume)
 
 float FromMixerVolume(int mixerVolume)
 {
-    return static_cast<float>(mixerVolume * 255 / 128);
+    return static_cast<float>(mixerVolume) * 255.0f / 128.0f;
 }
 
 float ClampPan(float pan)

@@ -9,7 +9,7 @@ namespace Sound
 
 // v x 128 / 255, clamped to 0..128, truncated toward zero.
 int ToMixerVolume(float volume);
-// m x 255 / 128, in whole steps.
+// m x 255 / 128, not truncated (64 gives 127.5).
 float FromMixerVolume(int mixerVolume);
 
 struct PanLevels

@@ -1,17 +1,15 @@
 #include "Sound/SoundEffectManager.h"
 
+#include "INI/ConfigFile.h"
 #include "Sound/BlendPitchEffect.h"
 #include "Sound/BlendVolumeEffect.h"
 #include "Sound/CarEngineEffect.h"
-
 #include "System/FileAccessor.h"
 #include "System/IDDispenser.h"
 #include "System/IDataStream.h"
 #include "System/LoadersRepository.h"
 #include "System/Log.h"
 #include "System/ManagersManager.h"
-
-#include "INI/ConfigFile.h"
 
 #include <memory>
 #include <vector>
@@ -148,8 +146,7 @@ System::EntityId SoundEffectManager::Instanciate(System::EntityId id)
 
 void SoundEffectManager::RemoveInstance(System::EntityId id)
 {
-    if (FindRecord(id) && RemoveReference(id) == 0)
-        DestroyResource(id);
+    ReleaseReference(id);
 }
 
 void* SoundEffectManager::Query(System::EntityId id)

@@ -29,9 +29,11 @@ TEST(MixerLevels, MixerToVolume)
         int mixer;
         float volume;
     };
-    const Case cases[] = {{0, 0.0f}, {1, 1.0f}, {50, 99.0f}, {64, 127.0f}, {127, 253.0f}, {128, 255.0f}};
+    // Not truncated: the way back keeps the fraction.
+    const Case cases[] = {{0, 0.0f},    {1, 1.9921875f},     {50, 99.609375f},
+                          {64, 127.5f}, {127, 253.0078125f}, {128, 255.0f}};
     for (const Case& c : cases)
-        EXPECT_EQ(Sound::FromMixerVolume(c.mixer), c.volume) << c.mixer;
+        EXPECT_FLOAT_EQ(Sound::FromMixerVolume(c.mixer), c.volume) << c.mixer;
 }
 
 TEST(MixerLevels, PanToLeftAndRightLevels)

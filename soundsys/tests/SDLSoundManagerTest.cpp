@@ -1,15 +1,13 @@
-#include "Sound/SDLSoundManager.h"
+#include "SoundTestSupport.h"
 
+#include "Sound/SDLSoundManager.h"
+#include "System/LoadersRepository.h"
+#include "System/ManagersManager.h"
 #include "sdl/SDLPitch.h"
 #include "sdl/SDLSample.h"
 
-#include "SoundTestSupport.h"
-
-#include "System/LoadersRepository.h"
-#include "System/ManagersManager.h"
-
 #include <SDL/SDL.h>
-
+#include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -180,11 +178,11 @@ TEST_F(SoundManagerTest, PlayVolumeFollowsTheEffectsFactorAndClamps)
         float volume;
         float sfx;
         bool force;
-        float heard; // GetVolume of the channel, 0..255 in the mixer's steps
+        float heard; // GetVolume of the channel: the mixer's step, back on 0..255
     };
     const Case cases[] = {
-        {255.0f, 1.0f, false, 255.0f}, {200.0f, 0.5f, false, 99.0f}, {10.0f, 0.0f, true, 255.0f},
-        {400.0f, 1.0f, false, 255.0f}, {-30.0f, 1.0f, false, 0.0f},  {100.0f, 0.0f, false, 0.0f},
+        {255.0f, 1.0f, false, 255.0f}, {200.0f, 0.5f, false, 99.609375f}, {10.0f, 0.0f, true, 255.0f},
+        {400.0f, 1.0f, false, 255.0f}, {-30.0f, 1.0f, false, 0.0f},       {100.0f, 0.0f, false, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -203,7 +201,8 @@ TEST_F(SoundManagerTest, PlayVolumeFollowsTheEffectsFactorAndClamps)
     EXPECT_EQ(sounds->GetVolume(4), 0.0f);
 
     EXPECT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, false, 8, false), -1) << "no such channel";
-    EXPECT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, false, -2, false), -1);
+    EXPECT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, false, -2, false), -1) << "a sample is no music";
+    EXPECT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, false, -3, false), -1);
     EXPECT_EQ(sounds->PlaySound(0, 255.0f, 128.0f, 1.0f, false, -1, false), -1)
         << "0 is not the default here";
     EXPECT_EQ(sounds->PlaySound3D(tone, 255.0f, Math::Vec3(), 1.0f, false, -1), -1);
@@ -241,7 +240,7 @@ TEST_F(SoundManagerTest, MusicPlaysAtTheMusicFactorUntilStopped)
         << "pan, pitch, channel unused";
     EXPECT_EQ(sounds->GetMusicId(), music);
     EXPECT_TRUE(sounds->IsPlaying(-2));
-    EXPECT_EQ(sounds->GetVolume(-2), 127.0f) << "mixer volume 64";
+    EXPECT_EQ(sounds->GetVolume(-2), 127.5f) << "mixer volume 64";
     EXPECT_EQ(sounds->GetPan(-2), 128.0f);
     EXPECT_EQ(sounds->GetNumSoundsPlaying(), 1);
 
@@ -259,6 +258,60 @@ TEST_F(SoundManagerTest, MusicPlaysAtTheMusicFactorUntilStopped)
     sounds->RemoveInstance(music);
     EXPECT_EQ(sounds->GetMusicId(), 0u) << "a destroyed stream is no longer the music";
     EXPECT_FALSE(sounds->IsPlaying(-2));
+}
+
+TEST_F(SoundManagerTest, AStreamPlaysAsTheMusicWhateverChannelItIsAskedFor)
+{
+    System::EntityId music = LoadInstance("musics/theme", 2);
+    for (int channel : {-2, 9, -1, 3})
+    {
+        EXPECT_EQ(sounds->PlaySound(music, 255.0f, 128.0f, 1.0f, true, channel, false), -2) << channel;
+        EXPECT_TRUE(sounds->IsPlaying(-2)) << channel;
+        EXPECT_EQ(sounds->GetMusicId(), music);
+        sounds->StopChannel(-2);
+    }
+}
+
+TEST_F(SoundManagerTest, ChannelMinusOneActsOnEveryChannel)
+{
+    System::EntityId tone = LoadInstance("sounds/tone");
+    const int first = sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, true, 1, false);
+    const int second = sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, true, 6, false);
+    ASSERT_EQ(first, 1);
+    ASSERT_EQ(second, 6);
+    EXPECT_TRUE(sounds->IsPlaying(-1));
+
+    sounds->SetVolume(-1, 64.0f);
+    for (int channel : {first, second})
+        EXPECT_EQ(sounds->GetVolume(channel), 63.75f) << channel; // mixer volume 32
+    EXPECT_EQ(sounds->GetVolume(-1), 63.75f) << "the mixer's average";
+
+    sounds->SetPan(-1, 40.0f);
+    EXPECT_EQ(sounds->GetMasterPan(), 40.0f) << "panning -1 pans the whole mix";
+    EXPECT_EQ(sounds->GetPan(-1), 40.0f);
+
+    sounds->PauseChannel(-1);
+    for (int channel : {first, second})
+        EXPECT_EQ(Mix_Paused(channel), 1) << channel;
+    sounds->ResumeChannel(-1);
+    for (int channel : {first, second})
+        EXPECT_EQ(Mix_Paused(channel), 0) << channel;
+
+    sounds->StopChannel(-1);
+    EXPECT_FALSE(sounds->IsPlaying(first));
+    EXPECT_FALSE(sounds->IsPlaying(second));
+    EXPECT_FALSE(sounds->IsPlaying(-1));
+
+    // Other negative numbers and channels the mixer lacks stay refused.
+    for (int channel : {-3, 8, 40})
+    {
+        EXPECT_FALSE(sounds->IsPlaying(channel));
+        EXPECT_EQ(sounds->GetVolume(channel), 0.0f);
+        sounds->SetVolume(channel, 10.0f);
+        sounds->StopChannel(channel);
+        sounds->PauseChannel(channel);
+        sounds->ResumeChannel(channel);
+    }
 }
 
 TEST_F(SoundManagerTest, StopSoundHaltsOnlyTheSoundsOwnChannels)

@@ -139,7 +139,7 @@ TEST_F(SoundEffectTest, BlendIsClampedWhenPlayedAndUpdated)
         float volume1;
         float volume2;
     };
-    const Case cases[] = {{150.0f, 0.0f, 255.0f}, {-20.0f, 255.0f, 0.0f}, {50.0f, 127.0f, 127.0f}};
+    const Case cases[] = {{150.0f, 0.0f, 255.0f}, {-20.0f, 255.0f, 0.0f}, {50.0f, 127.5f, 127.5f}};
     for (const Case& c : cases)
     {
         Sound::EffectParams params = Params(c.blend);

@@ -326,14 +326,6 @@ protected:
     TestObject* mover = nullptr;
 };
 
-TEST_F(SweepTest, SmallMoveIsNotSwept)
-{
-    // At most 5 % of the radius.
-    MoveAndSweep(0.05f, 300);
-    EXPECT_FLOAT_EQ(mover->GetPosition().x, 0.05f);
-    EXPECT_FLOAT_EQ(Speed(), 300);
-}
-
 // Where the post-step's sweep from the start to x meets the wall.
 float SweepHit(Vorn::World2DWrapper& wrapper, TestObject& mover, float x)
 {
@@ -341,6 +333,52 @@ float SweepHit(Vorn::World2DWrapper& wrapper, TestObject& mover, float x)
     EXPECT_TRUE(wrapper.SphereCastClosest(mover.GetStartPosition(), {x, 0}, 0.5f, &hit, mover.GetShape(),
                                           Flatland::CastFilter, &mover));
     return mover.GetStartPosition().x + (x - mover.GetStartPosition().x) * hit.distance;
+}
+
+TEST_F(SweepTest, OnlyAMoveOverATenthOfTheSweptRadiusIsSwept)
+{
+    // A nearer wall, which the swept circle (radius 0.5) meets on either move.
+    scene.AddStaticLine({0.52f, -5}, {0.52f, 5}, InGroup(1));
+    struct Case
+    {
+        float moveTo;
+        bool swept;
+    };
+    const Case cases[] = {
+        {0.049f, false}, // just under 0.05: left where the step put it
+        {0.051f, true},  // just over: swept back to the hit
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.moveTo);
+        dBodySetPosition(mover->GetBody(), 0, 0, 0);
+        mover->SetStartPosition({0, 0});
+        const float hit = SweepHit(scene.GetWrapper(), *mover, c.moveTo);
+        ASSERT_LT(hit, c.moveTo) << "a sweep would find the wall";
+        MoveAndSweep(c.moveTo, 300);
+        EXPECT_FLOAT_EQ(mover->GetPosition().x, c.swept ? hit : c.moveTo);
+        EXPECT_FLOAT_EQ(Speed(), c.swept ? 100 : 300);
+    }
+}
+
+TEST_F(SweepTest, ALineIsSweptWithRadiusZeroWheneverItMoves)
+{
+    // A short line body just before the wall at x = 0.6, whose step crosses the wall by a hair.
+    auto* geometry = new Flatland::Line();
+    geometry->Set({-0.1f, 0}, {0.1f, 0}, {0, 1}, {-1, 0}, {1, 0});
+    TestObject line(geometry, 0.0f, scene.GetWorld().CreateBody());
+    line.GetSurface() = InGroup(3);
+    World2D::Circle shape(static_cast<Flatland::Object*>(&line), 0.1f);
+    line.SetShape(&shape);
+    scene.GetGrid().AddShape(&shape);
+    ASSERT_EQ(geometry->GetRadius(), 0.0f);
+
+    dBodySetPosition(line.GetBody(), 0.599f, 0, 0);
+    line.SetStartPosition({0.599f, 0});
+    dBodySetPosition(line.GetBody(), 0.6005f, 0, 0);
+    scene.GetWorld().PostStep();
+    EXPECT_NEAR(line.GetPosition().x, 0.6f, 1e-5f);
+    scene.GetGrid().RemoveShape(&shape);
 }
 
 TEST_F(SweepTest, MoveThroughTheWallIsSweptBackAndSlowed)

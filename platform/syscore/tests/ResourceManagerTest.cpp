@@ -70,8 +70,7 @@ public:
         if (!instance)
             return;
         m_Live.erase(std::find(m_Live.begin(), m_Live.end(), instanceId));
-        if (RemoveReference(instance->Resource) == 0)
-            DestroyResource(instance->Resource);
+        ReleaseReference(instance->Resource);
     }
     void* Query(EntityId instanceId) override
     {
@@ -99,6 +98,7 @@ public:
     using TResourceManager::AddReference;
     using TResourceManager::AddResource;
     using TResourceManager::DestroyResource;
+    using TResourceManager::ReleaseReference;
 
 private:
     int& m_Alive;
@@ -239,6 +239,31 @@ TEST_F(ResourceManagerTest, TeardownDeletesOwnedObjectsAndReportsPendingOnes)
     manager.reset();
     EXPECT_TRUE(log.Contains("ERROR> Manager has pending resources to destruct\n"));
     EXPECT_EQ(alive, 1);
+}
+
+TEST_F(ResourceManagerTest, AKeptResourceStaysRegisteredWhenItsLastReferenceGoes)
+{
+    int alive = 0;
+    Toy shared(alive);
+    const EntityId kept = m_Manager.AddResource(&shared, "shared", 0, ToyManager::KeepObject);
+    m_Manager.AddReference(kept);
+    m_Manager.ReleaseReference(kept);
+    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(m_Manager.GetResourceIdFromName("shared"), kept);
+    EXPECT_EQ(m_Manager.FindResourceId(&shared), kept);
+    EXPECT_EQ(m_Manager.RefCount(kept), 0u);
+    // And it can be taken again.
+    m_Manager.AddReference(kept);
+    EXPECT_EQ(m_Manager.RefCount(kept), 1u);
+
+    // Without the flag the last reference (here the load's own) takes the resource away.
+    m_Manager.Load("plain", nullptr, 0, nullptr, 0);
+    const EntityId plain = m_Manager.GetResourceIdFromName("plain");
+    ASSERT_EQ(m_Manager.RefCount(plain), 1u);
+    m_Manager.ReleaseReference(plain);
+    EXPECT_EQ(m_Manager.GetResourceIdFromName("plain"), 0u);
+    m_Manager.ReleaseReference(12345); // unknown: nothing
+    m_Manager.DestroyResource(kept);
 }
 
 TEST_F(ResourceManagerTest, AFirstReferenceTakesAResourceOffThePendingList)

@@ -1,12 +1,12 @@
 #include "Sound/SDLSoundManager.h"
 
 #include "MixerLevels.h"
-#include "sdl/SDLPitch.h"
-#include "sdl/SDLSample.h"
-#include "sdl/SDLStream.h"
 
 #include "System/Log.h"
 #include "System/ManagersManager.h"
+#include "sdl/SDLPitch.h"
+#include "sdl/SDLSample.h"
+#include "sdl/SDLStream.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
@@ -23,9 +23,18 @@ constexpr int kMusicChannel = -2;
 constexpr int kPitchBufferCount = 8;
 constexpr std::uint32_t kPitchBufferSize = 0x80000;
 
+constexpr int kEveryChannel = -1;
+
 bool IsMixingChannel(int channel)
 {
     return channel >= 0 && channel < SDLSoundManager::kMixingChannels;
+}
+
+// A channel the mixer's per-channel calls take: one of ours, or -1 for every channel. Other numbers stay
+// refused, as the mixer indexes its channel array with them unchecked.
+bool IsMixerChannel(int channel)
+{
+    return channel == kEveryChannel || IsMixingChannel(channel);
 }
 
 int OutputFrequency()
@@ -192,8 +201,11 @@ int SDLSoundManager::PlaySound(System::EntityId id, float volume, float pan, flo
                                int channel, bool force)
 {
     ISound* sound = id != 0 ? QuerySound(id) : nullptr;
-    // The mixer answers a channel it does not have with that number, without playing.
-    if (!m_Opened || !sound || (channel != -1 && !IsMixingChannel(channel)))
+    if (!m_Opened || !sound)
+        return -1;
+    // The mixer answers a channel it does not have with that number, without playing; a stream ignores
+    // the channel and plays as the music.
+    if (!sound->IsStreaming() && !IsMixerChannel(channel))
         return -1;
     int result = sound->Play(force ? 255.0f : m_SFXVolume * volume, pan, pitch, loop, channel);
     if (sound->IsStreaming() && result == kMusicChannel)
@@ -235,7 +247,7 @@ bool SDLSoundManager::IsPlaying(int channel)
         return false;
     if (channel == kMusicChannel)
         return Mix_PlayingMusic() != 0;
-    return IsMixingChannel(channel) && Mix_Playing(channel) != 0;
+    return IsMixerChannel(channel) && Mix_Playing(channel) != 0;
 }
 
 float SDLSoundManager::GetPlayingPos(int)
@@ -255,11 +267,13 @@ float SDLSoundManager::GetVolume(int channel)
         return 0.0f;
     if (channel == kMusicChannel)
         return FromMixerVolume(Mix_VolumeMusic(-1));
-    return IsMixingChannel(channel) ? FromMixerVolume(Mix_Volume(channel, -1)) : 0.0f;
+    return IsMixerChannel(channel) ? FromMixerVolume(Mix_Volume(channel, -1)) : 0.0f;
 }
 
 float SDLSoundManager::GetPan(int channel)
 {
+    if (channel == kEveryChannel)
+        return m_MasterPan;
     return IsMixingChannel(channel) ? m_ChannelPans[channel] : 128.0f;
 }
 
@@ -323,12 +337,18 @@ void SDLSoundManager::SetVolume(int channel, float volume)
         return;
     if (channel == kMusicChannel)
         Mix_VolumeMusic(ToMixerVolume(volume));
-    else if (IsMixingChannel(channel))
+    else if (IsMixerChannel(channel))
         Mix_Volume(channel, ToMixerVolume(volume));
 }
 
 void SDLSoundManager::SetPan(int channel, float pan)
 {
+    // The mixer's panning of -1 pans the whole mix, as the master pan does.
+    if (channel == kEveryChannel)
+    {
+        SetMasterPan(pan);
+        return;
+    }
     if (!IsMixingChannel(channel))
         return;
     PanLevels levels = ToPanLevels(pan);
@@ -353,7 +373,7 @@ void SDLSoundManager::StopChannel(int channel)
         return;
     if (channel == kMusicChannel)
         Mix_HaltMusic();
-    else if (IsMixingChannel(channel))
+    else if (IsMixerChannel(channel))
         Mix_HaltChannel(channel);
 }
 
@@ -363,7 +383,7 @@ void SDLSoundManager::PauseChannel(int channel)
         return;
     if (channel == kMusicChannel)
         Mix_PauseMusic();
-    else if (IsMixingChannel(channel))
+    else if (IsMixerChannel(channel))
         Mix_Pause(channel);
 }
 
@@ -373,7 +393,7 @@ void SDLSoundManager::ResumeChannel(int channel)
         return;
     if (channel == kMusicChannel)
         Mix_ResumeMusic();
-    else if (IsMixingChannel(channel))
+    else if (IsMixerChannel(channel))
         Mix_Resume(channel);
 }
 

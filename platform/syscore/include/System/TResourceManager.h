@@ -125,6 +125,15 @@ protected:
         return record->RefCount;
     }
 
+    // One reference less; at 0 the resource is destroyed, unless it is flagged KeepObject: a kept
+    // resource stays registered by name and id with a count of 0. An unknown id changes nothing.
+    void ReleaseReference(EntityId resourceId)
+    {
+        ResourceRecord* record = FindRecord(resourceId);
+        if (record && RemoveReference(resourceId) == 0 && !(record->Flags & KeepObject))
+            DestroyResource(resourceId);
+    }
+
     // Drops the name, tells OnResourceDestroyed, deletes the object unless it is kept, drops the record.
     void DestroyResource(EntityId resourceId)
     {
