@@ -1,14 +1,20 @@
 // The device behind both back-ends: validation, states, resources, state
 // blocks, vertex shaders, scenes, device loss and the pool rules of Reset.
 // A back-end adds what reaches pixels through the Backend* hooks.
+//
+// Its members are defined by concern: life, reset and present (DeviceCore.cpp),
+// resources, targets and scenes, states and state blocks, drawing, and vertex
+// shaders and streams (DeviceResources, DeviceTargets, DeviceStates, DeviceDraw,
+// DeviceShaders).
 #pragma once
 
 #include "Resources.h"
 #include "StateBlock.h"
 #include "VertexShaders.h"
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/CallLog.h"
 #include "d3d8/DeviceState.h"
+#include "d3d8/RecordingControls.h"
 #include "d3d8/d3d8.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // counting; each back-end answers the adapter questions and makes devices.
 #pragma once
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/RecordingControls.h"
 #include "d3d8/d3d8.h"
 
 #include <vector>

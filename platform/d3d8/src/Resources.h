@@ -7,7 +7,6 @@
 // resource, for the pool rules of Reset.
 #pragma once
 
-#include "d3d8/DeviceBackend.h"
 #include "d3d8/d3d8.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // The OpenGL device against pictures computed from known colours. These tests
 // need an X server (Xvfb in CI): without DISPLAY they are skipped.
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/Backend.h"
 #include "d3d8/d3d8.h"
 #include "d3d8/d3dx8.h"
 

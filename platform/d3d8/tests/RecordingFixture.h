@@ -2,7 +2,9 @@
 // buffer, made fresh (with default adapter answers) for each test.
 #pragma once
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/Backend.h"
+#include "d3d8/CallLog.h"
+#include "d3d8/RecordingControls.h"
 #include "d3d8/d3d8.h"
 
 #include <gtest/gtest.h>

@@ -5,30 +5,16 @@
 #pragma once
 
 #include "VertexFormat.h"
-#include "gl/GL.h"
 
 #include "d3d8/DeviceState.h"
+#include "gl/GL.h"
+#include "gl/GLProgramSource.h"
 
-#include <array>
 #include <map>
 #include <string>
 
 namespace D3D8
 {
-
-// What a stage samples.
-enum class StageTexture : BYTE
-{
-    None,
-    Color,
-    Depth
-};
-
-struct StageTextures
-{
-    std::array<StageTexture, D3D8_TEXTURE_STAGE_COUNT> kind{};
-    std::array<UINT, D3D8_TEXTURE_STAGE_COUNT> depthBits{}; // of depth textures
-};
 
 // Fixed attribute locations, bound before linking.
 enum AttributeLocation : GLuint
@@ -41,8 +27,6 @@ enum AttributeLocation : GLuint
     kSpecularAttribute = 5,
     kTexAttribute0 = 6, // 6 to 13
 };
-
-constexpr UINT kPaletteSize = 64; // world matrices the blending shader holds
 
 class GLPipeline
 {

@@ -6,7 +6,8 @@
 #include "DeviceCore.h"
 #include "Direct3DCore.h"
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/CallLog.h"
+#include "d3d8/RecordingControls.h"
 
 #include <memory>
 #include <vector>

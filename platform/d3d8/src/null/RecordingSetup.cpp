@@ -1,4 +1,4 @@
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/RecordingControls.h"
 
 namespace D3D8
 {
