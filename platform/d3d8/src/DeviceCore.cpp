@@ -29,24 +29,25 @@ DeviceCore* CoreOf(IDirect3DDevice8* device)
 
 DeviceCore::DeviceCore(Direct3DCore& direct3D, D3DDEVTYPE type, DWORD behaviorFlags,
                        const D3DPRESENT_PARAMETERS& parameters, const D3DCAPS8& caps)
-    : direct3D_(direct3D), type_(type), behaviorFlags_(behaviorFlags), parameters_(parameters), caps_(caps)
+    : m_Direct3D(direct3D), m_Type(type), m_BehaviorFlags(behaviorFlags), m_Parameters(parameters),
+      m_Caps(caps)
 {
-    direct3D_.AddRef();
-    if (parameters_.BackBufferCount == 0)
-        parameters_.BackBufferCount = 1;
+    m_Direct3D.AddRef();
+    if (m_Parameters.BackBufferCount == 0)
+        m_Parameters.BackBufferCount = 1;
 }
 
 DeviceCore::~DeviceCore()
 {
-    direct3D_.Release();
+    m_Direct3D.Release();
 }
 
 HRESULT DeviceCore::Initialize()
 {
-    const HRESULT valid = ValidateParameters(parameters_);
+    const HRESULT valid = ValidateParameters(m_Parameters);
     if (FAILED(valid))
         return valid;
-    const HRESULT made = BackendReset(parameters_);
+    const HRESULT made = BackendReset(m_Parameters);
     if (FAILED(made))
         return made;
     CreateImplicitSurfaces();
@@ -56,23 +57,23 @@ HRESULT DeviceCore::Initialize()
 
 ULONG DeviceCore::AddRef()
 {
-    return ++refs_;
+    return ++m_Refs;
 }
 
 ULONG DeviceCore::Release()
 {
-    if (refs_ == 0)
+    if (m_Refs == 0)
         return 0;
-    const ULONG left = --refs_;
-    if (left == 0 && !shuttingDown_)
+    const ULONG left = --m_Refs;
+    if (left == 0 && !m_ShuttingDown)
     {
-        shuttingDown_ = true;
-        recording_.reset();
-        blocks_.Clear();
+        m_ShuttingDown = true;
+        m_Recording.reset();
+        m_Blocks.Clear();
         ReleaseBindings();
-        delete backBuffer_;
-        delete autoDepth_;
-        backBuffer_ = autoDepth_ = nullptr;
+        delete m_BackBuffer;
+        delete m_AutoDepth;
+        m_BackBuffer = m_AutoDepth = nullptr;
         BackendShutdown();
         delete this;
     }
@@ -81,7 +82,7 @@ ULONG DeviceCore::Release()
 
 HRESULT DeviceCore::TakeFailure(Call call)
 {
-    return direct3D_.TakeFailure(call);
+    return m_Direct3D.TakeFailure(call);
 }
 
 bool DeviceCore::SaveScreenshot(const char* path)
@@ -93,8 +94,8 @@ bool DeviceCore::SaveScreenshot(const char* path)
 unsigned DeviceCore::CountResources(D3DPOOL pool) const
 {
     unsigned count = 0;
-    for (const ResourceCore* resource : resources_)
-        if (resource->Pool() == pool && resource != backBuffer_ && resource != autoDepth_)
+    for (const ResourceCore* resource : m_Resources)
+        if (resource->Pool() == pool && resource != m_BackBuffer && resource != m_AutoDepth)
             ++count;
     return count;
 }
@@ -105,17 +106,17 @@ HRESULT DeviceCore::ValidateParameters(const D3DPRESENT_PARAMETERS& p) const
         p.BackBufferCount > 3 || p.SwapEffect < D3DSWAPEFFECT_DISCARD || p.SwapEffect > D3DSWAPEFFECT_COPY ||
         (p.EnableAutoDepthStencil && !IsDepthFormat(p.AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
-    if (FAILED(direct3D_.CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, type_, p.BackBufferFormat, p.Windowed,
-                                                    p.MultiSampleType)))
+    if (FAILED(m_Direct3D.CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, m_Type, p.BackBufferFormat,
+                                                     p.Windowed, p.MultiSampleType)))
         return D3DERR_INVALIDCALL;
     if (!p.Windowed)
     {
-        const UINT count = direct3D_.GetAdapterModeCount(D3DADAPTER_DEFAULT);
+        const UINT count = m_Direct3D.GetAdapterModeCount(D3DADAPTER_DEFAULT);
         bool listed = false;
         for (UINT i = 0; i < count && !listed; ++i)
         {
             D3DDISPLAYMODE mode{};
-            direct3D_.EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode);
+            m_Direct3D.EnumAdapterModes(D3DADAPTER_DEFAULT, i, &mode);
             listed = mode.Width == p.BackBufferWidth && mode.Height == p.BackBufferHeight &&
                      mode.Format == p.BackBufferFormat;
         }
@@ -127,40 +128,40 @@ HRESULT DeviceCore::ValidateParameters(const D3DPRESENT_PARAMETERS& p) const
 
 void DeviceCore::CreateImplicitSurfaces()
 {
-    backBuffer_ = new SurfaceResource(*this, D3DUSAGE_RENDERTARGET, parameters_.BackBufferWidth,
-                                      parameters_.BackBufferHeight, parameters_.BackBufferFormat,
-                                      parameters_.MultiSampleType);
-    backBuffer_->SetOwnedByDevice();
-    backBuffer_->ReleaseExternal();
-    if (parameters_.EnableAutoDepthStencil)
+    m_BackBuffer = new SurfaceResource(*this, D3DUSAGE_RENDERTARGET, m_Parameters.BackBufferWidth,
+                                       m_Parameters.BackBufferHeight, m_Parameters.BackBufferFormat,
+                                       m_Parameters.MultiSampleType);
+    m_BackBuffer->SetOwnedByDevice();
+    m_BackBuffer->ReleaseExternal();
+    if (m_Parameters.EnableAutoDepthStencil)
     {
-        autoDepth_ = new SurfaceResource(*this, D3DUSAGE_DEPTHSTENCIL, parameters_.BackBufferWidth,
-                                         parameters_.BackBufferHeight, parameters_.AutoDepthStencilFormat,
-                                         parameters_.MultiSampleType);
-        autoDepth_->SetOwnedByDevice();
-        autoDepth_->ReleaseExternal();
+        m_AutoDepth = new SurfaceResource(*this, D3DUSAGE_DEPTHSTENCIL, m_Parameters.BackBufferWidth,
+                                          m_Parameters.BackBufferHeight, m_Parameters.AutoDepthStencilFormat,
+                                          m_Parameters.MultiSampleType);
+        m_AutoDepth->SetOwnedByDevice();
+        m_AutoDepth->ReleaseExternal();
     }
 }
 
 void DeviceCore::ReleaseBindings()
 {
-    for (IDirect3DBaseTexture8*& texture : state_.textures)
+    for (IDirect3DBaseTexture8*& texture : m_State.textures)
     {
         if (texture)
             ResourceOf(texture).Unbind();
         texture = nullptr;
     }
-    if (state_.streamSource)
-        static_cast<VertexBuffer*>(state_.streamSource)->Unbind();
-    if (state_.indices)
-        static_cast<IndexBuffer*>(state_.indices)->Unbind();
-    if (state_.renderTarget)
-        ResourceOf(state_.renderTarget).Unbind();
-    if (state_.depthStencil)
-        ResourceOf(state_.depthStencil).Unbind();
-    state_.streamSource = nullptr;
-    state_.indices = nullptr;
-    state_.renderTarget = state_.depthStencil = nullptr;
+    if (m_State.streamSource)
+        static_cast<VertexBuffer*>(m_State.streamSource)->Unbind();
+    if (m_State.indices)
+        static_cast<IndexBuffer*>(m_State.indices)->Unbind();
+    if (m_State.renderTarget)
+        ResourceOf(m_State.renderTarget).Unbind();
+    if (m_State.depthStencil)
+        ResourceOf(m_State.depthStencil).Unbind();
+    m_State.streamSource = nullptr;
+    m_State.indices = nullptr;
+    m_State.renderTarget = m_State.depthStencil = nullptr;
 }
 
 void DeviceCore::Rebind(ResourceCore* oldResource, ResourceCore* newResource)
@@ -174,10 +175,10 @@ void DeviceCore::Rebind(ResourceCore* oldResource, ResourceCore* newResource)
 void DeviceCore::ResetStates()
 {
     ReleaseBindings();
-    DeviceState& s = state_;
+    DeviceState& s = m_State;
     s.renderStates.fill(0);
     auto rs = [&s](D3DRENDERSTATETYPE state, DWORD value) { s.renderStates[state] = value; };
-    rs(D3DRS_ZENABLE, parameters_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE);
+    rs(D3DRS_ZENABLE, m_Parameters.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE);
     rs(D3DRS_FILLMODE, D3DFILL_SOLID);
     rs(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
     rs(D3DRS_ZWRITEENABLE, TRUE);
@@ -191,7 +192,8 @@ void DeviceCore::ResetStates()
     rs(D3DRS_COLORVERTEX, TRUE);
     rs(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     rs(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2);
-    rs(D3DRS_SOFTWAREVERTEXPROCESSING, (behaviorFlags_ & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE);
+    rs(D3DRS_SOFTWAREVERTEXPROCESSING,
+       (m_BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? TRUE : FALSE);
     rs(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
     rs(D3DRS_COLORWRITEENABLE, 0xF);
     for (DWORD stage = 0; stage < D3D8_TEXTURE_STAGE_COUNT; ++stage)
@@ -220,21 +222,21 @@ void DeviceCore::ResetStates()
         constant.fill(0.0f);
     s.streamStride = 0;
     s.baseVertexIndex = 0;
-    s.renderTarget = &backBuffer_->Image();
-    backBuffer_->Bind();
-    if (autoDepth_)
+    s.renderTarget = &m_BackBuffer->Image();
+    m_BackBuffer->Bind();
+    if (m_AutoDepth)
     {
-        s.depthStencil = &autoDepth_->Image();
-        autoDepth_->Bind();
+        s.depthStencil = &m_AutoDepth->Image();
+        m_AutoDepth->Bind();
     }
-    s.viewport = D3DVIEWPORT8{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f, 1.0f};
+    s.viewport = D3DVIEWPORT8{0, 0, m_Parameters.BackBufferWidth, m_Parameters.BackBufferHeight, 0.0f, 1.0f};
 }
 
 // ---------------------------------------------------------------- device level
 
 HRESULT DeviceCore::TestCooperativeLevel()
 {
-    switch (level_)
+    switch (m_Level)
     {
     case CooperativeLevel::Lost:
         return D3DERR_DEVICELOST;
@@ -252,7 +254,7 @@ HRESULT DeviceCore::GetDeviceCaps(D3DCAPS8* caps)
     const HRESULT failure = TakeFailure(Call::GetDeviceCaps);
     if (FAILED(failure))
         return failure;
-    *caps = caps_;
+    *caps = m_Caps;
     return D3D_OK;
 }
 
@@ -260,7 +262,7 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* parameters)
 {
     if (!parameters || Recording())
         return D3DERR_INVALIDCALL;
-    if (level_ == CooperativeLevel::Lost)
+    if (m_Level == CooperativeLevel::Lost)
         return D3DERR_DEVICELOST;
     D3DPRESENT_PARAMETERS wanted = *parameters;
     if (wanted.BackBufferCount == 0)
@@ -271,7 +273,7 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* parameters)
     if (SUCCEEDED(result))
     {
         unsigned held = 0;
-        for (const ResourceCore* resource : resources_)
+        for (const ResourceCore* resource : m_Resources)
             if (resource->Pool() == D3DPOOL_DEFAULT && resource->IsReferenced())
                 ++held;
         if (held > 0)
@@ -282,20 +284,20 @@ HRESULT DeviceCore::Reset(D3DPRESENT_PARAMETERS* parameters)
     }
     if (FAILED(result))
     {
-        level_ = CooperativeLevel::NotReset;
+        m_Level = CooperativeLevel::NotReset;
         return result;
     }
     ReleaseBindings();
-    delete backBuffer_;
-    delete autoDepth_;
-    backBuffer_ = autoDepth_ = nullptr;
+    delete m_BackBuffer;
+    delete m_AutoDepth;
+    m_BackBuffer = m_AutoDepth = nullptr;
     result = BackendReset(wanted);
     if (SUCCEEDED(result))
-        parameters_ = wanted;
+        m_Parameters = wanted;
     CreateImplicitSurfaces();
     ResetStates();
-    inScene_ = false;
-    level_ = SUCCEEDED(result) ? CooperativeLevel::Ready : CooperativeLevel::NotReset;
+    m_InScene = false;
+    m_Level = SUCCEEDED(result) ? CooperativeLevel::Ready : CooperativeLevel::NotReset;
     return result;
 }
 
@@ -304,7 +306,7 @@ HRESULT DeviceCore::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     const HRESULT failure = TakeFailure(Call::Present);
     if (FAILED(failure))
         return failure;
-    if (level_ != CooperativeLevel::Ready)
+    if (m_Level != CooperativeLevel::Ready)
         return D3DERR_DEVICELOST;
     return BackendPresent();
 }

@@ -31,9 +31,9 @@ UINT VerticesForPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount)
 
 HRESULT DeviceCore::CheckDraw(D3DPRIMITIVETYPE type)
 {
-    if (VerticesForPrimitives(type, 1) == 0 || state_.vertexShader == 0)
+    if (VerticesForPrimitives(type, 1) == 0 || m_State.vertexShader == 0)
         return D3DERR_INVALIDCALL;
-    if (VertexShaders::IsShaderHandle(state_.vertexShader) && !shaders_.Find(state_.vertexShader))
+    if (VertexShaders::IsShaderHandle(m_State.vertexShader) && !m_Shaders.Find(m_State.vertexShader))
         return D3DERR_INVALIDCALL;
     return TakeFailure(Call::Draw);
 }
@@ -65,7 +65,7 @@ HRESULT DeviceCore::CheckIndices(const BYTE* indices, D3DFORMAT format, UINT cou
 
 HRESULT DeviceCore::RunDraw(const DrawCall& draw)
 {
-    if (draw.primitiveCount > 0 && level_ == CooperativeLevel::Ready)
+    if (draw.primitiveCount > 0 && m_Level == CooperativeLevel::Ready)
         BackendDraw(draw);
     return D3D_OK;
 }
@@ -91,9 +91,9 @@ HRESULT DeviceCore::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     const HRESULT valid = CheckDraw(type);
     if (FAILED(valid))
         return valid;
-    auto* buffer = static_cast<VertexBuffer*>(state_.streamSource);
-    const UINT stride = state_.streamStride;
-    if (!buffer || stride == 0 || stride < MinimumStride(shaders_, state_.vertexShader))
+    auto* buffer = static_cast<VertexBuffer*>(m_State.streamSource);
+    const UINT stride = m_State.streamStride;
+    if (!buffer || stride == 0 || stride < MinimumStride(m_Shaders, m_State.vertexShader))
         return D3DERR_INVALIDCALL;
     const UINT count = VerticesForPrimitives(type, primitiveCount);
     const UINT available = buffer->Store().Length() / stride;
@@ -120,16 +120,16 @@ HRESULT DeviceCore::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
     const HRESULT valid = CheckDraw(type);
     if (FAILED(valid))
         return valid;
-    auto* buffer = static_cast<VertexBuffer*>(state_.streamSource);
-    auto* indexBuffer = static_cast<IndexBuffer*>(state_.indices);
-    const UINT stride = state_.streamStride;
-    if (!buffer || !indexBuffer || stride == 0 || stride < MinimumStride(shaders_, state_.vertexShader))
+    auto* buffer = static_cast<VertexBuffer*>(m_State.streamSource);
+    auto* indexBuffer = static_cast<IndexBuffer*>(m_State.indices);
+    const UINT stride = m_State.streamStride;
+    if (!buffer || !indexBuffer || stride == 0 || stride < MinimumStride(m_Shaders, m_State.vertexShader))
         return D3DERR_INVALIDCALL;
     const UINT indexSize = IndexSize(indexBuffer->Format());
     const UINT indexCount = VerticesForPrimitives(type, primitiveCount);
     const UINT indicesAvailable = indexBuffer->Store().Length() / indexSize;
     const UINT verticesAvailable = buffer->Store().Length() / stride;
-    const UINT base = state_.baseVertexIndex;
+    const UINT base = m_State.baseVertexIndex;
     if (startIndex > indicesAvailable || indexCount > indicesAvailable - startIndex ||
         UINT64_C(0) + base + minIndex + vertexCount > verticesAvailable)
     {
@@ -162,7 +162,7 @@ HRESULT DeviceCore::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     const HRESULT valid = CheckDraw(type);
     if (FAILED(valid))
         return valid;
-    if (!vertices || stride == 0 || stride < MinimumStride(shaders_, state_.vertexShader))
+    if (!vertices || stride == 0 || stride < MinimumStride(m_Shaders, m_State.vertexShader))
         return D3DERR_INVALIDCALL;
     DrawCall draw;
     draw.kind = LoggedCall::DrawPrimitiveUP;
@@ -184,7 +184,7 @@ HRESULT DeviceCore::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex,
     if (FAILED(valid))
         return valid;
     if (!vertices || !indices || stride == 0 || IndexSize(indexFormat) == 0 ||
-        stride < MinimumStride(shaders_, state_.vertexShader))
+        stride < MinimumStride(m_Shaders, m_State.vertexShader))
         return D3DERR_INVALIDCALL;
     const UINT indexCount = VerticesForPrimitives(type, primitiveCount);
     const HRESULT inRange = CheckIndices(static_cast<const BYTE*>(indices), indexFormat, indexCount, minIndex,

@@ -23,11 +23,11 @@ HRESULT DeviceCore::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
     *texture = nullptr;
     const bool deviceTarget = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
     const UINT chain = width > 0 && height > 0 ? Texture::FullChainLength(width, height) : 0;
-    if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight ||
+    if (width == 0 || height == 0 || width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight ||
         !ValidPool(pool) || levels > chain || (deviceTarget && pool != D3DPOOL_DEFAULT) ||
         (IsDepthFormat(format) != ((usage & D3DUSAGE_DEPTHSTENCIL) != 0)) || BytesPerPixel(format) == 0 ||
-        FAILED(direct3D_.CheckDeviceFormat(D3DADAPTER_DEFAULT, type_, parameters_.BackBufferFormat, usage,
-                                           D3DRTYPE_TEXTURE, format)))
+        FAILED(m_Direct3D.CheckDeviceFormat(D3DADAPTER_DEFAULT, m_Type, m_Parameters.BackBufferFormat, usage,
+                                            D3DRTYPE_TEXTURE, format)))
         return D3DERR_INVALIDCALL;
     const HRESULT failure = TakeFailure(Call::CreateTexture);
     if (FAILED(failure))
@@ -73,10 +73,10 @@ HRESULT DeviceCore::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
         return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (width == 0 || height == 0 || !IsDepthFormat(format) ||
-        FAILED(direct3D_.CheckDeviceFormat(D3DADAPTER_DEFAULT, type_, parameters_.BackBufferFormat,
-                                           D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format)) ||
-        FAILED(direct3D_.CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, type_, format, parameters_.Windowed,
-                                                    multiSample)))
+        FAILED(m_Direct3D.CheckDeviceFormat(D3DADAPTER_DEFAULT, m_Type, m_Parameters.BackBufferFormat,
+                                            D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format)) ||
+        FAILED(m_Direct3D.CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, m_Type, format,
+                                                     m_Parameters.Windowed, multiSample)))
         return D3DERR_INVALIDCALL;
     const HRESULT failure = TakeFailure(Call::CreateDepthStencilSurface);
     if (FAILED(failure))

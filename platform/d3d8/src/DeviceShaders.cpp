@@ -12,7 +12,7 @@ HRESULT DeviceCore::CreateVertexShader(const DWORD* declaration, const DWORD* fu
     const HRESULT failure = TakeFailure(Call::CreateVertexShader);
     if (FAILED(failure))
         return failure;
-    return shaders_.Create(declaration, function, handle);
+    return m_Shaders.Create(declaration, function, handle);
 }
 
 HRESULT DeviceCore::SetVertexShader(DWORD handle)
@@ -20,19 +20,19 @@ HRESULT DeviceCore::SetVertexShader(DWORD handle)
     const VertexShader* shader = nullptr;
     if (VertexShaders::IsShaderHandle(handle))
     {
-        shader = shaders_.Find(handle);
+        shader = m_Shaders.Find(handle);
         if (!shader)
             return D3DERR_INVALIDCALL;
     }
     if (Recording())
     {
-        recording_->VertexShader(handle);
+        m_Recording->VertexShader(handle);
         return D3D_OK;
     }
-    state_.vertexShader = handle;
+    m_State.vertexShader = handle;
     if (shader)
         for (const VertexShader::Constants& constants : shader->constants)
-            std::memcpy(state_.shaderConstants[constants.reg].data(), constants.values.data(),
+            std::memcpy(m_State.shaderConstants[constants.reg].data(), constants.values.data(),
                         constants.values.size() * sizeof(float));
     return D3D_OK;
 }
@@ -41,16 +41,16 @@ HRESULT DeviceCore::GetVertexShader(DWORD* handle)
 {
     if (!handle)
         return D3DERR_INVALIDCALL;
-    *handle = state_.vertexShader;
+    *handle = m_State.vertexShader;
     return D3D_OK;
 }
 
 HRESULT DeviceCore::DeleteVertexShader(DWORD handle)
 {
-    if (!VertexShaders::IsShaderHandle(handle) || !shaders_.Remove(handle))
+    if (!VertexShaders::IsShaderHandle(handle) || !m_Shaders.Remove(handle))
         return D3DERR_INVALIDCALL;
-    if (state_.vertexShader == handle)
-        state_.vertexShader = 0;
+    if (m_State.vertexShader == handle)
+        m_State.vertexShader = 0;
     return D3D_OK;
 }
 
@@ -66,10 +66,10 @@ HRESULT DeviceCore::SetVertexShaderConstant(DWORD reg, const void* data, DWORD c
     }
     if (Recording())
     {
-        recording_->ShaderConstants(reg, static_cast<const float*>(data), count);
+        m_Recording->ShaderConstants(reg, static_cast<const float*>(data), count);
         return D3D_OK;
     }
-    std::memcpy(state_.shaderConstants[reg].data(), data, size_t(count) * 4 * sizeof(float));
+    std::memcpy(m_State.shaderConstants[reg].data(), data, size_t(count) * 4 * sizeof(float));
     return D3D_OK;
 }
 
@@ -77,7 +77,7 @@ HRESULT DeviceCore::GetVertexShaderConstant(DWORD reg, void* data, DWORD count)
 {
     if (!data || reg >= D3D8_VERTEX_SHADER_CONSTANT_COUNT || count > D3D8_VERTEX_SHADER_CONSTANT_COUNT - reg)
         return D3DERR_INVALIDCALL;
-    std::memcpy(data, state_.shaderConstants[reg].data(), size_t(count) * 4 * sizeof(float));
+    std::memcpy(data, m_State.shaderConstants[reg].data(), size_t(count) * 4 * sizeof(float));
     return D3D_OK;
 }
 
@@ -87,12 +87,12 @@ HRESULT DeviceCore::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
         return D3DERR_INVALIDCALL;
     if (Recording())
     {
-        recording_->StreamSource(buffer, stride);
+        m_Recording->StreamSource(buffer, stride);
         return D3D_OK;
     }
-    Rebind(static_cast<VertexBuffer*>(state_.streamSource), static_cast<VertexBuffer*>(buffer));
-    state_.streamSource = buffer;
-    state_.streamStride = stride;
+    Rebind(static_cast<VertexBuffer*>(m_State.streamSource), static_cast<VertexBuffer*>(buffer));
+    m_State.streamSource = buffer;
+    m_State.streamStride = stride;
     return D3D_OK;
 }
 
@@ -100,12 +100,12 @@ HRESULT DeviceCore::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIn
 {
     if (Recording())
     {
-        recording_->Indices(indices, baseVertexIndex);
+        m_Recording->Indices(indices, baseVertexIndex);
         return D3D_OK;
     }
-    Rebind(static_cast<IndexBuffer*>(state_.indices), static_cast<IndexBuffer*>(indices));
-    state_.indices = indices;
-    state_.baseVertexIndex = baseVertexIndex;
+    Rebind(static_cast<IndexBuffer*>(m_State.indices), static_cast<IndexBuffer*>(indices));
+    m_State.indices = indices;
+    m_State.baseVertexIndex = baseVertexIndex;
     return D3D_OK;
 }
 

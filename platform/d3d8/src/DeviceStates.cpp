@@ -17,19 +17,19 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     D3DMATRIX* target = nullptr;
     if (state == D3DTS_VIEW)
     {
-        target = &state_.view;
+        target = &m_State.view;
     }
     else if (state == D3DTS_PROJECTION)
     {
-        target = &state_.projection;
+        target = &m_State.projection;
     }
     else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
     {
-        target = &state_.textureTransforms[state - D3DTS_TEXTURE0];
+        target = &m_State.textureTransforms[state - D3DTS_TEXTURE0];
     }
     else if (state >= D3DTS_WORLD && state < D3DTS_WORLD + D3D8_WORLD_MATRIX_COUNT)
     {
-        target = &state_.world[state - D3DTS_WORLD];
+        target = &m_State.world[state - D3DTS_WORLD];
     }
     else
     {
@@ -40,7 +40,7 @@ HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     }
     if (Recording())
     {
-        recording_->Transform(state, *matrix);
+        m_Recording->Transform(state, *matrix);
         return D3D_OK;
     }
     *target = *matrix;
@@ -53,19 +53,19 @@ HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
         return D3DERR_INVALIDCALL;
     if (state == D3DTS_VIEW)
     {
-        *matrix = state_.view;
+        *matrix = m_State.view;
     }
     else if (state == D3DTS_PROJECTION)
     {
-        *matrix = state_.projection;
+        *matrix = m_State.projection;
     }
     else if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
     {
-        *matrix = state_.textureTransforms[state - D3DTS_TEXTURE0];
+        *matrix = m_State.textureTransforms[state - D3DTS_TEXTURE0];
     }
     else if (state >= D3DTS_WORLD && state < D3DTS_WORLD + D3D8_WORLD_MATRIX_COUNT)
     {
-        *matrix = state_.world[state - D3DTS_WORLD];
+        *matrix = m_State.world[state - D3DTS_WORLD];
     }
     else
     {
@@ -76,17 +76,17 @@ HRESULT DeviceCore::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 
 HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* viewport)
 {
-    const auto* target = static_cast<const Surface*>(state_.renderTarget);
+    const auto* target = static_cast<const Surface*>(m_State.renderTarget);
     if (!viewport || !target || viewport->Width == 0 || viewport->Height == 0 ||
         viewport->X + viewport->Width > target->Width() ||
         viewport->Y + viewport->Height > target->Height() || viewport->MinZ < 0.0f || viewport->MaxZ > 1.0f)
         return D3DERR_INVALIDCALL;
     if (Recording())
     {
-        recording_->Viewport(*viewport);
+        m_Recording->Viewport(*viewport);
         return D3D_OK;
     }
-    state_.viewport = *viewport;
+    m_State.viewport = *viewport;
     return D3D_OK;
 }
 
@@ -94,7 +94,7 @@ HRESULT DeviceCore::GetViewport(D3DVIEWPORT8* viewport)
 {
     if (!viewport)
         return D3DERR_INVALIDCALL;
-    *viewport = state_.viewport;
+    *viewport = m_State.viewport;
     return D3D_OK;
 }
 
@@ -104,10 +104,10 @@ HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material)
         return D3DERR_INVALIDCALL;
     if (Recording())
     {
-        recording_->Material(*material);
+        m_Recording->Material(*material);
         return D3D_OK;
     }
-    state_.material = *material;
+    m_State.material = *material;
     return D3D_OK;
 }
 
@@ -115,7 +115,7 @@ HRESULT DeviceCore::GetMaterial(D3DMATERIAL8* material)
 {
     if (!material)
         return D3DERR_INVALIDCALL;
-    *material = state_.material;
+    *material = m_State.material;
     return D3D_OK;
 }
 
@@ -125,17 +125,17 @@ HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light)
         return D3DERR_INVALIDCALL;
     if (Recording())
     {
-        recording_->Light(index, *light);
+        m_Recording->Light(index, *light);
         return D3D_OK;
     }
-    state_.lights[index].light = *light;
+    m_State.lights[index].light = *light;
     return D3D_OK;
 }
 
 HRESULT DeviceCore::GetLight(DWORD index, D3DLIGHT8* light)
 {
-    auto it = state_.lights.find(index);
-    if (!light || it == state_.lights.end())
+    auto it = m_State.lights.find(index);
+    if (!light || it == m_State.lights.end())
         return D3DERR_INVALIDCALL;
     *light = it->second.light;
     return D3D_OK;
@@ -145,18 +145,18 @@ HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable)
 {
     if (Recording())
     {
-        recording_->LightEnable(index, enable);
+        m_Recording->LightEnable(index, enable);
         return D3D_OK;
     }
-    auto it = state_.lights.find(index);
-    if (it == state_.lights.end())
+    auto it = m_State.lights.find(index);
+    if (it == m_State.lights.end())
     {
         // Enabling a light never set gives Direct3D's default: white, pointing along +z.
         LightSlot slot;
         slot.light.Type = D3DLIGHT_DIRECTIONAL;
         slot.light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
         slot.light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
-        it = state_.lights.emplace(index, slot).first;
+        it = m_State.lights.emplace(index, slot).first;
     }
     it->second.enabled = enable != FALSE;
     return D3D_OK;
@@ -164,8 +164,8 @@ HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable)
 
 HRESULT DeviceCore::GetLightEnable(DWORD index, BOOL* enable)
 {
-    auto it = state_.lights.find(index);
-    if (!enable || it == state_.lights.end())
+    auto it = m_State.lights.find(index);
+    if (!enable || it == m_State.lights.end())
         return D3DERR_INVALIDCALL;
     *enable = it->second.enabled ? TRUE : FALSE;
     return D3D_OK;
@@ -177,10 +177,10 @@ HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
         return D3DERR_INVALIDCALL;
     if (Recording())
     {
-        recording_->RenderState(state, value);
+        m_Recording->RenderState(state, value);
         return D3D_OK;
     }
-    state_.renderStates[state] = value;
+    m_State.renderStates[state] = value;
     return D3D_OK;
 }
 
@@ -188,7 +188,7 @@ HRESULT DeviceCore::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 {
     if (!value || state >= D3D8_RENDERSTATE_COUNT)
         return D3DERR_INVALIDCALL;
-    *value = state_.renderStates[state];
+    *value = m_State.renderStates[state];
     return D3D_OK;
 }
 
@@ -198,7 +198,7 @@ HRESULT DeviceCore::BeginStateBlock()
 {
     if (Recording())
         return D3DERR_INVALIDCALL;
-    recording_ = std::make_unique<StateBlock>();
+    m_Recording = std::make_unique<StateBlock>();
     return D3D_OK;
 }
 
@@ -206,18 +206,18 @@ HRESULT DeviceCore::EndStateBlock(DWORD* token)
 {
     if (!token || !Recording())
         return D3DERR_INVALIDCALL;
-    std::unique_ptr<StateBlock> block = std::move(recording_);
+    std::unique_ptr<StateBlock> block = std::move(m_Recording);
     *token = 0;
     const HRESULT failure = TakeFailure(Call::EndStateBlock);
     if (FAILED(failure))
         return failure;
-    *token = blocks_.Add(std::move(block));
+    *token = m_Blocks.Add(std::move(block));
     return D3D_OK;
 }
 
 HRESULT DeviceCore::ApplyStateBlock(DWORD token)
 {
-    const StateBlock* block = blocks_.Find(token);
+    const StateBlock* block = m_Blocks.Find(token);
     if (!block || Recording())
         return D3DERR_INVALIDCALL;
     block->Apply(*this);
@@ -228,7 +228,7 @@ HRESULT DeviceCore::DeleteStateBlock(DWORD token)
 {
     if (Recording())
         return D3DERR_INVALIDCALL;
-    return blocks_.Remove(token) ? D3D_OK : D3DERR_INVALIDCALL;
+    return m_Blocks.Remove(token) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 // ---------------------------------------------------------------- textures
@@ -239,10 +239,10 @@ HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
         return D3DERR_INVALIDCALL;
     if (Recording())
     {
-        recording_->Texture(stage, texture);
+        m_Recording->Texture(stage, texture);
         return D3D_OK;
     }
-    IDirect3DBaseTexture8*& bound = state_.textures[stage];
+    IDirect3DBaseTexture8*& bound = m_State.textures[stage];
     Rebind(bound ? &ResourceOf(bound) : nullptr, texture ? &ResourceOf(texture) : nullptr);
     bound = texture;
     return D3D_OK;
@@ -252,7 +252,7 @@ HRESULT DeviceCore::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture)
 {
     if (!texture || stage >= D3D8_TEXTURE_STAGE_COUNT)
         return D3DERR_INVALIDCALL;
-    *texture = state_.textures[stage];
+    *texture = m_State.textures[stage];
     if (*texture)
         (*texture)->AddRef();
     return D3D_OK;
@@ -264,10 +264,10 @@ HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
         return D3DERR_INVALIDCALL;
     if (Recording())
     {
-        recording_->StageState(stage, type, value);
+        m_Recording->StageState(stage, type, value);
         return D3D_OK;
     }
-    state_.stageStates[stage][type] = value;
+    m_State.stageStates[stage][type] = value;
     return D3D_OK;
 }
 
@@ -275,7 +275,7 @@ HRESULT DeviceCore::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 {
     if (!value || stage >= D3D8_TEXTURE_STAGE_COUNT || type >= D3D8_TEXTURESTAGESTATE_COUNT)
         return D3DERR_INVALIDCALL;
-    *value = state_.stageStates[stage][type];
+    *value = m_State.stageStates[stage][type];
     return D3D_OK;
 }
 

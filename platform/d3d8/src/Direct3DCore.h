@@ -45,7 +45,7 @@ protected:
                                IDirect3DDevice8** device) = 0;
 
 private:
-    ULONG refs_ = 1;
+    ULONG m_Refs = 1;
 };
 
 } // namespace D3D8

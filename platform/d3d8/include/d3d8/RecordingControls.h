@@ -78,19 +78,19 @@ public:
 private:
     RecordingSetup();
 
-    D3DCAPS8 halCaps_{};
-    D3DCAPS8 refCaps_{};
-    std::vector<D3DDISPLAYMODE> modes_;
-    D3DDISPLAYMODE desktop_{};
-    std::set<std::pair<DWORD, D3DFORMAT>> unsupportedFormats_;
-    std::set<std::pair<D3DFORMAT, D3DFORMAT>> unmatchedDepthStencils_;
-    std::set<std::pair<D3DFORMAT, D3DMULTISAMPLE_TYPE>> multiSamples_;
+    D3DCAPS8 m_HalCaps{};
+    D3DCAPS8 m_RefCaps{};
+    std::vector<D3DDISPLAYMODE> m_Modes;
+    D3DDISPLAYMODE m_Desktop{};
+    std::set<std::pair<DWORD, D3DFORMAT>> m_UnsupportedFormats;
+    std::set<std::pair<D3DFORMAT, D3DFORMAT>> m_UnmatchedDepthStencils;
+    std::set<std::pair<D3DFORMAT, D3DMULTISAMPLE_TYPE>> m_MultiSamples;
     struct Failure
     {
         HRESULT result = D3D_OK;
         unsigned times = 0;
     };
-    Failure failures_[static_cast<int>(Call::Count)];
+    Failure m_Failures[static_cast<int>(Call::Count)];
 };
 
 enum class CooperativeLevel

@@ -111,9 +111,9 @@ GLint GLPipeline::Program::Uniform(const std::string& uniform)
 
 void GLPipeline::Release()
 {
-    for (auto& entry : programs_)
+    for (auto& entry : m_Programs)
         glDeleteProgram(entry.second.name);
-    programs_.clear();
+    m_Programs.clear();
 }
 
 bool GLPipeline::Prepare(const DeviceState& s, DWORD fvf, const VertexLayout& layout,
@@ -121,8 +121,8 @@ bool GLPipeline::Prepare(const DeviceState& s, DWORD fvf, const VertexLayout& la
 {
     const ProgramKey key = MakeKey(s, fvf, layout, textures);
     const std::string id(reinterpret_cast<const char*>(&key), sizeof(key));
-    auto it = programs_.find(id);
-    if (it == programs_.end())
+    auto it = m_Programs.find(id);
+    if (it == m_Programs.end())
     {
         for (int i = 0; i < key.stageCount; ++i)
             for (BYTE op : {key.stages[i].colorOp, key.stages[i].alphaOp})
@@ -136,12 +136,12 @@ bool GLPipeline::Prepare(const DeviceState& s, DWORD fvf, const VertexLayout& la
         program.name = Link(VertexSource(key, layout), FragmentSource(key), log);
         if (!program.name)
         {
-            if (!reportedFailure_)
+            if (!m_ReportedFailure)
                 Tprintf("ERROR> OpenGL device can't build a drawing program: %s\n", log.c_str());
-            reportedFailure_ = true;
+            m_ReportedFailure = true;
             return false;
         }
-        it = programs_.emplace(id, std::move(program)).first;
+        it = m_Programs.emplace(id, std::move(program)).first;
     }
     Program& program = it->second;
     glUseProgram(program.name);

@@ -36,7 +36,7 @@ public:
     bool Prepare(const DeviceState& state, DWORD fvf, const VertexLayout& layout,
                  const StageTextures& textures);
     // The GL context was replaced: its programs are gone.
-    void Forget() { programs_.clear(); }
+    void Forget() { m_Programs.clear(); }
     void Release();
 
 private:
@@ -47,8 +47,8 @@ private:
         GLint Uniform(const std::string& uniform);
     };
 
-    std::map<std::string, Program> programs_;
-    bool reportedFailure_ = false;
+    std::map<std::string, Program> m_Programs;
+    bool m_ReportedFailure = false;
 };
 
 } // namespace D3D8
