@@ -1,15 +1,12 @@
-#include "Sound/SDLSoundManager.h"
+#include "SoundTestSupport.h"
 
+#include "Sound/SDLSoundManager.h"
+#include "System/LoadersRepository.h"
+#include "System/ManagersManager.h"
 #include "sdl/SDLPitch.h"
 #include "sdl/SDLSample.h"
 
-#include "SoundTestSupport.h"
-
-#include "System/LoadersRepository.h"
-#include "System/ManagersManager.h"
-
-#include <SDL/SDL.h>
-
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>

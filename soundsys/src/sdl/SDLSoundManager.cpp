@@ -1,15 +1,15 @@
 #include "Sound/SDLSoundManager.h"
 
 #include "MixerLevels.h"
+
+#include "System/Log.h"
+#include "System/ManagersManager.h"
 #include "sdl/SDLPitch.h"
 #include "sdl/SDLSample.h"
 #include "sdl/SDLStream.h"
 
-#include "System/Log.h"
-#include "System/ManagersManager.h"
-
-#include <SDL/SDL.h>
-#include <SDL/SDL_mixer.h>
+#include <SDL.h>
+#include <SDL_mixer.h>
 
 #include <algorithm>
 
