@@ -6,6 +6,7 @@
 // texture in memory and logs each call that reaches the frame (CallLog.h).
 #pragma once
 
+#include "System/Singleton.h"
 #include "d3d8/CallLog.h"
 #include "d3d8/d3d8.h"
 
@@ -45,9 +46,10 @@ constexpr unsigned kAlways = std::numeric_limits<unsigned>::max();
 
 // Adapter answers and failure switches, process-wide: they are read by the
 // recording Direct3D object and its devices when they are asked.
-class RecordingSetup
+class RecordingSetup : public System::Singleton<RecordingSetup>
 {
 public:
+    // Made with the defaults on the first call; it lives as long as the process.
     static RecordingSetup& Inst();
 
     // Back to the defaults: a HAL and REF device with vs.1.1, 4 blend matrices up to
@@ -76,7 +78,9 @@ public:
     HRESULT TakeFailure(Call call);
 
 private:
+    friend class System::Singleton<RecordingSetup>;
     RecordingSetup();
+    ~RecordingSetup() = default;
 
     D3DCAPS8 m_HalCaps{};
     D3DCAPS8 m_RefCaps{};

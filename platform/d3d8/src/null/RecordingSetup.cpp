@@ -26,8 +26,7 @@ D3DCAPS8 DefaultCaps(D3DDEVTYPE type)
 
 RecordingSetup& RecordingSetup::Inst()
 {
-    static RecordingSetup setup;
-    return setup;
+    return CreateInstance();
 }
 
 RecordingSetup::RecordingSetup()
