@@ -1,5 +1,6 @@
 // The OpenGL device against pictures computed from known colours. These tests
-// need an X server (Xvfb in CI): without DISPLAY they are skipped.
+// need an X server (Xvfb in CI): without one they are skipped, unless the test
+// command promised a screen (VORN_REQUIRE_SCREEN=1), when they fail.
 #include "d3d8/Backend.h"
 #include "d3d8/d3d8.h"
 #include "d3d8/d3dx8.h"
@@ -68,18 +69,31 @@ std::vector<TexturedVertex> Square(float x0, float y0, float x1, float y1, float
             {x1, y0, z, color, 1, 1}};
 }
 
+// The test command sets VORN_REQUIRE_SCREEN=1 when it gives the tests a screen.
+bool ScreenRequired()
+{
+    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
+    return required && std::strcmp(required, "1") == 0;
+}
+
 class GLDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no DISPLAY: the OpenGL device needs an X server (Xvfb)";
         D3D8::SelectBackend(D3D8::Backend::OpenGL);
-        // Xvfb now and then resets a new connection; a few tries ride over it.
-        for (int attempt = 0; attempt < 5 && !m_D3D; ++attempt)
-            m_D3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_D3D, nullptr);
+        if (std::getenv("DISPLAY"))
+        {
+            // Xvfb now and then resets a new connection; a few tries ride over it.
+            for (int attempt = 0; attempt < 5 && !m_D3D; ++attempt)
+                m_D3D = Direct3DCreate8(D3D_SDK_VERSION);
+        }
+        if (!m_D3D)
+        {
+            if (ScreenRequired())
+                FAIL() << "no OpenGL window can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
+            GTEST_SKIP() << "no OpenGL window can be opened: the OpenGL device needs an X server (Xvfb)";
+        }
         D3DPRESENT_PARAMETERS p{};
         p.BackBufferWidth = p.BackBufferHeight = kSize;
         p.BackBufferFormat = D3DFMT_X8R8G8B8;
