@@ -1,13 +1,11 @@
-#include "support/SceneRig.h"
-
-#include "Utilities/GizmoDrawer.h"
 #include "New3D/DX8Material.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/MaterialData.h"
-
 #include "System/Random.h"
-
-#include "d3d8/DeviceBackend.h"
+#include "Utilities/GizmoDrawer.h"
+#include "d3d8/CallLog.h"
+#include "d3d8/RecordingControls.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
-#include "sdl/FileRWops.h"
-
 #include "SoundTestSupport.h"
 
-#include <SDL/SDL_error.h>
+#include "sdl/FileRWops.h"
 
+#include <SDL_error.h>
 #include <gtest/gtest.h>
 
 #include <string>

@@ -6,8 +6,8 @@
 #include "sdl/SDLPitch.h"
 #include "sdl/SDLSample.h"
 
-#include <SDL/SDL.h>
-#include <SDL/SDL_mixer.h>
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,18 +1,16 @@
 #include "SceneRig.h"
 
+#include "CF/ClassFactory.h"
+#include "Engine/WorldContainer.h"
 #include "Entities/FSM.h"
 #include "Entities/LoadStatics.h"
 #include "Entities/MessagesManager.h"
-
-#include "Engine/WorldContainer.h"
-#include "New3D/DX8RenderManager.h"
-#include "Utilities/GizmoDrawer.h"
-
-#include "CF/ClassFactory.h"
 #include "Msg/Message.h"
+#include "New3D/DX8RenderManager.h"
 #include "System/ManagersManager.h"
-
-#include "d3d8/DeviceBackend.h"
+#include "Utilities/GizmoDrawer.h"
+#include "d3d8/Backend.h"
+#include "d3d8/RecordingControls.h"
 
 namespace EntityTest
 {

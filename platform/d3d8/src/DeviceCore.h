@@ -1,14 +1,20 @@
 // The device behind both back-ends: validation, states, resources, state
 // blocks, vertex shaders, scenes, device loss and the pool rules of Reset.
 // A back-end adds what reaches pixels through the Backend* hooks.
+//
+// Its members are defined by concern: life, reset and present (DeviceCore.cpp),
+// resources, targets and scenes, states and state blocks, drawing, and vertex
+// shaders and streams (DeviceResources, DeviceTargets, DeviceStates, DeviceDraw,
+// DeviceShaders).
 #pragma once
 
 #include "Resources.h"
 #include "StateBlock.h"
 #include "VertexShaders.h"
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/CallLog.h"
 #include "d3d8/DeviceState.h"
+#include "d3d8/RecordingControls.h"
 #include "d3d8/d3d8.h"
 
 #include <memory>
@@ -114,19 +120,19 @@ public:
     HRESULT SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) override;
 
     // Resource bookkeeping (Resources.cpp).
-    void Track(ResourceCore* resource) { resources_.insert(resource); }
-    void Forget(ResourceCore* resource) { resources_.erase(resource); }
+    void Track(ResourceCore* resource) { m_Resources.insert(resource); }
+    void Forget(ResourceCore* resource) { m_Resources.erase(resource); }
     // D3D_OK, or the failure a back-end injects into this call.
     virtual HRESULT TakeFailure(Call call);
 
-    const DeviceState& State() const { return state_; }
-    const D3DPRESENT_PARAMETERS& Parameters() const { return parameters_; }
-    D3DDEVTYPE Type() const { return type_; }
-    DWORD Behavior() const { return behaviorFlags_; }
-    bool InScene() const { return inScene_; }
+    const DeviceState& State() const { return m_State; }
+    const D3DPRESENT_PARAMETERS& Parameters() const { return m_Parameters; }
+    D3DDEVTYPE Type() const { return m_Type; }
+    DWORD Behavior() const { return m_BehaviorFlags; }
+    bool InScene() const { return m_InScene; }
     unsigned CountResources(D3DPOOL pool) const;
-    const VertexShaders& Shaders() const { return shaders_; }
-    Surface& BackBuffer() { return backBuffer_->Image(); }
+    const VertexShaders& Shaders() const { return m_Shaders; }
+    Surface& BackBuffer() { return m_BackBuffer->Image(); }
 
     // Writes the back buffer to a PNG file; false with a log line when impossible.
     virtual bool SaveScreenshot(const char* path);
@@ -136,7 +142,7 @@ protected:
     // Finishes construction: implicit surfaces and default states. False when the back-end
     // cannot make the display.
     HRESULT Initialize();
-    void SetLevel(CooperativeLevel level) { level_ = level; }
+    void SetLevel(CooperativeLevel level) { m_Level = level; }
 
     virtual HRESULT BackendReset(const D3DPRESENT_PARAMETERS& parameters) = 0;
     virtual HRESULT BackendPresent() = 0;
@@ -155,25 +161,25 @@ private:
     HRESULT CheckDraw(D3DPRIMITIVETYPE type);
     HRESULT CheckIndices(const BYTE* indices, D3DFORMAT format, UINT count, UINT lowest, UINT end) const;
     HRESULT RunDraw(const DrawCall& draw);
-    bool Recording() const { return recording_ != nullptr; }
+    bool Recording() const { return m_Recording != nullptr; }
 
-    Direct3DCore& direct3D_;
-    D3DDEVTYPE type_;
-    DWORD behaviorFlags_;
-    D3DPRESENT_PARAMETERS parameters_;
-    D3DCAPS8 caps_;
-    ULONG refs_ = 1;
-    CooperativeLevel level_ = CooperativeLevel::Ready;
-    bool inScene_ = false;
-    bool shuttingDown_ = false;
+    Direct3DCore& m_Direct3D;
+    D3DDEVTYPE m_Type;
+    DWORD m_BehaviorFlags;
+    D3DPRESENT_PARAMETERS m_Parameters;
+    D3DCAPS8 m_Caps;
+    ULONG m_Refs = 1;
+    CooperativeLevel m_Level = CooperativeLevel::Ready;
+    bool m_InScene = false;
+    bool m_ShuttingDown = false;
 
-    DeviceState state_;
-    std::set<ResourceCore*> resources_;
-    SurfaceResource* backBuffer_ = nullptr;
-    SurfaceResource* autoDepth_ = nullptr;
-    StateBlocks blocks_;
-    std::unique_ptr<StateBlock> recording_;
-    VertexShaders shaders_;
+    DeviceState m_State;
+    std::set<ResourceCore*> m_Resources;
+    SurfaceResource* m_BackBuffer = nullptr;
+    SurfaceResource* m_AutoDepth = nullptr;
+    StateBlocks m_Blocks;
+    std::unique_ptr<StateBlock> m_Recording;
+    VertexShaders m_Shaders;
 };
 
 // Our device behind an interface pointer; null for a foreign one.

@@ -15,12 +15,12 @@ bool KnownDevice(UINT adapter, D3DDEVTYPE type)
 
 ULONG Direct3DCore::AddRef()
 {
-    return ++refs_;
+    return ++m_Refs;
 }
 
 ULONG Direct3DCore::Release()
 {
-    const ULONG left = --refs_;
+    const ULONG left = --m_Refs;
     if (left == 0)
         delete this;
     return left;

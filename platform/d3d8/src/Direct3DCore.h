@@ -2,7 +2,7 @@
 // counting; each back-end answers the adapter questions and makes devices.
 #pragma once
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/RecordingControls.h"
 #include "d3d8/d3d8.h"
 
 #include <vector>
@@ -45,7 +45,7 @@ protected:
                                IDirect3DDevice8** device) = 0;
 
 private:
-    ULONG refs_ = 1;
+    ULONG m_Refs = 1;
 };
 
 } // namespace D3D8

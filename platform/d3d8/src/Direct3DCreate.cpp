@@ -1,11 +1,10 @@
 #include "DeviceCore.h"
-#include "gl/GLDirect3D.h"
-#include "null/RecordingDevice.h"
-
-#include "d3d8/DeviceBackend.h"
-#include "d3d8/d3d8.h"
 
 #include "System/Log.h"
+#include "d3d8/Backend.h"
+#include "d3d8/d3d8.h"
+#include "gl/GLDirect3D.h"
+#include "null/RecordingDevice.h"
 
 namespace D3D8
 {

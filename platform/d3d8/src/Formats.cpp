@@ -77,6 +77,11 @@ bool IsRenderTargetFormat(D3DFORMAT format)
            format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5 || format == D3DFMT_R8G8B8;
 }
 
+UINT IndexSize(D3DFORMAT format)
+{
+    return format == D3DFMT_INDEX16 ? 2 : format == D3DFMT_INDEX32 ? 4 : 0;
+}
+
 namespace
 {
 

@@ -1,4 +1,4 @@
-// Pixel formats: sizes, kinds, and conversion of texel rows to and from RGBA
+// Pixel and index formats: sizes, kinds, and conversion of texel rows to and from RGBA
 // bytes (red, green, blue, alpha in memory order), the form decoders produce
 // and the GL back-end uploads.
 #pragma once
@@ -17,6 +17,8 @@ UINT DepthBits(D3DFORMAT format);
 // Colour formats a texture can hold and RGBA rows convert to and from.
 bool IsColorFormat(D3DFORMAT format);
 bool IsRenderTargetFormat(D3DFORMAT format);
+// Bytes of one index of an index format; 0 for other formats.
+UINT IndexSize(D3DFORMAT format);
 
 // count texels of format from source to RGBA bytes (4 per texel).
 void UnpackToRGBA(D3DFORMAT format, const BYTE* source, BYTE* rgba, UINT count);

@@ -13,32 +13,32 @@ namespace D3D8
 // ---------------------------------------------------------------- ResourceCore
 
 ResourceCore::ResourceCore(DeviceCore& device, D3DPOOL pool, DWORD usage)
-    : device_(device), pool_(pool), usage_(usage)
+    : m_Device(device), m_Pool(pool), m_Usage(usage)
 {
-    device_.AddRef();
-    device_.Track(this);
+    m_Device.AddRef();
+    m_Device.Track(this);
 }
 
 ResourceCore::~ResourceCore()
 {
-    device_.Forget(this);
+    m_Device.Forget(this);
 }
 
 ULONG ResourceCore::AddRefExternal()
 {
-    if (external_++ == 0)
-        device_.AddRef();
-    return external_;
+    if (m_External++ == 0)
+        m_Device.AddRef();
+    return m_External;
 }
 
 ULONG ResourceCore::ReleaseExternal()
 {
-    if (external_ == 0)
+    if (m_External == 0)
         return 0;
-    const ULONG left = --external_;
+    const ULONG left = --m_External;
     if (left == 0)
     {
-        DeviceCore& device = device_; // this may be gone below
+        DeviceCore& device = m_Device; // this may be gone below
         DeleteIfUnused();
         device.Release();
     }
@@ -47,18 +47,18 @@ ULONG ResourceCore::ReleaseExternal()
 
 void ResourceCore::Bind()
 {
-    ++bindings_;
+    ++m_Bindings;
 }
 
 void ResourceCore::Unbind()
 {
-    if (bindings_ > 0 && --bindings_ == 0)
+    if (m_Bindings > 0 && --m_Bindings == 0)
         DeleteIfUnused();
 }
 
 void ResourceCore::DeleteIfUnused()
 {
-    if (external_ == 0 && bindings_ == 0 && !ownedByDevice_)
+    if (m_External == 0 && m_Bindings == 0 && !m_OwnedByDevice)
         delete this;
 }
 
@@ -76,68 +76,68 @@ ResourceCore& ResourceOf(IDirect3DSurface8* surface)
 
 Surface::Surface(ResourceCore& owner, Texture* container, UINT level, UINT width, UINT height,
                  D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample)
-    : owner_(owner), container_(container), level_(level), width_(width), height_(height), format_(format),
-      multiSample_(multiSample), bits_(size_t(width) * height * BytesPerPixel(format))
+    : m_Owner(owner), m_Container(container), m_Level(level), m_Width(width), m_Height(height),
+      m_Format(format), m_MultiSample(multiSample), m_Bits(size_t(width) * height * BytesPerPixel(format))
 {
 }
 
 UINT Surface::Pitch() const
 {
-    return width_ * BytesPerPixel(format_);
+    return m_Width * BytesPerPixel(m_Format);
 }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    desc->Format = format_;
+    desc->Format = m_Format;
     desc->Type = D3DRTYPE_SURFACE;
-    desc->Usage = owner_.Usage();
-    desc->Pool = owner_.Pool();
-    desc->Size = static_cast<UINT>(bits_.size());
-    desc->MultiSampleType = multiSample_;
-    desc->Width = width_;
-    desc->Height = height_;
+    desc->Usage = m_Owner.Usage();
+    desc->Pool = m_Owner.Pool();
+    desc->Size = static_cast<UINT>(m_Bits.size());
+    desc->MultiSampleType = m_MultiSample;
+    desc->Width = m_Width;
+    desc->Height = m_Height;
     return D3D_OK;
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
-    if (!locked || locked_)
+    if (!locked || m_Locked)
         return D3DERR_INVALIDCALL;
     // Render targets and depth buffers live on the device; only the lockable depth format can be read.
-    const DWORD deviceUsage = owner_.Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL);
-    if (deviceUsage != 0 && format_ != D3DFMT_D16_LOCKABLE)
+    const DWORD deviceUsage = m_Owner.Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL);
+    if (deviceUsage != 0 && m_Format != D3DFMT_D16_LOCKABLE)
         return D3DERR_INVALIDCALL;
-    RECT whole{0, 0, LONG(width_), LONG(height_)};
+    RECT whole{0, 0, LONG(m_Width), LONG(m_Height)};
     const RECT& r = rect ? *rect : whole;
-    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || UINT(r.right) > width_ ||
-        UINT(r.bottom) > height_)
+    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || UINT(r.right) > m_Width ||
+        UINT(r.bottom) > m_Height)
         return D3DERR_INVALIDCALL;
-    const HRESULT failure = owner_.Device().TakeFailure(Call::Lock);
+    const HRESULT failure = m_Owner.Device().TakeFailure(Call::Lock);
     if (FAILED(failure))
         return failure;
     locked->Pitch = INT(Pitch());
-    locked->pBits = bits_.data() + size_t(r.top) * Pitch() + size_t(r.left) * BytesPerPixel(format_);
-    locked_ = true;
-    readOnlyLock_ = (flags & D3DLOCK_READONLY) != 0;
+    locked->pBits = m_Bits.data() + size_t(r.top) * Pitch() + size_t(r.left) * BytesPerPixel(m_Format);
+    m_Locked = true;
+    m_ReadOnlyLock = (flags & D3DLOCK_READONLY) != 0;
     return D3D_OK;
 }
 
 HRESULT Surface::UnlockRect()
 {
-    if (!locked_)
+    if (!m_Locked)
         return D3DERR_INVALIDCALL;
-    locked_ = false;
-    if (!readOnlyLock_)
-        ++contentVersion_;
+    m_Locked = false;
+    if (!m_ReadOnlyLock)
+        ++m_ContentVersion;
     return D3D_OK;
 }
 
 SurfaceResource::SurfaceResource(DeviceCore& device, DWORD usage, UINT width, UINT height, D3DFORMAT format,
                                  D3DMULTISAMPLE_TYPE multiSample)
     : ResourceCore(device, D3DPOOL_DEFAULT, usage),
-      surface_(*this, nullptr, 0, width, height, format, multiSample)
+      m_Surface(*this, nullptr, 0, width, height, format, multiSample)
 {
 }
 
@@ -157,11 +157,11 @@ UINT Texture::FullChainLength(UINT width, UINT height)
 
 Texture::Texture(DeviceCore& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                  D3DPOOL pool)
-    : ResourceCore(device, pool, usage), format_(format)
+    : ResourceCore(device, pool, usage), m_Format(format)
 {
     for (UINT level = 0; level < levels; ++level)
     {
-        levels_.push_back(
+        m_Levels.push_back(
             std::make_unique<Surface>(*this, this, level, width, height, format, D3DMULTISAMPLE_NONE));
         width = std::max(1u, width / 2);
         height = std::max(1u, height / 2);
@@ -170,14 +170,14 @@ Texture::Texture(DeviceCore& device, UINT width, UINT height, UINT levels, DWORD
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {
-    if (level >= levels_.size())
+    if (level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    return levels_[level]->GetDesc(desc);
+    return m_Levels[level]->GetDesc(desc);
 }
 
 HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface)
 {
-    if (!surface || level >= levels_.size())
+    if (!surface || level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
     const HRESULT failure = Device().TakeFailure(Call::GetSurfaceLevel);
     if (FAILED(failure))
@@ -186,22 +186,22 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface)
         return failure;
     }
     AddRefExternal();
-    *surface = levels_[level].get();
+    *surface = m_Levels[level].get();
     return D3D_OK;
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
-    if (level >= levels_.size())
+    if (level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    return levels_[level]->LockRect(locked, rect, flags);
+    return m_Levels[level]->LockRect(locked, rect, flags);
 }
 
 HRESULT Texture::UnlockRect(UINT level)
 {
-    if (level >= levels_.size())
+    if (level >= m_Levels.size())
         return D3DERR_INVALIDCALL;
-    return levels_[level]->UnlockRect();
+    return m_Levels[level]->UnlockRect();
 }
 
 // ---------------------------------------------------------------- buffers
@@ -224,27 +224,27 @@ HRESULT BufferStore::Lock(DeviceCore& device, UINT offset, UINT size, BYTE** dat
         *data = nullptr;
         return failure;
     }
-    *data = bytes_.data() + offset;
-    ++locks_;
+    *data = m_Bytes.data() + offset;
+    ++m_Locks;
     return D3D_OK;
 }
 
 HRESULT BufferStore::Unlock()
 {
-    if (locks_ == 0)
+    if (m_Locks == 0)
         return D3DERR_INVALIDCALL;
-    --locks_;
+    --m_Locks;
     return D3D_OK;
 }
 
 VertexBuffer::VertexBuffer(DeviceCore& device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : ResourceCore(device, pool, usage), store_(length), fvf_(fvf)
+    : ResourceCore(device, pool, usage), m_Store(length), m_Fvf(fvf)
 {
 }
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD)
 {
-    return store_.Lock(Device(), offset, size, data);
+    return m_Store.Lock(Device(), offset, size, data);
 }
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
@@ -255,30 +255,30 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
     desc->Type = D3DRTYPE_VERTEXBUFFER;
     desc->Usage = Usage();
     desc->Pool = Pool();
-    desc->Size = store_.Length();
-    desc->FVF = fvf_;
+    desc->Size = m_Store.Length();
+    desc->FVF = m_Fvf;
     return D3D_OK;
 }
 
 IndexBuffer::IndexBuffer(DeviceCore& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : ResourceCore(device, pool, usage), store_(length), format_(format)
+    : ResourceCore(device, pool, usage), m_Store(length), m_Format(format)
 {
 }
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD)
 {
-    return store_.Lock(Device(), offset, size, data);
+    return m_Store.Lock(Device(), offset, size, data);
 }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    desc->Format = format_;
+    desc->Format = m_Format;
     desc->Type = D3DRTYPE_INDEXBUFFER;
     desc->Usage = Usage();
     desc->Pool = Pool();
-    desc->Size = store_.Length();
+    desc->Size = m_Store.Length();
     return D3D_OK;
 }
 

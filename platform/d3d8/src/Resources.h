@@ -7,7 +7,6 @@
 // resource, for the pool rules of Reset.
 #pragma once
 
-#include "d3d8/DeviceBackend.h"
 #include "d3d8/d3d8.h"
 
 #include <memory>
@@ -38,24 +37,24 @@ public:
     void Bind();
     void Unbind();
 
-    bool IsReferenced() const { return external_ > 0; }
-    D3DPOOL Pool() const { return pool_; }
-    DWORD Usage() const { return usage_; }
-    DeviceCore& Device() const { return device_; }
+    bool IsReferenced() const { return m_External > 0; }
+    D3DPOOL Pool() const { return m_Pool; }
+    DWORD Usage() const { return m_Usage; }
+    DeviceCore& Device() const { return m_Device; }
     // Owned by the device (back buffer, automatic depth buffer): only the device deletes it.
-    void SetOwnedByDevice() { ownedByDevice_ = true; }
+    void SetOwnedByDevice() { m_OwnedByDevice = true; }
 
-    std::unique_ptr<BackendData> backend;
+    std::unique_ptr<BackendData> m_Backend;
 
 private:
     void DeleteIfUnused();
 
-    DeviceCore& device_;
-    D3DPOOL pool_;
-    DWORD usage_;
-    ULONG external_ = 1; // the creator's reference
-    ULONG bindings_ = 0;
-    bool ownedByDevice_ = false;
+    DeviceCore& m_Device;
+    D3DPOOL m_Pool;
+    DWORD m_Usage;
+    ULONG m_External = 1; // the creator's reference
+    ULONG m_Bindings = 0;
+    bool m_OwnedByDevice = false;
 };
 
 class Texture;
@@ -67,36 +66,36 @@ public:
     Surface(ResourceCore& owner, Texture* container, UINT level, UINT width, UINT height, D3DFORMAT format,
             D3DMULTISAMPLE_TYPE multiSample);
 
-    ULONG AddRef() override { return owner_.AddRefExternal(); }
-    ULONG Release() override { return owner_.ReleaseExternal(); }
+    ULONG AddRef() override { return m_Owner.AddRefExternal(); }
+    ULONG Release() override { return m_Owner.ReleaseExternal(); }
     HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
 
-    ResourceCore& Owner() const { return owner_; }
-    Texture* Container() const { return container_; }
-    UINT Level() const { return level_; }
-    UINT Width() const { return width_; }
-    UINT Height() const { return height_; }
-    D3DFORMAT Format() const { return format_; }
+    ResourceCore& Owner() const { return m_Owner; }
+    Texture* Container() const { return m_Container; }
+    UINT Level() const { return m_Level; }
+    UINT Width() const { return m_Width; }
+    UINT Height() const { return m_Height; }
+    D3DFORMAT Format() const { return m_Format; }
     UINT Pitch() const;
-    BYTE* Bits() { return bits_.data(); }
-    const BYTE* Bits() const { return bits_.data(); }
+    BYTE* Bits() { return m_Bits.data(); }
+    const BYTE* Bits() const { return m_Bits.data(); }
     // Rises whenever the texels change through a lock, so back-ends know to upload.
-    unsigned ContentVersion() const { return contentVersion_; }
+    unsigned ContentVersion() const { return m_ContentVersion; }
 
 private:
-    ResourceCore& owner_;
-    Texture* container_;
-    UINT level_;
-    UINT width_;
-    UINT height_;
-    D3DFORMAT format_;
-    D3DMULTISAMPLE_TYPE multiSample_;
-    std::vector<BYTE> bits_;
-    bool locked_ = false;
-    bool readOnlyLock_ = false;
-    unsigned contentVersion_ = 0;
+    ResourceCore& m_Owner;
+    Texture* m_Container;
+    UINT m_Level;
+    UINT m_Width;
+    UINT m_Height;
+    D3DFORMAT m_Format;
+    D3DMULTISAMPLE_TYPE m_MultiSample;
+    std::vector<BYTE> m_Bits;
+    bool m_Locked = false;
+    bool m_ReadOnlyLock = false;
+    unsigned m_ContentVersion = 0;
 };
 
 class SurfaceResource final : public ResourceCore
@@ -104,10 +103,10 @@ class SurfaceResource final : public ResourceCore
 public:
     SurfaceResource(DeviceCore& device, DWORD usage, UINT width, UINT height, D3DFORMAT format,
                     D3DMULTISAMPLE_TYPE multiSample);
-    Surface& Image() { return surface_; }
+    Surface& Image() { return m_Surface; }
 
 private:
-    Surface surface_;
+    Surface m_Surface;
 };
 
 class Texture final : public IDirect3DTexture8, public ResourceCore
@@ -119,36 +118,36 @@ public:
     ULONG AddRef() override { return AddRefExternal(); }
     ULONG Release() override { return ReleaseExternal(); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
-    DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(m_Levels.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
-    Surface& Level(UINT level) { return *levels_[level]; }
-    D3DFORMAT Format() const { return format_; }
+    Surface& Level(UINT level) { return *m_Levels[level]; }
+    D3DFORMAT Format() const { return m_Format; }
 
     // The number of levels of a full chain down to 1 x 1.
     static UINT FullChainLength(UINT width, UINT height);
 
 private:
-    D3DFORMAT format_;
-    std::vector<std::unique_ptr<Surface>> levels_;
+    D3DFORMAT m_Format;
+    std::vector<std::unique_ptr<Surface>> m_Levels;
 };
 
 // Vertex and index buffers share their storage and locking.
 class BufferStore
 {
 public:
-    explicit BufferStore(UINT length) : bytes_(length) {}
+    explicit BufferStore(UINT length) : m_Bytes(length) {}
     HRESULT Lock(DeviceCore& device, UINT offset, UINT size, BYTE** data);
     HRESULT Unlock();
-    UINT Length() const { return static_cast<UINT>(bytes_.size()); }
-    const BYTE* Bytes() const { return bytes_.data(); }
+    UINT Length() const { return static_cast<UINT>(m_Bytes.size()); }
+    const BYTE* Bytes() const { return m_Bytes.data(); }
 
 private:
-    std::vector<BYTE> bytes_;
-    unsigned locks_ = 0;
+    std::vector<BYTE> m_Bytes;
+    unsigned m_Locks = 0;
 };
 
 class VertexBuffer final : public IDirect3DVertexBuffer8, public ResourceCore
@@ -160,14 +159,14 @@ public:
     ULONG Release() override { return ReleaseExternal(); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override { return store_.Unlock(); }
+    HRESULT Unlock() override { return m_Store.Unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
-    const BufferStore& Store() const { return store_; }
+    const BufferStore& Store() const { return m_Store; }
 
 private:
-    BufferStore store_;
-    DWORD fvf_;
+    BufferStore m_Store;
+    DWORD m_Fvf;
 };
 
 class IndexBuffer final : public IDirect3DIndexBuffer8, public ResourceCore
@@ -179,15 +178,15 @@ public:
     ULONG Release() override { return ReleaseExternal(); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override { return store_.Unlock(); }
+    HRESULT Unlock() override { return m_Store.Unlock(); }
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
-    const BufferStore& Store() const { return store_; }
-    D3DFORMAT Format() const { return format_; }
+    const BufferStore& Store() const { return m_Store; }
+    D3DFORMAT Format() const { return m_Format; }
 
 private:
-    BufferStore store_;
-    D3DFORMAT format_;
+    BufferStore m_Store;
+    D3DFORMAT m_Format;
 };
 
 // The resource behind a texture interface of ours.

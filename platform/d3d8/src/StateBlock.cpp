@@ -10,86 +10,86 @@ namespace D3D8
 
 StateBlock::~StateBlock()
 {
-    for (ResourceCore* resource : held_)
+    for (ResourceCore* resource : m_Held)
         resource->Unbind();
 }
 
 void StateBlock::Hold(ResourceCore* resource)
 {
     resource->Bind();
-    held_.push_back(resource);
+    m_Held.push_back(resource);
 }
 
 void StateBlock::RenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
-    ops_.push_back(RenderStateOp{state, value});
+    m_Ops.push_back(RenderStateOp{state, value});
 }
 
 void StateBlock::StageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {
-    ops_.push_back(StageStateOp{stage, type, value});
+    m_Ops.push_back(StageStateOp{stage, type, value});
 }
 
 void StateBlock::Texture(DWORD stage, IDirect3DBaseTexture8* texture)
 {
     if (texture)
         Hold(&ResourceOf(texture));
-    ops_.push_back(TextureOp{stage, texture});
+    m_Ops.push_back(TextureOp{stage, texture});
 }
 
 void StateBlock::Transform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX& matrix)
 {
-    ops_.push_back(TransformOp{state, matrix});
+    m_Ops.push_back(TransformOp{state, matrix});
 }
 
 void StateBlock::Material(const D3DMATERIAL8& material)
 {
-    ops_.push_back(MaterialOp{material});
+    m_Ops.push_back(MaterialOp{material});
 }
 
 void StateBlock::Light(DWORD index, const D3DLIGHT8& light)
 {
-    ops_.push_back(LightOp{index, light});
+    m_Ops.push_back(LightOp{index, light});
 }
 
 void StateBlock::LightEnable(DWORD index, BOOL enable)
 {
-    ops_.push_back(LightEnableOp{index, enable});
+    m_Ops.push_back(LightEnableOp{index, enable});
 }
 
 void StateBlock::Viewport(const D3DVIEWPORT8& viewport)
 {
-    ops_.push_back(ViewportOp{viewport});
+    m_Ops.push_back(ViewportOp{viewport});
 }
 
 void StateBlock::VertexShader(DWORD handle)
 {
-    ops_.push_back(VertexShaderOp{handle});
+    m_Ops.push_back(VertexShaderOp{handle});
 }
 
 void StateBlock::ShaderConstants(DWORD reg, const float* data, DWORD count)
 {
-    ops_.push_back(ConstantsOp{reg, std::vector<float>(data, data + count * 4)});
+    m_Ops.push_back(ConstantsOp{reg, std::vector<float>(data, data + count * 4)});
 }
 
 void StateBlock::StreamSource(IDirect3DVertexBuffer8* buffer, UINT stride)
 {
     if (buffer)
         Hold(static_cast<D3D8::VertexBuffer*>(buffer));
-    ops_.push_back(StreamOp{buffer, stride});
+    m_Ops.push_back(StreamOp{buffer, stride});
 }
 
 void StateBlock::Indices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex)
 {
     if (indices)
         Hold(static_cast<D3D8::IndexBuffer*>(indices));
-    ops_.push_back(IndicesOp{indices, baseVertexIndex});
+    m_Ops.push_back(IndicesOp{indices, baseVertexIndex});
 }
 
 // Replays each recorded call through the device's own setters.
 void StateBlock::Apply(DeviceCore& device) const
 {
-    for (const Op& op : ops_)
+    for (const Op& op : m_Ops)
     {
         std::visit(
             [&device](const auto& o)
@@ -150,20 +150,20 @@ void StateBlock::Apply(DeviceCore& device) const
 
 DWORD StateBlocks::Add(std::unique_ptr<StateBlock> block)
 {
-    const DWORD token = next_++;
-    blocks_[token] = std::move(block);
+    const DWORD token = m_Next++;
+    m_Blocks[token] = std::move(block);
     return token;
 }
 
 const StateBlock* StateBlocks::Find(DWORD token) const
 {
-    auto it = blocks_.find(token);
-    return it == blocks_.end() ? nullptr : it->second.get();
+    auto it = m_Blocks.find(token);
+    return it == m_Blocks.end() ? nullptr : it->second.get();
 }
 
 bool StateBlocks::Remove(DWORD token)
 {
-    return blocks_.erase(token) != 0;
+    return m_Blocks.erase(token) != 0;
 }
 
 } // namespace D3D8

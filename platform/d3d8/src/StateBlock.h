@@ -103,8 +103,8 @@ private:
 
     void Hold(ResourceCore* resource);
 
-    std::vector<Op> ops_;
-    std::vector<ResourceCore*> held_;
+    std::vector<Op> m_Ops;
+    std::vector<ResourceCore*> m_Held;
 };
 
 // The blocks of one device, by token (never 0).
@@ -114,11 +114,11 @@ public:
     DWORD Add(std::unique_ptr<StateBlock> block);
     const StateBlock* Find(DWORD token) const;
     bool Remove(DWORD token);
-    void Clear() { blocks_.clear(); }
+    void Clear() { m_Blocks.clear(); }
 
 private:
-    std::map<DWORD, std::unique_ptr<StateBlock>> blocks_;
-    DWORD next_ = 1;
+    std::map<DWORD, std::unique_ptr<StateBlock>> m_Blocks;
+    DWORD m_Next = 1;
 };
 
 } // namespace D3D8

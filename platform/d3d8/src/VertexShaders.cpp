@@ -104,15 +104,15 @@ HRESULT VertexShaders::Create(const DWORD* declaration, const DWORD* function, D
         return D3DERR_INVALIDCALL;
     if (function && !ReadFunction(function, shader))
         return D3DERR_INVALIDCALL;
-    *handle = (next_++ << 1) | 1;
-    shaders_[*handle] = std::move(shader);
+    *handle = (m_Next++ << 1) | 1;
+    m_Shaders[*handle] = std::move(shader);
     return D3D_OK;
 }
 
 const VertexShader* VertexShaders::Find(DWORD handle) const
 {
-    auto it = shaders_.find(handle);
-    return it == shaders_.end() ? nullptr : &it->second;
+    auto it = m_Shaders.find(handle);
+    return it == m_Shaders.end() ? nullptr : &it->second;
 }
 
 } // namespace D3D8

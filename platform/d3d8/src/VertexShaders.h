@@ -30,12 +30,12 @@ public:
     // D3DERR_INVALIDCALL, with a log line, for malformed tokens.
     HRESULT Create(const DWORD* declaration, const DWORD* function, DWORD* handle);
     const VertexShader* Find(DWORD handle) const;
-    bool Remove(DWORD handle) { return shaders_.erase(handle) != 0; }
+    bool Remove(DWORD handle) { return m_Shaders.erase(handle) != 0; }
     static bool IsShaderHandle(DWORD handle) { return (handle & 1) != 0; }
 
 private:
-    std::map<DWORD, VertexShader> shaders_;
-    DWORD next_ = 1;
+    std::map<DWORD, VertexShader> m_Shaders;
+    DWORD m_Next = 1;
 };
 
 } // namespace D3D8

@@ -2,7 +2,9 @@
 // buffer, made fresh (with default adapter answers) for each test.
 #pragma once
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/Backend.h"
+#include "d3d8/CallLog.h"
+#include "d3d8/RecordingControls.h"
 #include "d3d8/d3d8.h"
 
 #include <gtest/gtest.h>
@@ -47,24 +49,24 @@ protected:
     {
         D3D8::SelectBackend(D3D8::Backend::Recording);
         D3D8::RecordingSetup::Inst().Defaults();
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr);
+        m_D3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_D3D, nullptr);
         D3DPRESENT_PARAMETERS p = WindowedParameters();
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
-                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_),
+        ASSERT_EQ(m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_Device),
                   D3D_OK);
-        recorder_ = D3D8::IRecordingDevice::From(device_);
-        ASSERT_NE(recorder_, nullptr);
+        m_Recorder = D3D8::IRecordingDevice::From(m_Device);
+        ASSERT_NE(m_Recorder, nullptr);
     }
 
     void TearDown() override
     {
-        if (device_)
+        if (m_Device)
         {
-            EXPECT_EQ(device_->Release(), 0u) << "a test left references to the device";
+            EXPECT_EQ(m_Device->Release(), 0u) << "a test left references to the device";
         }
-        if (d3d_)
-            d3d_->Release();
+        if (m_D3D)
+            m_D3D->Release();
         D3D8::RecordingSetup::Inst().Defaults();
     }
 
@@ -72,7 +74,7 @@ protected:
     std::vector<const D3D8::LoggedEntry*> Draws() const
     {
         std::vector<const D3D8::LoggedEntry*> draws;
-        for (const D3D8::LoggedEntry& entry : recorder_->Log())
+        for (const D3D8::LoggedEntry& entry : m_Recorder->Log())
             if (entry.state)
                 draws.push_back(&entry);
         return draws;
@@ -82,7 +84,7 @@ protected:
                                              D3DPOOL pool = D3DPOOL_MANAGED)
     {
         IDirect3DVertexBuffer8* buffer = nullptr;
-        EXPECT_EQ(device_->CreateVertexBuffer(bytes, 0, fvf, pool, &buffer), D3D_OK);
+        EXPECT_EQ(m_Device->CreateVertexBuffer(bytes, 0, fvf, pool, &buffer), D3D_OK);
         BYTE* out = nullptr;
         EXPECT_EQ(buffer->Lock(0, 0, &out, 0), D3D_OK);
         std::memcpy(out, data, bytes);
@@ -90,9 +92,9 @@ protected:
         return buffer;
     }
 
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    D3D8::IRecordingDevice* recorder_ = nullptr;
+    IDirect3D8* m_D3D = nullptr;
+    IDirect3DDevice8* m_Device = nullptr;
+    D3D8::IRecordingDevice* m_Recorder = nullptr;
 };
 
 } // namespace D3D8Test

@@ -7,11 +7,11 @@
 
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DisplayInfo.h"
-
 #include "System/Log.h"
 #include "System/TString.h"
-
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/Backend.h"
+#include "d3d8/CallLog.h"
+#include "d3d8/RecordingControls.h"
 
 #include <cstdint>
 #include <string>
@@ -38,7 +38,6 @@ public:
     void SetTickPerRead(std::uint32_t milliseconds);
     const std::vector<std::uint32_t>& Sleeps() const;
 };
-
 
 // A fresh native folder mounted as the game data ("~") for one test, removed afterwards.
 class DataFolder

@@ -3,7 +3,7 @@
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 
-#include <SDL/SDL_error.h>
+#include <SDL_error.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // file accessor and its mounts.
 #pragma once
 
-#include <SDL/SDL_rwops.h>
+#include <SDL_rwops.h>
 
 namespace Sound
 {

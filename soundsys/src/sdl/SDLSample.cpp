@@ -1,13 +1,13 @@
 #include "sdl/SDLSample.h"
 
 #include "MixerLevels.h"
+
+#include "System/Log.h"
 #include "sdl/FileRWops.h"
 #include "sdl/SDLPitch.h"
 
-#include "System/Log.h"
-
-#include <SDL/SDL_audio.h>
-#include <SDL/SDL_error.h>
+#include <SDL_audio.h>
+#include <SDL_error.h>
 
 #include <cmath>
 #include <map>

@@ -6,7 +6,7 @@
 
 #include "Sound/ISound.h"
 
-#include <SDL/SDL_mixer.h>
+#include <SDL_mixer.h>
 
 namespace Sound
 {

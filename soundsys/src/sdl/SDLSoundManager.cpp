@@ -1,6 +1,7 @@
 #include "Sound/SDLSoundManager.h"
 
 #include "MixerLevels.h"
+<<<<<<< HEAD
 
 #include "System/Log.h"
 #include "System/ManagersManager.h"
@@ -10,6 +11,17 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
+=======
+
+#include "System/Log.h"
+#include "System/ManagersManager.h"
+#include "sdl/SDLPitch.h"
+#include "sdl/SDLSample.h"
+#include "sdl/SDLStream.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+>>>>>>> h4-splits
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "sdl/SDLStream.h"
 
 #include "MixerLevels.h"
-#include "sdl/FileRWops.h"
 
 #include "System/Log.h"
+#include "sdl/FileRWops.h"
 
-#include <SDL/SDL_error.h>
+#include <SDL_error.h>
 
 namespace Sound
 {

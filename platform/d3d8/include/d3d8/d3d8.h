@@ -5,7 +5,7 @@
 // Objects are reference counted: whoever receives an interface pointer from a
 // Create or Get call owns one reference and gives it back with Release. A
 // device stays alive while any of its resources is referenced. The back-end
-// (recording or OpenGL) is chosen before Direct3DCreate8, see DeviceBackend.h.
+// (recording or OpenGL) is chosen before Direct3DCreate8, see Backend.h.
 #pragma once
 
 #include <cstdint>

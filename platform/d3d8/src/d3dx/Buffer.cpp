@@ -12,26 +12,26 @@ namespace
 class Buffer final : public ID3DXBuffer
 {
 public:
-    Buffer(const void* data, size_t size) : bytes_(size)
+    Buffer(const void* data, size_t size) : m_Bytes(size)
     {
         if (size)
-            std::memcpy(bytes_.data(), data, size);
+            std::memcpy(m_Bytes.data(), data, size);
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return ++m_Refs; }
     ULONG Release() override
     {
-        const ULONG left = --refs_;
+        const ULONG left = --m_Refs;
         if (left == 0)
             delete this;
         return left;
     }
-    void* GetBufferPointer() override { return bytes_.data(); }
-    DWORD GetBufferSize() override { return static_cast<DWORD>(bytes_.size()); }
+    void* GetBufferPointer() override { return m_Bytes.data(); }
+    DWORD GetBufferSize() override { return static_cast<DWORD>(m_Bytes.size()); }
 
 private:
     ~Buffer() = default;
-    std::vector<BYTE> bytes_;
-    ULONG refs_ = 1;
+    std::vector<BYTE> m_Bytes;
+    ULONG m_Refs = 1;
 };
 
 } // namespace

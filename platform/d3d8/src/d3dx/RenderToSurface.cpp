@@ -13,15 +13,15 @@ class RenderToSurface final : public ID3DXRenderToSurface
 {
 public:
     RenderToSurface(IDirect3DDevice8* device, UINT width, UINT height, IDirect3DSurface8* depth)
-        : device_(device), width_(width), height_(height), depth_(depth)
+        : m_Device(device), m_Width(width), m_Height(height), m_Depth(depth)
     {
-        device_->AddRef();
+        m_Device->AddRef();
     }
 
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override { return ++m_Refs; }
     ULONG Release() override
     {
-        const ULONG left = --refs_;
+        const ULONG left = --m_Refs;
         if (left == 0)
             delete this;
         return left;
@@ -30,32 +30,32 @@ public:
     HRESULT BeginScene(IDirect3DSurface8* surface, const D3DVIEWPORT8* viewport) override
     {
         D3DSURFACE_DESC desc{};
-        if (inScene_ || !surface || FAILED(surface->GetDesc(&desc)) || desc.Width != width_ ||
-            desc.Height != height_)
+        if (m_InScene || !surface || FAILED(surface->GetDesc(&desc)) || desc.Width != m_Width ||
+            desc.Height != m_Height)
             return D3DERR_INVALIDCALL;
-        device_->GetRenderTarget(&savedTarget_);
-        device_->GetDepthStencilSurface(&savedDepth_);
-        device_->GetViewport(&savedViewport_);
-        HRESULT result = device_->SetRenderTarget(surface, depth_);
+        m_Device->GetRenderTarget(&m_SavedTarget);
+        m_Device->GetDepthStencilSurface(&m_SavedDepth);
+        m_Device->GetViewport(&m_SavedViewport);
+        HRESULT result = m_Device->SetRenderTarget(surface, m_Depth);
         if (SUCCEEDED(result) && viewport)
-            result = device_->SetViewport(viewport);
+            result = m_Device->SetViewport(viewport);
         if (SUCCEEDED(result))
-            result = device_->BeginScene();
+            result = m_Device->BeginScene();
         if (FAILED(result))
         {
             Restore();
             return result;
         }
-        inScene_ = true;
+        m_InScene = true;
         return D3D_OK;
     }
 
     HRESULT EndScene() override
     {
-        if (!inScene_)
+        if (!m_InScene)
             return D3DERR_INVALIDCALL;
-        inScene_ = false;
-        const HRESULT result = device_->EndScene();
+        m_InScene = false;
+        const HRESULT result = m_Device->EndScene();
         Restore();
         return result;
     }
@@ -63,34 +63,34 @@ public:
 private:
     ~RenderToSurface()
     {
-        if (inScene_)
+        if (m_InScene)
             EndScene();
-        if (depth_)
-            depth_->Release();
-        device_->Release();
+        if (m_Depth)
+            m_Depth->Release();
+        m_Device->Release();
     }
 
     void Restore()
     {
-        if (savedTarget_)
-            device_->SetRenderTarget(savedTarget_, savedDepth_);
-        device_->SetViewport(&savedViewport_);
-        if (savedTarget_)
-            savedTarget_->Release();
-        if (savedDepth_)
-            savedDepth_->Release();
-        savedTarget_ = savedDepth_ = nullptr;
+        if (m_SavedTarget)
+            m_Device->SetRenderTarget(m_SavedTarget, m_SavedDepth);
+        m_Device->SetViewport(&m_SavedViewport);
+        if (m_SavedTarget)
+            m_SavedTarget->Release();
+        if (m_SavedDepth)
+            m_SavedDepth->Release();
+        m_SavedTarget = m_SavedDepth = nullptr;
     }
 
-    IDirect3DDevice8* device_;
-    UINT width_;
-    UINT height_;
-    IDirect3DSurface8* depth_;
-    IDirect3DSurface8* savedTarget_ = nullptr;
-    IDirect3DSurface8* savedDepth_ = nullptr;
-    D3DVIEWPORT8 savedViewport_{};
-    bool inScene_ = false;
-    ULONG refs_ = 1;
+    IDirect3DDevice8* m_Device;
+    UINT m_Width;
+    UINT m_Height;
+    IDirect3DSurface8* m_Depth;
+    IDirect3DSurface8* m_SavedTarget = nullptr;
+    IDirect3DSurface8* m_SavedDepth = nullptr;
+    D3DVIEWPORT8 m_SavedViewport{};
+    bool m_InScene = false;
+    ULONG m_Refs = 1;
 };
 
 } // namespace

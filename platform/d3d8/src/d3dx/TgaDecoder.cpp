@@ -10,30 +10,30 @@ namespace
 class Reader
 {
 public:
-    Reader(const BYTE* data, size_t size) : data_(data), size_(size) {}
+    Reader(const BYTE* data, size_t size) : m_Data(data), m_Size(size) {}
     bool Skip(size_t count)
     {
-        if (count > size_ - at_)
+        if (count > m_Size - m_At)
             return false;
-        at_ += count;
+        m_At += count;
         return true;
     }
     bool Read(BYTE* out, size_t count)
     {
-        if (count > size_ - at_)
+        if (count > m_Size - m_At)
             return false;
         for (size_t i = 0; i < count; ++i)
-            out[i] = data_[at_ + i];
-        at_ += count;
+            out[i] = m_Data[m_At + i];
+        m_At += count;
         return true;
     }
 
-    size_t Left() const { return size_ - at_; }
+    size_t Left() const { return m_Size - m_At; }
 
 private:
-    const BYTE* data_;
-    size_t size_;
-    size_t at_ = 0;
+    const BYTE* m_Data;
+    size_t m_Size;
+    size_t m_At = 0;
 };
 
 UINT Word(const BYTE* p)

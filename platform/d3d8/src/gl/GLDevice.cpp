@@ -2,10 +2,10 @@
 
 #include "Formats.h"
 #include "VertexFormat.h"
-#include "d3dx/Image.h"
-#include "gl/GLDirect3D.h"
 
 #include "System/Log.h"
+#include "d3dx/Image.h"
+#include "gl/GLDirect3D.h"
 
 #include <SDL.h>
 
@@ -25,28 +25,28 @@ class GLObject final : public BackendData
 {
 public:
     GLObject(GLDevice& device, GLuint name, bool texture)
-        : device_(device), name_(name), texture_(texture), generation_(device.Generation())
+        : m_Device(device), m_Name(name), m_Texture(texture), m_Generation(device.Generation())
     {
     }
     ~GLObject() override
     {
-        if (generation_ != device_.Generation())
+        if (m_Generation != m_Device.Generation())
             return;
-        device_.ObjectDeleted(name_);
-        if (texture_)
-            glDeleteTextures(1, &name_);
+        m_Device.ObjectDeleted(m_Name);
+        if (m_Texture)
+            glDeleteTextures(1, &m_Name);
         else
-            glDeleteRenderbuffers(1, &name_);
+            glDeleteRenderbuffers(1, &m_Name);
     }
-    GLuint Name() const { return name_; }
-    bool Current() const { return generation_ == device_.Generation(); }
+    GLuint Name() const { return m_Name; }
+    bool Current() const { return m_Generation == m_Device.Generation(); }
     std::vector<unsigned> uploaded; // content version per level; 0 = never
 
 private:
-    GLDevice& device_;
-    GLuint name_;
-    bool texture_;
-    unsigned generation_;
+    GLDevice& m_Device;
+    GLuint m_Name;
+    bool m_Texture;
+    unsigned m_Generation;
 };
 
 struct GLFormat
@@ -172,21 +172,21 @@ int GLMajorVersion()
 
 GLDevice::GLDevice(GLDirect3D& direct3D, D3DDEVTYPE type, DWORD behaviorFlags,
                    const D3DPRESENT_PARAMETERS& parameters, const D3DCAPS8& caps)
-    : DeviceCore(direct3D, type, behaviorFlags, parameters, caps), gl_(direct3D)
+    : DeviceCore(direct3D, type, behaviorFlags, parameters, caps), m_GL(direct3D)
 {
 }
 
 GLDevice::~GLDevice()
 {
-    gl_.DeviceGone();
+    m_GL.DeviceGone();
 }
 
 void GLDevice::ObjectDeleted(GLuint name)
 {
-    if (color_.name == name)
-        color_ = Attachment{};
-    if (depth_.name == name)
-        depth_ = Attachment{};
+    if (m_Color.name == name)
+        m_Color = Attachment{};
+    if (m_Depth.name == name)
+        m_Depth = Attachment{};
 }
 
 // ---------------------------------------------------------------- window and context
@@ -213,7 +213,7 @@ HRESULT GLDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
         return D3DERR_NOTAVAILABLE;
     }
     // SDL may have replaced the context along with the window.
-    if (!sentinel_ || !glIsTexture(sentinel_))
+    if (!m_Sentinel || !glIsTexture(m_Sentinel))
         MakeContextObjects();
     glViewport(0, 0, GLsizei(p.BackBufferWidth), GLsizei(p.BackBufferHeight));
     return D3D_OK;
@@ -221,17 +221,17 @@ HRESULT GLDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
 
 void GLDevice::MakeContextObjects()
 {
-    ++generation_;
-    pipeline_.Forget();
-    color_ = depth_ = Attachment{};
-    glGenTextures(1, &sentinel_);
-    glBindTexture(GL_TEXTURE_2D, sentinel_);
-    glGenFramebuffers(1, &framebuffer_);
-    glGenFramebuffers(1, &readFramebuffer_);
-    glGenFramebuffers(1, &resolveFramebuffer_);
-    resolveRenderbuffer_ = 0;
-    resolveWidth_ = resolveHeight_ = 0;
-    glGenSamplers(D3D8_TEXTURE_STAGE_COUNT, samplers_);
+    ++m_Generation;
+    m_Pipeline.Forget();
+    m_Color = m_Depth = Attachment{};
+    glGenTextures(1, &m_Sentinel);
+    glBindTexture(GL_TEXTURE_2D, m_Sentinel);
+    glGenFramebuffers(1, &m_Framebuffer);
+    glGenFramebuffers(1, &m_ReadFramebuffer);
+    glGenFramebuffers(1, &m_ResolveFramebuffer);
+    m_ResolveRenderbuffer = 0;
+    m_ResolveWidth = m_ResolveHeight = 0;
+    glGenSamplers(D3D8_TEXTURE_STAGE_COUNT, m_Samplers);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Targets are drawn top row first, which keeps Direct3D's clockwise front faces counter-clockwise here.
@@ -241,21 +241,21 @@ void GLDevice::MakeContextObjects()
 
 void GLDevice::BackendShutdown()
 {
-    pipeline_.Release();
-    glDeleteSamplers(D3D8_TEXTURE_STAGE_COUNT, samplers_);
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteFramebuffers(1, &readFramebuffer_);
-    glDeleteFramebuffers(1, &resolveFramebuffer_);
-    if (resolveRenderbuffer_)
-        glDeleteRenderbuffers(1, &resolveRenderbuffer_);
-    glDeleteTextures(1, &sentinel_);
+    m_Pipeline.Release();
+    glDeleteSamplers(D3D8_TEXTURE_STAGE_COUNT, m_Samplers);
+    glDeleteFramebuffers(1, &m_Framebuffer);
+    glDeleteFramebuffers(1, &m_ReadFramebuffer);
+    glDeleteFramebuffers(1, &m_ResolveFramebuffer);
+    if (m_ResolveRenderbuffer)
+        glDeleteRenderbuffers(1, &m_ResolveRenderbuffer);
+    glDeleteTextures(1, &m_Sentinel);
 }
 
 // ---------------------------------------------------------------- GL objects of resources
 
 GLuint GLDevice::TextureObject(Texture& texture)
 {
-    auto* object = static_cast<GLObject*>(texture.backend.get());
+    auto* object = static_cast<GLObject*>(texture.m_Backend.get());
     const D3DFORMAT format = texture.Format();
     const GLFormat gl = DeviceFormat(format);
     const bool deviceTarget = (texture.Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
@@ -264,8 +264,8 @@ GLuint GLDevice::TextureObject(Texture& texture)
     {
         GLuint name = 0;
         glGenTextures(1, &name);
-        texture.backend = std::make_unique<GLObject>(*this, name, true);
-        object = static_cast<GLObject*>(texture.backend.get());
+        texture.m_Backend = std::make_unique<GLObject>(*this, name, true);
+        object = static_cast<GLObject*>(texture.m_Backend.get());
         object->uploaded.assign(levels, 0);
         glBindTexture(GL_TEXTURE_2D, name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -303,7 +303,7 @@ GLuint GLDevice::TextureObject(Texture& texture)
 GLuint GLDevice::RenderbufferObject(Surface& surface)
 {
     ResourceCore& owner = surface.Owner();
-    auto* object = static_cast<GLObject*>(owner.backend.get());
+    auto* object = static_cast<GLObject*>(owner.m_Backend.get());
     if (!object || !object->Current())
     {
         GLuint name = 0;
@@ -315,8 +315,8 @@ GLuint GLDevice::RenderbufferObject(Surface& surface)
             desc.MultiSampleType >= D3DMULTISAMPLE_2_SAMPLES ? GLsizei(desc.MultiSampleType) : 0;
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, DeviceFormat(surface.Format()).internal,
                                          GLsizei(surface.Width()), GLsizei(surface.Height()));
-        owner.backend = std::make_unique<GLObject>(*this, name, false);
-        object = static_cast<GLObject*>(owner.backend.get());
+        owner.m_Backend = std::make_unique<GLObject>(*this, name, false);
+        object = static_cast<GLObject*>(owner.m_Backend.get());
     }
     return object->Name();
 }
@@ -348,8 +348,8 @@ bool GLDevice::BindTarget()
         return false;
     const Attachment color = AttachmentOf(*colorSurface, false);
     const Attachment depth = depthSurface ? AttachmentOf(*depthSurface, true) : Attachment{};
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    if (color != color_ || depth != depth_)
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    if (color != m_Color || depth != m_Depth)
     {
         const auto attach = [](const Attachment& a, GLenum point)
         {
@@ -362,16 +362,16 @@ bool GLDevice::BindTarget()
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         if (depth.name)
             attach(depth, depth.point);
-        color_ = color;
-        depth_ = depth;
-        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (!complete_ && !reportedIncomplete_)
+        m_Color = color;
+        m_Depth = depth;
+        m_Complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!m_Complete && !m_ReportedIncomplete)
         {
             Tprintf("ERROR> The OpenGL device can't draw into this render target and depth buffer pair\n");
-            reportedIncomplete_ = true;
+            m_ReportedIncomplete = true;
         }
     }
-    return complete_;
+    return m_Complete;
 }
 
 // ---------------------------------------------------------------- frame
@@ -418,7 +418,7 @@ void GLDevice::BackendClear(DWORD rectCount, const D3DRECT* rects, DWORD flags, 
 void GLDevice::BindBackBufferForReading()
 {
     Surface& back = BackBuffer();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFramebuffer);
     glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               RenderbufferObject(back));
     D3DSURFACE_DESC desc{};
@@ -426,22 +426,22 @@ void GLDevice::BindBackBufferForReading()
     if (desc.MultiSampleType < D3DMULTISAMPLE_2_SAMPLES)
         return;
     // Multisampled pixels are resolved first; a resolve can't also flip.
-    if (resolveWidth_ != back.Width() || resolveHeight_ != back.Height())
+    if (m_ResolveWidth != back.Width() || m_ResolveHeight != back.Height())
     {
-        if (resolveRenderbuffer_)
-            glDeleteRenderbuffers(1, &resolveRenderbuffer_);
-        glGenRenderbuffers(1, &resolveRenderbuffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, resolveRenderbuffer_);
+        if (m_ResolveRenderbuffer)
+            glDeleteRenderbuffers(1, &m_ResolveRenderbuffer);
+        glGenRenderbuffers(1, &m_ResolveRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_ResolveRenderbuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(back.Width()), GLsizei(back.Height()));
-        resolveWidth_ = back.Width();
-        resolveHeight_ = back.Height();
+        m_ResolveWidth = back.Width();
+        m_ResolveHeight = back.Height();
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ResolveFramebuffer);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              resolveRenderbuffer_);
+                              m_ResolveRenderbuffer);
     const GLint w = GLint(back.Width()), h = GLint(back.Height());
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ResolveFramebuffer);
 }
 
 HRESULT GLDevice::BackendPresent()
@@ -494,7 +494,7 @@ StageTextures GLDevice::BindTextures()
         const bool depth = IsDepthFormat(texture.Format());
         textures.kind[i] = depth ? StageTexture::Depth : StageTexture::Color;
         textures.depthBits[i] = DepthBits(texture.Format());
-        const GLuint sampler = samplers_[i];
+        const GLuint sampler = m_Samplers[i];
         glBindSampler(i, sampler);
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Address(t[D3DTSS_ADDRESSU])));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Address(t[D3DTSS_ADDRESSV])));
@@ -619,17 +619,17 @@ void GLDevice::BackendDraw(const DrawCall& draw)
     const DWORD shader = State().vertexShader;
     if (VertexShaders::IsShaderHandle(shader))
     {
-        if (!reportedShader_)
+        if (!m_ReportedShader)
             Tprintf("WARNING> The OpenGL device keeps vertex shaders but does not run them; their draws are "
                     "skipped\n");
-        reportedShader_ = true;
+        m_ReportedShader = true;
         return;
     }
     if (!BindTarget())
         return;
     const VertexLayout layout = LayoutOf(shader);
     const StageTextures textures = BindTextures();
-    if (!pipeline_.Prepare(State(), shader, layout, textures))
+    if (!m_Pipeline.Prepare(State(), shader, layout, textures))
         return;
     ApplyStates();
     BindAttributes(draw, layout);

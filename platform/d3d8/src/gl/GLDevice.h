@@ -4,6 +4,7 @@
 #pragma once
 
 #include "DeviceCore.h"
+
 #include "gl/GL.h"
 #include "gl/GLPipeline.h"
 
@@ -22,7 +23,7 @@ public:
     bool SaveScreenshot(const char* path) override;
 
     // Counts GL contexts: objects made in an older one are gone.
-    unsigned Generation() const { return generation_; }
+    unsigned Generation() const { return m_Generation; }
     // A GL object is being deleted: forget it where it is attached.
     void ObjectDeleted(GLuint name);
 
@@ -59,22 +60,22 @@ private:
     // The back buffer in a single-sampled framebuffer, bound for reading.
     void BindBackBufferForReading();
 
-    GLDirect3D& gl_;
-    GLPipeline pipeline_;
-    unsigned generation_ = 0;
-    GLuint sentinel_ = 0; // a texture that tells whether the context survived a mode change
-    GLuint framebuffer_ = 0;
-    GLuint readFramebuffer_ = 0;
-    GLuint resolveFramebuffer_ = 0;
-    GLuint resolveRenderbuffer_ = 0;
-    UINT resolveWidth_ = 0;
-    UINT resolveHeight_ = 0;
-    GLuint samplers_[D3D8_TEXTURE_STAGE_COUNT] = {};
-    Attachment color_;
-    Attachment depth_;
-    bool complete_ = false;
-    bool reportedIncomplete_ = false;
-    bool reportedShader_ = false;
+    GLDirect3D& m_GL;
+    GLPipeline m_Pipeline;
+    unsigned m_Generation = 0;
+    GLuint m_Sentinel = 0; // a texture that tells whether the context survived a mode change
+    GLuint m_Framebuffer = 0;
+    GLuint m_ReadFramebuffer = 0;
+    GLuint m_ResolveFramebuffer = 0;
+    GLuint m_ResolveRenderbuffer = 0;
+    UINT m_ResolveWidth = 0;
+    UINT m_ResolveHeight = 0;
+    GLuint m_Samplers[D3D8_TEXTURE_STAGE_COUNT] = {};
+    Attachment m_Color;
+    Attachment m_Depth;
+    bool m_Complete = false;
+    bool m_ReportedIncomplete = false;
+    bool m_ReportedShader = false;
 };
 
 } // namespace D3D8

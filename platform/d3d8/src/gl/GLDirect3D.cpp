@@ -1,10 +1,10 @@
 #include "gl/GLDirect3D.h"
 
 #include "Formats.h"
-#include "gl/GL.h"
-#include "gl/GLDevice.h"
 
 #include "System/Log.h"
+#include "gl/GL.h"
+#include "gl/GLDevice.h"
 
 #include <SDL.h>
 
@@ -29,8 +29,8 @@ GLDirect3D* GLDirect3D::Create()
     }
     auto* direct3D = new GLDirect3D();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    direct3D->desktop_ = D3DDISPLAYMODE{info ? UINT(info->current_w) : 640,
-                                        info ? UINT(info->current_h) : 480, kRefreshRate, D3DFMT_X8R8G8B8};
+    direct3D->m_Desktop = D3DDISPLAYMODE{info ? UINT(info->current_w) : 640,
+                                         info ? UINT(info->current_h) : 480, kRefreshRate, D3DFMT_X8R8G8B8};
     return direct3D;
 }
 
@@ -44,7 +44,7 @@ std::vector<D3DDISPLAYMODE> GLDirect3D::Modes()
         static const UINT kSizes[][2] = {{640, 480},  {800, 600},   {1024, 576}, {1024, 768}, {1280, 720},
                                          {1280, 960}, {1280, 1024}, {1600, 900}, {1600, 1200}};
         for (const auto& size : kSizes)
-            if (size[0] <= desktop_.Width && size[1] <= desktop_.Height)
+            if (size[0] <= m_Desktop.Width && size[1] <= m_Desktop.Height)
                 modes.push_back(D3DDISPLAYMODE{size[0], size[1], kRefreshRate, D3DFMT_X8R8G8B8});
     }
     else if (listed)
@@ -53,7 +53,7 @@ std::vector<D3DDISPLAYMODE> GLDirect3D::Modes()
             modes.push_back(D3DDISPLAYMODE{listed[i]->w, listed[i]->h, kRefreshRate, D3DFMT_X8R8G8B8});
     }
     if (modes.empty())
-        modes.push_back(desktop_);
+        modes.push_back(m_Desktop);
     return modes;
 }
 
@@ -76,19 +76,19 @@ bool GLDirect3D::DepthStencilMatches(D3DFORMAT renderTarget, D3DFORMAT depthSten
 
 int GLDirect3D::MaxSamples()
 {
-    if (maxSamples_ < 0)
+    if (m_MaxSamples < 0)
     {
         // The limit needs a context; before the device exists, open the window to ask.
-        if (!deviceAlive_ && !SDL_SetVideoMode(64, 64, 0, SDL_OPENGL))
+        if (!m_DeviceAlive && !SDL_SetVideoMode(64, 64, 0, SDL_OPENGL))
         {
             Tprintf("ERROR> Can't open an OpenGL window to ask for multisampling: %s\n", SDL_GetError());
             return 0;
         }
         GLint samples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &samples);
-        maxSamples_ = samples;
+        m_MaxSamples = samples;
     }
-    return maxSamples_;
+    return m_MaxSamples;
 }
 
 bool GLDirect3D::MultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type)
@@ -117,13 +117,13 @@ D3DCAPS8 GLDirect3D::Caps(D3DDEVTYPE type)
 HRESULT GLDirect3D::MakeDevice(D3DDEVTYPE type, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters,
                                IDirect3DDevice8** device)
 {
-    if (deviceAlive_)
+    if (m_DeviceAlive)
     {
         Tprintf("ERROR> The OpenGL device has one window: release the device before making another\n");
         return D3DERR_NOTAVAILABLE;
     }
     auto* made = new GLDevice(*this, type, behaviorFlags, parameters, Caps(type));
-    deviceAlive_ = true;
+    m_DeviceAlive = true;
     const HRESULT result = made->Initialize();
     if (FAILED(result))
     {

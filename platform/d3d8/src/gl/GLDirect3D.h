@@ -14,12 +14,12 @@ public:
     static GLDirect3D* Create();
 
     // The device tells when it goes: there is one window, so one device at a time.
-    void DeviceGone() { deviceAlive_ = false; }
+    void DeviceGone() { m_DeviceAlive = false; }
 
 protected:
     ~GLDirect3D() override = default;
     std::vector<D3DDISPLAYMODE> Modes() override;
-    D3DDISPLAYMODE DesktopMode() override { return desktop_; }
+    D3DDISPLAYMODE DesktopMode() override { return m_Desktop; }
     bool FormatSupported(DWORD usage, D3DFORMAT format) override;
     bool DepthStencilMatches(D3DFORMAT renderTarget, D3DFORMAT depthStencil) override;
     bool MultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) override;
@@ -31,9 +31,9 @@ private:
     GLDirect3D() = default;
     int MaxSamples();
 
-    bool deviceAlive_ = false;
-    int maxSamples_ = -1; // -1 until asked
-    D3DDISPLAYMODE desktop_{};
+    bool m_DeviceAlive = false;
+    int m_MaxSamples = -1; // -1 until asked
+    D3DDISPLAYMODE m_Desktop{};
 };
 
 } // namespace D3D8

@@ -5,30 +5,16 @@
 #pragma once
 
 #include "VertexFormat.h"
-#include "gl/GL.h"
 
 #include "d3d8/DeviceState.h"
+#include "gl/GL.h"
+#include "gl/GLProgramSource.h"
 
-#include <array>
 #include <map>
 #include <string>
 
 namespace D3D8
 {
-
-// What a stage samples.
-enum class StageTexture : BYTE
-{
-    None,
-    Color,
-    Depth
-};
-
-struct StageTextures
-{
-    std::array<StageTexture, D3D8_TEXTURE_STAGE_COUNT> kind{};
-    std::array<UINT, D3D8_TEXTURE_STAGE_COUNT> depthBits{}; // of depth textures
-};
 
 // Fixed attribute locations, bound before linking.
 enum AttributeLocation : GLuint
@@ -42,8 +28,6 @@ enum AttributeLocation : GLuint
     kTexAttribute0 = 6, // 6 to 13
 };
 
-constexpr UINT kPaletteSize = 64; // world matrices the blending shader holds
-
 class GLPipeline
 {
 public:
@@ -52,7 +36,7 @@ public:
     bool Prepare(const DeviceState& state, DWORD fvf, const VertexLayout& layout,
                  const StageTextures& textures);
     // The GL context was replaced: its programs are gone.
-    void Forget() { programs_.clear(); }
+    void Forget() { m_Programs.clear(); }
     void Release();
 
 private:
@@ -63,8 +47,8 @@ private:
         GLint Uniform(const std::string& uniform);
     };
 
-    std::map<std::string, Program> programs_;
-    bool reportedFailure_ = false;
+    std::map<std::string, Program> m_Programs;
+    bool m_ReportedFailure = false;
 };
 
 } // namespace D3D8

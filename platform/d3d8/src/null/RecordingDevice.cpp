@@ -46,7 +46,7 @@ void RecordingDevice::Note(LoggedCall call)
     LoggedEntry entry;
     entry.call = call;
     entry.inScene = InScene();
-    log_.push_back(std::move(entry));
+    m_Log.push_back(std::move(entry));
 }
 
 HRESULT RecordingDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
@@ -88,7 +88,7 @@ HRESULT RecordingDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flag
     if (SUCCEEDED(result))
     {
         Note(LoggedCall::Clear);
-        LoggedEntry& entry = log_.back();
+        LoggedEntry& entry = m_Log.back();
         entry.clearFlags = flags;
         entry.clearColor = color;
         entry.clearZ = z;
@@ -100,7 +100,7 @@ HRESULT RecordingDevice::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flag
 void RecordingDevice::BackendDraw(const DrawCall& draw)
 {
     Note(draw.kind);
-    LoggedEntry& entry = log_.back();
+    LoggedEntry& entry = m_Log.back();
     entry.primitiveType = draw.type;
     entry.primitiveCount = draw.primitiveCount;
     entry.startVertex = draw.indices ? 0 : draw.firstVertex;

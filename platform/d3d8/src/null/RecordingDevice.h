@@ -6,7 +6,8 @@
 #include "DeviceCore.h"
 #include "Direct3DCore.h"
 
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/CallLog.h"
+#include "d3d8/RecordingControls.h"
 
 #include <memory>
 #include <vector>
@@ -47,8 +48,8 @@ public:
     HRESULT Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                   DWORD stencil) override;
 
-    const std::vector<LoggedEntry>& Log() const override { return log_; }
-    void ClearLog() override { log_.clear(); }
+    const std::vector<LoggedEntry>& Log() const override { return m_Log; }
+    void ClearLog() override { m_Log.clear(); }
     void SetCooperativeLevel(CooperativeLevel level) override { SetLevel(level); }
     unsigned LiveResources(D3DPOOL pool) const override { return CountResources(pool); }
     DWORD BehaviorFlags() const override { return Behavior(); }
@@ -66,7 +67,7 @@ protected:
 private:
     void Note(LoggedCall call);
 
-    std::vector<LoggedEntry> log_;
+    std::vector<LoggedEntry> m_Log;
 };
 
 } // namespace D3D8

@@ -1,4 +1,4 @@
-#include "d3d8/DeviceBackend.h"
+#include "d3d8/RecordingControls.h"
 
 namespace D3D8
 {
@@ -26,8 +26,7 @@ D3DCAPS8 DefaultCaps(D3DDEVTYPE type)
 
 RecordingSetup& RecordingSetup::Inst()
 {
-    static RecordingSetup setup;
-    return setup;
+    return CreateInstance();
 }
 
 RecordingSetup::RecordingSetup()
@@ -37,87 +36,87 @@ RecordingSetup::RecordingSetup()
 
 void RecordingSetup::Defaults()
 {
-    halCaps_ = DefaultCaps(D3DDEVTYPE_HAL);
-    refCaps_ = DefaultCaps(D3DDEVTYPE_REF);
-    modes_.clear();
+    m_HalCaps = DefaultCaps(D3DDEVTYPE_HAL);
+    m_RefCaps = DefaultCaps(D3DDEVTYPE_REF);
+    m_Modes.clear();
     for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
         for (auto size : {std::pair<UINT, UINT>{640, 480}, {800, 600}, {1024, 768}})
-            modes_.push_back(D3DDISPLAYMODE{size.first, size.second, 60, format});
-    desktop_ = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
-    unsupportedFormats_.clear();
-    unmatchedDepthStencils_.clear();
-    multiSamples_.clear();
+            m_Modes.push_back(D3DDISPLAYMODE{size.first, size.second, 60, format});
+    m_Desktop = D3DDISPLAYMODE{1024, 768, 60, D3DFMT_X8R8G8B8};
+    m_UnsupportedFormats.clear();
+    m_UnmatchedDepthStencils.clear();
+    m_MultiSamples.clear();
     ClearFailures();
 }
 
 D3DCAPS8& RecordingSetup::Caps(D3DDEVTYPE type)
 {
-    return type == D3DDEVTYPE_REF ? refCaps_ : halCaps_;
+    return type == D3DDEVTYPE_REF ? m_RefCaps : m_HalCaps;
 }
 
 std::vector<D3DDISPLAYMODE>& RecordingSetup::Modes()
 {
-    return modes_;
+    return m_Modes;
 }
 
 D3DDISPLAYMODE& RecordingSetup::DesktopMode()
 {
-    return desktop_;
+    return m_Desktop;
 }
 
 void RecordingSetup::SetFormatSupported(DWORD usage, D3DFORMAT format, bool supported)
 {
     if (supported)
-        unsupportedFormats_.erase({usage, format});
+        m_UnsupportedFormats.erase({usage, format});
     else
-        unsupportedFormats_.insert({usage, format});
+        m_UnsupportedFormats.insert({usage, format});
 }
 
 bool RecordingSetup::IsFormatSupported(DWORD usage, D3DFORMAT format) const
 {
-    return unsupportedFormats_.count({usage, format}) == 0;
+    return m_UnsupportedFormats.count({usage, format}) == 0;
 }
 
 void RecordingSetup::SetDepthStencilMatch(D3DFORMAT renderTarget, D3DFORMAT depthStencil, bool matches)
 {
     if (matches)
-        unmatchedDepthStencils_.erase({renderTarget, depthStencil});
+        m_UnmatchedDepthStencils.erase({renderTarget, depthStencil});
     else
-        unmatchedDepthStencils_.insert({renderTarget, depthStencil});
+        m_UnmatchedDepthStencils.insert({renderTarget, depthStencil});
 }
 
 bool RecordingSetup::DepthStencilMatches(D3DFORMAT renderTarget, D3DFORMAT depthStencil) const
 {
-    return unmatchedDepthStencils_.count({renderTarget, depthStencil}) == 0;
+    return m_UnmatchedDepthStencils.count({renderTarget, depthStencil}) == 0;
 }
 
 void RecordingSetup::SetMultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, bool supported)
 {
     if (supported)
-        multiSamples_.insert({format, type});
+        m_MultiSamples.insert({format, type});
     else
-        multiSamples_.erase({format, type});
+        m_MultiSamples.erase({format, type});
 }
 
 bool RecordingSetup::IsMultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) const
 {
-    return type == D3DMULTISAMPLE_NONE || multiSamples_.count({format, type}) != 0;
+    return type == D3DMULTISAMPLE_NONE || m_MultiSamples.count({format, type}) != 0;
 }
 
 void RecordingSetup::FailCall(Call call, HRESULT result, unsigned times)
 {
-    failures_[static_cast<int>(call)] = Failure{result, times};
+    m_Failures[static_cast<int>(call)] = Failure{result, times};
 }
 
 void RecordingSetup::ClearFailures()
 {
-    for (Failure& failure : failures_)
+    for (Failure& failure : m_Failures)
         failure = Failure{};
 }
 
 HRESULT RecordingSetup::TakeFailure(Call call)
 {
-    Failure& failure = failures_[static_cast<int>(call)];
+    Failure& failure = m_Failures[static_cast<int>(call)];
     if (failure.times == 0)
         return D3D_OK;
     if (failure.times != kAlways)

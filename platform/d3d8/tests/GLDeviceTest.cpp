@@ -1,6 +1,7 @@
 // The OpenGL device against pictures computed from known colours. These tests
-// need an X server (Xvfb in CI): without DISPLAY they are skipped.
-#include "d3d8/DeviceBackend.h"
+// need an X server (Xvfb in CI): without one they are skipped, unless the test
+// command promised a screen (VORN_REQUIRE_SCREEN=1), when they fail.
+#include "d3d8/Backend.h"
 #include "d3d8/d3d8.h"
 #include "d3d8/d3dx8.h"
 
@@ -68,18 +69,31 @@ std::vector<TexturedVertex> Square(float x0, float y0, float x1, float y1, float
             {x1, y0, z, color, 1, 1}};
 }
 
+// The test command sets VORN_REQUIRE_SCREEN=1 when it gives the tests a screen.
+bool ScreenRequired()
+{
+    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
+    return required && std::strcmp(required, "1") == 0;
+}
+
 class GLDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no DISPLAY: the OpenGL device needs an X server (Xvfb)";
         D3D8::SelectBackend(D3D8::Backend::OpenGL);
-        // Xvfb now and then resets a new connection; a few tries ride over it.
-        for (int attempt = 0; attempt < 5 && !d3d_; ++attempt)
-            d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d_, nullptr);
+        if (std::getenv("DISPLAY"))
+        {
+            // Xvfb now and then resets a new connection; a few tries ride over it.
+            for (int attempt = 0; attempt < 5 && !m_D3D; ++attempt)
+                m_D3D = Direct3DCreate8(D3D_SDK_VERSION);
+        }
+        if (!m_D3D)
+        {
+            if (ScreenRequired())
+                FAIL() << "no OpenGL window can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
+            GTEST_SKIP() << "no OpenGL window can be opened: the OpenGL device needs an X server (Xvfb)";
+        }
         D3DPRESENT_PARAMETERS p{};
         p.BackBufferWidth = p.BackBufferHeight = kSize;
         p.BackBufferFormat = D3DFMT_X8R8G8B8;
@@ -87,37 +101,37 @@ protected:
         p.Windowed = TRUE;
         p.EnableAutoDepthStencil = TRUE;
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
-                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device_),
+        ASSERT_EQ(m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &m_Device),
                   D3D_OK);
-        device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 0, 255), 1.0f, 0);
+        m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 0, 255), 1.0f, 0);
     }
 
     void TearDown() override
     {
-        if (device_)
+        if (m_Device)
         {
-            EXPECT_EQ(device_->Release(), 0u);
+            EXPECT_EQ(m_Device->Release(), 0u);
         }
-        if (d3d_)
-            d3d_->Release();
+        if (m_D3D)
+            m_D3D->Release();
         D3D8::SelectBackend(D3D8::Backend::Recording);
     }
 
     void DrawStrip(const std::vector<TexturedVertex>& vertices, DWORD fvf = kTexturedFvf)
     {
-        device_->SetVertexShader(fvf);
-        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, UINT(vertices.size() - 2), vertices.data(),
-                                           sizeof(TexturedVertex)),
+        m_Device->SetVertexShader(fvf);
+        ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, UINT(vertices.size() - 2), vertices.data(),
+                                            sizeof(TexturedVertex)),
                   D3D_OK);
     }
 
     IDirect3DTexture8* MakeTexture(UINT width, UINT height, const std::vector<DWORD>& texels)
     {
         IDirect3DTexture8* texture = nullptr;
-        EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+        EXPECT_EQ(m_Device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
                   D3D_OK);
         D3DLOCKED_RECT locked{};
         texture->LockRect(0, &locked, nullptr, 0);
@@ -129,10 +143,10 @@ protected:
 
     void PointSampling(DWORD stage)
     {
-        device_->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-        device_->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_POINT);
-        device_->SetTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
-        device_->SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+        m_Device->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        m_Device->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        m_Device->SetTextureStageState(stage, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+        m_Device->SetTextureStageState(stage, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
     }
 
     // The back buffer through a screenshot, read back by the texture loader: A8R8G8B8, top row first.
@@ -141,36 +155,37 @@ protected:
         // Tests run side by side: each writes its own file.
         const std::string path = testing::TempDir() + "d3d8_gl_" +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-        ASSERT_TRUE(D3D8::SaveScreenshot(device_, path.c_str()));
+        ASSERT_TRUE(D3D8::SaveScreenshot(m_Device, path.c_str()));
         std::ifstream file(path, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
                                       std::istreambuf_iterator<char>());
         IDirect3DTexture8* shot = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT,
-                                                      D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &shot),
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_Device, bytes.data(), UINT(bytes.size()),
+                                                      D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
+                                                      D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                      nullptr, nullptr, &shot),
                   D3D_OK);
         D3DLOCKED_RECT locked{};
         shot->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
-        pixels_.resize(kSize * kSize);
+        m_Pixels.resize(kSize * kSize);
         for (UINT y = 0; y < kSize; ++y)
-            std::memcpy(&pixels_[y * kSize], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, kSize * 4);
+            std::memcpy(&m_Pixels[y * kSize], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, kSize * 4);
         shot->UnlockRect(0);
         shot->Release();
     }
 
     void ExpectPixel(UINT x, UINT y, Color expected, int tolerance = 4)
     {
-        const DWORD p = pixels_[y * kSize + x];
+        const DWORD p = m_Pixels[y * kSize + x];
         const Color got{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
         EXPECT_NEAR(got.r, expected.r, tolerance) << "red at " << x << ", " << y;
         EXPECT_NEAR(got.g, expected.g, tolerance) << "green at " << x << ", " << y;
         EXPECT_NEAR(got.b, expected.b, tolerance) << "blue at " << x << ", " << y;
     }
 
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    std::vector<DWORD> pixels_;
+    IDirect3D8* m_D3D = nullptr;
+    IDirect3DDevice8* m_Device = nullptr;
+    std::vector<DWORD> m_Pixels;
 };
 
 const Color kClear{0, 0, 255};
@@ -196,17 +211,17 @@ TEST_F(GLDeviceTest, LitTexturedQuad)
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
     light.Direction = D3DVECTOR{0.0f, -1.0f, 1.0f}; // 45 degrees off the normal
-    device_->SetMaterial(&material);
-    device_->SetLight(0, &light);
-    device_->LightEnable(0, TRUE);
-    device_->SetRenderState(D3DRS_LIGHTING, TRUE);
-    device_->SetRenderState(D3DRS_AMBIENT, Argb(0, 32, 32, 32));
-    device_->SetTexture(0, texture);
+    m_Device->SetMaterial(&material);
+    m_Device->SetLight(0, &light);
+    m_Device->LightEnable(0, TRUE);
+    m_Device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_Device->SetRenderState(D3DRS_AMBIENT, Argb(0, 32, 32, 32));
+    m_Device->SetTexture(0, texture);
     PointSampling(0);
-    device_->BeginScene();
-    device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
-    device_->EndScene();
+    m_Device->BeginScene();
+    m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
+    m_Device->EndScene();
     Capture();
 
     const float lit = std::sqrt(0.5f);
@@ -215,19 +230,19 @@ TEST_F(GLDeviceTest, LitTexturedQuad)
     ExpectPixel(32, 24, {shade(255, 1.0f), shade(128, 0.5f), shade(0, 0.8f)});
     ExpectPixel(32, 40, {shade(100, 1.0f), shade(100, 0.5f), shade(100, 0.8f)});
     ExpectPixel(4, 4, kClear);
-    device_->SetTexture(0, nullptr);
+    m_Device->SetTexture(0, nullptr);
     texture->Release();
 }
 
 TEST_F(GLDeviceTest, AlphaBlending)
 {
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_Device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    m_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     DrawStrip(Square(-1, -1, 0, 1, 0.5f, Argb(64, 255, 0, 0)), kTexturedFvf);
     Capture();
     const float a = 64.0f / 255.0f;
@@ -241,22 +256,22 @@ TEST_F(GLDeviceTest, TwoStageCombinerWithTempAndFactor)
     IDirect3DTexture8* second = MakeTexture(1, 1, {Argb(255, 128, 64, 255)});
     const DWORD diffuse = Argb(255, 128, 200, 100);
     const DWORD factor = Argb(255, 64, 128, 192);
-    device_->SetTexture(0, first);
-    device_->SetTexture(1, second);
+    m_Device->SetTexture(0, first);
+    m_Device->SetTexture(1, second);
     // Stage 0: texture x diffuse into TEMP. Stage 1: diffuse + texture x factor. Stage 2: TEMP x that.
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device_->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
-    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
-    device_->SetTextureStageState(1, D3DTSS_COLORARG0, D3DTA_CURRENT);
-    device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-    device_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device_->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEMP);
-    device_->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_Device->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
+    m_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+    m_Device->SetTextureStageState(1, D3DTSS_COLORARG0, D3DTA_CURRENT);
+    m_Device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_Device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    m_Device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    m_Device->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_Device->SetTextureStageState(2, D3DTSS_COLORARG1, D3DTA_TEMP);
+    m_Device->SetTextureStageState(2, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    m_Device->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
     DrawStrip(Square(-1, -1, 1, 1, 0.5f, diffuse));
     Capture();
 
@@ -267,8 +282,8 @@ TEST_F(GLDeviceTest, TwoStageCombinerWithTempAndFactor)
         return int(temp * current * 255 + 0.5f);
     };
     ExpectPixel(32, 32, {channel(200, 128, 128, 64), channel(100, 200, 64, 128), channel(50, 100, 255, 192)});
-    device_->SetTexture(0, nullptr);
-    device_->SetTexture(1, nullptr);
+    m_Device->SetTexture(0, nullptr);
+    m_Device->SetTexture(1, nullptr);
     first->Release();
     second->Release();
 }
@@ -277,27 +292,27 @@ TEST_F(GLDeviceTest, DepthCompareShadowLookup)
 {
     IDirect3DTexture8* colorTarget = nullptr;
     IDirect3DTexture8* depthMap = nullptr;
-    ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                     &colorTarget),
+    ASSERT_EQ(m_Device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                      D3DPOOL_DEFAULT, &colorTarget),
               D3D_OK);
-    ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT,
-                                     &depthMap),
+    ASSERT_EQ(m_Device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, D3DPOOL_DEFAULT,
+                                      &depthMap),
               D3D_OK);
     IDirect3DSurface8 *colorSurface = nullptr, *depthSurface = nullptr, *back = nullptr, *backDepth = nullptr;
     colorTarget->GetSurfaceLevel(0, &colorSurface);
     depthMap->GetSurfaceLevel(0, &depthSurface);
-    device_->GetRenderTarget(&back);
-    device_->GetDepthStencilSurface(&backDepth);
+    m_Device->GetRenderTarget(&back);
+    m_Device->GetDepthStencilSurface(&backDepth);
 
     // The caster pass: depth only, an occluder over the left half at depth 0.25.
-    ASSERT_EQ(device_->SetRenderTarget(colorSurface, depthSurface), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    ASSERT_EQ(m_Device->SetRenderTarget(colorSurface, depthSurface), D3D_OK);
+    m_Device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
     DrawStrip(Square(-1, -1, 0, 1, 0.25f, Argb(255, 255, 255, 255)));
-    device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    m_Device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
 
     // The receiver at depth 0.5 samples the map through camera-space positions.
-    ASSERT_EQ(device_->SetRenderTarget(back, backDepth), D3D_OK);
+    ASSERT_EQ(m_Device->SetRenderTarget(back, backDepth), D3D_OK);
     D3DMATRIX toShadow{};
     toShadow._11 = 0.5f;
     toShadow._22 = -0.5f;
@@ -305,17 +320,17 @@ TEST_F(GLDeviceTest, DepthCompareShadowLookup)
     toShadow._41 = 0.5f;
     toShadow._42 = 0.5f;
     toShadow._44 = 1.0f;
-    device_->SetTransform(D3DTS_TEXTURE0, &toShadow);
-    device_->SetTexture(0, depthMap);
+    m_Device->SetTransform(D3DTS_TEXTURE0, &toShadow);
+    m_Device->SetTexture(0, depthMap);
     PointSampling(0);
-    device_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
-    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED);
     DrawStrip(Square(-1, -1, 1, 1, 0.5f, Argb(255, 200, 180, 160)));
     Capture();
     ExpectPixel(16, 32, {0, 0, 0});
     ExpectPixel(48, 32, {200, 180, 160});
 
-    device_->SetTexture(0, nullptr);
+    m_Device->SetTexture(0, nullptr);
     for (IUnknown* object :
          std::vector<IUnknown*>{colorSurface, depthSurface, back, backDepth, colorTarget, depthMap})
         object->Release();
@@ -325,25 +340,25 @@ TEST_F(GLDeviceTest, RenderTextureSampledBack)
 {
     IDirect3DTexture8* target = nullptr;
     ASSERT_EQ(
-        device_->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
+        m_Device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &target),
         D3D_OK);
     IDirect3DSurface8* surface = nullptr;
     target->GetSurfaceLevel(0, &surface);
     ID3DXRenderToSurface* helper = nullptr;
-    ASSERT_EQ(D3DXCreateRenderToSurface(device_, 32, 32, D3DFMT_X8R8G8B8, TRUE, D3DFMT_D24S8, &helper),
+    ASSERT_EQ(D3DXCreateRenderToSurface(m_Device, 32, 32, D3DFMT_X8R8G8B8, TRUE, D3DFMT_D24S8, &helper),
               D3D_OK);
     ASSERT_EQ(helper->BeginScene(surface, nullptr), D3D_OK);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 255, 0), 1.0f, 0);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 255, 0), 1.0f, 0);
     DrawStrip(Square(-1, 0, 1, 1, 0.5f, Argb(255, 255, 0, 0))); // the top half red
     ASSERT_EQ(helper->EndScene(), D3D_OK);
 
-    device_->SetTexture(0, target);
+    m_Device->SetTexture(0, target);
     PointSampling(0);
     DrawStrip(Square(-1, -1, 1, 1, 0.5f, Argb(255, 255, 255, 255)));
     Capture();
     ExpectPixel(32, 8, {255, 0, 0});
     ExpectPixel(32, 56, {0, 255, 0});
-    device_->SetTexture(0, nullptr);
+    m_Device->SetTexture(0, nullptr);
     helper->Release();
     surface->Release();
     target->Release();
@@ -366,25 +381,25 @@ TEST_F(GLDeviceTest, CameraSpaceNormalTexgen)
     view._12 = 1.0f;
     view._21 = -1.0f;
     view._33 = view._44 = 1.0f;
-    device_->SetTransform(D3DTS_VIEW, &view);
+    m_Device->SetTransform(D3DTS_VIEW, &view);
     D3DMATRIX toUv{};
     toUv._11 = 0.25f;
     toUv._22 = -0.25f;
     toUv._41 = 0.5f;
     toUv._42 = 0.5f;
     toUv._44 = 1.0f;
-    device_->SetTransform(D3DTS_TEXTURE0, &toUv);
-    device_->SetTexture(0, texture);
+    m_Device->SetTransform(D3DTS_TEXTURE0, &toUv);
+    m_Device->SetTexture(0, texture);
     PointSampling(0);
-    device_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
-    device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex)), D3D_OK);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+    m_Device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(NormalVertex)), D3D_OK);
     Capture();
     // Camera normal (-0.71, 0.71) gives u = v = 0.32: the red quadrant (the world normal would give green).
     ExpectPixel(32, 32, {255, 0, 0});
-    device_->SetTexture(0, nullptr);
+    m_Device->SetTexture(0, nullptr);
     texture->Release();
 }
 
@@ -401,8 +416,8 @@ TEST_F(GLDeviceTest, PretransformedQuadFollowsThePixelCentreRule)
                                   {47.5f, 7.5f, 0.5f, 1, white},
                                   {15.5f, 23.5f, 0.5f, 1, white},
                                   {47.5f, 23.5f, 0.5f, 1, white}};
-    device_->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+    m_Device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
     Capture();
     const Color inside{255, 255, 255};
     ExpectPixel(16, 8, inside, 0);
@@ -433,16 +448,16 @@ TEST_F(GLDeviceTest, IndexedVertexBlending)
         return v;
     };
     const D3DMATRIX right = Translation(0.5f, 0.0f), up = Translation(0.0f, 0.5f), identity = Identity();
-    device_->SetTransform(D3DTS_WORLDMATRIX(0), &identity);
-    device_->SetTransform(D3DTS_WORLDMATRIX(12), &right);
-    device_->SetTransform(D3DTS_WORLDMATRIX(5), &up);
-    device_->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_3WEIGHTS);
-    device_->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
-    device_->SetVertexShader(D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_DIFFUSE);
+    m_Device->SetTransform(D3DTS_WORLDMATRIX(0), &identity);
+    m_Device->SetTransform(D3DTS_WORLDMATRIX(12), &right);
+    m_Device->SetTransform(D3DTS_WORLDMATRIX(5), &up);
+    m_Device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_3WEIGHTS);
+    m_Device->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE);
+    m_Device->SetVertexShader(D3DFVF_XYZB4 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_DIFFUSE);
     const auto redQuad = quad(-0.75f, -0.25f, -0.25f, 0.25f, 1.0f, {12, 0, 0, 0}, red);
     const auto greenQuad = quad(-0.75f, -0.75f, -0.25f, -0.25f, 0.5f, {12, 0, 0, 5}, green);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, redQuad.data(), sizeof(BlendVertex)), D3D_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, greenQuad.data(), sizeof(BlendVertex)),
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, redQuad.data(), sizeof(BlendVertex)), D3D_OK);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, greenQuad.data(), sizeof(BlendVertex)),
               D3D_OK);
     Capture();
     ExpectPixel(30, 28, {255, 0, 0}); // red moved from x = -0.5 to 0
@@ -461,17 +476,17 @@ TEST_F(GLDeviceTest, ManagedTextureSurvivesReset)
     p.Windowed = TRUE;
     p.EnableAutoDepthStencil = TRUE;
     p.AutoDepthStencilFormat = D3DFMT_D16;
-    device_->SetTexture(0, texture);
+    m_Device->SetTexture(0, texture);
     DrawStrip(Square(-1, -1, 1, 1, 0.5f, Argb(255, 255, 255, 255))); // uploads the texture once
-    ASSERT_EQ(device_->Reset(&p), D3D_OK);
-    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device_->SetTexture(0, texture);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 0, 255), 1.0f, 0);
+    ASSERT_EQ(m_Device->Reset(&p), D3D_OK);
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->SetTexture(0, texture);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 0, 255), 1.0f, 0);
     DrawStrip(Square(-1, -1, 0, 1, 0.5f, Argb(255, 255, 255, 255)));
     Capture();
     ExpectPixel(16, 32, {10, 200, 30});
     ExpectPixel(48, 32, kClear);
-    device_->SetTexture(0, nullptr);
+    m_Device->SetTexture(0, nullptr);
     texture->Release();
 }
 
@@ -481,15 +496,15 @@ TEST_F(GLDeviceTest, MultisampledBackBuffer)
     for (D3DMULTISAMPLE_TYPE type :
          {D3DMULTISAMPLE_8_SAMPLES, D3DMULTISAMPLE_4_SAMPLES, D3DMULTISAMPLE_2_SAMPLES})
         if (samples == D3DMULTISAMPLE_NONE &&
-            d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, type) == D3D_OK &&
-            d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D24S8, TRUE, type) == D3D_OK)
+            m_D3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, type) == D3D_OK &&
+            m_D3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_D24S8, TRUE, type) == D3D_OK)
             samples = type;
     if (samples == D3DMULTISAMPLE_NONE)
         GTEST_SKIP() << "this GL offers no multisampling";
     if (samples != D3DMULTISAMPLE_8_SAMPLES)
     {
-        EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
-                                                   D3DMULTISAMPLE_8_SAMPLES),
+        EXPECT_EQ(m_D3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE,
+                                                    D3DMULTISAMPLE_8_SAMPLES),
                   D3DERR_NOTAVAILABLE)
             << "the answers follow the GL's limit";
     }
@@ -501,12 +516,12 @@ TEST_F(GLDeviceTest, MultisampledBackBuffer)
     p.Windowed = TRUE;
     p.EnableAutoDepthStencil = TRUE;
     p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    ASSERT_EQ(device_->Reset(&p), D3D_OK);
-    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 0, 255), 1.0f, 0);
+    ASSERT_EQ(m_Device->Reset(&p), D3D_OK);
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Argb(255, 0, 0, 255), 1.0f, 0);
     DrawStrip(Square(-1, -1, 0, 1, 0.5f, Argb(255, 255, 255, 0)));
     Capture();
     ExpectPixel(16, 32, {255, 255, 0});
     ExpectPixel(48, 32, kClear);
-    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }

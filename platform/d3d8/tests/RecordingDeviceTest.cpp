@@ -49,46 +49,46 @@ TEST_F(RecordingTest, AdapterAnswersFollowTheSetup)
     setup.SetMultiSampleSupported(D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, true);
     setup.Caps(D3DDEVTYPE_HAL).MaxVertexBlendMatrices = 2;
 
-    ASSERT_EQ(d3d_->GetAdapterModeCount(0), 1u);
+    ASSERT_EQ(m_D3D->GetAdapterModeCount(0), 1u);
     D3DDISPLAYMODE mode{};
-    EXPECT_EQ(d3d_->EnumAdapterModes(0, 0, &mode), D3D_OK);
+    EXPECT_EQ(m_D3D->EnumAdapterModes(0, 0, &mode), D3D_OK);
     EXPECT_EQ(mode.Width, 1280u);
-    EXPECT_EQ(d3d_->EnumAdapterModes(0, 1, &mode), D3DERR_INVALIDCALL);
-    EXPECT_EQ(d3d_->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(m_D3D->EnumAdapterModes(0, 1, &mode), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_D3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
     EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
 
     const auto check = [this](DWORD usage, D3DFORMAT format)
-    { return d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, D3DRTYPE_SURFACE, format); };
+    { return m_D3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, D3DRTYPE_SURFACE, format); };
     EXPECT_EQ(check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D16), D3D_OK);
-    EXPECT_EQ(d3d_->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16),
+    EXPECT_EQ(m_D3D->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_D16),
               D3DERR_NOTAVAILABLE);
     EXPECT_EQ(
-        d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES),
+        m_D3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_4_SAMPLES),
         D3D_OK);
     EXPECT_EQ(
-        d3d_->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_8_SAMPLES),
+        m_D3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, TRUE, D3DMULTISAMPLE_8_SAMPLES),
         D3DERR_NOTAVAILABLE);
     D3DCAPS8 caps{};
-    EXPECT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(m_D3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     EXPECT_EQ(caps.MaxVertexBlendMatrices, 2u);
-    EXPECT_EQ(d3d_->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_D3D->GetDeviceCaps(1, D3DDEVTYPE_HAL, &caps), D3DERR_INVALIDCALL);
 }
 
 TEST_F(RecordingTest, DeviceKeepsHowItWasCreated)
 {
-    EXPECT_EQ(recorder_->DeviceType(), D3DDEVTYPE_HAL);
-    EXPECT_EQ(recorder_->BehaviorFlags(), D3DCREATE_HARDWARE_VERTEXPROCESSING);
-    EXPECT_EQ(recorder_->PresentParameters().BackBufferWidth, 640u);
+    EXPECT_EQ(m_Recorder->DeviceType(), D3DDEVTYPE_HAL);
+    EXPECT_EQ(m_Recorder->BehaviorFlags(), D3DCREATE_HARDWARE_VERTEXPROCESSING);
+    EXPECT_EQ(m_Recorder->PresentParameters().BackBufferWidth, 640u);
     IDirect3DSurface8* back = nullptr;
-    ASSERT_EQ(device_->GetRenderTarget(&back), D3D_OK);
+    ASSERT_EQ(m_Device->GetRenderTarget(&back), D3D_OK);
     D3DSURFACE_DESC desc{};
     back->GetDesc(&desc);
     back->Release();
     EXPECT_EQ(desc.Width, 640u);
     EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
     DWORD zenable = 0;
-    device_->GetRenderState(D3DRS_ZENABLE, &zenable);
+    m_Device->GetRenderState(D3DRS_ZENABLE, &zenable);
     EXPECT_EQ(zenable, DWORD(D3DZB_TRUE)) << "an automatic depth buffer starts with the depth test on";
 }
 
@@ -97,13 +97,13 @@ TEST_F(RecordingTest, FullScreenNeedsAListedMode)
     D3DPRESENT_PARAMETERS p = D3D8Test::WindowedParameters(1366, 768);
     p.Windowed = FALSE;
     IDirect3DDevice8* second = nullptr;
-    EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
-                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &second),
+    EXPECT_EQ(m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
+                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &second),
               D3DERR_INVALIDCALL);
     p = D3D8Test::WindowedParameters(800, 600);
     p.Windowed = FALSE;
-    ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_REF, D3D8::MainWindowToken(),
-                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &second),
+    ASSERT_EQ(m_D3D->CreateDevice(0, D3DDEVTYPE_REF, D3D8::MainWindowToken(),
+                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &second),
               D3D_OK);
     EXPECT_EQ(second->Release(), 0u);
 }
@@ -113,14 +113,14 @@ TEST_F(RecordingTest, LogsTheFrameWithTheStatesInForce)
 {
     IDirect3DVertexBuffer8* vertices = MakeVertexBuffer(kQuad, sizeof(kQuad), kLitFvf);
     IDirect3DIndexBuffer8* indices = nullptr;
-    ASSERT_EQ(device_->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    ASSERT_EQ(m_Device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
     BYTE* data = nullptr;
     ASSERT_EQ(indices->Lock(0, 12, &data, 0), D3D_OK);
     const WORD quadIndices[6] = {0, 1, 2, 2, 1, 3};
     std::memcpy(data, quadIndices, sizeof(quadIndices));
     indices->Unlock();
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(m_Device->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
     EXPECT_EQ(texture->GetLevelCount(), 3u);
 
     D3DMATERIAL8 material{};
@@ -131,31 +131,31 @@ TEST_F(RecordingTest, LogsTheFrameWithTheStatesInForce)
     light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
     const D3DMATRIX world = Matrix(2, 1, 0, 0);
 
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
-    device_->BeginScene();
-    device_->SetTransform(D3DTS_WORLD, &world);
-    device_->SetMaterial(&material);
-    device_->SetLight(0, &light);
-    device_->LightEnable(0, TRUE);
-    device_->SetTexture(0, texture);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device_->SetVertexShader(kLitFvf);
-    device_->SetStreamSource(0, vertices, sizeof(LitVertex));
-    device_->SetIndices(indices, 0);
-    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    m_Device->BeginScene();
+    m_Device->SetTransform(D3DTS_WORLD, &world);
+    m_Device->SetMaterial(&material);
+    m_Device->SetLight(0, &light);
+    m_Device->LightEnable(0, TRUE);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_Device->SetVertexShader(kLitFvf);
+    m_Device->SetStreamSource(0, vertices, sizeof(LitVertex));
+    m_Device->SetIndices(indices, 0);
+    ASSERT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
 
     struct LineVertex
     {
         float x, y, z;
         DWORD color;
     } line[2] = {{0, 0, 0, 0xFFFF0000}, {1, 1, 1, 0xFF00FF00}};
-    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(LineVertex)), D3D_OK);
-    device_->EndScene();
-    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(LineVertex)), D3D_OK);
+    m_Device->EndScene();
+    m_Device->Present(nullptr, nullptr, nullptr, nullptr);
 
-    const auto& log = recorder_->Log();
+    const auto& log = m_Recorder->Log();
     EXPECT_EQ(Calls(log), (std::vector<LoggedCall>{
                               LoggedCall::Clear, LoggedCall::BeginScene, LoggedCall::DrawIndexedPrimitive,
                               LoggedCall::DrawPrimitiveUP, LoggedCall::EndScene, LoggedCall::Present}));
@@ -188,11 +188,11 @@ TEST_F(RecordingTest, LogsTheFrameWithTheStatesInForce)
     EXPECT_EQ(std::memcmp(lineDraw.vertices.data(), line, sizeof(line)), 0);
 
     IDirect3DBaseTexture8* bound = nullptr;
-    device_->GetTexture(0, &bound);
+    m_Device->GetTexture(0, &bound);
     EXPECT_EQ(bound, texture);
     bound->Release();
-    device_->SetTexture(0, nullptr);
-    device_->SetIndices(nullptr, 0);
+    m_Device->SetTexture(0, nullptr);
+    m_Device->SetIndices(nullptr, 0);
     EXPECT_EQ(texture->Release(), 0u);
     EXPECT_EQ(indices->Release(), 0u);
     EXPECT_EQ(vertices->Release(), 0u);
@@ -201,42 +201,42 @@ TEST_F(RecordingTest, LogsTheFrameWithTheStatesInForce)
 TEST_F(RecordingTest, DrawingFromMemoryUnbindsStreamZero)
 {
     IDirect3DVertexBuffer8* vertices = MakeVertexBuffer(kQuad, sizeof(kQuad), kLitFvf);
-    device_->SetStreamSource(0, vertices, sizeof(LitVertex));
-    device_->SetVertexShader(kLitFvf);
-    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(LitVertex));
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    m_Device->SetStreamSource(0, vertices, sizeof(LitVertex));
+    m_Device->SetVertexShader(kLitFvf);
+    m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(LitVertex));
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(vertices->Release(), 0u) << "the device let go of its binding";
 }
 
 TEST_F(RecordingTest, ReadBacksGiveWhatWasSet)
 {
     DWORD value = 0;
-    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF3F3F3F);
-    device_->GetRenderState(D3DRS_TEXTUREFACTOR, &value);
+    m_Device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF3F3F3F);
+    m_Device->GetRenderState(D3DRS_TEXTUREFACTOR, &value);
     EXPECT_EQ(value, 0xFF3F3F3Fu);
-    device_->SetTextureStageState(6, D3DTSS_COLORARG1, D3DTA_TEMP);
-    device_->GetTextureStageState(6, D3DTSS_COLORARG1, &value);
+    m_Device->SetTextureStageState(6, D3DTSS_COLORARG1, D3DTA_TEMP);
+    m_Device->GetTextureStageState(6, D3DTSS_COLORARG1, &value);
     EXPECT_EQ(value, D3DTA_TEMP);
-    EXPECT_EQ(device_->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_ADD), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_ADD), D3DERR_INVALIDCALL);
     D3DMATERIAL8 material{};
     material.Power = 12.0f;
-    device_->SetMaterial(&material);
+    m_Device->SetMaterial(&material);
     D3DMATERIAL8 back{};
-    device_->GetMaterial(&back);
+    m_Device->GetMaterial(&back);
     EXPECT_EQ(back.Power, 12.0f);
     const D3DMATRIX bone = Matrix(1, 5, 6, 7);
-    EXPECT_EQ(device_->SetTransform(D3DTS_WORLDMATRIX(12), &bone), D3D_OK);
+    EXPECT_EQ(m_Device->SetTransform(D3DTS_WORLDMATRIX(12), &bone), D3D_OK);
     D3DMATRIX read{};
-    device_->GetTransform(D3DTS_WORLDMATRIX(12), &read);
+    m_Device->GetTransform(D3DTS_WORLDMATRIX(12), &read);
     EXPECT_EQ(read._42, 6.0f);
-    device_->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    device_->GetVertexShader(&value);
+    m_Device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    m_Device->GetVertexShader(&value);
     EXPECT_EQ(value, DWORD(D3DFVF_XYZ | D3DFVF_DIFFUSE));
     BOOL enabled = TRUE;
-    EXPECT_EQ(device_->GetLightEnable(3, &enabled), D3DERR_INVALIDCALL) << "a light never set";
-    device_->LightEnable(3, TRUE);
+    EXPECT_EQ(m_Device->GetLightEnable(3, &enabled), D3DERR_INVALIDCALL) << "a light never set";
+    m_Device->LightEnable(3, TRUE);
     D3DLIGHT8 light{};
-    ASSERT_EQ(device_->GetLight(3, &light), D3D_OK);
+    ASSERT_EQ(m_Device->GetLight(3, &light), D3D_OK);
     EXPECT_EQ(light.Type, D3DLIGHT_DIRECTIONAL);
     EXPECT_EQ(light.Direction.z, 1.0f);
 }
@@ -245,11 +245,11 @@ TEST_F(RecordingTest, IndicesFromFilesAreBoundsChecked)
 {
     const D3DMATRIX m = Matrix(1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(device_->SetTransform(D3DTS_WORLDMATRIX(256), &m), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetTransform(D3DTS_WORLDMATRIX(256), &m), D3DERR_INVALIDCALL);
     const float constants[8] = {};
-    EXPECT_EQ(device_->SetVertexShaderConstant(95, constants, 1), D3D_OK);
-    EXPECT_EQ(device_->SetVertexShaderConstant(95, constants, 2), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->SetVertexShaderConstant(0xFFFFFFFF, constants, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetVertexShaderConstant(95, constants, 1), D3D_OK);
+    EXPECT_EQ(m_Device->SetVertexShaderConstant(95, constants, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetVertexShaderConstant(0xFFFFFFFF, constants, 2), D3DERR_INVALIDCALL);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("ERROR> World matrix 256 is out of range"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR> Vertex shader constants 95 to 96 are out of range"), std::string::npos) << log;
@@ -259,22 +259,23 @@ TEST_F(RecordingTest, DrawsThatWouldReadPastTheirDataAreRefused)
 {
     IDirect3DVertexBuffer8* vertices = MakeVertexBuffer(kQuad, sizeof(kQuad), kLitFvf);
     IDirect3DIndexBuffer8* indices = nullptr;
-    device_->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices);
+    m_Device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices);
     BYTE* data = nullptr;
     indices->Lock(0, 0, &data, 0);
     const WORD bad[3] = {0, 1, 9};
     std::memcpy(data, bad, sizeof(bad));
     indices->Unlock();
-    device_->SetVertexShader(kLitFvf);
-    device_->SetStreamSource(0, vertices, sizeof(LitVertex));
-    device_->SetIndices(indices, 0);
+    m_Device->SetVertexShader(kLitFvf);
+    m_Device->SetStreamSource(0, vertices, sizeof(LitVertex));
+    m_Device->SetIndices(indices, 0);
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 1, 1), D3DERR_INVALIDCALL);
-    device_->SetStreamSource(0, vertices, 12);
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_POINTLIST, 0, 1), D3DERR_INVALIDCALL) << "stride below the format";
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_TRIANGLELIST, 2, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 1, 1), D3DERR_INVALIDCALL);
+    m_Device->SetStreamSource(0, vertices, 12);
+    EXPECT_EQ(m_Device->DrawPrimitive(D3DPT_POINTLIST, 0, 1), D3DERR_INVALIDCALL)
+        << "stride below the format";
     BYTE* locked = nullptr;
     EXPECT_EQ(vertices->Lock(100, 100, &locked, 0), D3DERR_INVALIDCALL);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -285,8 +286,8 @@ TEST_F(RecordingTest, DrawsThatWouldReadPastTheirDataAreRefused)
         << log;
     EXPECT_TRUE(Draws().empty());
 
-    device_->SetStreamSource(0, nullptr, 0);
-    device_->SetIndices(nullptr, 0);
+    m_Device->SetStreamSource(0, nullptr, 0);
+    m_Device->SetIndices(nullptr, 0);
     indices->Release();
     vertices->Release();
 }
@@ -294,44 +295,44 @@ TEST_F(RecordingTest, DrawsThatWouldReadPastTheirDataAreRefused)
 TEST_F(RecordingTest, StateBlocksRecordWithoutApplyingAndReplayInOrder)
 {
     IDirect3DTexture8* texture = nullptr;
-    device_->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture);
-    ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
-    device_->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device_->SetTexture(0, texture);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-    device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_Device->CreateTexture(2, 2, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture);
+    ASSERT_EQ(m_Device->BeginStateBlock(), D3D_OK);
+    m_Device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    m_Device->SetTexture(0, texture);
+    m_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    m_Device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     DWORD token = 0;
-    ASSERT_EQ(device_->EndStateBlock(&token), D3D_OK);
+    ASSERT_EQ(m_Device->EndStateBlock(&token), D3D_OK);
     EXPECT_NE(token, 0u);
 
     DWORD value = 0;
-    device_->GetRenderState(D3DRS_CULLMODE, &value);
+    m_Device->GetRenderState(D3DRS_CULLMODE, &value);
     EXPECT_EQ(value, DWORD(D3DCULL_CCW)) << "recording does not apply";
     IDirect3DBaseTexture8* bound = nullptr;
-    device_->GetTexture(0, &bound);
+    m_Device->GetTexture(0, &bound);
     EXPECT_EQ(bound, nullptr);
 
     EXPECT_EQ(texture->Release(), 0u); // the block holds it
-    ASSERT_EQ(device_->ApplyStateBlock(token), D3D_OK);
-    device_->GetRenderState(D3DRS_CULLMODE, &value);
+    ASSERT_EQ(m_Device->ApplyStateBlock(token), D3D_OK);
+    m_Device->GetRenderState(D3DRS_CULLMODE, &value);
     EXPECT_EQ(value, DWORD(D3DCULL_NONE));
-    device_->GetRenderState(D3DRS_ZWRITEENABLE, &value);
+    m_Device->GetRenderState(D3DRS_ZWRITEENABLE, &value);
     EXPECT_EQ(value, DWORD(TRUE)) << "later calls of a block win";
-    device_->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+    m_Device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
     EXPECT_EQ(value, DWORD(D3DTOP_SELECTARG2));
-    device_->GetTexture(0, &bound);
+    m_Device->GetTexture(0, &bound);
     ASSERT_NE(bound, nullptr);
     D3DSURFACE_DESC desc{};
     static_cast<IDirect3DTexture8*>(bound)->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Width, 2u);
     bound->Release();
 
-    EXPECT_EQ(device_->DeleteStateBlock(token), D3D_OK);
-    EXPECT_EQ(device_->ApplyStateBlock(token), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->EndStateBlock(&token), D3DERR_INVALIDCALL) << "no block is being recorded";
-    device_->SetTexture(0, nullptr);
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 0u);
+    EXPECT_EQ(m_Device->DeleteStateBlock(token), D3D_OK);
+    EXPECT_EQ(m_Device->ApplyStateBlock(token), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->EndStateBlock(&token), D3DERR_INVALIDCALL) << "no block is being recorded";
+    m_Device->SetTexture(0, nullptr);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_MANAGED), 0u);
 }
 
 TEST_F(RecordingTest, VertexShadersKeepTheirProgramAndLoadDeclarationConstants)
@@ -373,27 +374,27 @@ TEST_F(RecordingTest, VertexShadersKeepTheirProgramAndLoadDeclarationConstants)
                                  c0Bits[3],
                                  D3DVSD_END()};
     DWORD handle = 0;
-    ASSERT_EQ(device_->CreateVertexShader(declaration, tokens, &handle, 0), D3D_OK);
+    ASSERT_EQ(m_Device->CreateVertexShader(declaration, tokens, &handle, 0), D3D_OK);
     EXPECT_EQ(handle & 1, 1u) << "shader handles never look like a vertex format";
-    EXPECT_EQ(recorder_->ShaderFunction(handle), std::vector<DWORD>(tokens, tokens + count));
-    EXPECT_EQ(recorder_->ShaderDeclaration(handle).size(), sizeof(declaration) / sizeof(DWORD));
+    EXPECT_EQ(m_Recorder->ShaderFunction(handle), std::vector<DWORD>(tokens, tokens + count));
+    EXPECT_EQ(m_Recorder->ShaderDeclaration(handle).size(), sizeof(declaration) / sizeof(DWORD));
     code->Release();
 
-    ASSERT_EQ(device_->SetVertexShader(handle), D3D_OK);
+    ASSERT_EQ(m_Device->SetVertexShader(handle), D3D_OK);
     float loaded[4] = {};
-    device_->GetVertexShaderConstant(0, loaded, 1);
+    m_Device->GetVertexShaderConstant(0, loaded, 1);
     EXPECT_EQ(std::memcmp(loaded, c0, sizeof(c0)), 0);
     std::vector<BYTE> vertex(48 * 3);
-    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertex.data(), 40), D3DERR_INVALIDCALL)
+    EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertex.data(), 40), D3DERR_INVALIDCALL)
         << "the declaration reads 48 bytes a vertex";
-    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertex.data(), 48), D3D_OK);
+    EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertex.data(), 48), D3D_OK);
     EXPECT_EQ(Draws().back()->state->vertexShader, handle);
 
-    EXPECT_EQ(device_->DeleteVertexShader(handle), D3D_OK);
+    EXPECT_EQ(m_Device->DeleteVertexShader(handle), D3D_OK);
     DWORD current = 1;
-    device_->GetVertexShader(&current);
+    m_Device->GetVertexShader(&current);
     EXPECT_EQ(current, 0u);
-    EXPECT_EQ(device_->SetVertexShader(handle), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->SetVertexShader(handle), D3DERR_INVALIDCALL);
 }
 
 TEST(ShaderAssembler, ReportsTheFaultyLine)
@@ -435,7 +436,7 @@ TEST_F(RecordingTest, RenderTargetsSwitchTheViewportAndRenderToSurfaceRestores)
 {
     IDirect3DTexture8* target = nullptr;
     ASSERT_EQ(
-        device_->CreateTexture(128, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+        m_Device->CreateTexture(128, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
         D3D_OK);
     IDirect3DSurface8* surface = nullptr;
     ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
@@ -443,33 +444,33 @@ TEST_F(RecordingTest, RenderTargetsSwitchTheViewportAndRenderToSurfaceRestores)
     EXPECT_EQ(surface->LockRect(&locked, nullptr, 0), D3DERR_INVALIDCALL) << "render targets can't be locked";
 
     ID3DXRenderToSurface* helper = nullptr;
-    ASSERT_EQ(D3DXCreateRenderToSurface(device_, 128, 64, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D24S8, &helper),
+    ASSERT_EQ(D3DXCreateRenderToSurface(m_Device, 128, 64, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D24S8, &helper),
               D3D_OK);
     const D3DVIEWPORT8 small{0, 0, 320, 240, 0.0f, 1.0f};
-    device_->SetViewport(&small);
+    m_Device->SetViewport(&small);
     ASSERT_EQ(helper->BeginScene(surface, nullptr), D3D_OK);
     D3DVIEWPORT8 viewport{};
-    device_->GetViewport(&viewport);
+    m_Device->GetViewport(&viewport);
     EXPECT_EQ(viewport.Width, 128u);
     EXPECT_EQ(viewport.Height, 64u);
-    device_->SetVertexShader(kLitFvf);
-    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(LitVertex));
+    m_Device->SetVertexShader(kLitFvf);
+    m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(LitVertex));
     ASSERT_EQ(helper->EndScene(), D3D_OK);
     ASSERT_EQ(Draws().size(), 1u);
     EXPECT_EQ(Draws()[0]->state->renderTarget, surface);
     EXPECT_NE(Draws()[0]->state->depthStencil, nullptr);
 
     IDirect3DSurface8* current = nullptr;
-    device_->GetRenderTarget(&current);
+    m_Device->GetRenderTarget(&current);
     EXPECT_NE(current, surface);
     current->Release();
-    device_->GetViewport(&viewport);
+    m_Device->GetViewport(&viewport);
     EXPECT_EQ(viewport.Width, 320u);
 
-    EXPECT_EQ(device_->SetRenderTarget(surface, nullptr), D3D_OK);
-    device_->GetViewport(&viewport);
+    EXPECT_EQ(m_Device->SetRenderTarget(surface, nullptr), D3D_OK);
+    m_Device->GetViewport(&viewport);
     EXPECT_EQ(viewport.Width, 128u) << "a new target resets the viewport to all of it";
-    EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL)
+    EXPECT_EQ(m_Device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL)
         << "no depth buffer";
     helper->Release();
     surface->Release();

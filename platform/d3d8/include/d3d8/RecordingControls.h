@@ -1,45 +1,22 @@
-// Our own controls of the device layer: which back-end Direct3DCreate8 makes,
-// the window token, the screenshot, and the recording back-end's test
-// controls (adapter answers, failure switches, device loss) and its log.
+// The recording back-end's test controls: the adapter answers and failure
+// switches its devices read (RecordingSetup), and each device's own face
+// (device loss, live resources, creation values, shader tokens, the call log).
 //
-// The recording back-end is the default: it draws nothing, keeps every state,
-// buffer and texture in memory and logs each call that reaches the frame
-// (draws with the states in force, clears, scenes, presents, resets).
+// The recording back-end draws nothing: it keeps every state, buffer and
+// texture in memory and logs each call that reaches the frame (CallLog.h).
 #pragma once
 
-#include "d3d8/DeviceState.h"
+#include "System/Singleton.h"
+#include "d3d8/CallLog.h"
 #include "d3d8/d3d8.h"
 
 #include <limits>
-#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace D3D8
 {
-
-enum class Backend
-{
-    Recording,
-    OpenGL
-};
-
-// Takes effect at the next Direct3DCreate8.
-void SelectBackend(Backend backend);
-Backend SelectedBackend();
-
-// The token the application hands the renderer for its one window.
-inline HWND MainWindowToken()
-{
-    return reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
-}
-
-// Writes the current back buffer (as drawn so far, before Present) to a PNG file.
-// False, with a log line, when the device has no pixels (recording) or the file fails.
-bool SaveScreenshot(IDirect3DDevice8* device, const char* path);
-
-// ---------------------------------------------------------------- recording back-end
 
 // Calls of the recording back-end that can be told to fail.
 enum class Call
@@ -69,9 +46,10 @@ constexpr unsigned kAlways = std::numeric_limits<unsigned>::max();
 
 // Adapter answers and failure switches, process-wide: they are read by the
 // recording Direct3D object and its devices when they are asked.
-class RecordingSetup
+class RecordingSetup : public System::Singleton<RecordingSetup>
 {
 public:
+    // Made with the defaults on the first call; it lives as long as the process.
     static RecordingSetup& Inst();
 
     // Back to the defaults: a HAL and REF device with vs.1.1, 4 blend matrices up to
@@ -100,21 +78,23 @@ public:
     HRESULT TakeFailure(Call call);
 
 private:
+    friend class System::Singleton<RecordingSetup>;
     RecordingSetup();
+    ~RecordingSetup() = default;
 
-    D3DCAPS8 halCaps_{};
-    D3DCAPS8 refCaps_{};
-    std::vector<D3DDISPLAYMODE> modes_;
-    D3DDISPLAYMODE desktop_{};
-    std::set<std::pair<DWORD, D3DFORMAT>> unsupportedFormats_;
-    std::set<std::pair<D3DFORMAT, D3DFORMAT>> unmatchedDepthStencils_;
-    std::set<std::pair<D3DFORMAT, D3DMULTISAMPLE_TYPE>> multiSamples_;
+    D3DCAPS8 m_HalCaps{};
+    D3DCAPS8 m_RefCaps{};
+    std::vector<D3DDISPLAYMODE> m_Modes;
+    D3DDISPLAYMODE m_Desktop{};
+    std::set<std::pair<DWORD, D3DFORMAT>> m_UnsupportedFormats;
+    std::set<std::pair<D3DFORMAT, D3DFORMAT>> m_UnmatchedDepthStencils;
+    std::set<std::pair<D3DFORMAT, D3DMULTISAMPLE_TYPE>> m_MultiSamples;
     struct Failure
     {
         HRESULT result = D3D_OK;
         unsigned times = 0;
     };
-    Failure failures_[static_cast<int>(Call::Count)];
+    Failure m_Failures[static_cast<int>(Call::Count)];
 };
 
 enum class CooperativeLevel
@@ -122,43 +102,6 @@ enum class CooperativeLevel
     Ready,
     Lost,
     NotReset
-};
-
-enum class LoggedCall
-{
-    BeginScene,
-    EndScene,
-    Clear,
-    Present,
-    Reset,
-    DrawPrimitive,
-    DrawIndexedPrimitive,
-    DrawPrimitiveUP,
-    DrawIndexedPrimitiveUP,
-};
-
-// One call that succeeded; the draw fields are set for draws, the clear fields for Clear.
-struct LoggedEntry
-{
-    LoggedCall call = LoggedCall::BeginScene;
-
-    D3DPRIMITIVETYPE primitiveType = D3DPT_TRIANGLELIST;
-    UINT primitiveCount = 0;
-    UINT startVertex = 0; // DrawPrimitive
-    UINT minIndex = 0;    // indexed draws
-    UINT vertexCount = 0; // vertices read (indexed draws: the range given)
-    UINT startIndex = 0;  // DrawIndexedPrimitive
-    UINT stride = 0;
-    D3DFORMAT indexFormat = D3DFMT_UNKNOWN;
-    bool inScene = false;
-    std::vector<BYTE> vertices;               // the vertex range drawn, from minIndex (or startVertex)
-    std::vector<BYTE> indices;                // the indices drawn
-    std::shared_ptr<const DeviceState> state; // the states in force
-
-    DWORD clearFlags = 0;
-    D3DCOLOR clearColor = 0;
-    float clearZ = 0.0f;
-    DWORD clearStencil = 0;
 };
 
 // The recording device's own face.

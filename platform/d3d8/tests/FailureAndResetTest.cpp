@@ -25,22 +25,22 @@ const ColoredVertex kTriangle[3] = {{0, 0, 0, 0xFFFFFFFF}, {1, 0, 0, 0xFFFFFFFF}
 TEST_F(RecordingTest, EveryFailureSwitchFailsItsCall)
 {
     IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    ASSERT_EQ(m_Device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
     IDirect3DVertexBuffer8* vertices = MakeVertexBuffer(kTriangle, sizeof(kTriangle), kColoredFvf);
     struct Case
     {
         Call call;
         std::function<HRESULT()> run;
     };
-    IDirect3DDevice8* d = device_;
+    IDirect3DDevice8* d = m_Device;
     const std::vector<Case> cases = {
         {Call::CreateDevice,
          [this]
          {
              D3DPRESENT_PARAMETERS p = D3D8Test::WindowedParameters();
              IDirect3DDevice8* other = nullptr;
-             const HRESULT r = d3d_->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
-                                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &other);
+             const HRESULT r = m_D3D->CreateDevice(0, D3DDEVTYPE_HAL, D3D8::MainWindowToken(),
+                                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &other);
              if (other)
                  other->Release();
              return r;
@@ -159,7 +159,7 @@ TEST_F(RecordingTest, EveryFailureSwitchFailsItsCall)
          [this]
          {
              D3DCAPS8 caps{};
-             return d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+             return m_D3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
          }},
         {Call::SetRenderTarget,
          [d]
@@ -200,7 +200,7 @@ TEST_F(RecordingTest, EveryFailureSwitchFailsItsCall)
         EXPECT_EQ(c.run(), D3DERR_INVALIDCALL);
         setup.ClearFailures();
         EXPECT_EQ(c.run(), D3D_OK);
-        EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK) << "a good reset ends a failed one";
+        EXPECT_EQ(m_Device->TestCooperativeLevel(), D3D_OK) << "a good reset ends a failed one";
     }
     vertices->Release();
     texture->Release();
@@ -208,75 +208,75 @@ TEST_F(RecordingTest, EveryFailureSwitchFailsItsCall)
 
 TEST_F(RecordingTest, LostDeviceDropsTheFrameUntilReset)
 {
-    device_->SetVertexShader(kColoredFvf);
-    recorder_->SetCooperativeLevel(CooperativeLevel::Lost);
-    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
-    EXPECT_EQ(device_->BeginScene(), D3D_OK);
-    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, kTriangle, sizeof(ColoredVertex)), D3D_OK)
+    m_Device->SetVertexShader(kColoredFvf);
+    m_Recorder->SetCooperativeLevel(CooperativeLevel::Lost);
+    EXPECT_EQ(m_Device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_Device->BeginScene(), D3D_OK);
+    EXPECT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, kTriangle, sizeof(ColoredVertex)), D3D_OK)
         << "draws on a lost device fail silently";
-    EXPECT_EQ(device_->EndScene(), D3D_OK);
-    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_Device->EndScene(), D3D_OK);
+    EXPECT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     D3DPRESENT_PARAMETERS p = D3D8Test::WindowedParameters(800, 600);
-    EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
+    EXPECT_EQ(m_Device->Reset(&p), D3DERR_DEVICELOST);
     EXPECT_TRUE(Draws().empty());
 
-    recorder_->SetCooperativeLevel(CooperativeLevel::NotReset);
-    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
-    ASSERT_EQ(device_->Reset(&p), D3D_OK);
-    EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
-    EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    m_Recorder->SetCooperativeLevel(CooperativeLevel::NotReset);
+    EXPECT_EQ(m_Device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    ASSERT_EQ(m_Device->Reset(&p), D3D_OK);
+    EXPECT_EQ(m_Device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(m_Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     D3DVIEWPORT8 viewport{};
-    device_->GetViewport(&viewport);
+    m_Device->GetViewport(&viewport);
     EXPECT_EQ(viewport.Width, 800u);
     DWORD shader = 1;
-    device_->GetVertexShader(&shader);
+    m_Device->GetVertexShader(&shader);
     EXPECT_EQ(shader, 0u) << "a reset gives every state its default";
 }
 
 TEST_F(RecordingTest, ResetIsRefusedWhileDefaultPoolResourcesAreHeld)
 {
     IDirect3DTexture8* target = nullptr;
-    device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target);
+    m_Device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target);
     IDirect3DVertexBuffer8* managed = MakeVertexBuffer(kTriangle, sizeof(kTriangle), kColoredFvf);
     IDirect3DVertexBuffer8* system =
         MakeVertexBuffer(kTriangle, sizeof(kTriangle), kColoredFvf, D3DPOOL_SYSTEMMEM);
     IDirect3DTexture8* managedTexture = nullptr;
-    device_->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &managedTexture);
+    m_Device->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &managedTexture);
     D3DLOCKED_RECT locked{};
     managedTexture->LockRect(0, &locked, nullptr, 0);
     *static_cast<DWORD*>(locked.pBits) = 0xFF9C9C9C;
     managedTexture->UnlockRect(0);
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_DEFAULT), 1u);
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 2u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_DEFAULT), 1u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_MANAGED), 2u);
 
     D3DPRESENT_PARAMETERS p = D3D8Test::WindowedParameters(1024, 768);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->Reset(&p), D3DERR_INVALIDCALL);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(
                   "ERROR> Device reset refused: 1 default-pool resources are still held"),
               std::string::npos);
-    EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(m_Device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
 
     // Held surfaces of the device count too.
     IDirect3DSurface8* back = nullptr;
-    device_->GetRenderTarget(&back);
+    m_Device->GetRenderTarget(&back);
     target->Release();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(device_->Reset(&p), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_Device->Reset(&p), D3DERR_INVALIDCALL);
     testing::internal::GetCapturedStderr();
     back->Release();
 
     // A default-pool texture that is only bound dies at the reset; managed and system-memory ones survive.
     IDirect3DTexture8* boundOnly = nullptr;
-    device_->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &boundOnly);
-    device_->SetTexture(1, boundOnly);
+    m_Device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &boundOnly);
+    m_Device->SetTexture(1, boundOnly);
     boundOnly->Release();
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_DEFAULT), 1u);
-    ASSERT_EQ(device_->Reset(&p), D3D_OK);
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_DEFAULT), 0u);
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 2u);
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_SYSTEMMEM), 1u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_DEFAULT), 1u);
+    ASSERT_EQ(m_Device->Reset(&p), D3D_OK);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_DEFAULT), 0u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_MANAGED), 2u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_SYSTEMMEM), 1u);
     ASSERT_EQ(managedTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(*static_cast<DWORD*>(locked.pBits), 0xFF9C9C9Cu);
     managedTexture->UnlockRect(0);
@@ -284,7 +284,7 @@ TEST_F(RecordingTest, ResetIsRefusedWhileDefaultPoolResourcesAreHeld)
     ASSERT_EQ(system->Lock(0, 0, &data, 0), D3D_OK);
     EXPECT_EQ(reinterpret_cast<ColoredVertex*>(data)[1].x, 1.0f);
     system->Unlock();
-    device_->GetRenderTarget(&back);
+    m_Device->GetRenderTarget(&back);
     D3DSURFACE_DESC desc{};
     back->GetDesc(&desc);
     back->Release();

@@ -43,7 +43,7 @@ protected:
     HRESULT Load(const std::vector<BYTE>& file, IDirect3DTexture8** texture, UINT levels = 1,
                  D3DFORMAT format = D3DFMT_UNKNOWN, DWORD mipFilter = D3DX_DEFAULT)
     {
-        return D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), UINT(file.size()), D3DX_DEFAULT,
+        return D3DXCreateTextureFromFileInMemoryEx(m_Device, file.data(), UINT(file.size()), D3DX_DEFAULT,
                                                    D3DX_DEFAULT, levels, 0, format, D3DPOOL_MANAGED,
                                                    mipFilter, mipFilter, 0, nullptr, nullptr, texture);
     }
@@ -244,7 +244,7 @@ TEST_F(TextureLoaderTest, BrokenFilesFailWithALogLine)
         EXPECT_NE(log.find(std::string("ERROR> Can't decode texture data: ") + c.message), std::string::npos)
             << log;
     }
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 0u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_MANAGED), 0u);
 }
 
 TEST_F(TextureLoaderTest, TrueColourTgaSkipsAnyColourMap)
@@ -271,10 +271,15 @@ TEST_F(TextureLoaderTest, CutOrCorruptedFilesNeverReadPastTheirData)
     std::vector<BYTE> mapped = D3D8Test::TgaHeader(9, 2, 1, 8, 0, 2, 24);
     mapped.insert(mapped.end(), {0, 0, 255, 255, 0, 0, 0x81, 1});
     const std::vector<std::vector<BYTE>> files = {
-        TrueColourTga(24, false), TrueColourTga(32, true), rle, mapped,
-        D3D8Test::Png(2, 2, pixels, true), D3D8Test::Jpeg(8, 8, Rgba{200, 40, 90, 255}),
+        TrueColourTga(24, false),
+        TrueColourTga(32, true),
+        rle,
+        mapped,
+        D3D8Test::Png(2, 2, pixels, true),
+        D3D8Test::Jpeg(8, 8, Rgba{200, 40, 90, 255}),
     };
-    // Each cut and each byte set to a few values must load or fail cleanly (the sanitizer build checks the reads).
+    // Each cut and each byte set to a few values must load or fail cleanly (the sanitizer build checks the
+    // reads).
     const auto check = [this](const std::vector<BYTE>& file)
     {
         IDirect3DTexture8* texture = nullptr;
@@ -299,7 +304,7 @@ TEST_F(TextureLoaderTest, CutOrCorruptedFilesNeverReadPastTheirData)
             }
     }
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 0u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_MANAGED), 0u);
 }
 
 TEST_F(TextureLoaderTest, RefusesWhatItCannotHonour)
@@ -307,12 +312,12 @@ TEST_F(TextureLoaderTest, RefusesWhatItCannotHonour)
     const std::vector<BYTE> file = TrueColourTga(24, false);
     IDirect3DTexture8* texture = nullptr;
     EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(
-                  device_, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                  m_Device, file.data(), UINT(file.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
                   D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0xFF000000, nullptr, nullptr, &texture),
               D3DERR_INVALIDCALL)
         << "colour keys are not supported";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device_, file.data(), UINT(file.size()), 4, 4, 1, 0,
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_Device, file.data(), UINT(file.size()), 4, 4, 1, 0,
                                                   D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                                   0, nullptr, nullptr, &texture),
               D3DERR_INVALIDCALL);
@@ -322,5 +327,5 @@ TEST_F(TextureLoaderTest, RefusesWhatItCannotHonour)
     D3D8::RecordingSetup::Inst().FailCall(D3D8::Call::Lock, D3DERR_INVALIDCALL, 1);
     EXPECT_EQ(Load(file, &texture), D3DERR_INVALIDCALL);
     EXPECT_EQ(texture, nullptr);
-    EXPECT_EQ(recorder_->LiveResources(D3DPOOL_MANAGED), 0u);
+    EXPECT_EQ(m_Recorder->LiveResources(D3DPOOL_MANAGED), 0u);
 }
