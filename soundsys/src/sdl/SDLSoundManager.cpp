@@ -9,8 +9,8 @@
 #include "sdl/SDLSample.h"
 #include "sdl/SDLStream.h"
 
-#include <SDL/SDL.h>
-#include <SDL/SDL_mixer.h>
+#include <SDL.h>
+#include <SDL_mixer.h>
 =======
 
 #include "System/Log.h"
