@@ -1,7 +1,6 @@
 #include "Sound/SDLSoundManager.h"
 
 #include "MixerLevels.h"
-<<<<<<< HEAD
 
 #include "System/Log.h"
 #include "System/ManagersManager.h"
@@ -11,17 +10,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-=======
-
-#include "System/Log.h"
-#include "System/ManagersManager.h"
-#include "sdl/SDLPitch.h"
-#include "sdl/SDLSample.h"
-#include "sdl/SDLStream.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
->>>>>>> h4-splits
 
 #include <algorithm>
 
