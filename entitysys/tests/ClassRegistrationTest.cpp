@@ -1,15 +1,13 @@
-#include "support/RecordingSerializer.h"
-#include "support/SceneRig.h"
-
-#include "Entities/FSM.h"
-#include "Entities/LoadStatics.h"
-
 #include "CF/ClassFactory.h"
 #include "CF/ILoader.h"
 #include "CF/MetaData.h"
 #include "CF/PropContainer.h"
+#include "Entities/FSM.h"
+#include "Entities/LoadStatics.h"
 #include "Msg/IMessageListener.h"
 #include "System/EnumsManager.h"
+#include "support/RecordingSerializer.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +152,7 @@ public:
         return true;
     }
     System::IDataStream* GetStream() const override { return nullptr; }
+    bool WasReadWhole() const override { return true; }
 
 private:
     const System::EntityId* m_Parent;

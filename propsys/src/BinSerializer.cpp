@@ -5,7 +5,6 @@
 #include "CF/IPropContainer.h"
 #include "CF/SerializeCallback.h"
 #include "CF/StringConverter.h"
-
 #include "System/IDataStream.h"
 #include "System/Log.h"
 
@@ -61,7 +60,7 @@ void BinSerializer::Close(IPropContainer*)
     }
     m_RecordCounts.pop_back();
     // The last record's "CPRP" becomes "CCLA".
-    m_Stream->Seek(static_cast<std::int64_t>(m_Stream->Tell()) - 4, System::IDataStream::SeekStart);
+    SeekTo(m_Stream->Tell() - 4);
     WriteWord(BinLastPropertyTag);
 }
 
@@ -75,9 +74,9 @@ void BinSerializer::Serialize(const System::TString& name, const void* value, Pr
     WriteValue(value, type, callback);
     WriteWord(BinPropertyTag);
     const std::uint64_t end = m_Stream->Tell();
-    m_Stream->Seek(static_cast<std::int64_t>(sizeField), System::IDataStream::SeekStart);
+    SeekTo(sizeField);
     WriteWord(static_cast<std::uint32_t>(end - sizeField));
-    m_Stream->Seek(static_cast<std::int64_t>(end), System::IDataStream::SeekStart);
+    SeekTo(end);
     if (!m_RecordCounts.empty())
         ++m_RecordCounts.back();
 }
@@ -90,7 +89,12 @@ void BinSerializer::SerializeCustom(const System::TString& name, const void* val
 
 void BinSerializer::WriteWord(std::uint32_t word)
 {
-    m_Stream->Write(&word, sizeof(word));
+    Write(&word, sizeof(word));
+}
+
+void BinSerializer::SeekTo(std::uint64_t position)
+{
+    Join(m_Stream->Seek(static_cast<std::int64_t>(position), System::IDataStream::SeekStart));
 }
 
 void BinSerializer::WriteText(const System::TString& text)
@@ -103,15 +107,15 @@ void BinSerializer::WriteText(const System::TString& text)
                 text.size(), length, text.c_str());
     }
     const std::uint16_t fieldLength = static_cast<std::uint16_t>(length);
-    m_Stream->Write(&fieldLength, sizeof(fieldLength));
-    m_Stream->Write(text.data(), length);
+    Write(&fieldLength, sizeof(fieldLength));
+    Write(text.data(), length);
 }
 
 void BinSerializer::WriteValue(const void* value, PropType type, SerializeCallback* callback)
 {
     if (type <= PRT_LastBinaryType)
     {
-        m_Stream->Write(value, GetPropSize(type));
+        Write(value, GetPropSize(type));
         return;
     }
     auto* object = static_cast<IPropContainer*>(const_cast<void*>(value));

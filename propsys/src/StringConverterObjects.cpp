@@ -1,14 +1,12 @@
 // Text forms of the two object kinds: an object's text is its record in the XML object
 // format between "<XML>\n" and "</XML>", escaped so that it can stand between quotes.
-#include "CF/StringConverter.h"
+#include "StringStream.h"
 
 #include "CF/ClassFactory.h"
 #include "CF/IPropContainer.h"
+#include "CF/StringConverter.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLSerializer.h"
-
-#include "StringStream.h"
-
 #include "System/Log.h"
 #include "System/MemoryStream.h"
 #include "System/StringEscaper.h"
@@ -78,13 +76,13 @@ void StringConverter::FromVal(const void* value, System::TString* text, Tag<PRT_
         return;
     }
     StringStream stream(MaxObjectText);
-    stream.Write("<XML>\n", 6);
     XMLSerializer serializer(stream);
+    serializer.Write("<XML>\n", 6);
     serializer.Open(object, nullptr);
     object->Serialize(&serializer, nullptr);
     serializer.Close(object);
-    stream.Write("</XML>", 6);
-    if (stream.Overflowed())
+    serializer.Write("</XML>", 6);
+    if (!serializer.WasWrittenWhole())
     {
         // A cut text would not read back: the object has no text at all.
         Tprintf(

@@ -20,8 +20,6 @@ std::uint64_t StringStream::Write(const void* buffer, std::uint64_t size)
 {
     const std::uint64_t room = m_Capacity - m_Position;
     const std::uint64_t count = std::min(size, room);
-    if (count < size)
-        m_Overflowed = true;
     if (m_Position + count > m_Text.size())
         m_Text.resize(m_Position + count);
     m_Text.replace(m_Position, count, static_cast<const char*>(buffer), count);

@@ -1,5 +1,5 @@
 // A stream that writes into a text of its own, growing as it is written, up to a
-// capacity: bytes past it are dropped and the stream remembers that it overflowed.
+// capacity: bytes past it are dropped, and a write that does not fit returns what it took.
 #pragma once
 
 #include "System/IDataStream.h"
@@ -22,13 +22,11 @@ public:
     void Close() override {}
 
     const System::TString& Text() const { return m_Text; }
-    bool Overflowed() const { return m_Overflowed; }
 
 private:
     System::TString m_Text;
     std::uint64_t m_Capacity;
     std::uint64_t m_Position = 0;
-    bool m_Overflowed = false;
 };
 
 } // namespace CF

@@ -1,14 +1,13 @@
 #include "CF/XMLLoader.h"
 
+#include "ObjectNesting.h"
+
 #include "CF/ClassFactory.h"
 #include "CF/IArrayProperty.h"
 #include "CF/IPropContainer.h"
 #include "CF/StringConverter.h"
 #include "CF/TemplateFactory.h"
 #include "CF/XMLStream.h"
-
-#include "ObjectNesting.h"
-
 #include "System/IDataStream.h"
 #include "System/Log.h"
 
@@ -64,7 +63,8 @@ TiXmlDocument* XMLLoader::ParseDocument()
     if (!m_Stream)
         return nullptr;
     auto* document = new TiXmlDocument;
-    LoadFromStream(*document, *m_Stream);
+    if (!LoadFromStream(*document, *m_Stream))
+        m_ReadWhole = false;
     return document;
 }
 
@@ -73,6 +73,7 @@ IPropContainer* XMLLoader::LoadFromElement(TiXmlElement* element, IPropContainer
     ObjectNesting nesting;
     if (!nesting.Entered())
     {
+        m_ReadWhole = false;
         if (ObjectNesting::FirstRefusal())
             Tprintf("ERROR> Objects nest deeper than %d levels: the deeper ones are not read\n",
                     ObjectNesting::MaxDepth);

@@ -4,7 +4,6 @@
 #include "CF/IPropContainer.h"
 #include "CF/SerializeCallback.h"
 #include "CF/StringConverter.h"
-
 #include "System/IDataStream.h"
 
 namespace CF
@@ -68,12 +67,12 @@ void XMLSerializer::Open(IPropContainer* object, SerializeCallback* callback)
     }
     else
         AppendClassAttributes(line, *object);
-    Write(line);
+    WriteText(line);
 }
 
 void XMLSerializer::Close(IPropContainer*)
 {
-    Write("</Class>\n");
+    WriteText("</Class>\n");
     --m_Depth;
 }
 
@@ -88,15 +87,15 @@ void XMLSerializer::Serialize(const System::TString& name, const void* value, Pr
         auto* nested = static_cast<IPropContainer*>(const_cast<void*>(value));
         if (!nested)
         {
-            Write(line + "> NULL </" + element + ">\n");
+            WriteText(line + "> NULL </" + element + ">\n");
             return;
         }
         AppendClassAttributes(line, *nested);
-        Write(line);
+        WriteText(line);
         ++m_Depth;
         nested->Serialize(this, callback);
         --m_Depth;
-        Write(indent + "</" + element + ">\n\n");
+        WriteText(indent + "</" + element + ">\n\n");
         return;
     }
     System::TString text;
@@ -104,7 +103,7 @@ void XMLSerializer::Serialize(const System::TString& name, const void* value, Pr
     line += "> ";
     AppendEscaped(line, text.c_str());
     line += " </" + element + ">\n";
-    Write(line);
+    WriteText(line);
 }
 
 void XMLSerializer::SerializeCustom(const System::TString& name, const void* value, PropType type,
@@ -113,9 +112,9 @@ void XMLSerializer::SerializeCustom(const System::TString& name, const void* val
     Serialize(name + "_", value, type, callback);
 }
 
-void XMLSerializer::Write(const System::TString& text)
+void XMLSerializer::WriteText(const System::TString& text)
 {
-    m_Stream->Write(text.data(), text.size());
+    Write(text.data(), text.size());
 }
 
 } // namespace CF

@@ -4,7 +4,6 @@
 
 #include "CF/BinLoader.h"
 #include "CF/XMLLoader.h"
-
 #include "System/MemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -36,17 +35,28 @@ protected:
         objects.clear();
     }
 
-    // Reads every object of the data (binary: up to `count` records).
+    // Reads every object of the data (binary: up to `count` records), noting the loader's results.
     void Load(Format format, const TString& data, int count = 1)
     {
         Clear();
         // An exact copy: nothing after the data, not even a terminating zero.
         std::vector<char> bytes(data.begin(), data.end());
         System::MemoryStream stream(bytes.data(), bytes.size(), false);
+        const auto read = [&](CF::ILoader& loader)
+        {
+            loaded = loader.Load(&objects, count, CF::LoadingSessionHolder(), false, nullptr);
+            readWhole = loader.WasReadWhole();
+        };
         if (format == Format::Binary)
-            CF::BinLoader(stream).Load(&objects, count, CF::LoadingSessionHolder(), false, nullptr);
+        {
+            CF::BinLoader loader(stream);
+            read(loader);
+        }
         else
-            CF::XMLLoader(stream).Load(&objects, 0, CF::LoadingSessionHolder(), false, nullptr);
+        {
+            CF::XMLLoader loader(stream);
+            read(loader);
+        }
     }
 
     static int ErrorLines(const TString& log)
@@ -58,6 +68,8 @@ protected:
     }
 
     System::TVector<CF::IPropContainer*> objects;
+    bool loaded = false;
+    bool readWhole = false;
 };
 
 TString DotWith(std::uint32_t type, const TString& value, std::int64_t size = -1)
@@ -200,6 +212,8 @@ TEST_F(BrokenInputTest, CraftedFiles)
         Load(row.format, row.data);
         EXPECT_EQ(objects.size(), row.objectCount) << row.what;
         EXPECT_EQ(ErrorLines(log.Text()), row.errorLines) << row.what << "\n" << log.Text().substr(0, 400);
+        // Whatever is logged as broken was not read whole, and the other way round.
+        EXPECT_EQ(readWhole, row.errorLines == 0) << row.what;
         EXPECT_EQ(log.Text().find("WARNING> Stream"), TString::npos) << row.what;
         if (row.check && !objects.empty())
             row.check(*objects.front());
@@ -231,11 +245,68 @@ TEST_F(BrokenInputTest, EveryTruncationOfAGoldenFileIsClean)
                 EXPECT_EQ(ErrorLines(log.Text()), 1) << length << "[" << log.Text() << "]";
             else
                 EXPECT_EQ(ValueTexts(*objects.front()), expected) << length;
+            EXPECT_EQ(readWhole, !objects.empty()) << length;
             EXPECT_EQ(log.Text().find("WARNING> Stream"), TString::npos) << length;
         }
         EXPECT_EQ(objects.size(), 1u);
     }
     Clear(); // while the meshes' manager lives
+}
+
+TString DotRecord(std::uint32_t value)
+{
+    return Bytes()
+        .Header("Dot", Dot::StaticClassId)
+        .Record(CF::PRT_Int, "A", WordBytes(value), "CCLA")
+        .Data();
+}
+
+TString XMLDot(int value)
+{
+    return "<Class classname=\"Dot\"><A> " + TString::FromInt(value) + " </A></Class>";
+}
+
+TEST_F(BrokenInputTest, PartialLoadsKeepWhatCameBeforeTheDamageAndSaySo)
+{
+    const TString twoDots = DotRecord(1) + DotRecord(2);
+    const TString unknownClass =
+        Bytes().Header("Nowhere", 0x7E57DEAD).Record(CF::PRT_Int, "A", WordBytes(9), "CCLA").Data();
+    const struct
+    {
+        const char* what;
+        Format format;
+        TString data;
+        int count;
+        // Objects kept, the Load result (true whenever one is kept) and the loader's report.
+        std::size_t objectCount;
+        bool whole;
+    } rows[] = {
+        {"two records", Format::Binary, twoDots, 2, 2, true},
+        {"the second record cut short", Format::Binary, twoDots.substr(0, twoDots.size() - 3), 2, 1, false},
+        {"a third record asked for past the end", Format::Binary, twoDots, 3, 2, false},
+        {"the second record with a size past its end", Format::Binary,
+         DotRecord(1) + DotWith(CF::PRT_Int, WordBytes(2), 0xFFFF), 2, 1, false},
+        {"an unknown class passed over", Format::Binary, DotRecord(1) + unknownClass + DotRecord(2), 3, 2,
+         true},
+        {"two objects", Format::XML, "<Scene>" + XMLDot(1) + XMLDot(2) + "</Scene>", 0, 2, true},
+        {"objects nested too deep after a whole one", Format::XML,
+         "<Scene>" + XMLDot(1) + NestedXMLGadgets(100).substr(7), 0, 2, false},
+        {"an unknown class in XML passed over", Format::XML,
+         "<Scene>" + XMLDot(1) + "<Class classname=\"Nowhere\"/>" + XMLDot(2) + "</Scene>", 0, 2, true},
+        {"a cut document, refused whole", Format::XML, "<Scene>" + XMLDot(1) + XMLDot(2), 0, 0, false},
+    };
+    for (const auto& row : rows)
+    {
+        TestLogCapture log;
+        Load(row.format, row.data, row.count);
+        ASSERT_EQ(objects.size(), row.objectCount) << row.what;
+        EXPECT_EQ(loaded, row.objectCount > 0) << row.what;
+        EXPECT_EQ(readWhole, row.whole) << row.what;
+        if (!objects.empty())
+        {
+            EXPECT_EQ(objects.front()->GetProp_Int("A"), 1) << row.what;
+        }
+    }
 }
 
 } // namespace

@@ -60,13 +60,6 @@ bool FitsInside(std::uint64_t offset, std::uint64_t count, std::uint64_t size, s
     return offset <= available && count <= (available - offset) / size;
 }
 
-// Reading stops at damaged data: the records read before it stay in the model.
-void ReportDamage(std::uint64_t chunkPosition, const char* what)
-{
-    Tprintf("ERROR> Damaged collision model: the chunk at byte %llu %s\n",
-            static_cast<unsigned long long>(chunkPosition), what);
-}
-
 class ChunkReader
 {
 public:
@@ -85,37 +78,38 @@ public:
             if (left == 0)
                 return position;
             if (left < ChunkHeaderSize)
-            {
-                ReportDamage(position, "is cut short in its header");
-                return position;
-            }
+                return Damaged(position, "is cut short in its header");
             const unsigned char* header = m_Data + position;
             const System::FourCC tag(ReadUint32(header, m_Swap));
             const std::uint64_t length = ReadUint32(header + 4, m_Swap);
             if (tag == TagEnd)
                 return position + ChunkHeaderSize;
             if (length < ChunkHeaderSize)
-            {
-                ReportDamage(position, "is shorter than its header");
-                return position;
-            }
+                return Damaged(position, "is shorter than its header");
             if (length > left)
             {
                 // Its records still count where they lie inside the data; the next header cannot.
                 ReadChunk(tag, position, left);
-                ReportDamage(position, "reaches past the end of the data");
-                return position;
+                return Damaged(position, "reaches past the end of the data");
             }
             if (!ReadChunk(tag, position, length))
-            {
-                ReportDamage(position, "holds a record that reaches past the chunk");
-                return position;
-            }
+                return Damaged(position, "holds a record that reaches past the chunk");
             position += length;
         }
     }
 
+    bool WasReadWhole() const { return m_ReadWhole; }
+
 private:
+    // Reading stops at damaged data: the records read before it stay in the model.
+    std::uint64_t Damaged(std::uint64_t chunkPosition, const char* what)
+    {
+        Tprintf("ERROR> Damaged collision model: the chunk at byte %llu %s\n",
+                static_cast<unsigned long long>(chunkPosition), what);
+        m_ReadWhole = false;
+        return chunkPosition;
+    }
+
     bool ReadChunk(System::FourCC tag, std::uint64_t position, std::uint64_t length)
     {
         unsigned char* record = m_Data + position + ChunkHeaderSize;
@@ -220,6 +214,7 @@ private:
     std::uint64_t m_Size;
     bool m_Swap;
     CollisionModel& m_Model;
+    bool m_ReadWhole = true;
 };
 
 } // namespace
@@ -269,8 +264,10 @@ std::uint16_t CollisionMesh::GetTriangleIndex(std::uint32_t i, int corner) const
     return ReadField<std::uint16_t>(m_Triangles + std::uint64_t(i) * TriangleSize + 2 * corner);
 }
 
-bool LoadCollisionModel(System::IDataStream& stream, CollisionModel& model)
+bool LoadCollisionModel(System::IDataStream& stream, CollisionModel& model, bool* readWhole)
 {
+    if (readWhole)
+        *readWhole = false;
     unsigned char* data = static_cast<unsigned char*>(stream.GetMemory());
     if (!data && stream.GetSize() > 0)
     {
@@ -280,6 +277,8 @@ bool LoadCollisionModel(System::IDataStream& stream, CollisionModel& model)
     ChunkReader reader(data, stream.GetSize(), stream.IsByteSwapped(), model);
     const std::uint64_t end = reader.ReadFrom(std::min(stream.Tell(), stream.GetSize()));
     stream.Seek(static_cast<std::int64_t>(end), System::IDataStream::SeekStart);
+    if (readWhole)
+        *readWhole = reader.WasReadWhole();
     return true;
 }
 

@@ -145,10 +145,10 @@ ModelWriter FullModel(bool swapped = false)
     return writer;
 }
 
-bool Load(Bytes& bytes, Vorn::CollisionModel& model, bool swapped = false)
+bool Load(Bytes& bytes, Vorn::CollisionModel& model, bool* readWhole = nullptr, bool swapped = false)
 {
     System::MemoryStream stream(bytes.data(), bytes.size(), swapped);
-    return Vorn::LoadCollisionModel(stream, model);
+    return Vorn::LoadCollisionModel(stream, model, readWhole);
 }
 
 int CountLines(const std::string& text)
@@ -198,7 +198,9 @@ TEST(CollisionModel, ReadsEveryRecordInPlace)
     Bytes bytes = FullModel().GetBytes();
     Vorn::CollisionModel model;
     LogCapture log;
-    EXPECT_TRUE(Load(bytes, model));
+    bool whole = false;
+    EXPECT_TRUE(Load(bytes, model, &whole));
+    EXPECT_TRUE(whole);
     ExpectFullModel(model);
     EXPECT_EQ(log.Text(), "");
     // The records are views of the loaded bytes, not copies.
@@ -210,7 +212,9 @@ TEST(CollisionModel, ReadsTheOtherByteOrder)
 {
     Bytes bytes = FullModel(true).GetBytes();
     Vorn::CollisionModel model;
-    EXPECT_TRUE(Load(bytes, model, true));
+    bool whole = false;
+    EXPECT_TRUE(Load(bytes, model, &whole, true));
+    EXPECT_TRUE(whole);
     ExpectFullModel(model);
 }
 
@@ -290,7 +294,9 @@ TEST_P(DamagedModel, StopsThereKeepsWhatCameBeforeAndSaysSoOnce)
     Bytes bytes = writer.GetBytes();
     Vorn::CollisionModel model;
     LogCapture log;
-    EXPECT_TRUE(Load(bytes, model));
+    bool whole = true;
+    EXPECT_TRUE(Load(bytes, model, &whole));
+    EXPECT_FALSE(whole);
     ASSERT_EQ(model.m_Spheres.size(), GetParam().spheresKept);
     EXPECT_EQ(model.m_Spheres[0].GetSize(), 4.0f);
     EXPECT_TRUE(model.m_Boxes.empty());
@@ -305,8 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LengthZero", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 0); }},
         DamageCase{"LengthBelowHeader", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 15); }},
         DamageCase{"LengthPastTheData",
-                   [](ModelWriter& w) { w.Chunk("SHER", w.Sphere(0, 0, 0, 1, "BODY"), 100000); },
-                   2},
+                   [](ModelWriter& w) { w.Chunk("SHER", w.Sphere(0, 0, 0, 1, "BODY"), 100000); }, 2},
         DamageCase{"SphereShorterThanItsRecord", [](ModelWriter& w) { w.Chunk("SHER", Bytes(20, 0)); }},
         DamageCase{"VertexArrayPastTheChunk",
                    [](ModelWriter& w)
@@ -334,11 +339,13 @@ TEST(CollisionModel, EveryTruncationReadsAPrefixAndStaysInside)
         SCOPED_TRACE("size " + std::to_string(size));
         // An exact copy of the prefix, so the sanitizer build sees any read past it.
         Bytes bytes(full.begin(), full.begin() + size);
+        // Data that ends between chunks is a model without "END.", read whole.
+        const bool onBoundary = size == 0 || std::find(starts.begin(), starts.end(), size) != starts.end();
         Vorn::CollisionModel model;
         LogCapture log;
-        EXPECT_TRUE(Load(bytes, model));
-
-        const bool onBoundary = size == 0 || std::find(starts.begin(), starts.end(), size) != starts.end();
+        bool readWhole = !onBoundary;
+        EXPECT_TRUE(Load(bytes, model, &readWhole));
+        EXPECT_EQ(readWhole, onBoundary);
         EXPECT_EQ(CountLines(log.Text()), onBoundary ? 0 : 1) << log.Text();
         // Chunks 1 and 4 are spheres, 3 the box, 5 the mesh: a record stays when its chunk is whole.
         const auto whole = [&](std::size_t chunk)
@@ -372,7 +379,9 @@ TEST(CollisionModel, RefusesAStreamNotInMemory)
     FileLikeStream stream;
     Vorn::CollisionModel model;
     LogCapture log;
-    EXPECT_FALSE(Vorn::LoadCollisionModel(stream, model));
+    bool whole = true;
+    EXPECT_FALSE(Vorn::LoadCollisionModel(stream, model, &whole));
+    EXPECT_FALSE(whole);
     EXPECT_EQ(log.Text(), "ERROR> Collision model stream 'model.meshcol' is not in memory\n");
 }
 

@@ -35,10 +35,11 @@ bool ChunkWriter::WriteHeader(const char* tag, std::uint32_t length, std::uint32
 
 bool ChunkWriter::BeginChunk(const char* tag, std::uint32_t version)
 {
-    if (!Pad())
-        return false;
+    // Opened even when the stream fails, so that a writer checking its results only at the end still
+    // closes what it began.
+    const bool padded = Pad();
     m_OpenChunks.push_back(m_Stream.Tell());
-    return WriteHeader(tag, 0, version);
+    return padded && WriteHeader(tag, 0, version);
 }
 
 bool ChunkWriter::EndChunk()

@@ -1,3 +1,4 @@
+#include "FailingStream.h"
 #include "TestLogCapture.h"
 
 #include "System/ChunkWriter.h"
@@ -16,6 +17,21 @@ std::uint32_t WordAt(const unsigned char* block, size_t offset)
     std::uint32_t word;
     std::memcpy(&word, block + offset, sizeof(word));
     return word;
+}
+
+// Nested chunks with data between; true when every call succeeded. Every call runs, as in a writer that
+// checks its results only at the end.
+bool WriteNestedChunks(System::IDataStream& stream)
+{
+    System::ChunkWriter writer(stream, 8);
+    bool written = writer.BeginChunk("MESH", 1);
+    written &= stream.Write("abc", 3) == 3;
+    written &= writer.BeginChunk("SMSH", 2);
+    written &= stream.Write("12345", 5) == 5;
+    written &= writer.EndChunk();
+    written &= writer.EndChunk();
+    written &= writer.WriteEnd("END.");
+    return written;
 }
 
 } // namespace
@@ -83,4 +99,20 @@ TEST(ChunkWriter, ReportsAStreamThatIsFull)
     ASSERT_TRUE(writer.BeginChunk("HEAD", 0));
     EXPECT_FALSE(writer.BeginChunk("OBIN", 0));
     EXPECT_TRUE(log.Contains("WARNING> Memory stream full"));
+}
+
+TEST(ChunkWriter, EveryBreakOfTheStreamIsReportedAndAWholeWriteIsUnchanged)
+{
+    FailingStream whole(1u << 20);
+    ASSERT_TRUE(WriteNestedChunks(whole));
+    // Headers, padding and the two lengths written back.
+    const std::uint64_t needed = whole.Taken();
+    for (std::uint64_t budget = 0; budget < needed; ++budget)
+    {
+        FailingStream stream(budget);
+        EXPECT_FALSE(WriteNestedChunks(stream)) << budget;
+    }
+    FailingStream exact(needed);
+    EXPECT_TRUE(WriteNestedChunks(exact));
+    EXPECT_EQ(exact.Bytes(), whole.Bytes());
 }

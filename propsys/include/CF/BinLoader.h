@@ -12,7 +12,6 @@
 #pragma once
 
 #include "CF/ILoader.h"
-
 #include "System/TMap.h"
 
 #include <cstdint>
@@ -39,9 +38,8 @@ public:
     // records are converted by `type`; a raw record for a text or object value is refused.
     bool SerializeInCustom(const System::TString& name, void* value, PropType type) override;
     System::IDataStream* GetStream() const override { return m_Stream; }
-
-    // True once a broken record has stopped the reading.
-    bool HasFailed() const { return m_Failed; }
+    // False once a broken record has stopped the reading.
+    bool WasReadWhole() const override { return !m_Failed; }
 
 private:
     struct DeferredCustom

@@ -4,7 +4,8 @@
 // record), nested objects inside the record of the property that holds them. Fields are
 // written in the machine's byte order; readers of the other order set their stream's
 // swap flag. Writing one object is Open, the object's Serialize with this serializer,
-// then Close; the stream must allow seeking back, and is not owned.
+// then Close; the stream must allow seeking back, and is not owned. A failed write or
+// seek is recorded as ISerializer.h says.
 //
 // Every record written reads back: texts over BinMaxTextLength bytes are cut there (at a
 // character boundary, with an "ERROR> " line), and an object that writes no property
@@ -12,7 +13,6 @@
 #pragma once
 
 #include "CF/ISerializer.h"
-
 #include "System/TVector.h"
 
 #include <cstdint>
@@ -35,6 +35,7 @@ public:
 
 private:
     void WriteWord(std::uint32_t word);
+    void SeekTo(std::uint64_t position);
     void WriteText(const System::TString& text);
     void WriteValue(const void* value, PropType type, SerializeCallback* callback);
     void WriteObject(IPropContainer* object, SerializeCallback* callback);

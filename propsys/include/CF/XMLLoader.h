@@ -39,11 +39,14 @@ public:
     // Only from within the SerializeIn that LoadFromElement calls.
     bool SerializeInCustom(const System::TString& name, void* value, PropType type) override;
     System::IDataStream* GetStream() const override { return m_Stream; }
+    // False once a document was refused or objects nested too deep were left unread.
+    bool WasReadWhole() const override { return m_ReadWhole; }
 
 private:
     System::IDataStream* m_Stream = nullptr;
     // The element whose object's SerializeIn runs.
     TiXmlElement* m_Current = nullptr;
+    bool m_ReadWhole = true;
 };
 
 } // namespace CF

@@ -5,6 +5,7 @@
 // characters in values and attributes are written as entities, so every value reads back
 // as the text it was (white space excepted: readers condense it). Writing one object is
 // Open, the object's Serialize with this serializer, then Close; the stream is not owned.
+// A failed write is recorded as ISerializer.h says.
 #pragma once
 
 #include "CF/ISerializer.h"
@@ -26,7 +27,7 @@ public:
     System::IDataStream* GetStream() const override { return m_Stream; }
 
 private:
-    void Write(const System::TString& text);
+    void WriteText(const System::TString& text);
 
     System::IDataStream* m_Stream;
     // Open objects: one tab of indentation each.

@@ -22,7 +22,7 @@ public:
     ChunkWriter(IDataStream& stream, unsigned alignment);
 
     // Pads to the alignment and writes the header of a chunk that EndChunk closes. False when the stream
-    // took fewer bytes than written.
+    // took fewer bytes than written; the chunk is open all the same, for EndChunk to close.
     bool BeginChunk(const char* tag, std::uint32_t version);
     // Pads to the alignment and writes the length of the innermost open chunk into its header.
     bool EndChunk();
