@@ -1,5 +1,6 @@
 #include "INI/ConfigFile.h"
 
+#include "System/IDataStream.h"
 #include "System/Log.h"
 
 #include <algorithm>
@@ -110,6 +111,17 @@ void ConfigFile::Parse(const char* text, std::size_t length, const char* sourceN
         else
             variables.push_back({key, value});
     }
+}
+
+bool ConfigFile::LoadFrom(System::IDataStream& stream)
+{
+    std::string text(static_cast<std::size_t>(stream.GetSize()), '\0');
+    const bool whole = stream.Seek(0, System::IDataStream::SeekStart) &&
+                       stream.Read(text.data(), text.size()) == text.size();
+    if (!whole)
+        Tprintf("ERROR> INI file '%s' could not be read whole\n", stream.GetName());
+    Parse(text.data(), whole ? text.size() : 0, stream.GetName());
+    return whole;
 }
 
 std::vector<std::string> ConfigFile::GetSectionNames() const

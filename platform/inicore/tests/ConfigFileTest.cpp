@@ -1,4 +1,7 @@
+#include "TestLogCapture.h"
+
 #include "INI/ConfigFile.h"
+#include "System/MemoryStream.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,40 @@ TEST(ConfigFile, ParseReplacesEarlierContents)
     EXPECT_TRUE(file.GetVariables().empty()) << "the current section is reset";
     file.Parse("", 0, "empty.ini");
     EXPECT_TRUE(file.GetSectionNames().empty());
+}
+
+// A stream that yields fewer bytes than its size, as a damaged package entry does.
+class ShortStream : public System::MemoryStream
+{
+public:
+    using MemoryStream::MemoryStream;
+    std::uint64_t Read(void* buffer, std::uint64_t size) override
+    {
+        return MemoryStream::Read(buffer, size / 2);
+    }
+    const char* GetName() const override { return "short.ini"; }
+};
+
+TEST(ConfigFile, LoadFromReadsTheWholeStreamFromItsStart)
+{
+    std::string text = "[s]\nkey = value\n";
+    System::MemoryStream stream(text.data(), text.size(), false);
+    ASSERT_TRUE(stream.Seek(0, System::IDataStream::SeekEnd));
+    INI::ConfigFile file;
+    EXPECT_TRUE(file.LoadFrom(stream));
+    ASSERT_TRUE(file.SetCurrentSection("s"));
+    EXPECT_EQ(file.ReadString("key", "x"), "value");
+}
+
+TEST(ConfigFile, LoadFromAStreamCutShortParsesNothing)
+{
+    TestLogCapture log;
+    std::string text = "[s]\nkey = value\n";
+    ShortStream stream(text.data(), text.size(), false);
+    INI::ConfigFile file = ParseText("[old]\n");
+    EXPECT_FALSE(file.LoadFrom(stream));
+    EXPECT_TRUE(file.GetSectionNames().empty());
+    EXPECT_TRUE(log.Contains("ERROR> INI file 'short.ini' could not be read whole")) << log.Text();
 }
 
 } // namespace

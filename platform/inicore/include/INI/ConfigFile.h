@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace System
+{
+class IDataStream;
+}
+
 namespace INI
 {
 
@@ -28,6 +33,9 @@ public:
     // Replaces the contents with the parsed text. A line that is neither a header, a key nor a
     // comment is logged with sourceName and its line number, and skipped.
     void Parse(const char* text, std::size_t length, const char* sourceName);
+    // Parses the whole stream from its start under the stream's name. False, with an ERROR line and
+    // nothing parsed, when it cannot be read whole.
+    bool LoadFrom(System::IDataStream& stream);
 
     // The section names in file order.
     std::vector<std::string> GetSectionNames() const;

@@ -56,6 +56,10 @@ public:
     // folder.
     bool List(const TString& folder, bool recursive, TVector<TString>& out) const;
 
+    // The native path `path` is written to, with its folders made; false, with a log line, when its mount
+    // may not be written. For questions to the operating system about that place, such as its free space.
+    bool WritableNativePath(const TString& path, std::string& nativePath) const;
+
     // Off by default. When on, names must match in case; templates read it to decide how to file names.
     void SetCaseSensitive(bool caseSensitive) { m_CaseSensitive = caseSensitive; }
     bool IsCaseSensitive() const { return m_CaseSensitive; }
@@ -79,9 +83,6 @@ private:
     size_t Resolve(const FileSystem& fileSystem, const TVector<TString>& parts,
                    TVector<TString>& resolved) const;
     bool FindVirtual(const TString& path, TString& virtualPath, bool& isFolder) const;
-    // The native path `path` is written to, with its folders made; false, with a log line, when its mount
-    // may not be written.
-    bool WritableNativePath(const TString& path, std::string& nativePath) const;
     IDataStream* OpenForWriting(const TString& path);
     void ListFolder(const TString& virtualFolder, const TString& prefix, bool recursive,
                     TVector<TString>& relativePaths) const;
