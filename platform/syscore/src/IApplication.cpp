@@ -14,6 +14,8 @@ IApplication*& Running()
     return application;
 }
 
+IFrameInput* s_FrameInput = nullptr;
+
 } // namespace
 
 IApplication::IApplication()
@@ -36,6 +38,16 @@ IApplication* IApplication::Inst()
 float IApplication::GetDeviceRotation()
 {
     return Running() ? Running()->GetDisplayRotation() : 0.0f;
+}
+
+void IApplication::SetFrameInput(IFrameInput* input)
+{
+    s_FrameInput = input;
+}
+
+IFrameInput* IApplication::GetFrameInput()
+{
+    return s_FrameInput;
 }
 
 } // namespace System

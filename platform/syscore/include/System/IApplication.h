@@ -5,6 +5,8 @@
 namespace System
 {
 
+class IFrameInput;
+
 class IApplication
 {
 public:
@@ -16,6 +18,10 @@ public:
     static IApplication* Inst();
     // How far the display is turned, in radians; 0 when there is no application.
     static float GetDeviceRotation();
+    // The input layer the pump feeds each frame (not owned), or null; it may be installed before the
+    // application exists.
+    static void SetFrameInput(IFrameInput* input);
+    static IFrameInput* GetFrameInput();
 
 protected:
     // Becomes the running application until destroyed.
