@@ -1,17 +1,14 @@
 #include "Sound/SoundEffectManager.h"
 
+#include "INI/ConfigFile.h"
 #include "Sound/BlendPitchEffect.h"
 #include "Sound/BlendVolumeEffect.h"
 #include "Sound/CarEngineEffect.h"
-
 #include "System/FileAccessor.h"
 #include "System/IDDispenser.h"
 #include "System/IDataStream.h"
 #include "System/LoadersRepository.h"
 #include "System/Log.h"
-#include "System/ManagersManager.h"
-
-#include "INI/ConfigFile.h"
 
 #include <memory>
 #include <vector>
@@ -21,8 +18,6 @@ namespace Sound
 
 namespace
 {
-
-SoundEffectManager* g_Instance = nullptr;
 
 // Reads the whole file into the INI parser; false when it cannot be opened.
 bool ReadConfigFile(const System::TString& name, INI::ConfigFile& file)
@@ -49,21 +44,6 @@ ISoundEffect* MakeEffect(System::EntityId id, INI::ConfigFile& file, const std::
 
 } // namespace
 
-SoundEffectManager* SoundEffectManager::CreateInst()
-{
-    if (!g_Instance)
-    {
-        g_Instance = new SoundEffectManager();
-        System::ManagersManager::Inst().RegisterManager(g_Instance, 0);
-    }
-    return g_Instance;
-}
-
-SoundEffectManager* SoundEffectManager::Inst()
-{
-    return g_Instance;
-}
-
 SoundEffectManager::SoundEffectManager()
 {
     System::LoadersRepository::Inst().RegisterLoader(kSoundEffectClassId, this);
@@ -74,8 +54,6 @@ SoundEffectManager::~SoundEffectManager()
     Clear();
     if (System::LoadersRepository::Inst().GetManager(kSoundEffectClassId) == this)
         System::LoadersRepository::Inst().UnregisterLoader(kSoundEffectClassId);
-    if (g_Instance == this)
-        g_Instance = nullptr;
 }
 
 void SoundEffectManager::Clear()

@@ -1,17 +1,14 @@
 #include "SceneRig.h"
 
+#include "CF/ClassFactory.h"
+#include "Engine/WorldContainer.h"
 #include "Entities/FSM.h"
 #include "Entities/LoadStatics.h"
 #include "Entities/MessagesManager.h"
-
-#include "Engine/WorldContainer.h"
-#include "New3D/DX8RenderManager.h"
-#include "Utilities/GizmoDrawer.h"
-
-#include "CF/ClassFactory.h"
 #include "Msg/Message.h"
+#include "New3D/DX8RenderManager.h"
 #include "System/ManagersManager.h"
-
+#include "Utilities/GizmoDrawer.h"
 #include "d3d8/DeviceBackend.h"
 
 namespace EntityTest
@@ -166,7 +163,7 @@ SceneRig::SceneRig()
 SceneRig::~SceneRig()
 {
     // A test may have torn the managers down itself.
-    if (Entities::EntitiesManager::HasInst())
+    if (Entities::EntitiesManager::IsAlive())
     {
         // What is still queued joins first, so that the clearing reaches it.
         Manager().Flush();

@@ -1,6 +1,6 @@
 #include "System/IApplication.h"
 
-#include <cassert>
+#include "System/Failure.h"
 
 namespace System
 {
@@ -18,7 +18,7 @@ IApplication*& Running()
 
 IApplication::IApplication()
 {
-    assert(!Running() && "only one application at a time");
+    VORN_ASSERT(!Running() && "only one application at a time");
     Running() = this;
 }
 

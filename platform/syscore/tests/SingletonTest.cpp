@@ -40,6 +40,22 @@ private:
     ~RegisteredManager() override = default;
 };
 
+// A manager reached through its interface, made as one implementation or replaced by another.
+class IService : public System::IManager, public System::Singleton<IService>
+{
+public:
+    static IService* Inst() { return Instance(); }
+    static void Replace(IService* service) { ReplaceInstance(service); }
+    System::EntityId GetId() const override { return 78; }
+};
+
+class MadeService : public IService
+{
+public:
+    static IService& CreateInst() { return CreateInstance<MadeService>(); }
+    const char* GetName() const override { return "MadeService"; }
+};
+
 int s_Asserts = 0;
 void CountAssert(const char*, const char*, int)
 {
@@ -77,6 +93,28 @@ TEST(SingletonTest, DestroyTakesTheManagerOutOfTheRegistry)
     RegisteredManager::DestroyInst();
     EXPECT_EQ(System::ManagersManager::Inst().GetManager(77), nullptr);
     EXPECT_FALSE(RegisteredManager::IsAlive());
+}
+
+TEST(SingletonTest, AnInterfaceIsMadeAsItsImplementationAndReplacedWithoutDestroying)
+{
+    System::ManagersManager& registry = System::ManagersManager::Inst();
+    IService& made = MadeService::CreateInst();
+    EXPECT_STREQ(made.GetName(), "MadeService");
+    EXPECT_EQ(IService::Inst(), &made);
+    EXPECT_EQ(registry.GetManager(78), &made);
+
+    auto* replacement = new MadeService;
+    IService::Replace(replacement);
+    EXPECT_EQ(IService::Inst(), replacement);
+    EXPECT_EQ(registry.GetManager(78), replacement);
+    // The replaced one is the caller's again: destroying it leaves the new instance alone.
+    delete &made;
+    EXPECT_EQ(IService::Inst(), replacement);
+
+    IService::Replace(nullptr);
+    EXPECT_FALSE(IService::IsAlive());
+    EXPECT_EQ(registry.GetManager(78), nullptr);
+    delete replacement;
 }
 
 TEST(FailureTest, AssertGoesToTheInstalledHandler)

@@ -1,12 +1,11 @@
 #include "Sound/SDLSoundManager.h"
 
 #include "MixerLevels.h"
+
+#include "System/Log.h"
 #include "sdl/SDLPitch.h"
 #include "sdl/SDLSample.h"
 #include "sdl/SDLStream.h"
-
-#include "System/Log.h"
-#include "System/ManagersManager.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
@@ -38,17 +37,6 @@ int OutputFrequency()
 }
 
 } // namespace
-
-ISoundManager* SDLSoundManager::CreateInst()
-{
-    if (!IsInit())
-    {
-        SDLSoundManager* manager = new SDLSoundManager();
-        SetInst(manager);
-        System::ManagersManager::Inst().RegisterManager(manager, 0);
-    }
-    return Inst();
-}
 
 SDLSoundManager::SDLSoundManager()
 {
