@@ -125,14 +125,14 @@ TEST(FailureTest, AssertGoesToTheInstalledHandler)
     EXPECT_EQ(s_Asserts, 0);
     VORN_ASSERT(1 + 1 == 3);
     EXPECT_EQ(s_Asserts, 1);
-    // The existing-instance access of an absent manager is such an error.
-    PlainService::Existing();
-    EXPECT_EQ(s_Asserts, 2);
     System::SetAssertHandler(previous);
 }
 
 TEST(FailureDeathTest, DefaultAssertAndFatalErrorEndTheProcess)
 {
     EXPECT_DEATH(VORN_ASSERT(false && "broken"), "Assertion failed: false && \"broken\"");
+    // The existing-instance access of an absent manager is such an error. A handler that returns would
+    // leave it nothing to give back, hence the default one here.
+    EXPECT_DEATH(PlainService::Existing(), "Assertion failed: s_Instance && \"CreateInst runs first\"");
     EXPECT_DEATH(System::FatalError("pool of %d is broken\n", 3), "FATAL ERROR> pool of 3 is broken");
 }
