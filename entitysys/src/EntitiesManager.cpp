@@ -1,18 +1,16 @@
 #include "Entities/EntitiesManager.h"
 
-#include "Entities/Camera.h"
-#include "Entities/IDrawable.h"
-#include "Entities/SceneEntity.h"
-
 #include "EntitiesManagerRequests.h"
 #include "WalkStack.h"
 
+#include "Entities/Camera.h"
+#include "Entities/IDrawable.h"
+#include "Entities/SceneEntity.h"
 #include "System/IDDispenser.h"
 #include "System/Log.h"
 #include "System/ManagersManager.h"
 
 #include <algorithm>
-#include <cassert>
 #include <iterator>
 
 namespace Entities
@@ -20,8 +18,6 @@ namespace Entities
 
 namespace
 {
-
-EntitiesManager* s_Instance = nullptr;
 
 bool IsExactCamera(const SceneEntity* entity)
 {
@@ -88,28 +84,7 @@ void HandChildrenOver(SceneEntity* entity)
 
 } // namespace
 
-// ---- singleton
-
-EntitiesManager& EntitiesManager::CreateInst()
-{
-    if (!s_Instance)
-    {
-        s_Instance = new EntitiesManager;
-        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
-    }
-    return *s_Instance;
-}
-
-EntitiesManager& EntitiesManager::Inst()
-{
-    assert(s_Instance && "EntitiesManager::CreateInst runs first");
-    return *s_Instance;
-}
-
-bool EntitiesManager::HasInst()
-{
-    return s_Instance != nullptr;
-}
+// ---- life cycle
 
 EntitiesManager::EntitiesManager() : m_Cursor(m_Requests.end())
 {
@@ -121,8 +96,6 @@ EntitiesManager::~EntitiesManager()
 {
     ClearScene(false);
     m_Drawables.clear();
-    if (s_Instance == this)
-        s_Instance = nullptr;
     // The queued requests are dropped unexecuted, with the session references they hold.
     for (Request* request : m_Requests)
         delete request;

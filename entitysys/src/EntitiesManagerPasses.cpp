@@ -1,15 +1,13 @@
-#include "Entities/EntitiesManager.h"
-
-#include "Entities/Camera.h"
-#include "Entities/IDrawable.h"
-#include "Entities/SceneEntity.h"
-
 #include "WalkStack.h"
 
 #include "Engine/WorldContainer.h"
-#include "New3D/DX8RenderManager.h"
-
+#include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
+#include "Entities/IDrawable.h"
+#include "Entities/SceneEntity.h"
 #include "Math/Intersection.h"
+#include "New3D/DX8RenderManager.h"
+#include "System/Log.h"
 
 #include <algorithm>
 
@@ -174,10 +172,14 @@ void EntitiesManager::RecursCameraUpdate(SceneEntity* root, Camera* camera, unsi
         return;
     }
     const Math::AABB& box = root->GetDynamicBBox();
-    const Math::Frustum& frustum = New3D::DX8RenderManager::Inst()->GetFrustum();
-    const Math::IntersectState state = Math::Intersection::TestAABBAgainstPlanes(
-        box, frustum.GetPlanePointer(0), 4, m_PlaneHint, &m_PlaneHint, ~0u);
-    if (state == Math::IS_Outside)
+    // Without a render manager (tools, tests, shutdown) there is no frustum to cull by.
+    const New3D::DX8RenderManager* renderer = New3D::DX8RenderManager::Inst();
+    if (!renderer && !m_NoRendererLogged)
+        Tprintf("WARNING> No render manager: the camera pass culls nothing\n");
+    m_NoRendererLogged = !renderer;
+    if (renderer &&
+        Math::Intersection::TestAABBAgainstPlanes(box, renderer->GetFrustum().GetPlanePointer(0), 4,
+                                                  m_PlaneHint, &m_PlaneHint, ~0u) == Math::IS_Outside)
     {
         root->SetInView(false);
         if (root->GetVisible())

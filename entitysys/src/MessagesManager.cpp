@@ -2,45 +2,18 @@
 
 #include "Entities/EntitiesManager.h"
 #include "Entities/SceneEntity.h"
-
 #include "Msg/Message.h"
 #include "System/ManagersManager.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cfloat>
 
 namespace Entities
 {
 
-namespace
-{
-
-MessagesManager* s_Instance = nullptr;
-
-} // namespace
-
-MessagesManager& MessagesManager::CreateInst()
-{
-    if (!s_Instance)
-    {
-        s_Instance = new MessagesManager;
-        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
-    }
-    return *s_Instance;
-}
-
-MessagesManager& MessagesManager::Inst()
-{
-    assert(s_Instance && "MessagesManager::CreateInst runs first");
-    return *s_Instance;
-}
-
 MessagesManager::~MessagesManager()
 {
     Clear();
-    if (s_Instance == this)
-        s_Instance = nullptr;
 }
 
 void MessagesManager::Clear()
@@ -60,7 +33,7 @@ void MessagesManager::Clear()
 
 Msg::IMessageListener* MessagesManager::GetTarget(System::EntityId id) const
 {
-    if (EntitiesManager::HasInst())
+    if (EntitiesManager::IsAlive())
     {
         if (SceneEntity* entity = EntitiesManager::Inst().QueryEntity(id))
             return entity;

@@ -1,13 +1,12 @@
 #include "Entities/SceneEntity.h"
 
-#include "Entities/EntitiesManager.h"
-#include "Entities/IController.h"
-
 #include "WalkStack.h"
 
 #include "CF/ILoader.h"
 #include "CF/ISerializer.h"
 #include "CF/MetaData.h"
+#include "Entities/EntitiesManager.h"
+#include "Entities/IController.h"
 
 namespace Entities
 {
@@ -43,7 +42,7 @@ void SceneEntity::Describe(CF::ClassBuilder<SceneEntity>& c)
 
 unsigned SceneEntity::CurrentUpdateCount()
 {
-    return EntitiesManager::HasInst() ? EntitiesManager::Inst().GetUpdateCount() : 0;
+    return EntitiesManager::IsAlive() ? EntitiesManager::Inst().GetUpdateCount() : 0;
 }
 
 SceneEntity::SceneEntity() : IBaseEntity()

@@ -1,12 +1,10 @@
-#include "Entities/SceneEntity.h"
-
-#include "Entities/EntitiesManager.h"
-#include "Entities/IController.h"
-#include "Entities/MessagesManager.h"
-
 #include "CF/ClassDescriptor.h"
 #include "CF/ClassFactory.h"
 #include "CF/ResponseTable.h"
+#include "Entities/EntitiesManager.h"
+#include "Entities/IController.h"
+#include "Entities/MessagesManager.h"
+#include "Entities/SceneEntity.h"
 #include "Msg/Message.h"
 
 #include <algorithm>
@@ -320,7 +318,7 @@ void SceneEntity::Clear()
         }
     }
     // An entity destroyed after the manager has nobody left to tell.
-    EntitiesManager* manager = EntitiesManager::HasInst() ? &EntitiesManager::Inst() : nullptr;
+    EntitiesManager* manager = EntitiesManager::IsAlive() ? &EntitiesManager::Inst() : nullptr;
     if (m_EventReceivers && manager)
     {
         for (const auto& entry : *m_EventReceivers)

@@ -1,9 +1,8 @@
-#include "support/SceneRig.h"
-
 #include "Entities/IDrawable.h"
-
 #include "New3D/DX8RenderManager.h"
+#include "System/ManagersManager.h"
 #include "Utilities/GizmoDrawer.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +245,29 @@ TEST_F(PassesTest, ARootOutsideTheViewIsCulledAndKeepsItsMovedMark)
     EXPECT_TRUE(Entity(7)->GetInView());
     EXPECT_EQ(Entity(7)->LastDrawingFlags, Entities::CPF_NoFurtherTest);
     EXPECT_EQ(Entity(1)->LastDrawingFlags, 0u);
+}
+
+TEST_F(PassesTest, WithoutARenderManagerTheCameraPassCullsNothingAndSaysSoOnce)
+{
+    BuildTree();
+    m_Rig.Add(7, "behind")->SetPosition(Math::Vec3(0, 0, -10));
+    AddCamera(10);
+    Manager().Flush();
+    New3D::DX8RenderManager* renderer = New3D::DX8RenderManager::Inst();
+    ASSERT_TRUE(System::ManagersManager::Inst().UnregisterManager(renderer));
+    delete renderer;
+    ASSERT_FALSE(New3D::DX8RenderManager::IsAlive());
+
+    EntityTest::LogCapture log;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Journal().clear();
+        Manager().PostExecute();
+        EXPECT_EQ(JournalOf("Draw:").size(), 7u) << "pass " << pass;
+        EXPECT_TRUE(Entity(7)->GetInView());
+        EXPECT_EQ(Entity(7)->LastDrawingFlags, 0u) << "tested like a root that crosses the view";
+    }
+    EXPECT_EQ(log.Text, "WARNING> No render manager: the camera pass culls nothing\n");
 }
 
 TEST_F(PassesTest, InExclusiveModeOnlyExclusiveRootsAreDrawn)

@@ -1,9 +1,7 @@
-#include "support/SceneRig.h"
-
 #include "Entities/MessagesManager.h"
-
 #include "System/IDDispenser.h"
 #include "System/ManagersManager.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +195,8 @@ TEST_F(RegistryTest, TheManagersEndDropsTheQueueWithoutRunningIt)
     session = CF::LoadingSessionHolder();
     EXPECT_EQ(g_Finished, 0);
     System::ManagersManager::Inst().Finalize();
-    EXPECT_FALSE(Entities::EntitiesManager::HasInst());
+    EXPECT_FALSE(Entities::EntitiesManager::IsAlive());
+    EXPECT_FALSE(Entities::MessagesManager::IsAlive());
     EXPECT_EQ(g_Finished, 1);
     EXPECT_EQ(JournalOf("Entered:"), Strings{});
     // Never registered, so still the caller's to destroy.

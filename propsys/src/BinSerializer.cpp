@@ -5,10 +5,9 @@
 #include "CF/IPropContainer.h"
 #include "CF/SerializeCallback.h"
 #include "CF/StringConverter.h"
+#include "System/Failure.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
-
-#include <cassert>
 
 namespace CF
 {
@@ -52,7 +51,7 @@ void BinSerializer::Open(IPropContainer* object, SerializeCallback* callback)
 
 void BinSerializer::Close(IPropContainer*)
 {
-    assert(!m_RecordCounts.empty() && "Close without Open");
+    VORN_ASSERT(!m_RecordCounts.empty() && "Close without Open");
     if (m_RecordCounts.back() == 0)
     {
         const bool none = false;
@@ -127,7 +126,7 @@ void BinSerializer::WriteValue(const void* value, PropType type, SerializeCallba
     }
     else if (type == PRT_PropContainer)
     {
-        assert(object && "an embedded object is always there");
+        VORN_ASSERT(object && "an embedded object is always there");
         WriteObject(object, callback);
     }
     else

@@ -1,13 +1,11 @@
 #include "CF/ClassFactory.h"
 
 #include "CF/IPropContainer.h"
-
 #include "System/IDataStream.h"
 #include "System/IManagedPointer.h"
 #include "System/IResourceManager.h"
 #include "System/LoadersRepository.h"
 #include "System/Log.h"
-#include "System/ManagersManager.h"
 
 #include <cstring>
 
@@ -16,9 +14,6 @@ namespace CF
 
 namespace
 {
-
-ClassFactory* instance = nullptr;
-bool alive = false;
 
 bool EqualIgnoringCase(const char* a, const char* b)
 {
@@ -59,37 +54,9 @@ void OnResourceLoaded(System::IResourceManager* manager, System::EntityId resour
 
 } // namespace
 
-ClassFactory::ClassFactory()
-{
-    alive = true;
-}
-
 ClassFactory::~ClassFactory()
 {
     Clear();
-    alive = false;
-    if (instance == this)
-        instance = nullptr;
-}
-
-ClassFactory& ClassFactory::CreateInst()
-{
-    if (!instance)
-    {
-        instance = new ClassFactory;
-        System::ManagersManager::Inst().RegisterManager(instance, 0);
-    }
-    return *instance;
-}
-
-ClassFactory& ClassFactory::Inst()
-{
-    return CreateInst();
-}
-
-bool ClassFactory::IsAlive()
-{
-    return alive;
 }
 
 void ClassFactory::ProcessMessage(System::EntityId, const Msg::Message&) {}

@@ -6,13 +6,11 @@
 #include "CF/StringConverter.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLStream.h"
-
 #include "System/Deterministic.h"
 #include "System/FileAccessor.h"
 #include "System/IDDispenser.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
-#include "System/ManagersManager.h"
 
 #include <tinyxml.h>
 
@@ -26,8 +24,6 @@ namespace CF
 
 namespace
 {
-
-TemplateFactory* instance = nullptr;
 
 // Parses a template file, read through the file accessor; false (logged) when it cannot
 // be read or does not parse.
@@ -74,21 +70,9 @@ void ReadEditorData(const TiXmlElement& element, TemplateInfo::MetaInfo& meta)
 
 } // namespace
 
-TemplateFactory& TemplateFactory::Inst()
-{
-    if (!instance)
-    {
-        instance = new TemplateFactory;
-        System::ManagersManager::Inst().RegisterManager(instance, 0);
-    }
-    return *instance;
-}
-
 TemplateFactory::~TemplateFactory()
 {
     Clear();
-    if (instance == this)
-        instance = nullptr;
 }
 
 void TemplateFactory::Update(float) {}

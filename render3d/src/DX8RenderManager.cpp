@@ -1,9 +1,7 @@
 #include "New3D/DX8RenderManager.h"
 
 #include "New3D/ILoosable.h"
-
 #include "System/Log.h"
-#include "System/ManagersManager.h"
 
 #include <cmath>
 #include <iterator>
@@ -73,23 +71,6 @@ constexpr std::size_t kReferenceAttempt = 6;
 
 } // namespace
 
-DX8RenderManager* DX8RenderManager::s_Instance = nullptr;
-
-DX8RenderManager* DX8RenderManager::CreateInst()
-{
-    if (!s_Instance)
-    {
-        s_Instance = new DX8RenderManager;
-        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
-    }
-    return s_Instance;
-}
-
-DX8RenderManager* DX8RenderManager::Inst()
-{
-    return s_Instance;
-}
-
 DX8RenderManager::DX8RenderManager()
     : m_LightSlots(new LightData[NumLightSlots]), m_DeviceLights(new D3DLIGHT8[NumLightSlots]())
 {
@@ -101,8 +82,6 @@ DX8RenderManager::~DX8RenderManager()
     delete[] m_DeviceLights;
     if (m_DisplayOpen)
         CloseDisplay();
-    if (s_Instance == this)
-        s_Instance = nullptr;
 }
 
 void DX8RenderManager::SetUpFramePacing(int maxFps)

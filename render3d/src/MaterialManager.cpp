@@ -7,12 +7,10 @@
 
 #include "New3D/IMapEffect.h"
 #include "New3D/TextureManager.h"
-
 #include "System/FileAccessor.h"
 #include "System/IDDispenser.h"
 #include "System/LoadersRepository.h"
 #include "System/Log.h"
-#include "System/ManagersManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,23 +39,6 @@ std::int32_t SourceKey(const MaterialSourceData& source)
 
 } // namespace
 
-MaterialManager* MaterialManager::s_Instance = nullptr;
-
-MaterialManager* MaterialManager::CreateInst()
-{
-    if (!s_Instance)
-    {
-        s_Instance = new MaterialManager;
-        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
-    }
-    return s_Instance;
-}
-
-MaterialManager* MaterialManager::Inst()
-{
-    return s_Instance;
-}
-
 MaterialManager::MaterialManager()
 {
     System::LoadersRepository::Inst().RegisterLoader(MaterialClassId, this);
@@ -75,8 +56,6 @@ MaterialManager::~MaterialManager()
             DestroyMaterial(kept);
     }
     m_EffectFactories.clear();
-    if (s_Instance == this)
-        s_Instance = nullptr;
     // The base destroys the waiting materials (logging that they were left) and the rest.
 }
 

@@ -3,7 +3,6 @@
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
-#include "System/ManagersManager.h"
 #include "System/Memory.h"
 #include "System/RefCountedMemoryStream.h"
 
@@ -12,23 +11,6 @@
 namespace New3D
 {
 
-TextureManager* TextureManager::s_Instance = nullptr;
-
-TextureManager* TextureManager::CreateInst()
-{
-    if (!s_Instance)
-    {
-        s_Instance = new TextureManager;
-        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
-    }
-    return s_Instance;
-}
-
-TextureManager* TextureManager::Inst()
-{
-    return s_Instance;
-}
-
 TextureManager::TextureManager() : m_Extensions{"tga", "jpg", "png"} {}
 
 TextureManager::~TextureManager()
@@ -36,8 +18,6 @@ TextureManager::~TextureManager()
     // The slots go with this object, before the base tears its records down.
     while (!m_Resources.empty())
         DestroyTexture(m_Resources.begin()->first);
-    if (s_Instance == this)
-        s_Instance = nullptr;
 }
 
 bool TextureManager::Load(const System::TString& requested, LoadCallback callback, System::ClassId,

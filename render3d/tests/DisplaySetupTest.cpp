@@ -1,10 +1,11 @@
+#include "New3D/MaterialManager.h"
+#include "New3D/TextureManager.h"
 #include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
 
 using RenderTest::RenderRig;
 
@@ -385,6 +386,21 @@ TEST(DisplayOpening, ClearsToBlackAndPresentsOnce)
     EXPECT_EQ(value, 1u);
     rig.Device()->GetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, &value);
     EXPECT_EQ(value, static_cast<DWORD>(D3DMCS_COLOR1));
+}
+
+TEST(RenderManagers, TheRegistryDestroyingThemClearsTheirInst)
+{
+    {
+        RenderRig rig;
+        rig.AddResourceManagers();
+        EXPECT_EQ(New3D::DX8RenderManager::CreateInst(), &rig.Renderer());
+        EXPECT_EQ(New3D::DX8RenderManager::Inst(), &rig.Renderer());
+        EXPECT_NE(New3D::TextureManager::Inst(), nullptr);
+        EXPECT_NE(New3D::MaterialManager::Inst(), nullptr);
+    } // the rig's end destroys every manager through the registry
+    EXPECT_EQ(New3D::DX8RenderManager::Inst(), nullptr);
+    EXPECT_EQ(New3D::TextureManager::Inst(), nullptr);
+    EXPECT_EQ(New3D::MaterialManager::Inst(), nullptr);
 }
 
 TEST(DisplayOpening, CloseReleasesWhatOpeningMade)

@@ -2,15 +2,12 @@
 
 #include "System/IDDispenser.h"
 #include "System/LoadersRepository.h"
-#include "System/ManagersManager.h"
 
 namespace Sound
 {
 
 namespace
 {
-
-ISoundManager* g_Instance = nullptr;
 
 System::TString LowerCased(const System::TString& name)
 {
@@ -20,30 +17,6 @@ System::TString LowerCased(const System::TString& name)
 }
 
 } // namespace
-
-ISoundManager* ISoundManager::Inst()
-{
-    return g_Instance;
-}
-
-bool ISoundManager::IsInit()
-{
-    return g_Instance != nullptr;
-}
-
-void ISoundManager::RegisterInstance(ISoundManager* manager)
-{
-    if (g_Instance)
-        System::ManagersManager::Inst().UnregisterManager(g_Instance);
-    g_Instance = manager;
-    if (manager)
-        System::ManagersManager::Inst().RegisterManager(manager, 0);
-}
-
-void ISoundManager::SetInst(ISoundManager* manager)
-{
-    g_Instance = manager;
-}
 
 ISoundManager::ISoundManager()
 {
@@ -55,8 +28,6 @@ ISoundManager::~ISoundManager()
     // The remaining sounds are destroyed, each once, by the registry's own destructor.
     if (System::LoadersRepository::Inst().GetManager(kSoundClassId) == this)
         System::LoadersRepository::Inst().UnregisterLoader(kSoundClassId);
-    if (g_Instance == this)
-        g_Instance = nullptr;
 }
 
 void ISoundManager::Clear()

@@ -9,7 +9,6 @@
 #include "System/IDataStream.h"
 #include "System/LoadersRepository.h"
 #include "System/Log.h"
-#include "System/ManagersManager.h"
 
 #include <memory>
 #include <vector>
@@ -19,8 +18,6 @@ namespace Sound
 
 namespace
 {
-
-SoundEffectManager* g_Instance = nullptr;
 
 // Reads the whole file into the INI parser; false when it cannot be opened.
 bool ReadConfigFile(const System::TString& name, INI::ConfigFile& file)
@@ -47,21 +44,6 @@ ISoundEffect* MakeEffect(System::EntityId id, INI::ConfigFile& file, const std::
 
 } // namespace
 
-SoundEffectManager* SoundEffectManager::CreateInst()
-{
-    if (!g_Instance)
-    {
-        g_Instance = new SoundEffectManager();
-        System::ManagersManager::Inst().RegisterManager(g_Instance, 0);
-    }
-    return g_Instance;
-}
-
-SoundEffectManager* SoundEffectManager::Inst()
-{
-    return g_Instance;
-}
-
 SoundEffectManager::SoundEffectManager()
 {
     System::LoadersRepository::Inst().RegisterLoader(kSoundEffectClassId, this);
@@ -72,8 +54,6 @@ SoundEffectManager::~SoundEffectManager()
     Clear();
     if (System::LoadersRepository::Inst().GetManager(kSoundEffectClassId) == this)
         System::LoadersRepository::Inst().UnregisterLoader(kSoundEffectClassId);
-    if (g_Instance == this)
-        g_Instance = nullptr;
 }
 
 void SoundEffectManager::Clear()

@@ -1,6 +1,7 @@
 #include "SoundTestSupport.h"
 
 #include "Sound/SDLSoundManager.h"
+#include "System/FileAccessor.h"
 #include "System/LoadersRepository.h"
 #include "System/ManagersManager.h"
 #include "sdl/SDLPitch.h"
@@ -114,6 +115,31 @@ TEST_F(SoundManagerTest, MissingAndUndecodableFilesAreLoggedOnce)
     }
     EXPECT_EQ(SoundCount(), 0u);
     EXPECT_EQ(LoadInstance("sounds/missing"), 0u);
+}
+
+TEST_F(SoundManagerTest, WithoutAFileAccessorSoundFilesFailToOpenWithOneLine)
+{
+    System::FileAccessor::DestroyInst();
+    struct Case
+    {
+        const char* name;
+        unsigned flags;
+        const char* logged;
+    };
+    // The files exist on disk: only the missing accessor keeps them from opening.
+    const Case cases[] = {
+        {"sounds/tone", 0, "ERROR> Couldn't load sound sample 'sounds/tone.wav : No file accessor\n"},
+        {"musics/theme", 2, "ERROR> Couldn't load stream sample 'musics/theme.ogg' : No file accessor\n"},
+    };
+    for (const Case& c : cases)
+    {
+        TestLogCapture log;
+        LoadReport report;
+        EXPECT_FALSE(sounds->Load(c.name, RecordLoad, 0, &report, c.flags)) << c.name;
+        EXPECT_FALSE(report.success) << c.name;
+        EXPECT_EQ(log.Text(), c.logged);
+    }
+    EXPECT_EQ(SoundCount(), 0u);
 }
 
 TEST_F(SoundManagerTest, TheDefaultSoundStandsInForMissingFiles)

@@ -1,10 +1,10 @@
+#include "SoundTestSupport.h"
+
 #include "Sound/BlendPitchEffect.h"
 #include "Sound/CarEngineEffect.h"
 #include "Sound/SDLSoundManager.h"
 #include "Sound/SoundEffectManager.h"
-
-#include "SoundTestSupport.h"
-
+#include "System/LoadersRepository.h"
 #include "System/ManagersManager.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +72,17 @@ protected:
 private:
     int m_Files = 0;
 };
+
+TEST_F(SoundEffectTest, TheManagerIsOneLoaderUntilTheRegistryDestroysIt)
+{
+    const System::ClassId kind = Sound::SoundEffectManager::kSoundEffectClassId;
+    EXPECT_EQ(Sound::SoundEffectManager::CreateInst(), effects);
+    EXPECT_EQ(Sound::SoundEffectManager::Inst(), effects);
+    EXPECT_EQ(System::LoadersRepository::Inst().GetManager(kind), effects);
+    System::ManagersManager::Inst().Finalize();
+    EXPECT_EQ(Sound::SoundEffectManager::Inst(), nullptr);
+    EXPECT_EQ(System::LoadersRepository::Inst().GetManager(kind), nullptr);
+}
 
 TEST_F(SoundEffectTest, BlendSectionKeysAreOptional)
 {

@@ -1,43 +1,15 @@
 #include "Engine/WorldContainer.h"
 
-#include "System/ManagersManager.h"
 #include "System/RefCountedMemoryStream.h"
-
-#include <cassert>
 
 namespace Engine
 {
 
-namespace
-{
-
-WorldContainer* s_Instance = nullptr;
-
-} // namespace
-
 std::uint32_t WorldContainer::m_CurrentFrame = 0;
-
-WorldContainer& WorldContainer::CreateInst()
-{
-    if (!s_Instance)
-    {
-        s_Instance = new WorldContainer;
-        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
-    }
-    return *s_Instance;
-}
-
-WorldContainer& WorldContainer::Inst()
-{
-    assert(s_Instance && "WorldContainer::CreateInst runs first");
-    return *s_Instance;
-}
 
 WorldContainer::~WorldContainer()
 {
     Clear();
-    if (s_Instance == this)
-        s_Instance = nullptr;
 }
 
 void WorldContainer::Update(float)

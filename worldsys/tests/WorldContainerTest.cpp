@@ -1,5 +1,4 @@
 #include "Engine/WorldContainer.h"
-
 #include "System/ManagersManager.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +41,8 @@ TEST_F(WorldContainerTest, IsOneManagerOwnedByTheRegistry)
     EXPECT_EQ(System::ManagersManager::Inst().GetManager(0x05FF1A74), &container);
     EXPECT_STREQ(container.GetName(), "WorldContainer");
     EXPECT_FALSE(container.NeedsUpdate());
+    System::ManagersManager::Inst().Finalize();
+    EXPECT_FALSE(WorldContainer::IsAlive());
 }
 
 TEST_F(WorldContainerTest, StartsWithoutWorldAndWithTheDefaultSwitches)

@@ -10,19 +10,18 @@
 // first. Main thread only.
 #pragma once
 
-#include "Entities/ClassOrder.h"
 #include "CF/LoadingSession.h"
-
-#include "World/Octree.h"
-
+#include "Entities/ClassOrder.h"
 #include "Math/Mat4.h"
 #include "Math/Vec3.h"
 #include "System/ClassId.h"
 #include "System/EntityId.h"
 #include "System/IManager.h"
+#include "System/Singleton.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+#include "World/Octree.h"
 
 #include <list>
 #include <set>
@@ -62,7 +61,7 @@ struct RenderingLayerData
     bool Visible = true;
 };
 
-class EntitiesManager : public System::IManager
+class EntitiesManager : public System::IManager, public System::Singleton<EntitiesManager>
 {
 public:
     class Request;
@@ -79,10 +78,9 @@ public:
     static constexpr System::EntityId ManagerId = 0x2BC4B6F5;
 
     // Makes the manager and registers it with the managers registry on the first call.
-    static EntitiesManager& CreateInst();
+    static EntitiesManager& CreateInst() { return CreateInstance(); }
     // The manager; CreateInst must have run.
-    static EntitiesManager& Inst();
-    static bool HasInst();
+    static EntitiesManager& Inst() { return ExistingInstance(); }
 
     // Queues the release of every root, then drops the queue without running it: no entity is
     // destroyed here, since other managers may already be gone.
@@ -244,9 +242,8 @@ public:
     void DumpScene();
 
 private:
+    friend class System::Singleton<EntitiesManager>;
     EntitiesManager();
-    EntitiesManager(const EntitiesManager&) = delete;
-    EntitiesManager& operator=(const EntitiesManager&) = delete;
 
     void Enqueue(Request* request);
     void ExecuteRequests();
@@ -275,6 +272,8 @@ private:
 
     // Passes.
     unsigned m_PlaneHint = 0;
+    // Set while the camera pass runs without a render manager, so that it says so once.
+    bool m_NoRendererLogged = false;
     System::TVector<IDrawable*> m_Drawables;
     System::TVector<Camera*> m_Cameras;
     System::TVector<RenderingLayerData> m_RenderingLayers;

@@ -8,6 +8,7 @@
 
 #include "Msg/IMessageManager.h"
 #include "System/EntityId.h"
+#include "System/Singleton.h"
 #include "System/TMap.h"
 #include "System/TVector.h"
 
@@ -36,15 +37,15 @@ struct MessageRecord
     bool Keep = false;
 };
 
-class MessagesManager : public Msg::IMessageManager
+class MessagesManager : public Msg::IMessageManager, public System::Singleton<MessagesManager>
 {
 public:
     static constexpr System::EntityId ManagerId = 0x991644B2;
 
     // Makes the manager and registers it with the managers registry on the first call.
-    static MessagesManager& CreateInst();
+    static MessagesManager& CreateInst() { return CreateInstance(); }
     // The manager; CreateInst must have run.
-    static MessagesManager& Inst();
+    static MessagesManager& Inst() { return ExistingInstance(); }
 
     ~MessagesManager() override;
     // Destroys every queued message; the listeners stay.
@@ -72,9 +73,8 @@ public:
     const System::TVector<MessageRecord>& GetLateRecords() const { return m_LateRecords; }
 
 private:
+    friend class System::Singleton<MessagesManager>;
     MessagesManager() = default;
-    MessagesManager(const MessagesManager&) = delete;
-    MessagesManager& operator=(const MessagesManager&) = delete;
 
     // The registered entity with the id, else the manager with the id, else null.
     Msg::IMessageListener* GetTarget(System::EntityId id) const;

@@ -164,7 +164,7 @@ SceneRig::SceneRig()
 SceneRig::~SceneRig()
 {
     // A test may have torn the managers down itself.
-    if (Entities::EntitiesManager::HasInst())
+    if (Entities::EntitiesManager::IsAlive())
     {
         // What is still queued joins first, so that the clearing reaches it.
         Manager().Flush();

@@ -2,7 +2,8 @@
 
 #include "EulerOrder.h"
 
-#include <cassert>
+#include "System/Failure.h"
+
 #include <cmath>
 
 namespace Math
@@ -176,7 +177,7 @@ Mat4 Mat4::MakeLookat(const Vec3& target, const Vec3& eye, const Vec3& up)
 
 Mat4 Mat4::MakeLookat(const Vec3& target, const Vec3& eye, Vec3Axis lookAxis)
 {
-    assert(lookAxis >= V3_X && lookAxis <= V3_Z);
+    VORN_ASSERT(lookAxis >= V3_X && lookAxis <= V3_Z);
     const Vec3 direction = LookDirection(target, eye);
     if (lookAxis == V3_Y)
         return Mat4(FrameAlong(direction, V3_Y, Vec3::Forward, V3_Z), eye);

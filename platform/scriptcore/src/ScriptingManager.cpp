@@ -1,8 +1,8 @@
 #include "Scripting/ScriptingManager.h"
 
-#include "Scripting/ToluaLastState.h"
 #include "ScriptFile.h"
 
+#include "Scripting/ToluaLastState.h"
 #include "System/Log.h"
 
 #include <lua.hpp>
@@ -12,7 +12,6 @@ namespace Scripting
 
 namespace
 {
-ScriptingManager* g_Instance = nullptr;
 std::uint32_t g_LastGeneration = 0;
 
 // Registry key (its address) of the table from object address to that object's registry table.
@@ -35,24 +34,6 @@ void LogAndPopError(lua_State* state)
     lua_pop(state, 1);
 }
 } // namespace
-
-ScriptingManager* ScriptingManager::CreateInst()
-{
-    if (!g_Instance)
-        g_Instance = new ScriptingManager();
-    return g_Instance;
-}
-
-ScriptingManager* ScriptingManager::Inst()
-{
-    return g_Instance;
-}
-
-void ScriptingManager::DestroyInst()
-{
-    delete g_Instance;
-    g_Instance = nullptr;
-}
 
 ScriptingManager::ScriptingManager() : m_LuaState(luaL_newstate()), m_Generation(++g_LastGeneration)
 {

@@ -1,9 +1,8 @@
 #include "System/ChunkWriter.h"
 
+#include "System/Failure.h"
 #include "System/FourCC.h"
 #include "System/IDataStream.h"
-
-#include <cassert>
 
 namespace System
 {
@@ -44,7 +43,7 @@ bool ChunkWriter::BeginChunk(const char* tag, std::uint32_t version)
 
 bool ChunkWriter::EndChunk()
 {
-    assert(!m_OpenChunks.empty() && "EndChunk without BeginChunk");
+    VORN_ASSERT(!m_OpenChunks.empty() && "EndChunk without BeginChunk");
     if (m_OpenChunks.empty())
         return false;
     const std::uint64_t start = m_OpenChunks.back();

@@ -7,12 +7,6 @@
 namespace System
 {
 
-EnumsManager& EnumsManager::Inst()
-{
-    static EnumsManager instance;
-    return instance;
-}
-
 void EnumsManager::RegisterEnum(const char* name, std::uint32_t enumId, int count, ...)
 {
     EnumDesc::Entries entries;

@@ -31,12 +31,6 @@ bool IsReservedMount(const TString& name)
     return name == "~" || name == "@" || name == "#";
 }
 
-FileAccessor*& Instance()
-{
-    static FileAccessor* instance = nullptr;
-    return instance;
-}
-
 const char* LastPhysFSError()
 {
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
@@ -66,26 +60,14 @@ bool StatVirtual(const TString& virtualPath, PHYSFS_Stat& stat)
 
 FileAccessor& FileAccessor::CreateInst()
 {
-    FileAccessor*& instance = Instance();
-    if (!instance)
-    {
-        if (!PHYSFS_isInit() && !PHYSFS_init(nullptr))
-            Tprintf("ERROR> Couldn't start PhysicsFS: %s\n", LastPhysFSError());
-        instance = new FileAccessor();
-    }
-    return *instance;
-}
-
-FileAccessor* FileAccessor::Inst()
-{
-    return Instance();
+    if (!IsAlive() && !PHYSFS_isInit() && !PHYSFS_init(nullptr))
+        Tprintf("ERROR> Couldn't start PhysicsFS: %s\n", LastPhysFSError());
+    return CreateInstance();
 }
 
 void FileAccessor::DestroyInst()
 {
-    FileAccessor*& instance = Instance();
-    delete instance;
-    instance = nullptr;
+    DestroyInstance();
     if (PHYSFS_isInit())
         PHYSFS_deinit();
 }

@@ -1,6 +1,6 @@
 #include "System/IApplication.h"
 
-#include <cassert>
+#include "System/Failure.h"
 
 namespace System
 {
@@ -20,7 +20,7 @@ IFrameInput* s_FrameInput = nullptr;
 
 IApplication::IApplication()
 {
-    assert(!Running() && "only one application at a time");
+    VORN_ASSERT(!Running() && "only one application at a time");
     Running() = this;
 }
 

@@ -3,12 +3,6 @@
 namespace System
 {
 
-IDDispenser& IDDispenser::Inst()
-{
-    static IDDispenser instance;
-    return instance;
-}
-
 EntityId IDDispenser::GetDynamicId(unsigned range)
 {
     int& counter = m_Counters.emplace(range, 1).first->second;

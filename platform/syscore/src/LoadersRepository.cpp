@@ -3,12 +3,6 @@
 namespace System
 {
 
-LoadersRepository& LoadersRepository::Inst()
-{
-    static LoadersRepository instance;
-    return instance;
-}
-
 void LoadersRepository::RegisterLoader(ClassId resourceClassId, IResourceManager* manager)
 {
     m_Loaders[resourceClassId] = manager;

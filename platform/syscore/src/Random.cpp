@@ -2,7 +2,8 @@
 
 #include "RandomGenerator.h"
 
-#include <cassert>
+#include "System/Failure.h"
+
 #include <chrono>
 
 namespace
@@ -26,7 +27,7 @@ struct ClockSeededGenerators
 System::RandomGenerator& Generator(unsigned generator)
 {
     static ClockSeededGenerators all;
-    assert(generator < TrandGeneratorCount);
+    VORN_ASSERT(generator < TrandGeneratorCount);
     return all.Generators[generator % TrandGeneratorCount];
 }
 

@@ -40,6 +40,22 @@ private:
     ~RegisteredManager() override = default;
 };
 
+// A manager reached through its interface, made as one implementation or replaced by another.
+class IService : public System::IManager, public System::Singleton<IService>
+{
+public:
+    static IService* Inst() { return Instance(); }
+    static void Replace(IService* service) { ReplaceInstance(service); }
+    System::EntityId GetId() const override { return 78; }
+};
+
+class MadeService : public IService
+{
+public:
+    static IService& CreateInst() { return CreateInstance<MadeService>(); }
+    const char* GetName() const override { return "MadeService"; }
+};
+
 int s_Asserts = 0;
 void CountAssert(const char*, const char*, int)
 {
@@ -79,6 +95,28 @@ TEST(SingletonTest, DestroyTakesTheManagerOutOfTheRegistry)
     EXPECT_FALSE(RegisteredManager::IsAlive());
 }
 
+TEST(SingletonTest, AnInterfaceIsMadeAsItsImplementationAndReplacedWithoutDestroying)
+{
+    System::ManagersManager& registry = System::ManagersManager::Inst();
+    IService& made = MadeService::CreateInst();
+    EXPECT_STREQ(made.GetName(), "MadeService");
+    EXPECT_EQ(IService::Inst(), &made);
+    EXPECT_EQ(registry.GetManager(78), &made);
+
+    auto* replacement = new MadeService;
+    IService::Replace(replacement);
+    EXPECT_EQ(IService::Inst(), replacement);
+    EXPECT_EQ(registry.GetManager(78), replacement);
+    // The replaced one is the caller's again: destroying it leaves the new instance alone.
+    delete &made;
+    EXPECT_EQ(IService::Inst(), replacement);
+
+    IService::Replace(nullptr);
+    EXPECT_FALSE(IService::IsAlive());
+    EXPECT_EQ(registry.GetManager(78), nullptr);
+    delete replacement;
+}
+
 TEST(FailureTest, AssertGoesToTheInstalledHandler)
 {
     s_Asserts = 0;
@@ -93,7 +131,8 @@ TEST(FailureTest, AssertGoesToTheInstalledHandler)
 TEST(FailureDeathTest, DefaultAssertAndFatalErrorEndTheProcess)
 {
     EXPECT_DEATH(VORN_ASSERT(false && "broken"), "Assertion failed: false && \"broken\"");
-    // Reaching a manager that must exist before it was made is such an error.
-    EXPECT_DEATH(PlainService::Existing(), "CreateInst runs first");
+    // The existing-instance access of an absent manager is such an error. A handler that returns would
+    // leave it nothing to give back, hence the default one here.
+    EXPECT_DEATH(PlainService::Existing(), "Assertion failed: s_Instance && \"CreateInst runs first\"");
     EXPECT_DEATH(System::FatalError("pool of %d is broken\n", 3), "FATAL ERROR> pool of 3 is broken");
 }

@@ -1,39 +1,9 @@
 #include "Utilities/GizmoDrawer.h"
 
-#include "System/ManagersManager.h"
-
 #include <cstdarg>
 
 namespace Utilities
 {
-
-namespace
-{
-
-GizmoDrawer* s_Instance = nullptr;
-
-} // namespace
-
-GizmoDrawer& GizmoDrawer::CreateInst()
-{
-    if (!s_Instance)
-    {
-        s_Instance = new GizmoDrawer;
-        System::ManagersManager::Inst().RegisterManager(s_Instance, 0);
-    }
-    return *s_Instance;
-}
-
-GizmoDrawer& GizmoDrawer::Inst()
-{
-    return CreateInst();
-}
-
-GizmoDrawer::~GizmoDrawer()
-{
-    if (s_Instance == this)
-        s_Instance = nullptr;
-}
 
 void GizmoDrawer::Clear()
 {

@@ -1,6 +1,5 @@
-#include "Utilities/GizmoDrawer.h"
-
 #include "System/ManagersManager.h"
+#include "Utilities/GizmoDrawer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,11 @@ TEST_F(GizmoDrawerTest, IsOneManagerOwnedByTheRegistry)
     EXPECT_EQ(&GizmoDrawer::Inst(), &drawer);
     EXPECT_EQ(&GizmoDrawer::CreateInst(), &drawer);
     EXPECT_EQ(System::ManagersManager::Inst().GetManager(GizmoDrawer::ManagerId), &drawer);
+    System::ManagersManager::Inst().Finalize();
+    EXPECT_FALSE(GizmoDrawer::IsAlive());
+    // Debug drawing after the registry's end makes a drawer again rather than finding none.
+    GizmoDrawer& again = GizmoDrawer::Inst();
+    EXPECT_EQ(System::ManagersManager::Inst().GetManager(GizmoDrawer::ManagerId), &again);
 }
 
 TEST_F(GizmoDrawerTest, QueuesShapesInCallOrderUntilCleared)

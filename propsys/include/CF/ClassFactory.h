@@ -7,9 +7,9 @@
 #pragma once
 
 #include "CF/ClassDescriptor.h"
-
 #include "System/ClassId.h"
 #include "System/IManager.h"
+#include "System/Singleton.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"
@@ -25,7 +25,7 @@ class IManagedPointer;
 namespace CF
 {
 
-class ClassFactory : public System::IManager
+class ClassFactory : public System::IManager, public System::Singleton<ClassFactory>
 {
 public:
     using Registry = System::TMap<System::ClassId, ClassDescriptor*>;
@@ -41,11 +41,10 @@ public:
     static constexpr System::EntityId ManagerId = 0xAF23FE7A;
 
     // Creates the factory on the first call and registers it with the managers manager.
-    static ClassFactory& CreateInst();
-    // The factory (created on first use).
-    static ClassFactory& Inst();
-    // False once the factory has been destroyed: late unregistrations are then ignored.
-    static bool IsAlive();
+    static ClassFactory& CreateInst() { return CreateInstance(); }
+    // The factory (created on first use). IsAlive is false once it has been destroyed: late
+    // unregistrations are then ignored.
+    static ClassFactory& Inst() { return CreateInstance(); }
 
     void ProcessMessage(System::EntityId sender, const Msg::Message& message) override;
     ~ClassFactory() override;
@@ -101,7 +100,8 @@ public:
     static void LoadResource(System::IManagedPointer* pointer, const char* name);
 
 private:
-    ClassFactory();
+    friend class System::Singleton<ClassFactory>;
+    ClassFactory() = default;
     void NotifyCallbacks() const;
     bool InheritsByWalk(System::ClassId a, System::ClassId b) const;
 

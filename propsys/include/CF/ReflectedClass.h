@@ -91,12 +91,11 @@
 #include "CF/PropContainer.h"
 #include "CF/PropertyDesc.h"
 #include "CF/ResponseTable.h"
-
 #include "System/ClassId.h"
+#include "System/Failure.h"
 #include "System/Int2Type.h"
 #include "System/TString.h"
 
-#include <cassert>
 #include <type_traits>
 #include <utility>
 
@@ -270,7 +269,7 @@ template <typename X> struct ClassLevel
     // X's level of default construction: its properties to their defaults.
     static void ConstructDefaults(X& object)
     {
-        assert(X::m_Properties && "the class registers before its first object");
+        VORN_ASSERT(X::m_Properties && "the class registers before its first object");
         X::m_Properties->SetDefaults(&object, false);
     }
 

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "CF/TemplateInfo.h"
-
 #include "System/IManager.h"
+#include "System/Singleton.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 
@@ -27,7 +27,7 @@ namespace CF
 
 class IPropContainer;
 
-class TemplateFactory : public System::IManager
+class TemplateFactory : public System::IManager, public System::Singleton<TemplateFactory>
 {
 public:
     using Templates = System::TMap<System::TString, TemplateInfo*>;
@@ -43,7 +43,7 @@ public:
     static constexpr System::EntityId ManagerId = 0x5FA51A74;
 
     // Creates the factory on the first call and registers it with the managers manager.
-    static TemplateFactory& Inst();
+    static TemplateFactory& Inst() { return CreateInstance(); }
 
     ~TemplateFactory() override;
     void Update(float elapsed) override;
@@ -84,6 +84,7 @@ public:
     bool RemoveCallback(ICallback* callback);
 
 private:
+    friend class System::Singleton<TemplateFactory>;
     TemplateFactory() = default;
 
     TemplateInfo* Find(const System::TString& name) const;

@@ -7,22 +7,21 @@
 // Rule of use: set a current material before drawing; every draw runs once per pass of it.
 #pragma once
 
-#include "New3D/DXDefaultVertices.h"
-#include "New3D/DisplayInfo.h"
-#include "New3D/DrawBatch.h"
-#include "New3D/LightData.h"
-#include "New3D/RenderStates.h"
-
 #include "Math/Color.h"
 #include "Math/Frustum.h"
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
+#include "New3D/DXDefaultVertices.h"
+#include "New3D/DisplayInfo.h"
+#include "New3D/DrawBatch.h"
+#include "New3D/LightData.h"
+#include "New3D/RenderStates.h"
 #include "System/IManager.h"
+#include "System/Singleton.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"
-
 #include "d3d8/d3d8.h"
 
 #include <cstdint>
@@ -38,16 +37,16 @@ namespace InputParam
 class Base;
 }
 
-class DX8RenderManager : public System::IManager
+class DX8RenderManager : public System::IManager, public System::Singleton<DX8RenderManager>
 {
 public:
     static constexpr System::EntityId ManagerId = 0x7C6320D0;
     static constexpr unsigned NumLightSlots = 8;
 
     // The instance, made and registered with the managers registry on the first call.
-    static DX8RenderManager* CreateInst();
+    static DX8RenderManager* CreateInst() { return &CreateInstance(); }
     // The instance; null before CreateInst and after the registry destroyed it.
-    static DX8RenderManager* Inst();
+    static DX8RenderManager* Inst() { return Instance(); }
 
     ~DX8RenderManager() override;
     const char* GetName() const override { return "DX8RenderManager"; }
@@ -228,9 +227,8 @@ private:
         DirtyAll = 0xFF,
     };
 
+    friend class System::Singleton<DX8RenderManager>;
     DX8RenderManager();
-    DX8RenderManager(const DX8RenderManager&) = delete;
-    DX8RenderManager& operator=(const DX8RenderManager&) = delete;
 
     void SetUpFramePacing(int maxFps);
     bool ChooseResolution(unsigned& width, unsigned& height);
@@ -250,8 +248,6 @@ private:
     void DrawFromMemory(PrimitiveType type, unsigned primitiveCount, const Vertex* vertices,
                         unsigned vertexCount, const void* indices, unsigned indexSize,
                         const Math::Mat4* world, bool shadowFlag);
-
-    static DX8RenderManager* s_Instance;
 
     DrawBatch<DXDefaultVertices::Colored>* m_ParticleBatch = nullptr;
     Math::Mat4 m_View;

@@ -11,7 +11,7 @@
 
 #include "New3D/DX8Material.h"
 #include "New3D/MaterialData.h"
-
+#include "System/Singleton.h"
 #include "System/SlotTable.h"
 #include "System/TMap.h"
 #include "System/TResourceManager.h"
@@ -22,7 +22,8 @@ namespace New3D
 
 class IMapEffect;
 
-class MaterialManager : public System::TResourceManager<DX8Material>
+class MaterialManager : public System::TResourceManager<DX8Material>,
+                        public System::Singleton<MaterialManager>
 {
 public:
     static constexpr System::EntityId ManagerId = 0xA7D8B6B4;
@@ -37,9 +38,9 @@ public:
     using EffectFactory = IMapEffect* (*)();
 
     // The manager, made and registered with the managers registry on the first call.
-    static MaterialManager* CreateInst();
+    static MaterialManager* CreateInst() { return &CreateInstance(); }
     // Null before CreateInst and after the registry destroyed the manager.
-    static MaterialManager* Inst();
+    static MaterialManager* Inst() { return Instance(); }
 
     ~MaterialManager() override;
     const char* GetName() const override { return "MaterialManager"; }
@@ -90,6 +91,7 @@ public:
     IMapEffect* CreateEffect(const System::TString& type, const System::TString& parameters) const;
 
 private:
+    friend class System::Singleton<MaterialManager>;
     MaterialManager();
 
     DX8Material* MakeMaterial(const System::TString& givenName, const System::TString& filedName,
@@ -101,8 +103,6 @@ private:
     System::EntityId AddMaterial(DX8Material* material, const System::TString& filedName);
     System::EntityId LoadKeptMaterial(const System::TString& name);
     void DestroyMaterial(System::EntityId id);
-
-    static MaterialManager* s_Instance;
 
     System::EntityId m_DefaultMaterial = 0;
     System::EntityId m_ShadowMaterial = 0;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "New3D/DX8Texture.h"
-
+#include "System/Singleton.h"
 #include "System/SlotTable.h"
 #include "System/TResourceManager.h"
 #include "System/TString.h"
@@ -15,7 +15,7 @@
 namespace New3D
 {
 
-class TextureManager : public System::TResourceManager<DX8Texture>
+class TextureManager : public System::TResourceManager<DX8Texture>, public System::Singleton<TextureManager>
 {
 public:
     static constexpr System::EntityId ManagerId = 0xA7C8B6B4;
@@ -29,9 +29,9 @@ public:
     using UpdateTextureNameCallBack = System::TString (*)(const System::TString& name);
 
     // The manager, made and registered with the managers registry on the first call.
-    static TextureManager* CreateInst();
+    static TextureManager* CreateInst() { return &CreateInstance(); }
     // Null before CreateInst and after the registry destroyed the manager.
-    static TextureManager* Inst();
+    static TextureManager* Inst() { return Instance(); }
 
     ~TextureManager() override;
     const char* GetName() const override { return "TextureManager"; }
@@ -60,12 +60,11 @@ public:
     void GetTextureInfos(System::EntityId resourceId, TextureInfos* infos) const;
 
 private:
+    friend class System::Singleton<TextureManager>;
     TextureManager();
 
     DX8Texture* LoadTextureFile(const System::TString& name, unsigned flags) const;
     void DestroyTexture(System::EntityId resourceId);
-
-    static TextureManager* s_Instance;
 
     System::TVector<System::TString> m_Extensions;
     UpdateTextureNameCallBack m_NameCallBack = nullptr;

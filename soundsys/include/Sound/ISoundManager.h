@@ -8,27 +8,26 @@
 // Reach it with ISoundManager::Inst before each use; main thread only.
 #pragma once
 
-#include "Sound/ISound.h"
-
-#include "System/TResourceManager.h"
-
 #include "Math/Vec3.h"
+#include "Sound/ISound.h"
+#include "System/Singleton.h"
+#include "System/TResourceManager.h"
 
 namespace Sound
 {
 
-class ISoundManager : public System::TResourceManager<ISound>
+class ISoundManager : public System::TResourceManager<ISound>, public System::Singleton<ISoundManager>
 {
 public:
     // The resource class id sounds are loaded under.
     static constexpr System::ClassId kSoundClassId = 0x760BFC1C;
 
     // The singleton, or null.
-    static ISoundManager* Inst();
-    static bool IsInit();
+    static ISoundManager* Inst() { return Instance(); }
+    static bool IsInit() { return IsAlive(); }
     // Makes `manager` the singleton: the current one is unregistered from the managers manager (and
     // is the caller's again), the new one registered, which owns it from then on.
-    static void RegisterInstance(ISoundManager* manager);
+    static void RegisterInstance(ISoundManager* manager) { ReplaceInstance(manager); }
 
     ISoundManager();
     ~ISoundManager() override;
@@ -128,9 +127,6 @@ public:
                                 bool streaming) = 0;
 
 protected:
-    // Stores the singleton; the caller registers it with the managers manager.
-    static void SetInst(ISoundManager* manager);
-
     void OnResourceDestroyed(System::EntityId id) override;
     // Releases one reference of every sound, each once.
     void ReleaseEverySound();

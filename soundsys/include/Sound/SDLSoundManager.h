@@ -20,7 +20,7 @@ public:
 
     // Makes the manager once (opening the audio with 8 pitch buffers of 512 KiB) and registers
     // it with the managers manager, which owns it from then on; gives the singleton in any case.
-    static ISoundManager* CreateInst();
+    static ISoundManager* CreateInst() { return &CreateInstance<SDLSoundManager>(); }
 
     // Opens the audio as Open(8, 0x80000) does.
     SDLSoundManager();

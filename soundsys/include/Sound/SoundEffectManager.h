@@ -5,22 +5,23 @@
 #pragma once
 
 #include "Sound/ISoundEffect.h"
-
+#include "System/Singleton.h"
 #include "System/TResourceManager.h"
 
 namespace Sound
 {
 
-class SoundEffectManager : public System::TResourceManager<ISoundEffect>
+class SoundEffectManager : public System::TResourceManager<ISoundEffect>,
+                           public System::Singleton<SoundEffectManager>
 {
 public:
     static constexpr System::ClassId kSoundEffectClassId = 0x8F5317DA;
 
     // Makes the manager once, registers it as the loader of sound effects and with the managers
     // manager, which owns it from then on; gives the singleton in any case.
-    static SoundEffectManager* CreateInst();
+    static SoundEffectManager* CreateInst() { return &CreateInstance(); }
     // The singleton, or null.
-    static SoundEffectManager* Inst();
+    static SoundEffectManager* Inst() { return Instance(); }
 
     SoundEffectManager();
     ~SoundEffectManager() override;

@@ -77,7 +77,14 @@ int CloseStream(SDL_RWops* context)
 
 SDL_RWops* OpenFileRWops(const char* fileName)
 {
-    System::IDataStream* stream = System::FileAccessor::Inst()->Open(fileName, 1);
+    // The loader that asked logs the failure with this error.
+    System::FileAccessor* files = System::FileAccessor::Inst();
+    if (!files)
+    {
+        SDL_SetError("No file accessor");
+        return nullptr;
+    }
+    System::IDataStream* stream = files->Open(fileName, System::FileAccessor::Read);
     if (!stream)
     {
         SDL_SetError("File not found");

@@ -7,8 +7,8 @@
 namespace Sound
 {
 
-// Opens the file for reading through System::FileAccessor. Null (with SDL's error set) when the
-// file is missing or not open. Closing the record closes and deletes the stream.
+// Opens the file for reading through System::FileAccessor. Null (with SDL's error set) when there is no
+// file accessor or the file is missing or not open. Closing the record closes and deletes the stream.
 SDL_RWops* OpenFileRWops(const char* fileName);
 
 } // namespace Sound

@@ -1,9 +1,9 @@
 #include "sdl/SDLPitch.h"
 
+#include "System/Failure.h"
 #include "System/Log.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 namespace Sound
@@ -28,7 +28,7 @@ SDLPitch::PitchedCopy SDLPitch::MakePitchedCopy(System::EntityId owner, const st
                                                 std::uint32_t sourceLength, int bytesPerSample, int channels,
                                                 float pitch)
 {
-    assert(bytesPerSample > 0 && channels > 0);
+    VORN_ASSERT(bytesPerSample > 0 && channels > 0);
     if (!(pitch >= 0.3f)) // also catches NaN
     {
         Tprintf("WARNING> pitch above 0.3\n");

@@ -3,7 +3,6 @@
 #include "MixerLevels.h"
 
 #include "System/Log.h"
-#include "System/ManagersManager.h"
 #include "sdl/SDLPitch.h"
 #include "sdl/SDLSample.h"
 #include "sdl/SDLStream.h"
@@ -47,17 +46,6 @@ int OutputFrequency()
 }
 
 } // namespace
-
-ISoundManager* SDLSoundManager::CreateInst()
-{
-    if (!IsInit())
-    {
-        SDLSoundManager* manager = new SDLSoundManager();
-        SetInst(manager);
-        System::ManagersManager::Inst().RegisterManager(manager, 0);
-    }
-    return Inst();
-}
 
 SDLSoundManager::SDLSoundManager()
 {

@@ -6,13 +6,13 @@
 // Rule of use: one container per process, made by CreateInst and owned by the managers registry.
 #pragma once
 
-#include "World/IPartitionedObject.h"
-#include "World/Octree.h"
-
 #include "System/EntityId.h"
 #include "System/IManager.h"
+#include "System/Singleton.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+#include "World/IPartitionedObject.h"
+#include "World/Octree.h"
 
 #include <cstdint>
 
@@ -29,7 +29,7 @@ class RefCountedMemoryStream;
 namespace Engine
 {
 
-class WorldContainer : public System::IManager
+class WorldContainer : public System::IManager, public System::Singleton<WorldContainer>
 {
 public:
     // One model of the world file: its name, its levels of detail and the mesh manager's id for them.
@@ -43,9 +43,9 @@ public:
     static constexpr System::EntityId ManagerId = 0x05FF1A74;
 
     // Makes the container and registers it with the managers registry on the first call.
-    static WorldContainer& CreateInst();
+    static WorldContainer& CreateInst() { return CreateInstance(); }
     // The container; CreateInst must have run.
-    static WorldContainer& Inst();
+    static WorldContainer& Inst() { return ExistingInstance(); }
 
     ~WorldContainer() override;
     // Counts one more frame (GetCurrentFrame).
@@ -103,9 +103,8 @@ public:
     void SetDrawCurrentOccluders(bool value) { m_DrawCurrentOccluders = value; }
 
 private:
+    friend class System::Singleton<WorldContainer>;
     WorldContainer() = default;
-    WorldContainer(const WorldContainer&) = delete;
-    WorldContainer& operator=(const WorldContainer&) = delete;
 
     static std::uint32_t m_CurrentFrame;
 

@@ -7,6 +7,8 @@
 // false, never raised into native code. Single-threaded: the game loop's thread only.
 #pragma once
 
+#include "System/Singleton.h"
+
 #include <cstdint>
 
 struct lua_State;
@@ -14,15 +16,15 @@ struct lua_State;
 namespace Scripting
 {
 
-class ScriptingManager
+class ScriptingManager : public System::Singleton<ScriptingManager>
 {
 public:
     // Creates the singleton on the first call and returns it.
-    static ScriptingManager* CreateInst();
+    static ScriptingManager* CreateInst() { return &CreateInstance(); }
     // The singleton, or null before CreateInst and after DestroyInst.
-    static ScriptingManager* Inst();
+    static ScriptingManager* Inst() { return Instance(); }
     // Closes the Lua state; script objects and delegates must be released before.
-    static void DestroyInst();
+    static void DestroyInst() { DestroyInstance(); }
 
     lua_State* GetLuaState() const { return m_LuaState; }
     // Differs for every host made, so a handle can tell its closed state from a new one at the same address.
@@ -51,10 +53,9 @@ public:
     std::uint32_t GetMemoryUsed() const;
 
 private:
+    friend class System::Singleton<ScriptingManager>;
     ScriptingManager();
     ~ScriptingManager();
-    ScriptingManager(const ScriptingManager&) = delete;
-    ScriptingManager& operator=(const ScriptingManager&) = delete;
 
     lua_State* m_LuaState;
     std::uint32_t m_Generation;

@@ -2,7 +2,8 @@
 // first word; skeletons mark their bones with one of 256 bits.
 #pragma once
 
-#include <cassert>
+#include "System/Failure.h"
+
 #include <cstdint>
 
 namespace System
@@ -21,17 +22,17 @@ public:
 
     void Set(unsigned bit)
     {
-        assert(bit < Bits);
+        VORN_ASSERT(bit < Bits);
         m_Words[bit / 32] |= 1u << (bit % 32);
     }
     void Clear(unsigned bit)
     {
-        assert(bit < Bits);
+        VORN_ASSERT(bit < Bits);
         m_Words[bit / 32] &= ~(1u << (bit % 32));
     }
     bool IsSet(unsigned bit) const
     {
-        assert(bit < Bits);
+        VORN_ASSERT(bit < Bits);
         return (m_Words[bit / 32] >> (bit % 32)) & 1u;
     }
     void ClearAll()

@@ -3,6 +3,7 @@
 // initialisers: Inst works before main runs.
 #pragma once
 
+#include "System/Singleton.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 
@@ -27,10 +28,11 @@ private:
     Entries m_Entries;
 };
 
-class EnumsManager
+class EnumsManager : public Singleton<EnumsManager>
 {
 public:
-    static EnumsManager& Inst();
+    // Made on the first call.
+    static EnumsManager& Inst() { return CreateInstance(); }
 
     // Registers `count` pairs of (const char* entry name, int value) under the id; registering an id again
     // replaces the enumeration.
@@ -49,6 +51,7 @@ public:
     const char* GetEnumEntryName(std::uint32_t enumId, int value) const;
 
 private:
+    friend class Singleton<EnumsManager>;
     EnumsManager() = default;
 
     TMap<std::uint32_t, EnumDesc> m_Enums;

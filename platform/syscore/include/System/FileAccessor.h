@@ -9,6 +9,7 @@
 // that was given write rights, creating the folders on the way.
 #pragma once
 
+#include "System/Singleton.h"
 #include "System/TString.h"
 #include "System/TVector.h"
 
@@ -20,7 +21,7 @@ namespace System
 
 class IDataStream;
 
-class FileAccessor
+class FileAccessor : public Singleton<FileAccessor>
 {
 public:
     // Rights of a mount and modes of Open.
@@ -33,7 +34,7 @@ public:
     // Starts PhysicsFS and makes the accessor on the first call; later calls return the same one.
     static FileAccessor& CreateInst();
     // The accessor, or null before CreateInst and after DestroyInst.
-    static FileAccessor* Inst();
+    static FileAccessor* Inst() { return Instance(); }
     // Forgets every mount and stops PhysicsFS. Streams still open must not be used afterwards.
     static void DestroyInst();
 
@@ -74,6 +75,7 @@ private:
         bool IsFolder;
     };
 
+    friend class Singleton<FileAccessor>;
     FileAccessor() = default;
     ~FileAccessor() = default;
 

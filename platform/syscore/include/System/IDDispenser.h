@@ -4,17 +4,19 @@
 #pragma once
 
 #include "System/EntityId.h"
+#include "System/Singleton.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 
 namespace System
 {
 
-class IDDispenser
+class IDDispenser : public Singleton<IDDispenser>
 {
 public:
-    static IDDispenser& CreateInst() { return Inst(); }
-    static IDDispenser& Inst();
+    // Both make the dispenser on the first call.
+    static IDDispenser& CreateInst() { return CreateInstance(); }
+    static IDDispenser& Inst() { return CreateInstance(); }
 
     EntityId GetDynamicId(unsigned range);
     // The next id of the range becomes `value`.
@@ -26,6 +28,7 @@ public:
     static EntityId FromString(const TString& text);
 
 private:
+    friend class Singleton<IDDispenser>;
     IDDispenser() = default;
 
     // A range starts at 1; ids are the counter's bits taken as unsigned.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "System/ClassId.h"
+#include "System/Singleton.h"
 #include "System/TMap.h"
 
 namespace System
@@ -10,11 +11,12 @@ namespace System
 
 class IResourceManager;
 
-class LoadersRepository
+class LoadersRepository : public Singleton<LoadersRepository>
 {
 public:
-    static LoadersRepository& CreateInst() { return Inst(); }
-    static LoadersRepository& Inst();
+    // Both make the repository on the first call.
+    static LoadersRepository& CreateInst() { return CreateInstance(); }
+    static LoadersRepository& Inst() { return CreateInstance(); }
 
     // The manager (not owned) answers for the kind from now on, replacing any other.
     void RegisterLoader(ClassId resourceClassId, IResourceManager* manager);
@@ -23,6 +25,7 @@ public:
     IResourceManager* GetManager(ClassId resourceClassId) const;
 
 private:
+    friend class Singleton<LoadersRepository>;
     LoadersRepository() = default;
 
     TMap<ClassId, IResourceManager*> m_Loaders;

@@ -1,11 +1,13 @@
 // The lifetime of a process-wide manager, written once.
 //
-// A manager derives from Singleton<itself> and keeps its public names (CreateInst, Inst, DestroyInst) as
-// one-line calls into this base. CreateInstance makes the manager on the first call; when the manager is
-// a System::IManager it is registered with the ManagersManager, which then owns it and destroys it at
-// Finalize. Whoever destroys it, the instance slot is cleared, so IsAlive stays true exactly while the
-// manager exists. A manager that may be absent is reached through Instance (null when absent) and every
-// caller checks it; ExistingInstance is for managers whose absence is a programming error.
+// A manager derives from Singleton<itself> (one reached through its interface: Singleton<the interface>),
+// last among its bases so that the slot is cleared before the other bases go, and keeps its public names
+// (CreateInst, Inst, DestroyInst) as one-line calls into this base. CreateInstance makes the manager on the
+// first call; when the manager is a System::IManager it is registered with the ManagersManager, which then
+// owns it and destroys it at Finalize. Whoever destroys it, the instance slot is cleared, so IsAlive stays
+// true exactly while the manager exists. A manager that may be absent is reached through Instance (null
+// when absent) and every caller checks it; ExistingInstance is for managers whose absence is a programming
+// error.
 #pragma once
 
 #include "System/Failure.h"
@@ -33,12 +35,13 @@ protected:
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
-    // The instance, made (and registered when T is a manager) on the first call.
-    static T& CreateInstance()
+    // The instance, made (and registered when T is a manager) on the first call. `Made` is T or, for an
+    // interface T, the implementation to make.
+    template <class Made = T> static T& CreateInstance()
     {
         if (!s_Instance)
         {
-            T* instance = new T;
+            T* instance = new Made;
             s_Instance = instance;
             if constexpr (std::is_base_of_v<IManager, T>)
                 ManagersManager::Inst().RegisterManager(instance, 0);
@@ -65,6 +68,20 @@ protected:
         if constexpr (std::is_base_of_v<IManager, T>)
             ManagersManager::Inst().UnregisterManager(instance);
         delete instance;
+    }
+
+    // Makes `instance` (null for none) the instance without destroying the current one. For a manager the
+    // current one leaves the registry, so it is the caller's again, and the new one joins it.
+    static void ReplaceInstance(T* instance)
+    {
+        if constexpr (std::is_base_of_v<IManager, T>)
+        {
+            if (T* current = Instance())
+                ManagersManager::Inst().UnregisterManager(current);
+            if (instance)
+                ManagersManager::Inst().RegisterManager(instance, 0);
+        }
+        s_Instance = instance;
     }
 
 private:

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "System/EntityId.h"
+#include "System/Failure.h"
 #include "System/TVector.h"
 
-#include <cassert>
 #include <cstdint>
 #include <deque>
 
@@ -22,7 +22,7 @@ public:
     // The id of the object (not owned, not null), or 0 when every slot is taken.
     EntityId Add(T* object)
     {
-        assert(object);
+        VORN_ASSERT(object);
         std::uint32_t index;
         if (!m_Free.empty())
         {

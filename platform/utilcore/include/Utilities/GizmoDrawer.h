@@ -12,13 +12,14 @@
 #include "Math/Vec3.h"
 #include "System/EntityId.h"
 #include "System/IManager.h"
+#include "System/Singleton.h"
 #include "System/TString.h"
 #include "System/TVector.h"
 
 namespace Utilities
 {
 
-class GizmoDrawer : public System::IManager
+class GizmoDrawer : public System::IManager, public System::Singleton<GizmoDrawer>
 {
 public:
     enum class ShapeKind
@@ -54,11 +55,10 @@ public:
     static constexpr System::EntityId ManagerId = 0x61C2D3E4;
 
     // Makes the drawer and registers it with the managers registry on the first call.
-    static GizmoDrawer& CreateInst();
+    static GizmoDrawer& CreateInst() { return CreateInstance(); }
     // The drawer; made by CreateInst when there is none yet, so debug drawing never finds it missing.
-    static GizmoDrawer& Inst();
+    static GizmoDrawer& Inst() { return CreateInstance(); }
 
-    ~GizmoDrawer() override;
     // Drops the queued shapes.
     void Clear() override;
     const char* GetName() const override { return "GizmoDrawer"; }
@@ -85,9 +85,8 @@ public:
     const System::TVector<Shape>& GetShapes() const { return m_Shapes; }
 
 private:
+    friend class System::Singleton<GizmoDrawer>;
     GizmoDrawer() = default;
-    GizmoDrawer(const GizmoDrawer&) = delete;
-    GizmoDrawer& operator=(const GizmoDrawer&) = delete;
 
     System::TVector<Shape> m_Shapes;
 };
