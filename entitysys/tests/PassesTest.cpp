@@ -1,9 +1,7 @@
-#include "support/SceneRig.h"
-
 #include "Entities/IDrawable.h"
-
 #include "New3D/DX8RenderManager.h"
 #include "Utilities/GizmoDrawer.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +282,7 @@ TEST_F(PassesTest, DebugFlagsDrawAxesAndNames)
 
 TEST_F(PassesTest, ACameraRegisteredAgainKeepsItsPlaceInTheCameraList)
 {
-    EntityTest::LogCapture log;
+    TestSupport::LogCapture log;
     Entities::Camera* first = AddCamera(10);
     Entities::Camera* second = AddCamera(11);
     Manager().Flush();

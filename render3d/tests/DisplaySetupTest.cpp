@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 using RenderTest::RenderRig;
 
 namespace
@@ -39,7 +38,7 @@ class ModeChoiceTest : public testing::TestWithParam<ModeCase>
 TEST_P(ModeChoiceTest, ChoosesTheModeAndWritesItBack)
 {
     const ModeCase& c = GetParam();
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().Modes() = c.modes;
     rig.Info().Width = c.requestedWidth;
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModeChoice, LogsEveryModeFromTheLastDown)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().Modes() = {Mode(640, 480), Mode(800, 600), Mode(1024, 768)};
     rig.Info().Width = 640;
@@ -137,7 +136,7 @@ TEST_P(DeviceAttemptTest, TriesTheAttemptsInOrder)
     for (std::size_t failures = 0; failures <= c.order.size(); ++failures)
     {
         SCOPED_TRACE(failures);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         RenderRig rig;
         rig.Info().UsePureDevice = c.usePureDevice;
         rig.Info().Debug = c.debug;
@@ -172,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceCreation, AttemptsWhoseChecksFailAreSkipped)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().FailCall(D3D8::Call::GetDeviceCaps, E_FAIL, 1);
     ASSERT_TRUE(rig.Open());
@@ -181,7 +180,7 @@ TEST(DeviceCreation, AttemptsWhoseChecksFailAreSkipped)
 
 TEST(DeviceCreation, FailsWithoutTheDepthStencilFormat)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().SetFormatSupported(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, false);
     EXPECT_FALSE(rig.Open());
@@ -191,7 +190,7 @@ TEST(DeviceCreation, FailsWithoutTheDepthStencilFormat)
 
 TEST(DeviceCreation, ThreadSafeAsksForAMultithreadedDevice)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().ThreadSafe = true;
     ASSERT_TRUE(rig.Open());
@@ -200,7 +199,7 @@ TEST(DeviceCreation, ThreadSafeAsksForAMultithreadedDevice)
 
 TEST(DeviceCreation, RefusesANullWindow)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     EXPECT_FALSE(rig.Renderer().InitDisplay(nullptr, &rig.Info()));
     EXPECT_TRUE(log.Contains("Target FPS : 60\n"));
@@ -226,7 +225,7 @@ class SkinningChoiceTest : public testing::TestWithParam<SkinningCase>
 TEST_P(SkinningChoiceTest, FollowsTheCapsOfTheAttempt)
 {
     const SkinningCase& c = GetParam();
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     D3DCAPS8& caps = rig.Setup().Caps(D3DDEVTYPE_HAL);
     caps.MaxVertexBlendMatrices = c.blendMatrices;
@@ -250,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceCreation, ProbesTheBestMultisampleWhateverTheConfiguration)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_D24S8})
     {
@@ -281,7 +280,7 @@ TEST(DeviceCreation, DepthStencilFormatFollowsTheDepths)
     for (const DepthCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.zDepth << "/" << c.stencilDepth);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         RenderRig rig;
         rig.Info().ZLockable = c.lockable;
         rig.Info().ZDepth = c.zDepth;
@@ -293,7 +292,7 @@ TEST(DeviceCreation, DepthStencilFormatFollowsTheDepths)
 
 TEST(DeviceCreation, FullScreenUsesTheConfiguredDepthAndInterval)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().FullScreen = true;
     rig.Info().ColorDepth = 32;
@@ -320,7 +319,7 @@ TEST(FramePacingSetUp, DivisorFromMaxFps)
     for (const PacingCase& c : cases)
     {
         SCOPED_TRACE(c.maxFps);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         RenderRig rig;
         rig.Info().MaxFPS = c.maxFps;
         ASSERT_TRUE(rig.Open());
@@ -334,7 +333,7 @@ TEST(FramePacingSetUp, DivisorFromMaxFps)
 
 TEST(FramePacingSetUp, NegativeMaxFpsEndsTheSearch)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().MaxFPS = -5;
     ASSERT_TRUE(rig.Open());
@@ -344,7 +343,7 @@ TEST(FramePacingSetUp, NegativeMaxFpsEndsTheSearch)
 
 TEST(DisplayQueries, SizesOfTheOpenDisplay)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().Width = 800;
     rig.Info().Height = 600;
@@ -371,7 +370,7 @@ TEST(DisplayQueries, SizesOfTheOpenDisplay)
 
 TEST(DisplayOpening, ClearsToBlackAndPresentsOnce)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     ASSERT_TRUE(rig.Open());
     const auto& entries = rig.Recorder().Log();
@@ -389,7 +388,7 @@ TEST(DisplayOpening, ClearsToBlackAndPresentsOnce)
 
 TEST(DisplayOpening, CloseReleasesWhatOpeningMade)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     ASSERT_TRUE(rig.Open());
     ASSERT_TRUE(rig.Open()); // reopening closes first

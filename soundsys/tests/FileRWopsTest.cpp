@@ -1,9 +1,7 @@
 #include "sdl/FileRWops.h"
-
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <SDL/SDL_error.h>
-
 #include <gtest/gtest.h>
 
 #include <string>

@@ -2,10 +2,8 @@
 #include "Sound/CarEngineEffect.h"
 #include "Sound/SDLSoundManager.h"
 #include "Sound/SoundEffectManager.h"
-
-#include "SoundTestSupport.h"
-
 #include "System/ManagersManager.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +96,7 @@ TEST_F(SoundEffectTest, UnknownTypesAndMissingFilesMakeNoEffect)
          {"[effect]\ntype=reverb\n", "[effect]\nsection=x\n", "[other]\ntype=blendvolume\n"})
     {
         data.WriteFile("effects/odd.ini", text);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         LoadReport report;
         EXPECT_FALSE(effects->Load("effects/odd.ini", RecordLoad, 0, &report, 0)) << text;
         EXPECT_EQ(report.calls, 1);
@@ -107,7 +105,7 @@ TEST_F(SoundEffectTest, UnknownTypesAndMissingFilesMakeNoEffect)
         EXPECT_EQ(log.Text(), "") << "no message for an unknown type";
     }
 
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     LoadReport report;
     EXPECT_FALSE(effects->Load("effects/none.ini", RecordLoad, 0, &report, 0));
     EXPECT_FALSE(report.success);
@@ -165,7 +163,7 @@ TEST_F(SoundEffectTest, BlendPitchSetsEachPitchRightAfterItsSoundStarts)
     ASSERT_NE(effect, nullptr);
     Sound::EffectParams params = Params(50.0f);
     params.sounds[1].pitch = 0.2f; // starting sound 2 logs the low pitch
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     effect->PlayEffect(params);
     EXPECT_EQ(log.Text(), "WARNING> Unimplemented: SDLSoundManager::SetPitch\n"
                           "WARNING> pitch above 0.3\n"
@@ -353,7 +351,7 @@ TEST_F(SoundEffectTest, EngineFlagsCarryOverFromThePreviousSample)
 {
     data.WriteFile("sounds/s3.ogg", MakeToneWav(2205));
     data.WriteFile("sounds/s4.ogg", MakeToneWav(2205));
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     auto* engine =
         LoadEffect<Sound::CarEngineEffect>("[effect]\ntype=carengine\n"
                                            "[s1]\nrpm=1000\npath=sounds/a\n"

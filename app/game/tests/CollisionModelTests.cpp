@@ -1,7 +1,6 @@
 // The collision model reader on data written here, in both byte orders, and on every truncation of it.
-#include "LogCapture.h"
-
 #include "System/MemoryStream.h"
+#include "TestSupport/LogCapture.h"
 #include "Vorn/CollisionModel.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +196,7 @@ TEST(CollisionModel, ReadsEveryRecordInPlace)
 {
     Bytes bytes = FullModel().GetBytes();
     Vorn::CollisionModel model;
-    LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_TRUE(Load(bytes, model));
     ExpectFullModel(model);
     EXPECT_EQ(log.Text(), "");
@@ -289,7 +288,7 @@ TEST_P(DamagedModel, StopsThereKeepsWhatCameBeforeAndSaysSoOnce)
     writer.Chunk("BOX.", writer.Box(0, "BODY")).Chunk("END.", {});
     Bytes bytes = writer.GetBytes();
     Vorn::CollisionModel model;
-    LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_TRUE(Load(bytes, model));
     ASSERT_EQ(model.m_Spheres.size(), GetParam().spheresKept);
     EXPECT_EQ(model.m_Spheres[0].GetSize(), 4.0f);
@@ -305,8 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LengthZero", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 0); }},
         DamageCase{"LengthBelowHeader", [](ModelWriter& w) { w.Chunk("XTRA", Bytes(8, 0), 15); }},
         DamageCase{"LengthPastTheData",
-                   [](ModelWriter& w) { w.Chunk("SHER", w.Sphere(0, 0, 0, 1, "BODY"), 100000); },
-                   2},
+                   [](ModelWriter& w) { w.Chunk("SHER", w.Sphere(0, 0, 0, 1, "BODY"), 100000); }, 2},
         DamageCase{"SphereShorterThanItsRecord", [](ModelWriter& w) { w.Chunk("SHER", Bytes(20, 0)); }},
         DamageCase{"VertexArrayPastTheChunk",
                    [](ModelWriter& w)
@@ -335,7 +333,7 @@ TEST(CollisionModel, EveryTruncationReadsAPrefixAndStaysInside)
         // An exact copy of the prefix, so the sanitizer build sees any read past it.
         Bytes bytes(full.begin(), full.begin() + size);
         Vorn::CollisionModel model;
-        LogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_TRUE(Load(bytes, model));
 
         const bool onBoundary = size == 0 || std::find(starts.begin(), starts.end(), size) != starts.end();
@@ -371,7 +369,7 @@ TEST(CollisionModel, RefusesAStreamNotInMemory)
 {
     FileLikeStream stream;
     Vorn::CollisionModel model;
-    LogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_FALSE(Vorn::LoadCollisionModel(stream, model));
     EXPECT_EQ(log.Text(), "ERROR> Collision model stream 'model.meshcol' is not in memory\n");
 }

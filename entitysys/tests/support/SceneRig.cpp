@@ -1,17 +1,14 @@
 #include "SceneRig.h"
 
+#include "CF/ClassFactory.h"
+#include "Engine/WorldContainer.h"
 #include "Entities/FSM.h"
 #include "Entities/LoadStatics.h"
 #include "Entities/MessagesManager.h"
-
-#include "Engine/WorldContainer.h"
-#include "New3D/DX8RenderManager.h"
-#include "Utilities/GizmoDrawer.h"
-
-#include "CF/ClassFactory.h"
 #include "Msg/Message.h"
+#include "New3D/DX8RenderManager.h"
 #include "System/ManagersManager.h"
-
+#include "Utilities/GizmoDrawer.h"
 #include "d3d8/DeviceBackend.h"
 
 namespace EntityTest
@@ -238,14 +235,6 @@ void AttachTallyChildren(Entities::SceneEntity* root, unsigned count, System::En
             root->SetFirstChildPtr(child);
         previous = child;
     }
-}
-
-int LogCapture::Count(const std::string& part) const
-{
-    int count = 0;
-    for (std::size_t at = Text.find(part); at != std::string::npos; at = Text.find(part, at + part.size()))
-        ++count;
-    return count;
 }
 
 } // namespace EntityTest

@@ -1,8 +1,7 @@
-#include "TestLogCapture.h"
-
 #include "System/ChunkWriter.h"
 #include "System/FourCC.h"
 #include "System/MemoryStream.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +78,7 @@ TEST(ChunkWriter, ReportsAStreamThatIsFull)
     unsigned char block[20] = {};
     System::MemoryStream stream(block, sizeof(block), false);
     System::ChunkWriter writer(stream, 4);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     ASSERT_TRUE(writer.BeginChunk("HEAD", 0));
     EXPECT_FALSE(writer.BeginChunk("OBIN", 0));
     EXPECT_TRUE(log.Contains("WARNING> Memory stream full"));

@@ -3,14 +3,12 @@
 // a rig that opens the render manager on the recording device and tears every manager down again.
 #pragma once
 
-#include "TestLogCapture.h"
-
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DisplayInfo.h"
-
 #include "System/Log.h"
 #include "System/TString.h"
-
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 #include "d3d8/DeviceBackend.h"
 
 #include <cstdint>
@@ -39,7 +37,6 @@ public:
     const std::vector<std::uint32_t>& Sleeps() const;
 };
 
-
 // A fresh native folder mounted as the game data ("~") for one test, removed afterwards.
 class DataFolder
 {
@@ -51,10 +48,10 @@ public:
 
     void Write(const std::string& relativePath, const std::string& contents) const;
     void Remove(const std::string& relativePath) const;
-    const std::string& Path() const { return m_Path; }
+    const std::string& Path() const { return m_Folder.Path(); }
 
 private:
-    std::string m_Path;
+    TestSupport::ScratchFolder m_Folder;
 };
 
 // An uncompressed TGA file of A8R8G8B8 texels, rows top first; without alpha it stores 24 bits.
