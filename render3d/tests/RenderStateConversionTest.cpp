@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -54,6 +55,11 @@ const Conversion kConversions[] = {
     {"blend", AsNumbers(ConvertToDXBlendState), 10, 1, D3DBLEND_ZERO, D3DBLEND_INVDESTCOLOR, 10},
     {"uv generator", UVGenerator, 6, 0, 0, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, 6},
 };
+
+void PrintTo(const Conversion& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RenderStateConversionTest : public ::testing::TestWithParam<Conversion>
 {

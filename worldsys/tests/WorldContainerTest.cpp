@@ -87,9 +87,9 @@ TEST_F(WorldContainerTest, EachSwitchTurnsAloneAndOutlivesClear)
         container.Clear();
         for (std::size_t i = 0; i < std::size(kSwitches); ++i)
         {
-            const bool expected = &kSwitches[i] == &turned ? value : before[i];
-            EXPECT_EQ((container.*kSwitches[i].get)(), expected)
-                << "turning " << turned.name << ", " << kSwitches[i].name;
+            const Switch& other = kSwitches[i];
+            const bool expected = &other == &turned ? value : before[i];
+            EXPECT_EQ((container.*other.get)(), expected) << "turning " << turned.name << ", " << other.name;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace
@@ -30,9 +31,15 @@ TEST(ScratchFolder, IsAFreshFolderOfItsOwnRemovedWithItsFiles)
 
 struct FailureCase
 {
+    const char* name;
     const char* temporaryFolder;
     const char* logged;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.temporaryFolder;
+}
 
 class ScratchFolderFailure : public ::testing::TestWithParam<FailureCase>
 {
@@ -50,9 +57,11 @@ TEST_P(ScratchFolderFailure, StopsTheProgramInsteadOfHandingOutAnEmptyPath)
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ScratchFolderFailure,
-    ::testing::Values(FailureCase{"/nonexistent/vorn",
+    ::testing::Values(FailureCase{"Missing", "/nonexistent/vorn",
                                   "FATAL ERROR> Cannot make a scratch folder in the temporary folder: "},
-                      // A folder where no folder can be made, not even by root.
-                      FailureCase{"/proc", "FATAL ERROR> Cannot make a scratch folder in /proc: "}));
+                      // No folder can be made in it, not even by root.
+                      FailureCase{"Unwritable", "/proc",
+                                  "FATAL ERROR> Cannot make a scratch folder in /proc: "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
