@@ -25,14 +25,37 @@ function(vorn_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [ENVIRONMENT VAR=value ...])
-# A GoogleTest program; each of its tests is a CTest test.
+# vorn_test_support(LIBRARY SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [GTEST])
+# The library's test support, LIBRARY_testsupport: the fixtures and test writers in tests/support/ (the
+# sources are named inside it), included as "support/X.h". It links the shared testsupport library.
+# Without GTEST it holds no GoogleTest and is built for the benchmarks too; with GTEST (fixtures that
+# derive from ::testing::Test) only for the tests. INCLUDES are private include folders, as for vorn_test.
+function(vorn_test_support library)
+  cmake_parse_arguments(ARG "GTEST" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
+  if(NOT VORN_BUILD_TESTS AND (ARG_GTEST OR NOT VORN_BUILD_BENCH))
+    return()
+  endif()
+  set(name ${library}_testsupport)
+  list(TRANSFORM ARG_SOURCES PREPEND tests/support/)
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests PRIVATE ${ARG_INCLUDES})
+  target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} testsupport)
+  if(ARG_GTEST)
+    target_link_libraries(${name} PUBLIC GTest::gtest)
+  endif()
+endfunction()
+
+# vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [ENVIRONMENT VAR=value ...])
+# A GoogleTest program; each of its tests is a CTest test. INCLUDES are private include folders, such as
+# the library's src/ for the tests that reach its private headers.
 function(vorn_test name)
   if(NOT VORN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INCLUDES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${ARG_ENVIRONMENT})
@@ -53,7 +76,7 @@ function(vorn_test name)
 endfunction()
 
 # vorn_benchmark(NAME SOURCES a.cpp ... [DEPS ...])
-# A Google Benchmark program; built with the tests, run by hand.
+# A Google Benchmark program, run by hand. It links no GoogleTest: only GTEST-free test support.
 function(vorn_benchmark name)
   if(NOT VORN_BUILD_BENCH)
     return()

@@ -2,11 +2,8 @@
 // deep chains (50 levels), each with a controller that moves its entity and reads its world transform:
 // pre-pass, update, transform and camera passes. The time per entity per step should stay flat as n
 // grows (the complexity fit is reported as well).
-#include "support/SceneRig.h"
-
 #include "Entities/IController.h"
-
-#include "System/Log.h"
+#include "support/SceneRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,12 +31,6 @@ private:
 CF_IMPLEMENT_CLASS(MoverController, "MoverController", 1)
 
 void MoverController::Describe(CF::ClassBuilder<MoverController>&) {}
-
-class QuietLog : public System::ILogSink
-{
-public:
-    void Write(const char*) override {}
-};
 
 constexpr unsigned WideChildren = 99;
 constexpr unsigned ChainDepth = 50;
@@ -102,15 +93,14 @@ private:
 
 void SceneStep(benchmark::State& state)
 {
-    QuietLog quiet;
-    System::ILogSink* previous = System::SetLogSink(&quiet);
     const unsigned count = static_cast<unsigned>(state.range(0));
     {
+        // Keeps the set-up lines out of the report.
+        TestSupport::LogCapture quiet;
         BenchScene scene(count);
         for (auto _ : state)
             scene.Step();
     }
-    System::SetLogSink(previous);
     state.SetComplexityN(state.range(0));
     state.counters["per_entity"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
                                                                  benchmark::Counter::kInvert);

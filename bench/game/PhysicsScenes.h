@@ -2,7 +2,7 @@
 // ground line and a field of circles falling into a bin. Every setting of both scenes is here.
 #pragma once
 
-#include "PhysicsScene.h"
+#include "support/PhysicsScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,7 @@ struct SceneSettings
     // Fixed steps, as the game runs them.
     int steps = 500;
     float stepSeconds = 0.02f;
-    Math::Vec2 gravity = GameTest::DefaultGravity;
+    Math::Vec2 gravity = Vorn::DefaultGravity;
 
     // Objects collide only across groups that share a category: all share one category, the ground is
     // group 1 and every body gets a group of its own from 2 on.

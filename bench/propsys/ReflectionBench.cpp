@@ -2,12 +2,11 @@
 // an embedded part): creation, copying and destruction of 100 000 objects, and property
 // look-up by name and by path. Counters are objects or look-ups per second.
 #include "CF/ReflectedClass.h"
-
 #include "Math/Color.h"
 #include "Math/Vec3.h"
-#include "System/Log.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+#include "TestSupport/LogCapture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,18 +139,10 @@ namespace
 constexpr int ObjectCount = 100000;
 
 // Registration logs a line per class: keep it out of the benchmark's output.
-class SilentLog : public System::ILogSink
-{
-public:
-    void Write(const char*) override {}
-};
-
 void RegisterQuietly()
 {
-    SilentLog silent;
-    System::ILogSink* previous = System::SetLogSink(&silent);
+    TestSupport::LogCapture quiet;
     Bench::Piece::RegClass();
-    System::SetLogSink(previous);
 }
 
 System::TVector<CF::IPropContainer*> CreateAll()

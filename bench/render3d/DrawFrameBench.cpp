@@ -4,10 +4,9 @@
 // While timing, the recording device is set lost: it still validates and stores every call but
 // logs no draws, so its log does not weigh on the renderer's time. The states are counted once, on
 // a logged frame, as the values that differ from one draw to the next.
-#include "support/RenderRig.h"
-
 #include "New3D/DX8Material.h"
 #include "New3D/MaterialManager.h"
+#include "support/RenderRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,7 +145,7 @@ public:
     void StopLogging() { m_Rig.Recorder().SetCooperativeLevel(D3D8::CooperativeLevel::Lost); }
 
 private:
-    TestLogCapture m_Log; // keeps the set-up lines out of the report
+    TestSupport::LogCapture m_Log; // keeps the set-up lines out of the report
     RenderTest::RenderRig m_Rig;
     std::vector<New3D::DX8Material*> m_Materials;
     Math::Mat4 m_Worlds[16];

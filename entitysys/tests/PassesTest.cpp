@@ -258,7 +258,7 @@ TEST_F(PassesTest, WithoutARenderManagerTheCameraPassCullsNothingAndSaysSoOnce)
     delete renderer;
     ASSERT_FALSE(New3D::DX8RenderManager::IsAlive());
 
-    EntityTest::LogCapture log;
+    TestSupport::LogCapture log;
     for (int pass = 0; pass < 2; ++pass)
     {
         Journal().clear();
@@ -267,7 +267,7 @@ TEST_F(PassesTest, WithoutARenderManagerTheCameraPassCullsNothingAndSaysSoOnce)
         EXPECT_TRUE(Entity(7)->GetInView());
         EXPECT_EQ(Entity(7)->LastDrawingFlags, 0u) << "tested like a root that crosses the view";
     }
-    EXPECT_EQ(log.Text, "WARNING> No render manager: the camera pass culls nothing\n");
+    EXPECT_EQ(log.Text(), "WARNING> No render manager: the camera pass culls nothing\n");
 }
 
 TEST_F(PassesTest, InExclusiveModeOnlyExclusiveRootsAreDrawn)
@@ -306,7 +306,7 @@ TEST_F(PassesTest, DebugFlagsDrawAxesAndNames)
 
 TEST_F(PassesTest, ACameraRegisteredAgainKeepsItsPlaceInTheCameraList)
 {
-    EntityTest::LogCapture log;
+    TestSupport::LogCapture log;
     Entities::Camera* first = AddCamera(10);
     Entities::Camera* second = AddCamera(11);
     Manager().Flush();

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 using EntityTest::JournalOf;
-using EntityTest::LogCapture;
 using EntityTest::ProbeEntity;
 using EntityTest::SceneRig;
+using TestSupport::LogCapture;
 using Strings = std::vector<std::string>;
 
 namespace
@@ -228,10 +228,11 @@ TEST_F(RegistryTest, DumpSceneWritesALinePerEntity)
     Manager().Flush();
     LogCapture log;
     Manager().DumpScene();
-    EXPECT_EQ(log.Text, "\nENTITIES> Entity id 1, parent id 0, type ProbeEntity - 0 controllers - Scene root"
-                        "\tParentTrans = (0.000000,0.000000,0.000000)\n"
-                        "\nENTITIES> Entity id 2, parent id 1, type ProbeEntity - 0 controllers"
-                        "\tParentTrans = (1.000000,2.000000,3.000000)\n");
+    EXPECT_EQ(log.Text(),
+              "\nENTITIES> Entity id 1, parent id 0, type ProbeEntity - 0 controllers - Scene root"
+              "\tParentTrans = (0.000000,0.000000,0.000000)\n"
+              "\nENTITIES> Entity id 2, parent id 1, type ProbeEntity - 0 controllers"
+              "\tParentTrans = (1.000000,2.000000,3.000000)\n");
 }
 
 } // namespace

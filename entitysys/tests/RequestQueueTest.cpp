@@ -383,7 +383,7 @@ TEST_F(RequestQueueTest, AddToListWalksSiblingsBeforeChildrenAndKeepsTheFirstEnt
 
 TEST_F(RequestQueueTest, ARefusedDuplicateLeavesNoChildPointingToIt)
 {
-    EntityTest::LogCapture log;
+    TestSupport::LogCapture log;
     m_Rig.Add(1, "R");
     m_Rig.Add(2, "A", 1);
     Manager().Flush();
@@ -406,7 +406,7 @@ TEST_F(RequestQueueTest, ARefusedDuplicateLeavesNoChildPointingToIt)
 
 TEST_F(RequestQueueTest, ALoopInTheTreeIsRefused)
 {
-    EntityTest::LogCapture log;
+    TestSupport::LogCapture log;
     m_Rig.Add(1, "R");
     m_Rig.Add(2, "A", 1);
     Manager().Flush();

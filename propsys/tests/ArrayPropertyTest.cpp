@@ -1,6 +1,5 @@
-#include "FormatSupport.h"
-
 #include "CF/ClassFactory.h"
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +240,7 @@ TEST_F(ArrayPropertyTest, ReleaseHandsTheElementOver)
     first->Destruct(true);
 
     // An object of another class is refused, and destroyed, whatever the path it takes.
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     dots.SetElement(0, Settings::Inst());
     EXPECT_EQ(dots.GetElementContainer(0), second);
     EXPECT_NE(log.Text().find("ERROR> An array element cannot hold an object of class Settings"),

@@ -1,11 +1,9 @@
-#include "FormatSupport.h"
+#include "StringStream.h"
 
 #include "CF/BinLoader.h"
 #include "CF/BinSerializer.h"
-
-#include "StringStream.h"
-
 #include "System/MemoryStream.h"
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +208,7 @@ TEST_F(BinFormatTest, UnknownPropertiesAndClassesArePassedOver)
     const TString misnamed =
         Bytes().Header("Dot", 0x7E57BEEF).Record(CF::PRT_Int, "A", WordBytes(1), "CCLA").Data();
 
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     System::TVector<unsigned> positions;
     ASSERT_TRUE(LoadAll(dot + ghost + misnamed + dot, 4, true, &positions));
     ASSERT_EQ(objects.size(), 2u);
@@ -219,10 +217,10 @@ TEST_F(BinFormatTest, UnknownPropertiesAndClassesArePassedOver)
     EXPECT_EQ(positions, (System::TVector<unsigned>{
                              0, static_cast<unsigned>(dot.size() + ghost.size() + misnamed.size())}));
     EXPECT_NE(log.Text().find("WARNING> Loading: cannot find property 'Nowhere'\n"), TString::npos);
-    EXPECT_NE(
-        log.Text().find("Unable to instanciate a property container from class (or template) named 'Ghost', or "
-                      "from class Id '2119687853'\n"),
-        TString::npos);
+    EXPECT_NE(log.Text().find(
+                  "Unable to instanciate a property container from class (or template) named 'Ghost', or "
+                  "from class Id '2119687853'\n"),
+              TString::npos);
     EXPECT_NE(log.Text().find("from class (or template) named 'Dot', or from class Id '2119679727'"),
               TString::npos);
     EXPECT_NE(log.Text().find("DEBUG> Warning, a binary entity could not be loaded...\n"), TString::npos);
@@ -288,7 +286,7 @@ TEST_F(BinFormatTest, LongTextsAreCutAtACharacterBoundary)
     // 1022 bytes, then a two-byte character that would straddle the limit.
     auto* gadget = static_cast<Gadget*>(Gadget::Inst());
     gadget->SetName(TString(1022, 'a') + "\xC3\xA9" + "tail");
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     const TString bytes = WriteBinary(*gadget);
     gadget->Destruct(true);
     EXPECT_NE(log.Text().find("ERROR> Binary object format: a text of 1028 bytes is cut to 1022 bytes"),

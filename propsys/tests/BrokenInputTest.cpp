@@ -1,10 +1,9 @@
 // Broken and crafted object files: every reader stops cleanly, logs one line, keeps what
 // it read whole and never reads past its data, loops or grows without bound.
-#include "FormatSupport.h"
-
 #include "CF/BinLoader.h"
 #include "CF/XMLLoader.h"
 #include "System/MemoryStream.h"
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +207,7 @@ TEST_F(BrokenInputTest, CraftedFiles)
     };
     for (const auto& row : rows)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         Load(row.format, row.data);
         EXPECT_EQ(objects.size(), row.objectCount) << row.what;
         EXPECT_EQ(ErrorLines(log.Text()), row.errorLines) << row.what << "\n" << log.Text().substr(0, 400);
@@ -239,7 +238,7 @@ TEST_F(BrokenInputTest, EveryTruncationOfAGoldenFileIsClean)
         const TString& file = files[format == Format::Binary ? 0 : 1];
         for (std::size_t length = 0; length <= file.size(); ++length)
         {
-            TestLogCapture log;
+            TestSupport::LogCapture log;
             Load(format, file.substr(0, length));
             if (objects.empty())
                 EXPECT_EQ(ErrorLines(log.Text()), 1) << length << "[" << log.Text() << "]";
@@ -297,7 +296,7 @@ TEST_F(BrokenInputTest, PartialLoadsKeepWhatCameBeforeTheDamageAndSaySo)
     };
     for (const auto& row : rows)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         Load(row.format, row.data, row.count);
         ASSERT_EQ(objects.size(), row.objectCount) << row.what;
         EXPECT_EQ(loaded, row.objectCount > 0) << row.what;

@@ -1,11 +1,9 @@
-#include "TestClasses.h"
-
 #include "CF/ClassFactory.h"
 #include "CF/PropContainer.h"
 #include "CF/PropertyResource.h"
-
 #include "System/ManagedPointer.h"
 #include "System/ManagersManager.h"
+#include "support/TestClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +31,16 @@ protected:
 
 TEST_F(ClassFactoryTest, RegistrationLinesPrintIdsAsSignedDecimal)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RegisterBare(0xA7000001, Gadget::StaticClassId, "Negative");
     RegisterBare(0x7E57F002, 0, "Shape", true);
     factory.UnRegClass(0xA7000001);
     factory.UnRegClass(0x7E57F002);
     factory.UnRegClass(0x7E57F002); // no longer registered: nothing
     EXPECT_EQ(log.Text(), "CLASSFACTORY> Registering class Negative -1493172223 base 2119630849\n"
-                        "CLASSFACTORY> Registering abstract class Shape 2119692290 base 0\n"
-                        "CLASSFACTORY> Un-registering class Negative -1493172223 base 2119630849\n"
-                        "CLASSFACTORY> Un-registering abstract class Shape 2119692290 base 0\n");
+                          "CLASSFACTORY> Registering abstract class Shape 2119692290 base 0\n"
+                          "CLASSFACTORY> Un-registering class Negative -1493172223 base 2119630849\n"
+                          "CLASSFACTORY> Un-registering abstract class Shape 2119692290 base 0\n");
 }
 
 TEST_F(ClassFactoryTest, NamesAndIds)
@@ -334,7 +332,7 @@ struct UnmanagedResource
 
 TEST_F(ClassFactoryTest, LoadResourceWithoutManagerIsLogged)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     System::ManagedPointer<UnmanagedResource> pointer;
     ClassFactory::LoadResource(&pointer, "ghost");
     EXPECT_EQ(pointer.GetId(), 0u);

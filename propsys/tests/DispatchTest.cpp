@@ -1,6 +1,5 @@
-#include "TestClasses.h"
-
 #include "CF/ClassFactory.h"
+#include "support/TestClasses.h"
 
 #include <gtest/gtest.h>
 

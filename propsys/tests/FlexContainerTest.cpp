@@ -1,11 +1,9 @@
-#include "FormatSupport.h"
-
-#include "CF/ClassFactory.h"
 #include "CF/BinLoader.h"
+#include "CF/ClassFactory.h"
 #include "CF/FlexContainer.h"
 #include "CF/XMLLoader.h"
-
 #include "System/MemoryStream.h"
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
 

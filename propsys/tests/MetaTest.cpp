@@ -1,9 +1,8 @@
-#include "TestClasses.h"
-
 #include "CF/ClassFactory.h"
 #include "CF/Meta.h"
 #include "CF/MetaData.h"
 #include "CF/PropContainer.h"
+#include "support/TestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
-#include "TestClasses.h"
-
 #include "CF/ConcretePropertyDesc.h"
 #include "CF/ISerializer.h"
 #include "CF/PropContainer.h"
 #include "CF/SerializeCallback.h"
+#include "support/TestClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -415,7 +414,7 @@ TEST_F(PropContainerTest, ObjectPointerValuesAreNativePointers)
 
 TEST_F(PropContainerTest, ObjectPointerRefusesAnObjectOfAnotherClass)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     CF::IPropContainer* settings = Settings::Inst();
     gadget->FindProperty("Child")->SetValue(settings); // destroyed, not kept
     EXPECT_EQ(gadget->GetChild(), nullptr);

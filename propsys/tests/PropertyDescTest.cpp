@@ -1,7 +1,6 @@
-#include "TestClasses.h"
-
 #include "CF/PropContainer.h"
 #include "CF/PropType.h"
+#include "support/TestClasses.h"
 
 #include <gtest/gtest.h>
 

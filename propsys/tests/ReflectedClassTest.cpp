@@ -1,7 +1,6 @@
-#include "FormatSupport.h"
-#include "TestClasses.h"
-
 #include "CF/ClassFactory.h"
+#include "support/FormatSupport.h"
+#include "support/TestClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -168,12 +167,12 @@ TEST_F(ReflectedClassTest, RegClassRegistersTheBaseFirstAndOnlyOnce)
     OrderCustom::UnRegClass();
     OrderLeaf::UnRegClass();
     OrderRoot::UnRegClass();
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     OrderLeaf::RegClass();
     OrderLeaf::RegClass();
     OrderRoot::RegClass();
     EXPECT_EQ(log.Text(), "CLASSFACTORY> Registering class OrderRoot 2119631105 base 0\n"
-                        "CLASSFACTORY> Registering class OrderLeaf 2119631106 base 2119631105\n");
+                          "CLASSFACTORY> Registering class OrderLeaf 2119631106 base 2119631105\n");
     EXPECT_EQ(OrderLeaf::GetClassDescriptorStatic()->GetParentDesc(), OrderRoot::GetClassDescriptorStatic());
 }
 

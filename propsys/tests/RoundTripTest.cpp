@@ -1,7 +1,6 @@
-#include "FormatSupport.h"
-
 #include "CF/ClassFactory.h"
 #include "CF/StringConverter.h"
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
 

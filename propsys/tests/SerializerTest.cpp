@@ -1,10 +1,10 @@
 // Saves into streams that break after every possible number of bytes: each break reaches the saver,
 // which reports it once, whichever write met it (the serializer's own or the saver's); a save that goes
 // through writes the bytes it always wrote.
-#include "FailingStream.h"
-#include "FormatSupport.h"
+#include "TestSupport/FailingStream.h"
+#include "support/FormatSupport.h"
 #include "StringStream.h"
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "CF/BinSerializer.h"
 #include "CF/XMLSerializer.h"
@@ -92,15 +92,15 @@ TEST_F(SerializerTest, EveryBreakFailsTheSaveWithOneLineAndAWholeSaveKeepsItsByt
     for (const auto& saver : savers)
     {
         SCOPED_TRACE(saver.format);
-        FailingStream unlimited(1u << 20);
+        TestSupport::FailingStream unlimited(1u << 20);
         ASSERT_TRUE(saver.save(unlimited, *gadget));
         saver.checkBytes(unlimited.Bytes());
         // Every byte taken, the ones written back over placeholders included.
         const std::uint64_t needed = unlimited.Taken();
         for (std::uint64_t budget = 0; budget < needed; ++budget)
         {
-            FailingStream stream(budget);
-            TestLogCapture log;
+            TestSupport::FailingStream stream(budget);
+            TestSupport::LogCapture log;
             EXPECT_FALSE(saver.save(stream, *gadget)) << budget;
             EXPECT_EQ(log.Count("ERROR> "), 1) << budget << ": " << log.Text();
             EXPECT_EQ(log.Text().rfind("ERROR> Couldn't write 'failing': writing failed at byte ", 0), 0u)
@@ -110,8 +110,8 @@ TEST_F(SerializerTest, EveryBreakFailsTheSaveWithOneLineAndAWholeSaveKeepsItsByt
                 EXPECT_TRUE(log.Contains(" at byte " + std::to_string(budget) + "\n")) << log.Text();
             }
         }
-        FailingStream exact(needed);
-        TestLogCapture log;
+        TestSupport::FailingStream exact(needed);
+        TestSupport::LogCapture log;
         EXPECT_TRUE(saver.save(exact, *gadget));
         EXPECT_EQ(exact.Bytes(), unlimited.Bytes());
         EXPECT_EQ(log.Text(), "");
@@ -140,7 +140,7 @@ TEST_F(SerializerTest, ARefusedSeekFailsTheSave)
     // The binary form writes record sizes back; the XML form only goes forward.
     ForwardStream binary;
     CF::BinSerializer binarySerializer(binary);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_FALSE(SaveObject(binarySerializer, *gadget));
     EXPECT_EQ(log.Count("ERROR> "), 1) << log.Text();
     ForwardStream xml;

@@ -1,9 +1,7 @@
-#include "TestClasses.h"
-
 #include "CF/ClassFactory.h"
 #include "CF/StringConverter.h"
-
 #include "System/EnumsManager.h"
+#include "support/TestClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +262,7 @@ TEST_F(StringConverterTest, NullObjects)
     StringConverter::ToVal("not an object", &pointer, Tag<CF::PRT_PropContainerPtr>());
     EXPECT_EQ(pointer, settings);
     // The empty text (a null pointer's record read as text) is an empty document, not a broken one.
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     StringConverter::ToVal("", &pointer, Tag<CF::PRT_PropContainerPtr>());
     EXPECT_EQ(pointer, settings);
     EXPECT_EQ(log.Text(), "LOADING> Empty document.\n");

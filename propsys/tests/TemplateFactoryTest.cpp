@@ -1,10 +1,8 @@
-#include "FormatSupport.h"
-#include "TestFolder.h"
-
 #include "CF/TemplateFactory.h"
-
 #include "System/FileAccessor.h"
 #include "System/IDDispenser.h"
+#include "TestSupport/ScratchFolder.h"
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +60,12 @@ protected:
     CF::TemplateFactory& factory = CF::TemplateFactory::Inst();
 
 private:
-    TestFolder m_Folder;
+    TestSupport::ScratchFolder m_Folder;
 };
 
 TEST_F(TemplateFactoryTest, LoadsEveryTemplateOfTheFolder)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     LoadAll();
     System::TVector<TString> names;
     for (const auto& entry : factory.GetTemplates())
@@ -104,7 +102,7 @@ TEST_F(TemplateFactoryTest, LoadsEveryTemplateOfTheFolder)
     EXPECT_EQ(factory.GetTemplateData("chest")->GetTemplateParent(), box);
 
     // Loading again adds nothing.
-    TestLogCapture again;
+    TestSupport::LogCapture again;
     LoadAll();
     EXPECT_EQ(factory.GetTemplates().size(), 7u);
     EXPECT_NE(again.Text().find("ERROR> A template with name \"box\" already exist\n"), TString::npos);
@@ -152,7 +150,7 @@ TEST_F(TemplateFactoryTest, TemplatesThatCannotBeBuiltGiveNothing)
     };
     for (const auto& row : rows)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_EQ(factory.Create(row.name), nullptr) << row.name;
         EXPECT_EQ(log.Text(), row.logged) << row.name;
     }
@@ -201,11 +199,11 @@ TEST_F(TemplateFactoryTest, CallbacksAreToldOfEachLoad)
 TEST_F(TemplateFactoryTest, DumpListsEveryTemplate)
 {
     factory.LoadTemplates("tpl/templates/pieces", true, false);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     factory.DumpTemplates();
     const TString chestId = TString::FromInt(static_cast<int>(factory.GetTemplates().at("chest")->GetId()));
     EXPECT_NE(log.Text().find("TEMPLATES> Template: 'chest', parent 'Box', category: '', id: '" + chestId +
-                            "', filename: 'tpl/templates/pieces/chest.tpl'\n"),
+                              "', filename: 'tpl/templates/pieces/chest.tpl'\n"),
               TString::npos)
         << log.Text();
     EXPECT_EQ(log.Text().rfind("TEMPLATES> ---- DUMPING TEMPLATES ---- \n\n", 0), 0u);

@@ -1,14 +1,11 @@
-#include "FormatSupport.h"
-
 #include "CF/StringConverter.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLSerializer.h"
-
 #include "System/MemoryStream.h"
-
-#include <tinyxml.h>
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <memory>
 
@@ -116,7 +113,7 @@ TEST_F(XMLFormatTest, ClassIdDecidesOverClassName)
 
 TEST_F(XMLFormatTest, UnknownClassesAndPropertiesArePassedOver)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     ASSERT_TRUE(LoadAll("<Scene>"
                         "<Class classid=\"12345\" classname=\"Gadget\"><Count> 1 </Count></Class>"
                         "<Class classname=\"Nothing\"/>"
@@ -170,7 +167,7 @@ TEST_F(XMLFormatTest, RefusedDocumentsReadNothing)
     };
     for (const auto& row : rows)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_FALSE(LoadAll(row.text, true)) << row.text;
         EXPECT_TRUE(objects.empty());
         EXPECT_EQ(log.Text().rfind(row.logged, 0), 0u) << log.Text();
@@ -216,7 +213,7 @@ TEST_F(XMLFormatTest, NullPointersAndNestedObjects)
     EXPECT_EQ(read->GetProp_Int("Settings.Volume"), 9);
 
     // "NULL" in place of the child clears it, with the message of an element without class.
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     objects.push_back(read);
     ASSERT_TRUE(LoadAll("<Scene><Class><Child> NULL </Child></Class></Scene>"));
     EXPECT_EQ(read->GetChild(), nullptr);
@@ -251,7 +248,7 @@ TEST_F(XMLFormatTest, ObjectTextForms)
     // An object whose text would pass the limit has none: a cut text would not read back.
     auto* big = static_cast<Gadget*>(Gadget::Inst());
     big->SetName(TString(70000, 'x'));
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     text = "kept";
     CF::StringConverter::FromVal(big, &text, CF::StringConverter::Tag<CF::PRT_PropContainerPtr>());
     EXPECT_TRUE(text.empty());

@@ -1,13 +1,11 @@
-#include "support/RenderRig.h"
-
 #include "AlphaBlend.h"
 #include "Scroll.h"
 
+#include "Math/Mat4.h"
 #include "New3D/DX8Material.h"
 #include "New3D/MaterialData.h"
 #include "New3D/TextureManager.h"
-
-#include "Math/Mat4.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +64,7 @@ protected:
         return value;
     }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
 };

@@ -40,7 +40,7 @@ class ModeChoiceTest : public testing::TestWithParam<ModeCase>
 TEST_P(ModeChoiceTest, ChoosesTheModeAndWritesItBack)
 {
     const ModeCase& c = GetParam();
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().Modes() = c.modes;
     rig.Info().Width = c.requestedWidth;
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModeChoice, LogsEveryModeFromTheLastDown)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().Modes() = {Mode(640, 480), Mode(800, 600), Mode(1024, 768)};
     rig.Info().Width = 640;
@@ -138,7 +138,7 @@ TEST_P(DeviceAttemptTest, TriesTheAttemptsInOrder)
     for (std::size_t failures = 0; failures <= c.order.size(); ++failures)
     {
         SCOPED_TRACE(failures);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         RenderRig rig;
         rig.Info().UsePureDevice = c.usePureDevice;
         rig.Info().Debug = c.debug;
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceCreation, AttemptsWhoseChecksFailAreSkipped)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().FailCall(D3D8::Call::GetDeviceCaps, E_FAIL, 1);
     ASSERT_TRUE(rig.Open());
@@ -182,7 +182,7 @@ TEST(DeviceCreation, AttemptsWhoseChecksFailAreSkipped)
 
 TEST(DeviceCreation, FailsWithoutTheDepthStencilFormat)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Setup().SetFormatSupported(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8, false);
     EXPECT_FALSE(rig.Open());
@@ -192,7 +192,7 @@ TEST(DeviceCreation, FailsWithoutTheDepthStencilFormat)
 
 TEST(DeviceCreation, ThreadSafeAsksForAMultithreadedDevice)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().ThreadSafe = true;
     ASSERT_TRUE(rig.Open());
@@ -201,7 +201,7 @@ TEST(DeviceCreation, ThreadSafeAsksForAMultithreadedDevice)
 
 TEST(DeviceCreation, RefusesANullWindow)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     EXPECT_FALSE(rig.Renderer().InitDisplay(nullptr, &rig.Info()));
     EXPECT_TRUE(log.Contains("Target FPS : 60\n"));
@@ -227,7 +227,7 @@ class SkinningChoiceTest : public testing::TestWithParam<SkinningCase>
 TEST_P(SkinningChoiceTest, FollowsTheCapsOfTheAttempt)
 {
     const SkinningCase& c = GetParam();
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     D3DCAPS8& caps = rig.Setup().Caps(D3DDEVTYPE_HAL);
     caps.MaxVertexBlendMatrices = c.blendMatrices;
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceCreation, ProbesTheBestMultisampleWhateverTheConfiguration)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_D24S8})
     {
@@ -282,7 +282,7 @@ TEST(DeviceCreation, DepthStencilFormatFollowsTheDepths)
     for (const DepthCase& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.zDepth << "/" << c.stencilDepth);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         RenderRig rig;
         rig.Info().ZLockable = c.lockable;
         rig.Info().ZDepth = c.zDepth;
@@ -294,7 +294,7 @@ TEST(DeviceCreation, DepthStencilFormatFollowsTheDepths)
 
 TEST(DeviceCreation, FullScreenUsesTheConfiguredDepthAndInterval)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().FullScreen = true;
     rig.Info().ColorDepth = 32;
@@ -321,7 +321,7 @@ TEST(FramePacingSetUp, DivisorFromMaxFps)
     for (const PacingCase& c : cases)
     {
         SCOPED_TRACE(c.maxFps);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         RenderRig rig;
         rig.Info().MaxFPS = c.maxFps;
         ASSERT_TRUE(rig.Open());
@@ -335,7 +335,7 @@ TEST(FramePacingSetUp, DivisorFromMaxFps)
 
 TEST(FramePacingSetUp, NegativeMaxFpsEndsTheSearch)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().MaxFPS = -5;
     ASSERT_TRUE(rig.Open());
@@ -345,7 +345,7 @@ TEST(FramePacingSetUp, NegativeMaxFpsEndsTheSearch)
 
 TEST(DisplayQueries, SizesOfTheOpenDisplay)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     rig.Info().Width = 800;
     rig.Info().Height = 600;
@@ -372,7 +372,7 @@ TEST(DisplayQueries, SizesOfTheOpenDisplay)
 
 TEST(DisplayOpening, ClearsToBlackAndPresentsOnce)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     ASSERT_TRUE(rig.Open());
     const auto& entries = rig.Recorder().Log();
@@ -405,7 +405,7 @@ TEST(RenderManagers, TheRegistryDestroyingThemClearsTheirInst)
 
 TEST(DisplayOpening, CloseReleasesWhatOpeningMade)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     ASSERT_TRUE(rig.Open());
     ASSERT_TRUE(rig.Open()); // reopening closes first

@@ -1,6 +1,5 @@
-#include "support/RenderRig.h"
-
 #include "New3D/ILoosable.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +58,7 @@ protected:
 
     New3D::DX8RenderManager& Renderer() { return m_Rig.Renderer(); }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     DrivenClock m_Clock;
     RenderRig m_Rig;
 };
@@ -116,7 +115,7 @@ TEST(FramePacing, SlotsFollowTheDivisor)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.first);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         DrivenClock clock;
         RenderRig rig;
         rig.Info().MaxFPS = c.first;

@@ -1,6 +1,5 @@
-#include "support/RenderRig.h"
-
 #include "New3D/InputParam.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,7 @@ class InputParamTest : public testing::Test
 protected:
     New3D::DX8RenderManager& Renderer() { return m_Rig.Renderer(); }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     RenderRig m_Rig;
 };
 

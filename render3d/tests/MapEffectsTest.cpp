@@ -1,12 +1,10 @@
-#include "support/RenderRig.h"
-
 #include "AlphaBlend.h"
 #include "Scroll.h"
 
+#include "Math/Mat4.h"
 #include "New3D/MaterialData.h"
 #include "New3D/MaterialManager.h"
-
-#include "Math/Mat4.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -72,7 +70,7 @@ TEST(AlphaBlend, HalfwayBlendTruncates)
 
 TEST(AlphaBlend, BlendFactorCanFollowAnInputParam)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     RenderRig rig;
     AlphaBlend effect;
     ASSERT_TRUE(InitFromXml(effect, "<E><Color>(0,0,1,1)</Color><BlendFactor>$Fade</BlendFactor>"
@@ -87,7 +85,7 @@ TEST(AlphaBlend, BlendFactorCanFollowAnInputParam)
 
 TEST(AlphaBlend, BadFieldsAreReportedAndSkipped)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     AlphaBlend effect;
     effect.TargetChannel = AlphaBlend::EmissionColor;
     EXPECT_TRUE(InitFromXml(effect, "<E><targetchannel>RESULT</targetchannel></E>"));
@@ -179,7 +177,7 @@ protected:
         m_Materials = New3D::MaterialManager::Inst();
     }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     RenderRig m_Rig;
     New3D::MaterialManager* m_Materials = nullptr;
 };

@@ -1,13 +1,11 @@
-#include "support/RenderRig.h"
-
 #include "AlphaBlend.h"
 #include "MaterialFile.h"
 
+#include "Math/Mat4.h"
 #include "New3D/MaterialData.h"
 #include "New3D/MaterialManager.h"
 #include "New3D/TextureManager.h"
-
-#include "Math/Mat4.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +47,7 @@ protected:
         m_Data.Write("other.tga", Tga(2, 2, 0xFF000000, false));
     }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
 };
@@ -338,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Snippets, MaterialFileTest, testing::ValuesIn(kCases),
 
 TEST(MaterialFile, InitialColoursStartEveryPass)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     DataFolder data;
     RenderRig rig;
     ASSERT_TRUE(rig.Open());

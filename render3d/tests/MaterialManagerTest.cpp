@@ -1,10 +1,8 @@
-#include "support/RenderRig.h"
-
 #include "New3D/MaterialManager.h"
 #include "New3D/TextureManager.h"
-
 #include "System/LoadersRepository.h"
 #include "System/ManagersManager.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +71,7 @@ protected:
         return source;
     }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
     MaterialManager* m_Materials = nullptr;

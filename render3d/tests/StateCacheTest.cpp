@@ -1,9 +1,8 @@
-#include "support/RenderRig.h"
-
 #include "Scroll.h"
 
 #include "New3D/DX8Material.h"
 #include "New3D/MaterialData.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +55,7 @@ protected:
         return *draws.back()->state;
     }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     RenderRig m_Rig;
     std::unique_ptr<New3D::DX8Material> m_Material;
 };
@@ -375,7 +374,7 @@ protected:
         return *m_Rig.Draws().back()->state;
     }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     RenderRig m_Rig;
     std::unique_ptr<New3D::DX8Material> m_Material;
 };

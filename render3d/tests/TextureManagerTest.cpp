@@ -1,7 +1,6 @@
-#include "support/RenderRig.h"
-
 #include "New3D/DX8TextureLoosable.h"
 #include "New3D/TextureManager.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +62,7 @@ protected:
         return m_Textures->GetResourceInfos(id, &infos) ? infos.RefCount : 999;
     }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
     DataFolder m_Data;
     RenderRig m_Rig;
     TextureManager* m_Textures = nullptr;

@@ -1,8 +1,7 @@
 // Runs with SDL's disk audio driver: what the mixer plays is written to a file, so the test can
 // check what was really heard.
 #include "Sound/SDLSoundManager.h"
-
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 

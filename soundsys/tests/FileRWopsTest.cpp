@@ -1,6 +1,5 @@
-#include "SoundTestSupport.h"
-
 #include "sdl/FileRWops.h"
+#include "support/SoundTestSupport.h"
 
 #include <SDL_error.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 #include "sdl/SDLPitch.h"
-
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +62,7 @@ TEST_F(SDLPitchTest, CopyLengthsFollowThePitch)
 TEST_F(SDLPitchTest, LowPitchIsLoggedAndPlaysAtHalfSpeed)
 {
     std::vector<std::uint8_t> source = CountingSamples(100);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     Sound::SDLPitch::PitchedCopy copy = pitch.MakePitchedCopy(7, source.data(), 200, 2, 1, 0.2f);
     EXPECT_EQ(log.Count("WARNING> pitch above 0.3\n"), 1);
     EXPECT_EQ(copy.length, 400u);

@@ -1,11 +1,10 @@
-#include "SoundTestSupport.h"
-
 #include "Sound/SDLSoundManager.h"
 #include "System/FileAccessor.h"
 #include "System/LoadersRepository.h"
 #include "System/ManagersManager.h"
 #include "sdl/SDLPitch.h"
 #include "sdl/SDLSample.h"
+#include "support/SoundTestSupport.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -105,7 +104,7 @@ TEST_F(SoundManagerTest, MissingAndUndecodableFilesAreLoggedOnce)
     };
     for (const Case& c : cases)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         LoadReport report;
         EXPECT_FALSE(sounds->Load(c.name, RecordLoad, 0, &report, c.flags)) << c.name;
         EXPECT_FALSE(report.success) << c.name;
@@ -133,7 +132,7 @@ TEST_F(SoundManagerTest, WithoutAFileAccessorSoundFilesFailToOpenWithOneLine)
     };
     for (const Case& c : cases)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         LoadReport report;
         EXPECT_FALSE(sounds->Load(c.name, RecordLoad, 0, &report, c.flags)) << c.name;
         EXPECT_FALSE(report.success) << c.name;
@@ -185,7 +184,8 @@ TEST_F(SoundManagerTest, ClearReleasesEachSoundOnceAndForgetsADestroyedDefault)
 {
     sounds->LoadDefaultSound("sounds/tone");
     System::EntityId kept = LoadInstance("sounds/other");
-    LoadInstance("sounds/other");
+    EXPECT_EQ(LoadInstance("sounds/other"), kept);
+    EXPECT_EQ(RefCount(kept), 2u);
     sounds->Clear();
     EXPECT_FALSE(sounds->IsOpened());
     EXPECT_EQ(sounds->GetDefaultSound(), 0u);
@@ -252,7 +252,9 @@ TEST_F(SoundManagerTest, PansAreStoredPerChannel)
     EXPECT_EQ(sounds->GetPan(2), 128.0f);
     sounds->SetPan(-2, 10.0f);
     EXPECT_EQ(sounds->GetPan(-2), 128.0f);
-    sounds->SetPan(12, 10.0f); // no such channel: ignored
+    sounds->SetPan(12, 10.0f);
+    EXPECT_EQ(sounds->GetPan(12), 128.0f) << "no such channel: ignored";
+    EXPECT_EQ(sounds->GetPan(3), 0.0f) << "the last pan given to channel 3 stays";
 }
 
 TEST_F(SoundManagerTest, MusicPlaysAtTheMusicFactorUntilStopped)
@@ -274,13 +276,14 @@ TEST_F(SoundManagerTest, MusicPlaysAtTheMusicFactorUntilStopped)
     EXPECT_FALSE(sounds->IsPlaying(-2));
     EXPECT_EQ(sounds->GetMusicId(), 0u);
 
-    sounds->PlaySound(music, 255.0f, 128.0f, 1.0f, true, -1, true);
+    EXPECT_EQ(sounds->PlaySound(music, 255.0f, 128.0f, 1.0f, true, -1, true), -2);
     sounds->StopChannel(-2);
     EXPECT_EQ(sounds->GetMusicId(), music);
     sounds->Update(16.0f);
     EXPECT_EQ(sounds->GetMusicId(), 0u) << "forgotten once the mixer plays no music";
 
-    sounds->PlaySound(music, 255.0f, 128.0f, 1.0f, true, -1, true);
+    EXPECT_EQ(sounds->PlaySound(music, 255.0f, 128.0f, 1.0f, true, -1, true), -2);
+    EXPECT_TRUE(sounds->IsPlaying(-2));
     sounds->RemoveInstance(music);
     EXPECT_EQ(sounds->GetMusicId(), 0u) << "a destroyed stream is no longer the music";
     EXPECT_FALSE(sounds->IsPlaying(-2));
@@ -380,7 +383,7 @@ TEST_F(SoundManagerTest, ReservedChannelsAreLeftToTheirOwners)
         << "only reserved ones left";
     EXPECT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, true, 3, false), 3) << "asked for by number";
 
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     sounds->Reserve(2, false);
     EXPECT_EQ(log.Count("WARNING> SDLSoundManager::Reserve: unreserving channels under SDL driver is not "
                         "implemented, call ignored...\n"),
@@ -404,7 +407,7 @@ TEST_F(SoundManagerTest, PitchedPlaysUseACopyFromThePool)
     EXPECT_EQ(buffer.owner, tone);
     EXPECT_EQ(buffer.sourceLength, 2205u * 4);
 
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     sounds->PlaySound(tone, 255.0f, 128.0f, 0.2f, true, -1, false);
     EXPECT_EQ(log.Count("WARNING> pitch above 0.3\n"), 1);
     EXPECT_FLOAT_EQ(Pool().GetBuffer(Pool().GetBufferCount() - 2).pitch, 0.5f);
@@ -439,14 +442,15 @@ TEST_F(SoundManagerTest, PitchBuffersComeBackWhenTheirChannelIsDone)
     EXPECT_EQ(TakenBuffers(), 0);
 
     // Reused: a new play on the channel releases the older copy at once.
-    sounds->PlaySound(tone, 255.0f, 128.0f, 1.5f, true, 2, false);
-    sounds->PlaySound(tone, 255.0f, 128.0f, 0.75f, true, 2, false);
+    ASSERT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.5f, true, 2, false), 2);
+    ASSERT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 0.75f, true, 2, false), 2);
     EXPECT_EQ(TakenBuffers(), 1);
-    sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, true, 2, false);
+    ASSERT_EQ(sounds->PlaySound(tone, 255.0f, 128.0f, 1.0f, true, 2, false), 2);
     EXPECT_EQ(TakenBuffers(), 0);
 
     // Finished on its own in the audio thread.
-    sounds->PlaySound(tone, 255.0f, 128.0f, 2.0f, false, -1, false);
+    ASSERT_GE(sounds->PlaySound(tone, 255.0f, 128.0f, 2.0f, false, -1, false), 0);
+    EXPECT_EQ(TakenBuffers(), 1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (TakenBuffers() > 0 && std::chrono::steady_clock::now() < deadline)
     {
@@ -458,7 +462,7 @@ TEST_F(SoundManagerTest, PitchBuffersComeBackWhenTheirChannelIsDone)
 
 TEST_F(SoundManagerTest, ThreeDimensionalSoundsPlayAsStereo)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     System::EntityId tone = LoadInstance("sounds/tone", 1);
     EXPECT_EQ(log.Count("WARNING> 3D sound not supported under SDL driver, using regular stereo for sound "
                         "'sounds/tone'...\n"),
@@ -470,7 +474,7 @@ TEST_F(SoundManagerTest, ThreeDimensionalSoundsPlayAsStereo)
 TEST_F(SoundManagerTest, LengthAndOutputFrequency)
 {
     System::EntityId tone = LoadInstance("sounds/tone");
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(sounds->GetLength(tone), 100.0f) << "2205 stereo frames of 16 bits";
     EXPECT_EQ(log.Count("WARNING> Untested method: SDLSample::GetLength.\n"), 1);
     EXPECT_EQ(sounds->GetSoundPitch(tone), 22050);
@@ -481,7 +485,7 @@ TEST_F(SoundManagerTest, LengthAndOutputFrequency)
 TEST(SoundManagerSingleton, CreateInstMakesOneManagerAndOpensOnce)
 {
     TestDataFolder data;
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     Sound::ISoundManager* first = Sound::SDLSoundManager::CreateInst();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Sound::SDLSoundManager::CreateInst(), first);
@@ -499,7 +503,7 @@ TEST(SoundManagerSingleton, CreateInstMakesOneManagerAndOpensOnce)
 TEST(SoundManagerSingleton, RegisterInstanceHandsTheOldManagerBack)
 {
     TestDataFolder data;
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     Sound::ISoundManager* first = Sound::SDLSoundManager::CreateInst();
     auto* second = new Sound::SDLSoundManager();
 
@@ -536,7 +540,7 @@ TEST(SoundManagerWithoutAudio, NothingPlaysAndNothingBreaks)
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     std::string previous = driver ? driver : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     Sound::SDLSoundManager sounds;
     setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
 
@@ -549,8 +553,12 @@ TEST(SoundManagerWithoutAudio, NothingPlaysAndNothingBreaks)
     EXPECT_FALSE(sounds.IsPlaying(0));
     EXPECT_EQ(sounds.GetVolume(0), 0.0f);
     EXPECT_EQ(sounds.GetNumSoundsPlaying(), 0);
+    const std::string logged = log.Text();
     sounds.StopAll();
     sounds.Update(16.0f);
+    EXPECT_EQ(log.Text(), logged) << "stopping and updating a closed mixer say nothing";
+    EXPECT_FALSE(sounds.IsOpened());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "SoundTestSupport.h"
+#include "support/SoundTestSupport.h"
 
 #include "Sound/BlendPitchEffect.h"
 #include "Sound/CarEngineEffect.h"
@@ -6,6 +6,7 @@
 #include "Sound/SoundEffectManager.h"
 #include "System/LoadersRepository.h"
 #include "System/ManagersManager.h"
+#include "support/SoundTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST_F(SoundEffectTest, UnknownTypesAndMissingFilesMakeNoEffect)
          {"[effect]\ntype=reverb\n", "[effect]\nsection=x\n", "[other]\ntype=blendvolume\n"})
     {
         data.WriteFile("effects/odd.ini", text);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         LoadReport report;
         EXPECT_FALSE(effects->Load("effects/odd.ini", RecordLoad, 0, &report, 0)) << text;
         EXPECT_EQ(report.calls, 1);
@@ -118,7 +119,7 @@ TEST_F(SoundEffectTest, UnknownTypesAndMissingFilesMakeNoEffect)
         EXPECT_EQ(log.Text(), "") << "no message for an unknown type";
     }
 
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     LoadReport report;
     EXPECT_FALSE(effects->Load("effects/none.ini", RecordLoad, 0, &report, 0));
     EXPECT_FALSE(report.success);
@@ -176,7 +177,7 @@ TEST_F(SoundEffectTest, BlendPitchSetsEachPitchRightAfterItsSoundStarts)
     ASSERT_NE(effect, nullptr);
     Sound::EffectParams params = Params(50.0f);
     params.sounds[1].pitch = 0.2f; // starting sound 2 logs the low pitch
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     effect->PlayEffect(params);
     EXPECT_EQ(log.Text(), "WARNING> Unimplemented: SDLSoundManager::SetPitch\n"
                           "WARNING> pitch above 0.3\n"
@@ -364,7 +365,7 @@ TEST_F(SoundEffectTest, EngineFlagsCarryOverFromThePreviousSample)
 {
     data.WriteFile("sounds/s3.ogg", MakeToneWav(2205));
     data.WriteFile("sounds/s4.ogg", MakeToneWav(2205));
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     auto* engine =
         LoadEffect<Sound::CarEngineEffect>("[effect]\ntype=carengine\n"
                                            "[s1]\nrpm=1000\npath=sounds/a\n"

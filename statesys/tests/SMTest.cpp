@@ -1,11 +1,10 @@
-#include "GameState/SM.h"
-
-#include "GameState/ISMState.h"
-#include "GameState/ScriptedState.h"
-
 #include "CF/ClassFactory.h"
+#include "Entities/Camera.h"
+#include "GameState/ISMState.h"
+#include "GameState/SM.h"
+#include "GameState/ScriptedState.h"
 #include "Msg/Message.h"
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +12,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// statesys only names the camera; these tests need an object to pass by reference.
-namespace Entities
-{
-class Camera
-{
-};
-} // namespace Entities
 
 namespace
 {
@@ -46,14 +37,18 @@ public:
     {
         Note("Update(" + std::to_string(static_cast<int>(step)) + (flag ? ",true)" : ",false)"));
     }
-    void CameraUpdate(Entities::Camera& /*camera*/, unsigned value) override
+    void CameraUpdate(Entities::Camera& camera, unsigned value) override
     {
+        LastCamera = &camera;
         Note("Camera(" + std::to_string(value) + ")");
     }
     void ProcessMessage(System::EntityId sender, const Msg::Message& message) override
     {
         Note("Message(" + std::to_string(sender) + "," + std::to_string(message.GetType()) + ")");
     }
+
+    // The camera of the last CameraUpdate.
+    const Entities::Camera* LastCamera = nullptr;
 
 private:
     void Note(const std::string& call) { m_Journal.push_back(Name + "." + call); }
@@ -105,7 +100,7 @@ protected:
 
     Journal m_Journal;
     GameState::SM* m_Machine;
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
 };
 
 // One change: a state name, "<" for GotoPrevious of the current state, or ">X" for the current state's Goto.
@@ -236,7 +231,8 @@ TEST_F(SMTest, ADuplicateNameKeepsTheFirstState)
 
 TEST_F(SMTest, UpdatesReachOnlyACurrentStateThatNeedsThem)
 {
-    Entities::Camera camera;
+    Entities::Camera::RegClass();
+    Entities::Camera& camera = *static_cast<Entities::Camera*>(Entities::Camera::Inst());
     m_Machine->Update(20.0f, true);
     m_Machine->CameraUpdate(camera, 3);
 
@@ -262,6 +258,8 @@ TEST_F(SMTest, UpdatesReachOnlyACurrentStateThatNeedsThem)
         m_Machine->CameraUpdate(camera, 3);
         EXPECT_EQ(Calls(), c.calls);
     }
+    EXPECT_EQ(state->LastCamera, &camera) << "the state draws for the camera the machine was given";
+    camera.Destruct(true);
 }
 
 TEST_F(SMTest, MessagesReachTheCurrentState)

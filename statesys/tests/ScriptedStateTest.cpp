@@ -1,10 +1,9 @@
-#include "GameState/ScriptedState.h"
+#include "PageState.h"
 
 #include "GameState/SM.h"
-
+#include "GameState/ScriptedState.h"
 #include "KWZDelegate/Delegate.h"
-#include "PageState.h"
-#include "ScriptHostTest.h"
+#include "support/ScriptHostTest.h"
 
 #include <lua.hpp>
 

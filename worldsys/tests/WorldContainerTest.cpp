@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 namespace
 {
 
@@ -45,21 +48,52 @@ TEST_F(WorldContainerTest, IsOneManagerOwnedByTheRegistry)
     EXPECT_FALSE(WorldContainer::IsAlive());
 }
 
-TEST_F(WorldContainerTest, StartsWithoutWorldAndWithTheDefaultSwitches)
+TEST_F(WorldContainerTest, StartsWithoutWorld)
 {
     WorldContainer& container = WorldContainer::CreateInst();
     EXPECT_TRUE(container.IsEmpty());
     EXPECT_EQ(container.GetWorld(), nullptr);
     EXPECT_TRUE(container.GetModels().empty());
     EXPECT_EQ(container.GetLastCameraCell(), -1);
-    EXPECT_TRUE(container.GetDrawWorld());
-    EXPECT_FALSE(container.GetNoCull());
-    EXPECT_FALSE(container.GetNoOcclusion());
-    EXPECT_FALSE(container.GetNoPVS());
-    EXPECT_FALSE(container.GetDrawWorldDebug());
-    EXPECT_FALSE(container.GetDrawCamCell());
-    EXPECT_FALSE(container.GetDrawCell());
-    EXPECT_FALSE(container.GetDrawCurrentOccluders());
+}
+
+struct Switch
+{
+    const char* name;
+    bool (WorldContainer::*get)() const;
+    void (WorldContainer::*set)(bool);
+};
+
+const Switch kSwitches[] = {
+    {"NoCull", &WorldContainer::GetNoCull, &WorldContainer::SetNoCull},
+    {"NoOcclusion", &WorldContainer::GetNoOcclusion, &WorldContainer::SetNoOcclusion},
+    {"NoPVS", &WorldContainer::GetNoPVS, &WorldContainer::SetNoPVS},
+    {"DrawWorld", &WorldContainer::GetDrawWorld, &WorldContainer::SetDrawWorld},
+    {"DrawWorldDebug", &WorldContainer::GetDrawWorldDebug, &WorldContainer::SetDrawWorldDebug},
+    {"DrawCamCell", &WorldContainer::GetDrawCamCell, &WorldContainer::SetDrawCamCell},
+    {"DrawCell", &WorldContainer::GetDrawCell, &WorldContainer::SetDrawCell},
+    {"DrawCurrentOccluders", &WorldContainer::GetDrawCurrentOccluders,
+     &WorldContainer::SetDrawCurrentOccluders},
+};
+
+TEST_F(WorldContainerTest, EachSwitchTurnsAloneAndOutlivesClear)
+{
+    WorldContainer& container = WorldContainer::CreateInst();
+    for (const Switch& turned : kSwitches)
+    {
+        std::vector<bool> before;
+        for (const Switch& any : kSwitches)
+            before.push_back((container.*any.get)());
+        const bool value = !(container.*turned.get)();
+        (container.*turned.set)(value);
+        container.Clear();
+        for (std::size_t i = 0; i < std::size(kSwitches); ++i)
+        {
+            const Switch& other = kSwitches[i];
+            const bool expected = &other == &turned ? value : before[i];
+            EXPECT_EQ((container.*other.get)(), expected) << "turning " << turned.name << ", " << other.name;
+        }
+    }
 }
 
 TEST_F(WorldContainerTest, WithoutWorldLinkingAndDrawingDoNothing)
@@ -80,18 +114,14 @@ TEST_F(WorldContainerTest, WithoutWorldLinkingAndDrawingDoNothing)
     EXPECT_EQ(container.GetLastCameraCell(), -1);
 }
 
-TEST_F(WorldContainerTest, ClearKeepsSwitchesAndCallback)
+TEST_F(WorldContainerTest, ClearKeepsTheCallback)
 {
     WorldContainer& container = WorldContainer::CreateInst();
-    container.SetNoCull(true);
-    container.SetDrawWorld(false);
-    container.SetDrawCell(true);
-    container.SetEntitiesCallback(&CountCalls, nullptr);
+    int data = 0;
+    container.SetEntitiesCallback(&CountCalls, &data);
     container.Clear();
-    EXPECT_TRUE(container.GetNoCull());
-    EXPECT_FALSE(container.GetDrawWorld());
-    EXPECT_TRUE(container.GetDrawCell());
     EXPECT_EQ(container.GetEntitiesCallback(), &CountCalls);
+    EXPECT_EQ(container.GetEntitiesCallbackData(), &data);
     EXPECT_TRUE(container.IsEmpty());
 }
 

@@ -1,10 +1,9 @@
 // Contact generation per pair kind, run the way the pair pass runs it: the pair's bounds test, then the
 // collider. Normals point from the second geometry towards the first.
-#include "GeometryBuilders.h"
-
 #include "Flatland/Collide.h"
 #include "Flatland/ContactList.h"
 #include "Flatland/Geometry.h"
+#include "support/GeometryBuilders.h"
 
 #include <gtest/gtest.h>
 

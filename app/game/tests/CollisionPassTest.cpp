@@ -1,13 +1,12 @@
 // The pre-step pair pass and the post-step sweep pass over a scene without gravity.
-#include "LogCapture.h"
-#include "PhysicsScene.h"
-
 #include "Flatland/ContactList.h"
+#include "TestSupport/LogCapture.h"
 #include "World2D/Circle.h"
 #include "World2D/Composite.h"
 #include "World2D/ContactInfo.h"
 #include "World2D/Line.h"
 #include "World2D/Polygon.h"
+#include "support/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +267,7 @@ TEST_F(CollisionPassTest, MovingABodyWithCachedLinesDropsThem)
     ASSERT_EQ(mover.GetCachedLines().GetCount(), 1u);
     const Flatland::Geometry* lineGeometry = mover.GetGeometry();
     {
-        LogCapture log;
+        TestSupport::LogCapture log;
         dBodySetPosition(mover.GetBody(), 0, -0.25f, 0);
         EXPECT_EQ(log.Text(), "WARNING> moving a polygon\n");
     }

@@ -1,5 +1,5 @@
 // Every test program run starts the engine once, as the game does at start-up.
-#include "PhysicsScene.h"
+#include "support/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // Whole steps of small scenes: resting, sleeping, fast bodies, replays; and the engine's process hooks.
-#include "PhysicsScene.h"
-
 #include "System/Deterministic.h"
+#include "support/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 

@@ -238,12 +238,4 @@ void AttachTallyChildren(Entities::SceneEntity* root, unsigned count, System::En
     }
 }
 
-int LogCapture::Count(const std::string& part) const
-{
-    int count = 0;
-    for (std::size_t at = Text.find(part); at != std::string::npos; at = Text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 } // namespace EntityTest

@@ -1,17 +1,15 @@
 // What the entities tests and benchmarks share: probe classes that journal the hooks they receive, a rig
 // that registers the classes and makes the managers (torn down again through the managers registry),
-// helpers that build trees, and a log capture.
+// helpers that build trees, and the shared log capture.
 #pragma once
 
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/IController.h"
 #include "Entities/SceneEntity.h"
-
 #include "New3D/DisplayInfo.h"
-
-#include "System/Log.h"
 #include "System/TString.h"
+#include "TestSupport/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -123,23 +121,5 @@ std::vector<std::string> JournalOf(const std::string& prefix);
 
 // Makes `count` tally children of root (which has none yet), linked by hand in order, none registered.
 void AttachTallyChildren(Entities::SceneEntity* root, unsigned count, System::EntityId firstId);
-
-// Collects every Tprintf line while it lives.
-class LogCapture : public System::ILogSink
-{
-public:
-    LogCapture() : m_Previous(System::SetLogSink(this)) {}
-    ~LogCapture() override { System::SetLogSink(m_Previous); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    void Write(const char* text) override { Text += text; }
-    int Count(const std::string& part) const;
-
-    std::string Text;
-
-private:
-    System::ILogSink* m_Previous;
-};
 
 } // namespace EntityTest

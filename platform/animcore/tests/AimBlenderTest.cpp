@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimAimBlender.h"
 #include "Anim/ConstraintsWriter.h"
@@ -133,7 +133,7 @@ TEST_F(AimBlenderTest, AChainThatDoesNotFitTheSkeletonIsReportedOnceAndNotAimed)
     Model model{&constraints.AsConstraints(), &m_Skeleton.Get()};
     Anim::AnimAimBlender blender(Anim::AnimAimBlender::RightArm, Supply, &model);
     blender.SetTarget(Math::Vec3(0, 5, 0));
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     for (int frame = 0; frame < 2; ++frame)
     {
         blender.UpdateActive(20.0f);

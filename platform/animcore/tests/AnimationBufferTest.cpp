@@ -1,5 +1,5 @@
 #include "PoseMath.h"
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimationBuffer.h"
 #include "support/AnimTestKit.h"
@@ -32,7 +32,7 @@ TEST(AnimationBuffer, ThePoolLendsClearedBuffersInStackOrder)
 
 TEST(AnimationBuffer, PushingWithNothingLentLogsAndChangesNothing)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     AnimationBuffer::PushBuffer();
     EXPECT_EQ(log.Count("ERROR> PushBuffer without a buffer lent\n"), 1);
     AnimationBuffer* first = AnimationBuffer::PopBuffer();

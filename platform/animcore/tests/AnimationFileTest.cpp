@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimGroup.h"
 #include "Anim/KeyframedAnimation.h"
@@ -92,7 +92,7 @@ TEST_F(AnimationFileTest, EveryTruncationLoadsOnlyWholeAnimations)
     {
         SCOPED_TRACE(size);
         m_Rig.WriteFile("cut.all", System::TVector<std::uint8_t>(whole.begin(), whole.begin() + size));
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         const bool loaded = m_Rig.Manager().LoadBinaryFile("cut.all", "cut.all", false, nullptr, true, false);
         EXPECT_TRUE(log.Contains("ERROR> "));
         const std::size_t count = Loaded("Walker") + Loaded("Door");
@@ -161,7 +161,7 @@ TEST_F(AnimationFileTest, EachRefusedFieldSkipsItsAnimationOnly)
             Anim::WriteAnimationFile({{"G", {Small("before"), broken, Small("after")}}});
         c.Patch(bytes, AnimPayload(bytes, 1));
         m_Rig.WriteFile("damaged.all", bytes);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_TRUE(
             m_Rig.Manager().LoadBinaryFile("damaged.all", "damaged.all", false, nullptr, false, false));
         EXPECT_TRUE(log.Contains(std::string("ERROR> Animation 1 of group 'G' in 'damaged.all' skipped: ") +
@@ -185,7 +185,7 @@ TEST_F(AnimationFileTest, ADamagedChunkEndsTheReadingButKeepsWhatCameBefore)
             group = at;
     PutWord(bytes, group + 4, 1u << 30);
     m_Rig.WriteFile("long.all", bytes);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_TRUE(m_Rig.Manager().LoadBinaryFile("long.all", "long.all", false, nullptr, false, false));
     EXPECT_TRUE(log.Contains("ERROR> Damaged chunk at offset"));
     EXPECT_EQ(Loaded("Walker"), 3u);
@@ -201,7 +201,7 @@ TEST_F(AnimationFileTest, ChunksOfOtherTagsAreSkipped)
     bytes.insert(bytes.end(), pack.begin(), pack.end());
     std::memcpy(&bytes[AnimPayload(bytes, 1) - 16], "NOTE", 4);
     m_Rig.WriteFile("mixed.all", bytes);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_TRUE(m_Rig.Manager().LoadBinaryFile("mixed.all", "mixed.all", false, nullptr, false, false));
     EXPECT_FALSE(log.Contains("ERROR> "));
     EXPECT_EQ(Loaded("Walker"), 2u);
@@ -229,7 +229,7 @@ TEST_F(AnimationFileTest, NothingToLoadIsAFailure)
         SCOPED_TRACE(c.Path);
         if (!c.Bytes.empty())
             m_Rig.WriteFile(c.Path, c.Bytes);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         Anim::AnimGroup* out = reinterpret_cast<Anim::AnimGroup*>(&log);
         EXPECT_FALSE(m_Rig.Manager().LoadBinaryFile(c.Path, "block", true, &out, false, false));
         EXPECT_EQ(out, nullptr);

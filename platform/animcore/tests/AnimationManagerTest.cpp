@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimBlender.h"
 #include "Anim/AnimGroup.h"
@@ -57,7 +57,7 @@ TEST_F(AnimationManagerTest, GroupsAndAnimationsAreFoundByName)
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->GetAnim()->GetName(), "walk");
     EXPECT_EQ(m_Manager.Query("walk", nullptr), nullptr);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(m_Manager.Query("swim", walker), nullptr);
     EXPECT_EQ(log.Count("WARNING> No animation 'swim' in group 'Walker'\n"), 1);
 
@@ -133,7 +133,7 @@ TEST_F(AnimationManagerTest, UncompressingExpandsFromTheAllocatorSetAndAFlushGiv
         System::MemoryAllocator::GetAllocator(System::MemoryAllocator::LargeBlocks);
     const std::size_t before = large.GetUsedMemory();
     m_Manager.SetAnimUncompressionAllocator(large);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     m_Rig.WriteFile("anims.all",
                     Anim::WriteAnimationFile({{"W", {Named("a"), Named("b")}}, {"D", {Named("c")}}}));
     ASSERT_TRUE(m_Manager.LoadBinaryFile("anims.all", "anims.all", false, nullptr, true, true));

@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimConstraints.h"
 #include "Anim/ConstraintsWriter.h"
@@ -72,7 +72,7 @@ TEST(Constraints, EveryTruncationIsRefused)
         {
             SCOPED_TRACE(size);
             InPlaceImage image(bytes, size);
-            TestLogCapture log;
+            TestSupport::LogCapture log;
             EXPECT_FALSE(image.AsConstraints().Initialize(swap, image.Size()));
             EXPECT_EQ(log.Count("ERROR> Constraints image refused: "), 1);
         }
@@ -113,7 +113,7 @@ TEST(Constraints, EachRefusedFieldIsNamed)
         System::TVector<std::uint8_t> bytes = Anim::WriteConstraintsImage(desc, false);
         c.Patch(bytes);
         InPlaceImage image(bytes);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_FALSE(image.AsConstraints().Initialize(false, image.Size()));
         EXPECT_TRUE(log.Contains(std::string("ERROR> Constraints image refused: ") + c.Reason + "\n"))
             << log.Text();

@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimBlender.h"
 #include "Anim/AnimGroup.h"
@@ -104,7 +104,7 @@ TEST_F(EventsTest, ALoopRaisesItsMarkersAndEndOnEveryCycle)
 
 TEST_F(EventsTest, ALeafWithoutAnAnimationEndsAtItsFirstUpdate)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     AnimLeafKeyFramedAnimation leaf(m_Group, "missing", false);
     leaf.AddEvent(Listener, Special("End"), 0.0f, Anim::IAnimNode::EventAnimationEnd);
     leaf.Update(20.0f);
@@ -177,7 +177,7 @@ TEST_F(EventsTest, WithoutAPostOfficeEventsAreDroppedWithOneWarning)
     AnimLeafKeyFramedAnimation leaf(m_Group, "hold", false);
     leaf.AddEvent(Listener, Special("Spawn"), 0.0f, "spawn");
     leaf.AddEvent(Listener, Special("Release"), 0.0f, "release");
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     leaf.Update(600.0f);
     EXPECT_EQ(log.Count("WARNING> No post office for animation events: 2 dropped\n"), 1);
     EXPECT_EQ(log.Count("WARNING> "), 1);

@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimBlender.h"
 #include "Anim/AnimGroup.h"
@@ -62,7 +62,7 @@ TEST_F(LeafTest, AMissingAnimationWarnsOnceAndPlaysNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.Warning);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         AnimLeafKeyFramedAnimation leaf(c.WithGroup ? m_Group : nullptr, "walk", true);
         EXPECT_EQ(log.Count(c.Warning), 1);
         EXPECT_EQ(log.Count("WARNING> "), 1);

@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Anim/Skeleton.h"
 #include "Anim/SkeletonWriter.h"
@@ -176,7 +176,7 @@ TEST(Skeleton, EveryTruncationIsRefused)
         {
             SCOPED_TRACE(size);
             InPlaceImage image(bytes, size);
-            TestLogCapture log;
+            TestSupport::LogCapture log;
             EXPECT_FALSE(image.AsSkeleton().Initialize(swap, image.Size()));
             EXPECT_EQ(log.Count("ERROR> Skeleton image refused: "), 1);
             if (size >= sizeof(Skeleton::Header))
@@ -241,7 +241,7 @@ TEST(Skeleton, EachRefusedFieldIsNamed)
                 for (std::size_t at = 0; at < bytes.size(); at += 4)
                     PutWord(bytes, at, __builtin_bswap32(WordOf(bytes, at)));
             InPlaceImage image(bytes);
-            TestLogCapture log;
+            TestSupport::LogCapture log;
             EXPECT_FALSE(image.AsSkeleton().Initialize(swap, image.Size()));
             EXPECT_TRUE(log.Contains(std::string("ERROR> Skeleton image refused: ") + c.Reason + "\n"))
                 << log.Text();
@@ -255,7 +255,7 @@ TEST(Skeleton, ASwappedImageTurnsToThisMachinesOrder)
     ASSERT_EQ(image.Size(), native.size());
     Skeleton& skeleton = image.AsSkeleton();
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_FALSE(skeleton.Initialize(false, image.Size())); // read in the wrong order
     }
     skeleton.ReverseEndianness(); // not accepted: nothing happens

@@ -1,6 +1,5 @@
 #include "KWZDelegate/Delegate.h"
-
-#include "ScriptHostTest.h"
+#include "support/ScriptHostTest.h"
 
 #include <lua.hpp>
 

@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "INI/ConfigFile.h"
 #include "System/MemoryStream.h"
@@ -134,7 +134,7 @@ TEST(ConfigFile, LoadFromReadsTheWholeStreamFromItsStart)
 
 TEST(ConfigFile, LoadFromAStreamCutShortParsesNothing)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     std::string text = "[s]\nkey = value\n";
     ShortStream stream(text.data(), text.size(), false);
     INI::ConfigFile file = ParseText("[old]\n");

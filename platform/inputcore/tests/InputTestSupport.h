@@ -2,7 +2,7 @@
 // system, fed frames of events as the pump would.
 #pragma once
 
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Input/DXJoystick.h"
 #include "Input/DXKeyboard.h"
@@ -30,7 +30,7 @@ protected:
     Input::DXKeyboard* m_Keyboard = nullptr;
     Input::DXMouse* m_Mouse = nullptr;
     Input::DXJoystick* m_Joystick = nullptr;
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
 };
 
 // The held keys of a key table, as text ("1d 2a 4e"), so failures show which keys differ.

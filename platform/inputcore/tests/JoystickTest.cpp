@@ -1,5 +1,5 @@
 #include "InputTestSupport.h"
-#include "ScriptHostTest.h"
+#include "support/ScriptHostTest.h"
 
 #include "Input/DXInit.h"
 

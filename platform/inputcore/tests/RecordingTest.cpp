@@ -1,5 +1,5 @@
 #include "InputTestSupport.h"
-#include "TestFolder.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include "Input/DXInit.h"
 #include "System/FileAccessor.h"
@@ -88,14 +88,14 @@ protected:
         return played;
     }
 
-    TestFolder m_Folder;
+    TestSupport::ScratchFolder m_Folder;
 };
 
 } // namespace
 
 TEST(RecordingText, ReadsAndWritesEveryKindOfEvent)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     Input::Recording recording;
     ASSERT_TRUE(recording.Parse(kRecording, "test"));
     EXPECT_EQ(recording.Width, 640);
@@ -162,7 +162,7 @@ TEST(RecordingText, ABrokenRecordingIsRefusedWithItsLine)
     };
     for (const auto& c : cases)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         Input::Recording recording;
         EXPECT_FALSE(recording.Parse(c.text, "bad.rec")) << c.text;
         EXPECT_EQ(log.Count("ERROR> Input recording 'bad.rec', line " + std::to_string(c.line) + ":"), 1)
@@ -177,7 +177,7 @@ TEST(RecordingText, EveryCutOfARecordingReadsOrFailsCleanly)
     const std::string text = kRecording;
     for (size_t length = 0; length <= text.size(); ++length)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         Input::Recording recording;
         const bool read = recording.Parse(text.substr(0, length), "cut");
         EXPECT_EQ(read, !log.Contains("ERROR>")) << length;
@@ -188,7 +188,7 @@ TEST(RecordingText, EveryCutOfARecordingReadsOrFailsCleanly)
     {
         std::string flipped = text;
         flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         Input::Recording recording;
         recording.Parse(flipped, "flipped");
     }

@@ -2,8 +2,8 @@
 // "~" with a fresh locale manager and the log captured.
 #pragma once
 
-#include "TestFolder.h"
-#include "TestLogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "TestSupport/LogCapture.h"
 
 #include "Localization/LocaleManager.h"
 
@@ -39,7 +39,7 @@ protected:
     void WriteGameFile(const std::string& path, const std::string& contents) const;
     Localization::LocaleManager& Manager() const { return *Localization::LocaleManager::Inst(); }
 
-    TestFolder m_Folder;
-    TestLogCapture m_Log;
+    TestSupport::ScratchFolder m_Folder;
+    TestSupport::LogCapture m_Log;
     LocaleEnvironment m_Environment;
 };

@@ -1,5 +1,5 @@
 #include "LanguageFixture.h"
-#include "ScriptHostTest.h"
+#include "support/ScriptHostTest.h"
 
 #include "Localization/Locale.h"
 #include "Localization/LocaleManager.h"

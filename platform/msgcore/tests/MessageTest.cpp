@@ -1,4 +1,3 @@
-#include "Msg/IMessageListener.h"
 #include "Msg/IMessageManager.h"
 #include "Msg/Message.h"
 
@@ -65,35 +64,22 @@ TEST(Message, CarriesEveryPayloadAndCopiesThemIndependently)
     EXPECT_EQ(assigned.GetStringData(), "death_blow");
 }
 
-namespace
+TEST(Message, AVetoSetThroughAConstReferenceStaysWithThatMessage)
 {
-
-// Vetoes every message whose integer is negative, the way a handler stops a message going on.
-class VetoingListener : public Msg::IMessageListener
-{
-public:
-    void ProcessMessage(System::EntityId sender, const Message& message) override
-    {
-        lastSender = sender;
-        if (message.GetIntData() < 0)
-            message.SetVeto(true);
-    }
-    System::EntityId lastSender = 0;
-};
-
-} // namespace
-
-TEST(Message, AHandlerVetoesTheConstMessageItReceives)
-{
-    VetoingListener listener;
-    Msg::IMessageListener& asListener = listener;
     Message message(1);
-    message.SetIntData(-1);
-    asListener.ProcessMessage(42, message);
-    EXPECT_EQ(listener.lastSender, 42u);
+    const Message copiedBefore(message);
+    const Message& handed = message;
+    handed.SetVeto(true);
     EXPECT_TRUE(message.IsVeto());
+    EXPECT_FALSE(copiedBefore.IsVeto()) << "copies are independent";
 
-    Message allowed(1);
-    asListener.ProcessMessage(0, allowed);
-    EXPECT_FALSE(allowed.IsVeto());
+    const Message copiedAfter(message);
+    Message assigned;
+    assigned = message;
+    EXPECT_TRUE(copiedAfter.IsVeto());
+    EXPECT_TRUE(assigned.IsVeto());
+
+    handed.SetVeto(false);
+    EXPECT_FALSE(message.IsVeto());
+    EXPECT_TRUE(copiedAfter.IsVeto());
 }

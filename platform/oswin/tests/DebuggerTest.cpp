@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "OSWin/Debugger.h"
 
@@ -12,7 +12,7 @@
 TEST(Debugger, WithoutATracerTheBreakOnlyWarns)
 {
     ASSERT_FALSE(IsDebuggerPresent()) << "run the tests without a debugger";
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     DebugBreak();
     EXPECT_EQ(log.Count("WARNING> Break point reached without a debugger attached"), 1);
 }

@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "OSWin/Dialogs.h"
 #include "OSWin/ScriptedDialogs.h"
@@ -31,7 +31,7 @@ protected:
 
     OSWin::ScriptedDialogs m_Dialogs;
     OSWin::IDialogs* m_Previous = nullptr;
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
 };
 
 } // namespace
@@ -39,7 +39,7 @@ protected:
 TEST(Dialogs, WithNoneInstalledEachDialogCancelsWithAWarning)
 {
     ASSERT_EQ(OSWin::GetDialogs(), nullptr);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     OPENFILENAMEA open = LevelDialog("Open level", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
     EXPECT_FALSE(GetOpenFileNameA(&open));
     OPENFILENAMEA save = LevelDialog("Save level", OFN_CREATEPROMPT);

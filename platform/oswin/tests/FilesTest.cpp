@@ -1,6 +1,6 @@
 #include "EnvironmentGuard.h"
-#include "TestFolder.h"
-#include "TestLogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "TestSupport/LogCapture.h"
 
 #include "OSWin/Files.h"
 
@@ -34,9 +34,9 @@ bool IsFolder(const std::string& path)
 class UserFolderBase : public ::testing::Test
 {
 protected:
-    TestFolder m_Folder;
+    TestSupport::ScratchFolder m_Folder;
     EnvironmentGuard m_Environment;
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
 };
 
 } // namespace
@@ -100,7 +100,7 @@ TEST_F(UserFolderBase, AnswersWithWin32Sizes)
 
 TEST(CreateDirectory, MakesOneLevelAndReportsWin32Errors)
 {
-    TestFolder folder;
+    TestSupport::ScratchFolder folder;
     const std::string made = folder.Path() + "\\made";
     EXPECT_TRUE(CreateDirectoryA(made.c_str(), nullptr));
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -132,7 +132,7 @@ TEST(CreateDirectory, MakesOneLevelAndReportsWin32Errors)
 
 TEST(FileAttributes, TellFoldersFromFiles)
 {
-    TestFolder folder;
+    TestSupport::ScratchFolder folder;
     folder.WriteFile("game.pak", "x");
     folder.WriteFile("sub/file", "x");
     EXPECT_EQ(GetFileAttributesA((folder.Path() + "/game.pak").c_str()), FILE_ATTRIBUTE_NORMAL);
@@ -165,7 +165,7 @@ TEST(ModuleFileName, IsTheRunningExecutableAndIsCutToTheBuffer)
 
 TEST(WorkingFolder, HasNoLengthLimit)
 {
-    TestFolder folder;
+    TestSupport::ScratchFolder folder;
     std::string deep = folder.Path();
     while (deep.size() < 600)
     {

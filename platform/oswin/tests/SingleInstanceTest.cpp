@@ -1,6 +1,6 @@
 #include "EnvironmentGuard.h"
-#include "TestFolder.h"
-#include "TestLogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "TestSupport/LogCapture.h"
 
 #include "OSWin/SingleInstance.h"
 
@@ -46,9 +46,9 @@ protected:
         return code == 255 ? -1 : code;
     }
 
-    TestFolder m_Folder;
+    TestSupport::ScratchFolder m_Folder;
     EnvironmentGuard m_Environment;
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
 };
 
 } // namespace

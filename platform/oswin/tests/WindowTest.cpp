@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "OSWin/Window.h"
 
@@ -16,11 +16,11 @@ TEST(MessageBox, LogsAndAnswersTheFirstButtonOfItsType)
     };
     for (const auto& c : cases)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_EQ(MessageBoxA(nullptr, "100% done %s", "Glimmerdale", c.type), c.answer) << c.type;
         EXPECT_EQ(log.Text(), "MESSAGE> Glimmerdale: 100% done %s\n");
     }
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
     EXPECT_EQ(log.Text(), "MESSAGE> : \n");
 }

@@ -1,4 +1,4 @@
-#include "ScriptHostTest.h"
+#include "support/ScriptHostTest.h"
 
 #include "Save/PlayerManager.h"
 

@@ -2,8 +2,8 @@
 // every log line captured.
 #pragma once
 
-#include "TestFolder.h"
-#include "TestLogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,6 @@ protected:
     // The native path of a file of the user folder.
     std::string UserPath(const std::string& path) const { return m_Folder.Path() + "/user/" + path; }
 
-    TestFolder m_Folder;
-    TestLogCapture m_Log;
+    TestSupport::ScratchFolder m_Folder;
+    TestSupport::LogCapture m_Log;
 };

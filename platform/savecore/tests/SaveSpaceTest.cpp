@@ -1,5 +1,5 @@
 #include "SaveSpace.h"
-#include "TestFolder.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(SaveSpace, MissingBytesAreWhatTheFreeSpaceLacks)
 
 TEST(SaveSpace, TheFreeSpaceComesFromTheFileSystem)
 {
-    TestFolder folder;
+    TestSupport::ScratchFolder folder;
     Save::FreeSpace space;
     ASSERT_TRUE(Save::QueryFreeSpace(folder.Path(), space));
     const std::uint64_t available = std::filesystem::space(folder.Path()).available;

@@ -1,6 +1,5 @@
 #include "Scripting/ScriptObject.h"
-
-#include "ScriptHostTest.h"
+#include "support/ScriptHostTest.h"
 
 #include <lua.hpp>
 

@@ -1,6 +1,5 @@
 #include "Scripting/ScriptingManager.h"
-
-#include "ScriptHostTest.h"
+#include "support/ScriptHostTest.h"
 
 #include <lua.hpp>
 
@@ -61,7 +60,7 @@ TEST_F(ScriptingManagerTest, FailuresAreLoggedAndLeaveTheStackBalanced)
     };
     for (const Case& c : cases)
     {
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         lua_pushstring(L(), "below");
         lua_pushnumber(L(), 1);
         lua_pushnumber(L(), 2);

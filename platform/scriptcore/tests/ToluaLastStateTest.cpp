@@ -1,7 +1,7 @@
-#include "Scripting/ToluaLastState.h"
-
 #include "Probe.h"
-#include "ScriptHostTest.h"
+
+#include "Scripting/ToluaLastState.h"
+#include "support/ScriptHostTest.h"
 
 #include <lua.hpp>
 

@@ -1,9 +1,8 @@
-#include "FailingStream.h"
-#include "TestLogCapture.h"
-
+#include "TestSupport/FailingStream.h"
 #include "System/ChunkWriter.h"
 #include "System/FourCC.h"
 #include "System/MemoryStream.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +94,7 @@ TEST(ChunkWriter, ReportsAStreamThatIsFull)
     unsigned char block[20] = {};
     System::MemoryStream stream(block, sizeof(block), false);
     System::ChunkWriter writer(stream, 4);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     ASSERT_TRUE(writer.BeginChunk("HEAD", 0));
     EXPECT_FALSE(writer.BeginChunk("OBIN", 0));
     EXPECT_TRUE(log.Contains("WARNING> Memory stream full"));
@@ -103,16 +102,16 @@ TEST(ChunkWriter, ReportsAStreamThatIsFull)
 
 TEST(ChunkWriter, EveryBreakOfTheStreamIsReportedAndAWholeWriteIsUnchanged)
 {
-    FailingStream whole(1u << 20);
+    TestSupport::FailingStream whole(1u << 20);
     ASSERT_TRUE(WriteNestedChunks(whole));
     // Headers, padding and the two lengths written back.
     const std::uint64_t needed = whole.Taken();
     for (std::uint64_t budget = 0; budget < needed; ++budget)
     {
-        FailingStream stream(budget);
+        TestSupport::FailingStream stream(budget);
         EXPECT_FALSE(WriteNestedChunks(stream)) << budget;
     }
-    FailingStream exact(needed);
+    TestSupport::FailingStream exact(needed);
     EXPECT_TRUE(WriteNestedChunks(exact));
     EXPECT_EQ(exact.Bytes(), whole.Bytes());
 }

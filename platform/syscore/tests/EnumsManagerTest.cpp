@@ -1,6 +1,5 @@
-#include "TestLogCapture.h"
-
 #include "System/EnumsManager.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,7 @@ TEST(EnumsManager, UnknownEntryGivesZeroAndAWarning)
 {
     EnumsManager& enums = EnumsManager::Inst();
     enums.RegisterEnum("Small", 0x1111, 1, "One", 1);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(enums.GetValue(0x1111, "Two"), 0);
     EXPECT_EQ(enums.GetValue(0x2222, "One"), 0);
     EXPECT_TRUE(log.Contains("WARNING> Enumeration 0x00001111 has no entry 'Two'"));

@@ -1,9 +1,8 @@
-#include "TestFolder.h"
-#include "TestLogCapture.h"
-#include "ZipWriter.h"
-
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "TestSupport/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +40,8 @@ protected:
     }
 
     FileAccessor* m_Files = nullptr;
-    TestFolder m_Data;
-    TestFolder m_User;
+    TestSupport::ScratchFolder m_Data;
+    TestSupport::ScratchFolder m_User;
 };
 
 } // namespace
@@ -95,8 +94,8 @@ TEST_F(FileAccessorTest, AnUnmountedUserFolderIsNoFolderOfTheGameData)
 TEST_F(FileAccessorTest, ReadsAZipPackageBesideAFolder)
 {
     const std::string package = m_User.Path() + "/game.pak";
-    WriteStoredZip(package,
-                   {{"data/zip.txt", "from zip"}, {"data/both.txt", "zip copy"}, {"top.txt", "top"}});
+    TestSupport::WriteStoredZip(
+        package, {{"data/zip.txt", "from zip"}, {"data/both.txt", "zip copy"}, {"top.txt", "top"}});
     m_Data.WriteFile("data/both.txt", "folder copy");
     ASSERT_TRUE(m_Files->Mount("~", m_Data.Path(), FileAccessor::Read));
     ASSERT_TRUE(m_Files->Mount("~", package, FileAccessor::Read));
@@ -110,8 +109,8 @@ TEST_F(FileAccessorTest, ReadsAZipPackageBesideAFolder)
 TEST_F(FileAccessorTest, AZipPackageCannotBeMountedForWriting)
 {
     const std::string package = m_User.Path() + "/game.pak";
-    WriteStoredZip(package, {{"a.txt", "a"}});
-    TestLogCapture log;
+    TestSupport::WriteStoredZip(package, {{"a.txt", "a"}});
+    TestSupport::LogCapture log;
     EXPECT_FALSE(m_Files->Mount("~", package, FileAccessor::Read | FileAccessor::Write));
     EXPECT_TRUE(log.Contains("ERROR> "));
     EXPECT_FALSE(m_Files->Mount("~", m_Data.Path() + "/missing", FileAccessor::Read));
@@ -171,7 +170,7 @@ TEST_F(FileAccessorTest, NoPathLeavesItsMount)
     for (const char* path : escapes)
     {
         SCOPED_TRACE(path);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         EXPECT_EQ(ReadAll(path), "<none>");
         EXPECT_FALSE(m_Files->Exists(path));
         EXPECT_EQ(m_Files->Open(path, FileAccessor::Write), nullptr);
@@ -206,7 +205,7 @@ TEST_F(FileAccessorTest, WritesGoToTheWritableFolderOfTheMount)
     delete m_Files->Open("@/log/Log.txt", FileAccessor::Write);
     EXPECT_EQ(m_User.ReadFile("LOG/Log.txt"), "");
 
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(m_Files->Open("~/new.txt", FileAccessor::Write), nullptr);
     EXPECT_EQ(m_Files->Open("@/x.txt", 3), nullptr);
     EXPECT_TRUE(log.Contains("ERROR> Can't write '~/new.txt'"));
@@ -231,7 +230,7 @@ TEST_F(FileAccessorTest, AtomicWriteReplacesTheFileOnlyWhenTheWholeWriteSucceede
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TestLogCapture log;
+        TestSupport::LogCapture log;
         const bool written = m_Files->WriteAtomically("@/Profiles/a.sav",
                                                       [&](System::IDataStream& stream)
                                                       {
@@ -253,7 +252,7 @@ TEST_F(FileAccessorTest, AtomicWriteReplacesTheFileOnlyWhenTheWholeWriteSucceede
     EXPECT_TRUE(m_Files->WriteAtomically("@/Levels/b.xlv", [](System::IDataStream& stream)
                                          { return stream.Write("<level/>", 8) == 8; }));
     EXPECT_EQ(m_User.ReadFile("Levels/b.xlv"), "<level/>");
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     bool called = false;
     EXPECT_FALSE(m_Files->WriteAtomically("~/c.txt", [&](System::IDataStream&) { return called = true; }));
     EXPECT_FALSE(called);

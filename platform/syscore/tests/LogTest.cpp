@@ -1,17 +1,16 @@
-#include "TestFolder.h"
-#include "TestLogCapture.h"
-
 #include "System/FileAccessor.h"
 #include "System/Log.h"
 #include "System/LogFileSink.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 TEST(Log, ASinkReceivesTheFormattedTextAndCanBePutBack)
 {
-    TestLogCapture outer;
+    TestSupport::LogCapture outer;
     {
-        TestLogCapture inner;
+        TestSupport::LogCapture inner;
         Tprintf("ERROR> %s %d\n", "bad", 3);
         EXPECT_EQ(inner.Text(), "ERROR> bad 3\n");
     }
@@ -23,7 +22,7 @@ TEST(Log, ASinkReceivesTheFormattedTextAndCanBePutBack)
 
 TEST(Log, DataIsNeverUsedAsAFormat)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     Tprintf("LOADING> %s\n", "100%s %n");
     EXPECT_EQ(log.Text(), "LOADING> 100%s %n\n");
 }
@@ -42,7 +41,7 @@ protected:
     }
     void TearDown() override { System::FileAccessor::DestroyInst(); }
 
-    TestFolder m_User;
+    TestSupport::ScratchFolder m_User;
 };
 
 } // namespace

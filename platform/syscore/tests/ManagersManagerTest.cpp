@@ -1,7 +1,6 @@
-#include "TestLogCapture.h"
-
 #include "System/IManager.h"
 #include "System/ManagersManager.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +73,7 @@ TEST_F(ManagersManagerTest, ASecondManagerOfOneIdIsRefused)
     RecordingManager* first = new RecordingManager(0xAF23FE7A, true, m_Journal);
     RecordingManager second(0xAF23FE7A, true, m_Journal);
     ASSERT_TRUE(managers.RegisterManager(first, 0));
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_FALSE(managers.RegisterManager(&second, 0));
     EXPECT_FALSE(managers.RegisterManager(nullptr, 0));
     EXPECT_TRUE(log.Contains("WARNING> A manager with id 0xAF23FE7A is already registered"));

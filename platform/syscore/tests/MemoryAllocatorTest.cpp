@@ -1,4 +1,4 @@
-#include "TestLogCapture.h"
+#include "TestSupport/LogCapture.h"
 
 #include "System/Failure.h"
 #include "System/MemoryAllocator.h"
@@ -70,7 +70,7 @@ TEST(MemoryAllocator, RefusedRequestsGiveNullWithALogLine)
 {
     MemoryAllocator& allocator = MemoryAllocator::GetAllocator(0);
     const std::size_t used = allocator.GetUsedMemory();
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(allocator.Allocate(8, 48), nullptr);
     EXPECT_TRUE(log.Contains("ERROR> Bad alignment 48"));
     EXPECT_EQ(allocator.Allocate(SIZE_MAX - 8), nullptr);

@@ -1,6 +1,5 @@
-#include "TestLogCapture.h"
-
 #include "System/Memory.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,7 @@ TEST(Memory, GivesAlignedBlocksThatAnyLibraryCanFree)
 
 TEST(Memory, ABadAlignmentGivesNullAndSaysWho)
 {
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(Thenew(8, "MeshLoader", 42, 24, 0), nullptr);
     EXPECT_TRUE(log.Contains("ERROR> Bad alignment 24 asked by MeshLoader line 42"));
 }

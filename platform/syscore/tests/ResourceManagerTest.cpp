@@ -1,9 +1,8 @@
-#include "TestLogCapture.h"
-
 #include "System/LoadersRepository.h"
 #include "System/ManagedPointer.h"
 #include "System/SlotTable.h"
 #include "System/TResourceManager.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +234,7 @@ TEST_F(ResourceManagerTest, TeardownDeletesOwnedObjectsAndReportsPendingOnes)
     manager->Park(manager->GetResourceIdFromName("parked"));
     manager->Load("plain", nullptr, 0, nullptr, 0);
     EXPECT_EQ(alive, 3);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     manager.reset();
     EXPECT_TRUE(log.Contains("ERROR> Manager has pending resources to destruct\n"));
     EXPECT_EQ(alive, 1);
@@ -274,7 +273,7 @@ TEST_F(ResourceManagerTest, AFirstReferenceTakesAResourceOffThePendingList)
     EXPECT_EQ(manager->RefCount(resource), 0u);
     manager->Park(resource);
     manager->AddReference(resource);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     manager.reset();
     EXPECT_FALSE(log.Contains("pending"));
     EXPECT_EQ(alive, 0);

@@ -1,9 +1,8 @@
-#include "TestLogCapture.h"
-
 #include "System/Failure.h"
 #include "System/IManager.h"
 #include "System/ManagersManager.h"
 #include "System/Singleton.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

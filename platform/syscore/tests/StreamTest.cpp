@@ -1,8 +1,7 @@
-#include "TestLogCapture.h"
-
 #include "System/Memory.h"
 #include "System/MemoryStream.h"
 #include "System/RefCountedMemoryStream.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +59,7 @@ TEST(MemoryStream, ReadPastTheEndGivesWhatThereIsAndSaysSo)
     const char text[] = "abcdef";
     MemoryStream stream(const_cast<char*>(text), 6, false);
     char buffer[8] = {};
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(stream.Read(buffer, 4), 4u);
     EXPECT_EQ(stream.Read(buffer, 4), 2u);
     EXPECT_EQ(std::string(buffer, 2), "ef");
@@ -76,7 +75,7 @@ TEST(MemoryStream, WritesStayInsideTheBlock)
 {
     char block[6] = {};
     MemoryStream stream(block, sizeof(block), false);
-    TestLogCapture log;
+    TestSupport::LogCapture log;
     EXPECT_EQ(stream.Write("abcd", 4), 4u);
     EXPECT_EQ(stream.Write("efgh", 4), 2u);
     EXPECT_EQ(std::string(block, 6), "abcdef");

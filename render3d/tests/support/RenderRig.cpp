@@ -2,15 +2,11 @@
 
 #include "New3D/MaterialManager.h"
 #include "New3D/TextureManager.h"
-
 #include "System/Chronometer.h"
 #include "System/FileAccessor.h"
 #include "System/ManagersManager.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 namespace RenderTest
 {
@@ -81,34 +77,25 @@ const std::vector<std::uint32_t>& DrivenClock::Sleeps() const
     return g_Clock.sleeps;
 }
 
-
 DataFolder::DataFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "render3d-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_Path = pattern;
-    System::FileAccessor::CreateInst().Mount("~", m_Path.c_str(), System::FileAccessor::Read);
+    System::FileAccessor::CreateInst().Mount("~", Path(), System::FileAccessor::Read);
 }
 
 DataFolder::~DataFolder()
 {
     System::FileAccessor::DestroyInst();
-    std::error_code error;
-    std::filesystem::remove_all(m_Path, error);
 }
 
 void DataFolder::Write(const std::string& relativePath, const std::string& contents) const
 {
-    const std::filesystem::path path = std::filesystem::path(m_Path) / relativePath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << contents;
+    m_Folder.WriteFile(relativePath, contents);
 }
 
 void DataFolder::Remove(const std::string& relativePath) const
 {
     std::error_code error;
-    std::filesystem::remove(std::filesystem::path(m_Path) / relativePath, error);
+    std::filesystem::remove(std::filesystem::path(Path()) / relativePath, error);
 }
 
 std::string Tga(unsigned width, unsigned height, const std::vector<std::uint32_t>& argb, bool alpha)

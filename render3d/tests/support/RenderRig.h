@@ -3,8 +3,6 @@
 // a rig that opens the render manager on the recording device and tears every manager down again.
 #pragma once
 
-#include "TestLogCapture.h"
-
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DisplayInfo.h"
 #include "System/Log.h"
@@ -12,6 +10,8 @@
 #include "d3d8/Backend.h"
 #include "d3d8/CallLog.h"
 #include "d3d8/RecordingControls.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <cstdint>
 #include <string>
@@ -50,10 +50,10 @@ public:
 
     void Write(const std::string& relativePath, const std::string& contents) const;
     void Remove(const std::string& relativePath) const;
-    const std::string& Path() const { return m_Path; }
+    const std::string& Path() const { return m_Folder.Path(); }
 
 private:
-    std::string m_Path;
+    TestSupport::ScratchFolder m_Folder;
 };
 
 // An uncompressed TGA file of A8R8G8B8 texels, rows top first; without alpha it stores 24 bits.

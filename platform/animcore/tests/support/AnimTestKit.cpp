@@ -1,8 +1,7 @@
 #include "support/AnimTestKit.h"
 
+#include "System/Failure.h"
 #include "System/FileAccessor.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +32,9 @@ InPlaceImage::InPlaceImage(const System::TVector<std::uint8_t>& bytes, std::size
 
 ReadySkeleton::ReadySkeleton(const Anim::SkeletonDesc& desc) : m_Image(Anim::WriteSkeletonImage(desc, false))
 {
-    EXPECT_TRUE(m_Image.AsSkeleton().Initialize(false, m_Image.Size()));
+    // Every description the tests ready is a valid skeleton.
+    const bool initialized = m_Image.AsSkeleton().Initialize(false, m_Image.Size());
+    VORN_ASSERT(initialized);
 }
 
 ManagerRig::ManagerRig()

@@ -2,7 +2,7 @@
 // manager, images held in place as file memory holds them, and skeleton and animation builders.
 #pragma once
 
-#include "TestFolder.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include "Anim/AnimConstraints.h"
 #include "Anim/AnimationFileWriter.h"
@@ -95,7 +95,7 @@ public:
     RecordingPostOffice PostOffice;
 
 private:
-    TestFolder m_Folder;
+    TestSupport::ScratchFolder m_Folder;
 };
 
 // `joints` joints in a chain: joint j (number 100 + j) hangs from j - 1, one unit up and turned a little.

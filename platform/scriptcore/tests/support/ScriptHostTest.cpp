@@ -1,8 +1,7 @@
 #include "ScriptHostTest.h"
 
-#include "ZipWriter.h"
-
 #include "System/FileAccessor.h"
+#include "TestSupport/ZipWriter.h"
 
 namespace ScriptingTest
 {
@@ -29,7 +28,7 @@ void ScriptHostTest::WriteGameFile(const std::string& path, const std::string& c
 void ScriptHostTest::MountPackage(const PackageFiles& files)
 {
     const std::string path = m_Folder.Path() + "/package" + std::to_string(++m_PackageCount) + ".zip";
-    WriteStoredZip(path, files);
+    TestSupport::WriteStoredZip(path, files);
     ASSERT_TRUE(System::FileAccessor::Inst()->Mount("~", path, System::FileAccessor::Read));
 }
 

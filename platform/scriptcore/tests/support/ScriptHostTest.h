@@ -1,12 +1,11 @@
 // Test fixture: a fresh scripting host over game data of the test's own. Files are written into a
 // temporary folder mounted as "~"; stored-zip packages are mounted behind it. Every log line of the test
-// is captured. The folder, zip and log helpers are syscore's test helpers.
+// is captured. The folder, zip and log helpers are the shared test support.
 #pragma once
 
-#include "TestFolder.h"
-#include "TestLogCapture.h"
-
 #include "Scripting/ScriptingManager.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +35,10 @@ protected:
     Scripting::ScriptingManager& Host() const { return *Scripting::ScriptingManager::Inst(); }
     lua_State* L() const { return Host().GetLuaState(); }
 
-    TestLogCapture m_Log;
+    TestSupport::LogCapture m_Log;
 
 private:
-    TestFolder m_Folder;
+    TestSupport::ScratchFolder m_Folder;
     int m_PackageCount = 0;
 };
 

@@ -1,9 +1,12 @@
-#include "ZipWriter.h"
+#include "TestSupport/ZipWriter.h"
 
 #include <zlib.h>
 
 #include <cstdint>
 #include <fstream>
+
+namespace TestSupport
+{
 
 namespace
 {
@@ -78,3 +81,5 @@ void WriteStoredZip(const std::string& path, const std::vector<std::pair<std::st
     Put16(end, 0);
     std::ofstream(path, std::ios::binary) << data << directory << end;
 }
+
+} // namespace TestSupport

@@ -5,5 +5,10 @@
 #include <utility>
 #include <vector>
 
+namespace TestSupport
+{
+
 // Entries are (path inside the package, contents).
 void WriteStoredZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+
+} // namespace TestSupport

@@ -2,39 +2,25 @@
 
 #include "System/FileAccessor.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 TestDataFolder::TestDataFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "soundsys-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    m_Path = made ? made : "";
-    System::FileAccessor::CreateInst().Mount("~", m_Path,
+    System::FileAccessor::CreateInst().Mount("~", Path(),
                                              System::FileAccessor::Read | System::FileAccessor::Write);
 }
 
 TestDataFolder::~TestDataFolder()
 {
     System::FileAccessor::DestroyInst();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_Path, ignored);
 }
 
 void TestDataFolder::WriteFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes) const
 {
-    std::filesystem::path path = std::filesystem::path(m_Path) / relativePath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    m_Folder.WriteFile(relativePath, std::string(bytes.begin(), bytes.end()));
 }
 
 void TestDataFolder::WriteFile(const std::string& relativePath, const std::string& text) const
 {
-    WriteFile(relativePath, std::vector<std::uint8_t>(text.begin(), text.end()));
+    m_Folder.WriteFile(relativePath, text);
 }
 
 namespace
@@ -84,7 +70,6 @@ std::vector<std::uint8_t> MakeToneWav(int frames)
     return MakeWav(frames, 2,
                    [](int frame, int) { return static_cast<std::int16_t>((frame / 25) % 2 ? 8000 : -8000); });
 }
-
 
 void RecordLoad(System::IResourceManager*, System::EntityId id, const System::TString&, void* userData,
                 bool success)

@@ -8,6 +8,7 @@
 
 #include "Flatland/World.h"
 #include "Vorn/World2DWrapper.h"
+#include "Vorn/WorldParameters.h"
 #include "World2D/World2DGrid.h"
 
 #include <functional>
@@ -28,13 +29,10 @@ public:
     EngineSession& operator=(const EngineSession&) = delete;
 };
 
-// The process-wide default gravity of a level.
-constexpr Math::Vec2 DefaultGravity{0.0f, -40.0f};
-
 class PhysicsScene
 {
 public:
-    explicit PhysicsScene(const Math::Vec2& levelSize, const Math::Vec2& gravity = DefaultGravity);
+    explicit PhysicsScene(const Math::Vec2& levelSize, const Math::Vec2& gravity = Vorn::DefaultGravity);
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;

@@ -7,7 +7,6 @@
 #include "CF/ArrayProperty.h"
 #include "CF/ILoader.h"
 #include "CF/SerializeCallback.h"
-
 #include "Math/Mat3.h"
 #include "System/TString.h"
 #include "System/TVector.h"

@@ -1,7 +1,10 @@
-#include "FailingStream.h"
+#include "TestSupport/FailingStream.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace TestSupport
+{
 
 FailingStream::FailingStream(std::uint64_t budget) : m_Budget(budget) {}
 
@@ -32,3 +35,5 @@ bool FailingStream::Seek(std::int64_t offset, int origin)
     m_Position = static_cast<std::uint64_t>(target);
     return true;
 }
+
+} // namespace TestSupport

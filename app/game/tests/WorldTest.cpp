@@ -1,12 +1,16 @@
 // The physics world's parameters and joints, body transforms, and how objects place their bodies.
-#include "PhysicsScene.h"
-
 #include "Flatland/BodyTransform.h"
 #include "Flatland/Geometry.h"
+#include "Vorn/WorldParameters.h"
+#include "support/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace GameTest
 {
@@ -15,7 +19,14 @@ namespace
 
 constexpr float Tolerance = 1e-5f;
 
-TEST(World, ConstructorAndLevelStartSetTheAutoDisableParameters)
+std::array<float, 3> Gravity(dWorldID world)
+{
+    dVector3 gravity;
+    dWorldGetGravity(world, gravity);
+    return {float(gravity[0]), float(gravity[1]), float(gravity[2])};
+}
+
+TEST(World, ConstructorSetsTheAutoDisableGroup)
 {
     Flatland::World world;
     dWorldID engine = world.GetEngineWorld();
@@ -25,16 +36,58 @@ TEST(World, ConstructorAndLevelStartSetTheAutoDisableParameters)
     EXPECT_EQ(dWorldGetAutoDisableTime(engine), 0.0f);
     EXPECT_FALSE(dWorldGetAutoDisableFlag(engine));
     EXPECT_EQ(world.GetShapeWorld(), nullptr);
+}
 
-    PhysicsScene scene(Math::Vec2(10, 10));
-    engine = scene.GetWorld().GetEngineWorld();
-    EXPECT_NEAR(dWorldGetAutoDisableLinearThreshold(engine), 0.25f, Tolerance);
-    EXPECT_NEAR(dWorldGetAutoDisableAngularThreshold(engine), 50.0f, 1e-3f);
-    EXPECT_TRUE(dWorldGetAutoDisableFlag(engine));
-    EXPECT_EQ(dWorldGetQuickStepNumIterations(engine), 10);
-    EXPECT_FLOAT_EQ(dWorldGetERP(engine), 0.2f);
-    EXPECT_FLOAT_EQ(dWorldGetContactSurfaceLayer(engine), 0.01f);
-    EXPECT_FLOAT_EQ(dWorldGetContactMaxCorrectingVel(engine), 100.0f);
+// One reading of the engine world, and what the level start leaves in it: a value, or (NaN) the value
+// the world had before.
+struct LevelStartCase
+{
+    const char* parameter;
+    float (*read)(dWorldID);
+    float afterLevelStart;
+};
+
+constexpr float Kept = std::numeric_limits<float>::quiet_NaN();
+
+const LevelStartCase kLevelStart[] = {
+    {"CFM", [](dWorldID w) { return float(dWorldGetCFM(w)); }, 0.0f},
+    {"auto-disable", [](dWorldID w) { return float(dWorldGetAutoDisableFlag(w) != 0); }, 1.0f},
+    {"linear threshold", [](dWorldID w) { return float(dWorldGetAutoDisableLinearThreshold(w)); }, 0.25f},
+    {"angular threshold", [](dWorldID w) { return float(dWorldGetAutoDisableAngularThreshold(w)); }, Kept},
+    {"auto-disable steps", [](dWorldID w) { return float(dWorldGetAutoDisableSteps(w)); }, Kept},
+    {"auto-disable time", [](dWorldID w) { return float(dWorldGetAutoDisableTime(w)); }, Kept},
+    {"ERP", [](dWorldID w) { return float(dWorldGetERP(w)); }, 0.2f},
+    {"max correcting velocity", [](dWorldID w) { return float(dWorldGetContactMaxCorrectingVel(w)); },
+     100.0f},
+    {"surface layer", [](dWorldID w) { return float(dWorldGetContactSurfaceLayer(w)); }, 0.01f},
+    {"quick-step iterations", [](dWorldID w) { return float(dWorldGetQuickStepNumIterations(w)); }, 10.0f},
+    {"over-relaxation", [](dWorldID w) { return float(dWorldGetQuickStepW(w)); }, Kept},
+    {"gravity x", [](dWorldID w) { return Gravity(w)[0]; }, 3.0f},
+    {"gravity y", [](dWorldID w) { return Gravity(w)[1]; }, -7.0f},
+    {"gravity z", [](dWorldID w) { return Gravity(w)[2]; }, 0.0f},
+};
+
+TEST(World, LevelStartSetsItsGroupAndKeepsTheRest)
+{
+    Flatland::World world;
+    dWorldID engine = world.GetEngineWorld();
+    std::vector<float> before;
+    for (const LevelStartCase& c : kLevelStart)
+        before.push_back(c.read(engine));
+
+    Vorn::SetLevelStartParameters(world, Math::Vec2(3.0f, -7.0f));
+    for (std::size_t i = 0; i < std::size(kLevelStart); ++i)
+    {
+        const LevelStartCase& c = kLevelStart[i];
+        const float expected = std::isnan(c.afterLevelStart) ? before[i] : c.afterLevelStart;
+        EXPECT_NEAR(c.read(engine), expected, Tolerance) << c.parameter;
+    }
+
+    // Bodies made afterwards sleep when they come to rest.
+    dBodyID body = world.CreateBody();
+    EXPECT_TRUE(dBodyGetAutoDisableFlag(body));
+    EXPECT_NEAR(dBodyGetAutoDisableLinearThreshold(body), 0.25f, Tolerance);
+    dBodyDestroy(body);
 }
 
 TEST(World, StepIsOneQuickStepInSeconds)

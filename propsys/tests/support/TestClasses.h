@@ -7,7 +7,6 @@
 #include "CF/ArrayProperty.h"
 #include "CF/MetaData.h"
 #include "CF/ReflectedClass.h"
-
 #include "Math/Color.h"
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"

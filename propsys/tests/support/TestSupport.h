@@ -2,14 +2,13 @@
 // resources by name.
 #pragma once
 
-#include "TestLogCapture.h"
-
 #include "System/IResourceManager.h"
-#include "System/MemoryStream.h"
 #include "System/Log.h"
+#include "System/MemoryStream.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+#include "TestSupport/LogCapture.h"
 
 namespace PropTest
 {

@@ -1,7 +1,6 @@
 // The collision model reader on data written here, in both byte orders, and on every truncation of it.
-#include "LogCapture.h"
-
 #include "System/MemoryStream.h"
+#include "TestSupport/LogCapture.h"
 #include "Vorn/CollisionModel.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +196,7 @@ TEST(CollisionModel, ReadsEveryRecordInPlace)
 {
     Bytes bytes = FullModel().GetBytes();
     Vorn::CollisionModel model;
-    LogCapture log;
+    TestSupport::LogCapture log;
     bool whole = false;
     EXPECT_TRUE(Load(bytes, model, &whole));
     EXPECT_TRUE(whole);
@@ -293,7 +292,7 @@ TEST_P(DamagedModel, StopsThereKeepsWhatCameBeforeAndSaysSoOnce)
     writer.Chunk("BOX.", writer.Box(0, "BODY")).Chunk("END.", {});
     Bytes bytes = writer.GetBytes();
     Vorn::CollisionModel model;
-    LogCapture log;
+    TestSupport::LogCapture log;
     bool whole = true;
     EXPECT_TRUE(Load(bytes, model, &whole));
     EXPECT_FALSE(whole);
@@ -342,7 +341,7 @@ TEST(CollisionModel, EveryTruncationReadsAPrefixAndStaysInside)
         // Data that ends between chunks is a model without "END.", read whole.
         const bool onBoundary = size == 0 || std::find(starts.begin(), starts.end(), size) != starts.end();
         Vorn::CollisionModel model;
-        LogCapture log;
+        TestSupport::LogCapture log;
         bool readWhole = !onBoundary;
         EXPECT_TRUE(Load(bytes, model, &readWhole));
         EXPECT_EQ(readWhole, onBoundary);
@@ -378,7 +377,7 @@ TEST(CollisionModel, RefusesAStreamNotInMemory)
 {
     FileLikeStream stream;
     Vorn::CollisionModel model;
-    LogCapture log;
+    TestSupport::LogCapture log;
     bool whole = true;
     EXPECT_FALSE(Vorn::LoadCollisionModel(stream, model, &whole));
     EXPECT_FALSE(whole);

@@ -1,4 +1,4 @@
-// Collects what Tprintf writes while it lives.
+// Collects what Tprintf writes while it lives, then puts the previous sink back. Captures nest.
 #pragma once
 
 #include "System/Log.h"
@@ -6,13 +6,16 @@
 
 #include <string>
 
-class TestLogCapture : public System::ILogSink
+namespace TestSupport
+{
+
+class LogCapture : public System::ILogSink
 {
 public:
-    TestLogCapture();
-    ~TestLogCapture() override;
-    TestLogCapture(const TestLogCapture&) = delete;
-    TestLogCapture& operator=(const TestLogCapture&) = delete;
+    LogCapture();
+    ~LogCapture() override;
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
     void Write(const char* text) override { m_Text += text; }
     const System::TString& Text() const { return m_Text; }
@@ -25,3 +28,5 @@ private:
     System::ILogSink* m_Previous;
     System::TString m_Text;
 };
+
+} // namespace TestSupport

@@ -3,20 +3,19 @@
 #pragma once
 
 #include "System/EntityId.h"
-#include "TestLogCapture.h"
-
-#include "System/Log.h"
 #include "System/TString.h"
-
-namespace System
-{
-class IResourceManager;
-}
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace System
+{
+class IResourceManager;
+}
 
 // A fresh native folder mounted as "~" through a new file accessor; both go at destruction.
 class TestDataFolder
@@ -27,13 +26,13 @@ public:
     TestDataFolder(const TestDataFolder&) = delete;
     TestDataFolder& operator=(const TestDataFolder&) = delete;
 
-    const std::string& Path() const { return m_Path; }
+    const std::string& Path() const { return m_Folder.Path(); }
     // Writes the bytes below the folder, making its sub-folders.
     void WriteFile(const std::string& relativePath, const std::vector<std::uint8_t>& bytes) const;
     void WriteFile(const std::string& relativePath, const std::string& text) const;
 
 private:
-    std::string m_Path;
+    TestSupport::ScratchFolder m_Folder;
 };
 
 // The value of one sample of a frame: (frame, channel) -> a 16-bit sample.
@@ -53,4 +52,3 @@ struct LoadReport
 };
 void RecordLoad(System::IResourceManager* manager, System::EntityId id, const System::TString& name,
                 void* userData, bool success);
-

@@ -3,6 +3,7 @@
 #include "Flatland/Geometry.h"
 #include "System/Deterministic.h"
 #include "Vorn/PhysicsSetup.h"
+#include "Vorn/WorldParameters.h"
 #include "World2D/Circle.h"
 #include "World2D/Line.h"
 #include "World2D/Quad.h"
@@ -28,14 +29,7 @@ PhysicsScene::PhysicsScene(const Math::Vec2& levelSize, const Math::Vec2& gravit
     : m_Grid(levelSize), m_Wrapper(&m_Grid)
 {
     m_World.SetShapeWorld(&m_Wrapper);
-    m_World.SetCFM(0.0f);
-    m_World.SetAutoDisable(true);
-    m_World.SetAutoDisableLinearThreshold(0.25f);
-    m_World.SetERP(0.2f);
-    m_World.SetContactMaxCorrectingVel(100.0f);
-    m_World.SetContactSurfaceLayer(0.01f);
-    m_World.SetGravity(gravity);
-    m_World.SetQuickStepIterations(10);
+    Vorn::SetLevelStartParameters(m_World, gravity);
 }
 
 PhysicsScene::~PhysicsScene()

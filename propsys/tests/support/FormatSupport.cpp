@@ -1,12 +1,11 @@
 #include "FormatSupport.h"
 
+#include "StringStream.h"
+
 #include "CF/BinLoader.h"
 #include "CF/BinSerializer.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLSerializer.h"
-
-#include "StringStream.h"
-
 #include "System/MemoryStream.h"
 
 #include <algorithm>

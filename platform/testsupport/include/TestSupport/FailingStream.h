@@ -7,6 +7,9 @@
 
 #include <string>
 
+namespace TestSupport
+{
+
 class FailingStream : public System::IDataStream
 {
 public:
@@ -34,3 +37,5 @@ private:
     std::uint64_t m_Taken = 0;
     std::uint64_t m_Position = 0;
 };
+
+} // namespace TestSupport
