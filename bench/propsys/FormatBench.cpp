@@ -7,7 +7,6 @@
 #include "CF/ReflectedClass.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLSerializer.h"
-
 #include "Math/Color.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
@@ -15,9 +14,8 @@
 #include "System/TString.h"
 #include "System/TVector.h"
 
-#include <tinyxml.h>
-
 #include <benchmark/benchmark.h>
+#include <tinyxml.h>
 
 #include <chrono>
 #include <vector>

@@ -1,11 +1,10 @@
 // Queries and casts of the shape grid over the default level area (600 by 400), filled
 // with n small circles, boxes and lines at random places.
-#include "World2D/World2DGrid.h"
-
 #include "World2D/Circle.h"
 #include "World2D/ContactInfo.h"
 #include "World2D/Line.h"
 #include "World2D/Quad.h"
+#include "World2D/World2DGrid.h"
 
 #include <benchmark/benchmark.h>
 

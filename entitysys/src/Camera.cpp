@@ -1,15 +1,14 @@
 #include "Entities/Camera.h"
 
-#include "Utilities/GizmoDrawer.h"
-#include "New3D/DX8RenderManager.h"
-
 #include "CF/MetaData.h"
 #include "Math/Color.h"
 #include "Math/Mat3.h"
 #include "Math/Quat.h"
 #include "Math/Vec4.h"
+#include "New3D/DX8RenderManager.h"
 #include "System/IApplication.h"
 #include "System/Random.h"
+#include "Utilities/GizmoDrawer.h"
 
 #include <cfloat>
 #include <cmath>

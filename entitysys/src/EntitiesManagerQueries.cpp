@@ -1,9 +1,7 @@
-#include "Entities/EntitiesManager.h"
-
-#include "Entities/Camera.h"
-#include "Entities/SceneEntity.h"
-
 #include "CF/ClassFactory.h"
+#include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
+#include "Entities/SceneEntity.h"
 #include "System/Log.h"
 
 #include <cfloat>

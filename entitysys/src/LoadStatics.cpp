@@ -3,7 +3,6 @@
 #include "Entities/Camera.h"
 #include "Entities/ClassOrder.h"
 #include "Entities/FSM.h"
-
 #include "System/EnumsManager.h"
 
 namespace Entities

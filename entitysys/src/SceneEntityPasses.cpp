@@ -1,16 +1,13 @@
-#include "Entities/SceneEntity.h"
+#include "WalkStack.h"
 
+#include "CF/ClassFactory.h"
+#include "Engine/WorldContainer.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/IController.h"
-
-#include "WalkStack.h"
-
-#include "Engine/WorldContainer.h"
-#include "Utilities/GizmoDrawer.h"
-
-#include "CF/ClassFactory.h"
+#include "Entities/SceneEntity.h"
 #include "Math/Color.h"
+#include "Utilities/GizmoDrawer.h"
 
 // The three walks visit an entity, then its following siblings (each by the same rule), then its
 // children: for children K1, K2, K3 the order is K1, K2, K3, then K3's subtree, K2's, K1's. They follow

@@ -1,12 +1,11 @@
-#include "support/RecordingSerializer.h"
-#include "support/SceneRig.h"
-
 #include "CF/BinLoader.h"
 #include "CF/BinSerializer.h"
 #include "CF/LoadingSession.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLSerializer.h"
 #include "System/MemoryStream.h"
+#include "support/RecordingSerializer.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,7 @@
-#include "support/SceneRig.h"
-
-#include "Entities/FSM.h"
-
 #include "CF/ClassFactory.h"
+#include "Entities/FSM.h"
 #include "Msg/Message.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 

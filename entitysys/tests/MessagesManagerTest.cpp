@@ -1,9 +1,7 @@
-#include "support/SceneRig.h"
-
 #include "Entities/MessagesManager.h"
-
 #include "Msg/Message.h"
 #include "System/ManagersManager.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "support/SceneRig.h"
-
 #include "Math/Quat.h"
+#include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
 #include "CF/BinLoader.h"
 
+#include "ObjectNesting.h"
+
 #include "CF/BinFormat.h"
 #include "CF/ClassFactory.h"
 #include "CF/IArrayProperty.h"
 #include "CF/IPropContainer.h"
 #include "CF/StringConverter.h"
 #include "CF/TemplateFactory.h"
-
-#include "ObjectNesting.h"
-
 #include "System/IDataStream.h"
 #include "System/Log.h"
 

@@ -5,7 +5,6 @@
 #include "CF/Meta.h"
 #include "CF/MetaData.h"
 #include "CF/PropContainer.h"
-
 #include "System/EnumsManager.h"
 #include "System/IDataStream.h"
 

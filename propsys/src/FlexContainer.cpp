@@ -1,11 +1,10 @@
 #include "CF/FlexContainer.h"
 
+#include "FlexContainerPropertyDesc.h"
+
 #include "CF/ClassFactory.h"
 #include "CF/ISerializer.h"
 #include "CF/StringConverter.h"
-
-#include "FlexContainerPropertyDesc.h"
-
 #include "System/IDataStream.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "CF/IPropContainer.h"
 
 #include "CF/StringConverter.h"
-
 #include "System/Memory.h"
 
 namespace CF

@@ -2,7 +2,6 @@
 #include "CF/ClassFactory.h"
 #include "CF/IPropContainer.h"
 #include "CF/ResponseTable.h"
-
 #include "Msg/Message.h"
 
 namespace CF

@@ -6,7 +6,6 @@
 #include "CF/IPropertyJoinDesc.h"
 #include "CF/ISerializer.h"
 #include "CF/SerializeCallback.h"
-
 #include "System/IDataStream.h"
 #include "System/IManagedPointer.h"
 #include "System/MemoryStream.h"

@@ -3,7 +3,6 @@
 #include "CF/ClassFactory.h"
 #include "CF/Meta.h"
 #include "CF/MetaData.h"
-
 #include "Math/Color.h"
 #include "Math/Mat3.h"
 #include "Math/Mat4.h"

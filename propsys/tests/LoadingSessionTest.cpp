@@ -1,5 +1,4 @@
 #include "CF/LoadingSession.h"
-
 #include "System/TVector.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // Saves into streams that break after every possible number of bytes: each break reaches the saver,
 // which reports it once, whichever write met it (the serializer's own or the saver's); a save that goes
 // through writes the bytes it always wrote.
-#include "TestSupport/FailingStream.h"
-#include "support/FormatSupport.h"
 #include "StringStream.h"
-#include "TestSupport/LogCapture.h"
 
 #include "CF/BinSerializer.h"
 #include "CF/XMLSerializer.h"
 #include "System/ChunkWriter.h"
+#include "TestSupport/FailingStream.h"
+#include "TestSupport/LogCapture.h"
+#include "support/FormatSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,11 @@
-#include "CF/XMLStream.h"
-
 #include "XMLDepth.h"
 
+#include "CF/XMLStream.h"
 #include "System/MemoryStream.h"
 #include "System/TString.h"
 
-#include <tinyxml.h>
-
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <random>

@@ -1,8 +1,7 @@
 #include "AlphaBlend.h"
 
-#include "New3D/MaterialData.h"
-
 #include "Math/Color.h"
+#include "New3D/MaterialData.h"
 #include "System/Log.h"
 
 #include <tinyxml.h>

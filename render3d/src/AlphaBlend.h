@@ -2,10 +2,9 @@
 // is a literal or a render input parameter, read at each recording of the pass.
 #pragma once
 
+#include "Math/Vec4.h"
 #include "New3D/IMapEffect.h"
 #include "New3D/InputParam.h"
-
-#include "Math/Vec4.h"
 
 #include <cstdint>
 

@@ -2,14 +2,13 @@
 
 #include "Lookups.h"
 
+#include "Math/Mat4.h"
 #include "New3D/ColorConversion.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DX8Texture.h"
 #include "New3D/IMapEffect.h"
 #include "New3D/MaterialData.h"
 #include "New3D/RenderStateConversion.h"
-
-#include "Math/Mat4.h"
 
 #include <cstring>
 

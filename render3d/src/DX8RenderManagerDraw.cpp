@@ -1,7 +1,6 @@
 // Immediate drawing of primitives from memory, once per pass of the current material.
-#include "New3D/DX8RenderManager.h"
-
 #include "New3D/DX8Material.h"
+#include "New3D/DX8RenderManager.h"
 #include "New3D/MaterialData.h"
 #include "New3D/RenderStateConversion.h"
 

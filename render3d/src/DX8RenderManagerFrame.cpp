@@ -1,8 +1,6 @@
 // The frame cycle, frame pacing and the device-loss protocol of the render manager.
 #include "New3D/DX8RenderManager.h"
-
 #include "New3D/ILoosable.h"
-
 #include "System/Chronometer.h"
 #include "System/Log.h"
 

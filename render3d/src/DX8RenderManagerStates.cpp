@@ -1,10 +1,8 @@
 // The render manager's cache of transforms, lights and render states, sent to the device lazily.
-#include "New3D/DX8RenderManager.h"
-
 #include "New3D/ColorConversion.h"
 #include "New3D/DX8Material.h"
+#include "New3D/DX8RenderManager.h"
 #include "New3D/MaterialData.h"
-
 #include "System/Log.h"
 
 #include <algorithm>

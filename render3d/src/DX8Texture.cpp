@@ -3,7 +3,6 @@
 #include "Lookups.h"
 
 #include "System/RefCountedMemoryStream.h"
-
 #include "d3d8/d3dx8.h"
 
 #include <cstring>

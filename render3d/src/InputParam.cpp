@@ -1,7 +1,6 @@
 #include "New3D/InputParam.h"
 
 #include "New3D/DX8RenderManager.h"
-
 #include "System/Log.h"
 
 #include <cstdlib>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "System/EntityId.h"
-
 #include "d3d8/d3d8.h"
 
 namespace New3D

@@ -1,10 +1,9 @@
 #include "New3D/MaterialData.h"
 
-#include "New3D/IMapEffect.h"
-#include "New3D/TextureManager.h"
-
 #include "Math/Color.h"
 #include "Math/Mat4.h"
+#include "New3D/IMapEffect.h"
+#include "New3D/TextureManager.h"
 
 #include <cstring>
 

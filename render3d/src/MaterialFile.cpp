@@ -2,13 +2,12 @@
 
 #include "Lookups.h"
 
+#include "Math/Mat4.h"
 #include "New3D/DX8Texture.h"
 #include "New3D/IMapEffect.h"
 #include "New3D/MaterialData.h"
 #include "New3D/MaterialManager.h"
 #include "New3D/TextureManager.h"
-
-#include "Math/Mat4.h"
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"

@@ -2,9 +2,8 @@
 // wrapping within 0..1.
 #pragma once
 
-#include "New3D/IMapEffect.h"
-
 #include "Math/Vec2.h"
+#include "New3D/IMapEffect.h"
 
 namespace New3D
 {

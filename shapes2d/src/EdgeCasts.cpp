@@ -1,8 +1,7 @@
 #include "EdgeCasts.h"
 
-#include "World2D/ContactInfo.h"
-
 #include "Math/Intersection.h"
+#include "World2D/ContactInfo.h"
 
 #include <cmath>
 

@@ -1,11 +1,10 @@
-#include "World2D/World2DGrid.h"
-
 #include "World2D/Circle.h"
 #include "World2D/Composite.h"
 #include "World2D/ContactInfo.h"
 #include "World2D/Line.h"
 #include "World2D/Polygon.h"
 #include "World2D/Quad.h"
+#include "World2D/World2DGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #include "Sound/BlendEffect.h"
 
-#include "Sound/ISoundManager.h"
-
 #include "INI/ConfigFile.h"
+#include "Sound/ISoundManager.h"
 
 namespace Sound
 {

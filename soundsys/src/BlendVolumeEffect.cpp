@@ -1,8 +1,7 @@
 #include "Sound/BlendVolumeEffect.h"
 
-#include "Sound/ISoundManager.h"
-
 #include "Math/Vec3.h"
+#include "Sound/ISoundManager.h"
 
 #include <algorithm>
 

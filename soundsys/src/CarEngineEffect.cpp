@@ -1,8 +1,7 @@
 #include "Sound/CarEngineEffect.h"
 
-#include "Sound/ISoundManager.h"
-
 #include "INI/ConfigFile.h"
+#include "Sound/ISoundManager.h"
 
 #include <algorithm>
 #include <cstdlib>

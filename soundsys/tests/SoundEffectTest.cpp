@@ -1,5 +1,3 @@
-#include "support/SoundTestSupport.h"
-
 #include "Sound/BlendPitchEffect.h"
 #include "Sound/CarEngineEffect.h"
 #include "Sound/SDLSoundManager.h"

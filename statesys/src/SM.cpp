@@ -1,7 +1,6 @@
 #include "GameState/SM.h"
 
 #include "GameState/ISMState.h"
-
 #include "System/Log.h"
 
 namespace GameState

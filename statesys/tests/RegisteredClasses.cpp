@@ -3,7 +3,6 @@
 #include "GameState/ISMState.h"
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
-
 #include "System/ManagersManager.h"
 
 #include <gtest/gtest.h>

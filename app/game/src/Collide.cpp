@@ -1,8 +1,9 @@
 #include "Flatland/Collide.h"
 
+#include "PairColliders.h"
+
 #include "Flatland/ContactList.h"
 #include "Flatland/Geometry.h"
-#include "PairColliders.h"
 
 namespace Flatland
 {

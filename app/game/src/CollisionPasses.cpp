@@ -1,9 +1,8 @@
 // The pre-step pair pass and the post-step sweep pass of the physics world.
-#include "Flatland/World.h"
-
 #include "Flatland/Collide.h"
 #include "Flatland/IWorld2DWrapper.h"
 #include "Flatland/Object.h"
+#include "Flatland/World.h"
 #include "World2D/ContactInfo.h"
 
 #include <cmath>

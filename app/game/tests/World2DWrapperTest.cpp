@@ -1,6 +1,5 @@
-#include "Vorn/World2DWrapper.h"
-
 #include "Flatland/Geometry.h"
+#include "Vorn/World2DWrapper.h"
 #include "World2D/Circle.h"
 #include "World2D/Composite.h"
 #include "World2D/ContactInfo.h"

@@ -10,7 +10,6 @@
 #pragma once
 
 #include "Entities/SceneEntity.h"
-
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"

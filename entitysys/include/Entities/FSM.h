@@ -6,9 +6,8 @@
 // Ownership: the machine owns the states it keeps and destroys them with itself.
 #pragma once
 
-#include "Entities/IState.h"
-
 #include "CF/ReflectedClass.h"
+#include "Entities/IState.h"
 #include "System/TMap.h"
 #include "System/TString.h"
 

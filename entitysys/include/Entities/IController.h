@@ -7,7 +7,6 @@
 #pragma once
 
 #include "Entities/IBaseEntity.h"
-
 #include "System/EntityId.h"
 
 namespace Msg

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "CF/ReflectedClass.h"
-
 #include "System/TString.h"
 
 namespace Entities

@@ -10,14 +10,10 @@
 // boxes and transform counters.
 #pragma once
 
+#include "CF/ArrayProperty.h"
 #include "Entities/ClassOrder.h"
 #include "Entities/IBaseEntity.h"
 #include "Entities/IController.h"
-
-#include "World/IPartitionedObject.h"
-
-#include "CF/ArrayProperty.h"
-
 #include "Math/AABB.h"
 #include "Math/Mat3.h"
 #include "Math/Mat4.h"
@@ -27,6 +23,7 @@
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+#include "World/IPartitionedObject.h"
 
 #include <memory>
 

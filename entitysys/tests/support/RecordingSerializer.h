@@ -2,7 +2,6 @@
 #pragma once
 
 #include "CF/ISerializer.h"
-
 #include "System/EntityId.h"
 #include "System/TString.h"
 

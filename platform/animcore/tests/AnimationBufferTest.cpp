@@ -1,7 +1,7 @@
 #include "PoseMath.h"
-#include "TestSupport/LogCapture.h"
 
 #include "Anim/AnimationBuffer.h"
+#include "TestSupport/LogCapture.h"
 #include "support/AnimTestKit.h"
 
 #include <gtest/gtest.h>

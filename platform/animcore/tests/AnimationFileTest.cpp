@@ -1,9 +1,8 @@
-#include "TestSupport/LogCapture.h"
-
 #include "Anim/AnimGroup.h"
 #include "Anim/KeyframedAnimation.h"
 #include "System/FourCC.h"
 #include "System/IDDispenser.h"
+#include "TestSupport/LogCapture.h"
 #include "support/AnimTestKit.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,3 @@
-#include "TestSupport/LogCapture.h"
-
 #include "Anim/AnimBlender.h"
 #include "Anim/AnimGroup.h"
 #include "Anim/AnimLeafKeyFramedAnimation.h"
@@ -7,6 +5,7 @@
 #include "System/IDDispenser.h"
 #include "System/ManagersManager.h"
 #include "System/MemoryAllocator.h"
+#include "TestSupport/LogCapture.h"
 #include "support/AnimTestKit.h"
 
 #include <gtest/gtest.h>

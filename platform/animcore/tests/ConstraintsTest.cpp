@@ -1,7 +1,6 @@
-#include "TestSupport/LogCapture.h"
-
 #include "Anim/AnimConstraints.h"
 #include "Anim/ConstraintsWriter.h"
+#include "TestSupport/LogCapture.h"
 #include "support/AnimTestKit.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
-#include "TestSupport/LogCapture.h"
-
 #include "Anim/AnimBlender.h"
 #include "Anim/AnimGroup.h"
 #include "Anim/AnimLeafKeyFramedAnimation.h"
+#include "TestSupport/LogCapture.h"
 #include "support/AnimTestKit.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
-#include "TestSupport/LogCapture.h"
-
 #include "Anim/AnimBlender.h"
 #include "Anim/AnimGroup.h"
 #include "Anim/AnimLeafKeyFramedAnimation.h"
 #include "Anim/KeyframedAnimation.h"
+#include "TestSupport/LogCapture.h"
 #include "support/AnimTestKit.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
-#include "TestSupport/LogCapture.h"
-
 #include "Anim/Skeleton.h"
 #include "Anim/SkeletonWriter.h"
+#include "TestSupport/LogCapture.h"
 #include "support/AnimTestKit.h"
 
 #include <gtest/gtest.h>

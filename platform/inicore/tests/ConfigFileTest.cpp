@@ -1,7 +1,6 @@
-#include "TestSupport/LogCapture.h"
-
 #include "INI/ConfigFile.h"
 #include "System/MemoryStream.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,11 @@
 // system, fed frames of events as the pump would.
 #pragma once
 
-#include "TestSupport/LogCapture.h"
-
 #include "Input/DXJoystick.h"
 #include "Input/DXKeyboard.h"
 #include "Input/DXMouse.h"
 #include "Input/InputManager.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

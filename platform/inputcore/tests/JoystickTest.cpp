@@ -1,7 +1,7 @@
 #include "InputTestSupport.h"
-#include "support/ScriptHostTest.h"
 
 #include "Input/DXInit.h"
+#include "support/ScriptHostTest.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -1,9 +1,9 @@
 #include "InputTestSupport.h"
-#include "TestSupport/ScratchFolder.h"
 
 #include "Input/DXInit.h"
 #include "System/FileAccessor.h"
 #include "System/IApplication.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,10 +2,9 @@
 // "~" with a fresh locale manager and the log captured.
 #pragma once
 
-#include "TestSupport/ScratchFolder.h"
-#include "TestSupport/LogCapture.h"
-
 #include "Localization/LocaleManager.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "LanguageFixture.h"
-#include "support/ScriptHostTest.h"
 
 #include "Localization/Locale.h"
 #include "Localization/LocaleManager.h"
+#include "support/ScriptHostTest.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

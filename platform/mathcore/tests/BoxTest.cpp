@@ -1,8 +1,8 @@
+#include "MathTestHelpers.h"
+
 #include "Math/AABB.h"
 #include "Math/AABB2.h"
 #include "Math/Mat4.h"
-
-#include "MathTestHelpers.h"
 
 #include <gtest/gtest.h>
 

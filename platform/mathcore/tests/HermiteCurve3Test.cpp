@@ -1,6 +1,6 @@
-#include "Math/HermiteCurve3.h"
-
 #include "MathTestHelpers.h"
+
+#include "Math/HermiteCurve3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "MathTestHelpers.h"
+
 #include "Math/Frustum.h"
 #include "Math/Intersection.h"
 #include "Math/Mat4.h"
-
-#include "MathTestHelpers.h"
 
 #include <gtest/gtest.h>
 

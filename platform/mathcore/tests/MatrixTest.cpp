@@ -1,7 +1,7 @@
+#include "MathTestHelpers.h"
+
 #include "Math/Mat3.h"
 #include "Math/Mat4.h"
-
-#include "MathTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "MathTestHelpers.h"
+
 #include "Math/Mat3.h"
 #include "Math/Mat4.h"
 #include "Math/Quat.h"
-
-#include "MathTestHelpers.h"
 
 #include <gtest/gtest.h>
 

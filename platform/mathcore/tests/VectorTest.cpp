@@ -1,8 +1,8 @@
+#include "MathTestHelpers.h"
+
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
 #include "Math/Vec4.h"
-
-#include "MathTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "TestSupport/LogCapture.h"
-
 #include "OSWin/Debugger.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

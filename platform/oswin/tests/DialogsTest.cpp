@@ -1,7 +1,6 @@
-#include "TestSupport/LogCapture.h"
-
 #include "OSWin/Dialogs.h"
 #include "OSWin/ScriptedDialogs.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "EnvironmentGuard.h"
-#include "TestSupport/ScratchFolder.h"
-#include "TestSupport/LogCapture.h"
 
 #include "OSWin/SingleInstance.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "TestSupport/LogCapture.h"
-
 #include "OSWin/Window.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

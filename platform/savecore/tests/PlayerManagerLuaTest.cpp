@@ -1,6 +1,5 @@
-#include "support/ScriptHostTest.h"
-
 #include "Save/PlayerManager.h"
+#include "support/ScriptHostTest.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -2,8 +2,8 @@
 // every log line captured.
 #pragma once
 
-#include "TestSupport/ScratchFolder.h"
 #include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "SaveSpace.h"
+
 #include "TestSupport/ScratchFolder.h"
 
 #include <gtest/gtest.h>

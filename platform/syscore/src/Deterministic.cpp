@@ -1,6 +1,7 @@
 #include "System/Deterministic.h"
 
 #include "RandomGenerator.h"
+
 #include "System/TVector.h"
 
 #include <cfenv>

@@ -1,7 +1,7 @@
-#include "TestSupport/FailingStream.h"
 #include "System/ChunkWriter.h"
 #include "System/FourCC.h"
 #include "System/MemoryStream.h"
+#include "TestSupport/FailingStream.h"
 #include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>

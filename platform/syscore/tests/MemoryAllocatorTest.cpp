@@ -1,7 +1,6 @@
-#include "TestSupport/LogCapture.h"
-
 #include "System/Failure.h"
 #include "System/MemoryAllocator.h"
+#include "TestSupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "System/MemoryStream.h"
-#include "System/Tokenizer.h"
 #include "System/TVector.h"
+#include "System/Tokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,6 @@
 #include "CF/ILoader.h"
 #include "CF/ISerializer.h"
 #include "CF/StringConverter.h"
-
 #include "Math/Color.h"
 #include "Math/Mat3.h"
 #include "Math/Mat4.h"
@@ -33,8 +32,8 @@
 #include "System/Int2Type.h"
 #include "System/Log.h"
 #include "System/MemoryStream.h"
-#include "System/Tokenizer.h"
 #include "System/TVector.h"
+#include "System/Tokenizer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "CF/ResponseTable.h"
-
 #include "System/ClassId.h"
 
 namespace System

@@ -10,7 +10,6 @@
 
 #include "CF/IPropContainer.h"
 #include "CF/PropType.h"
-
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"

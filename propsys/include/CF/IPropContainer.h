@@ -11,7 +11,6 @@
 
 #include "CF/IPropertyDesc.h"
 #include "CF/ResponseTable.h"
-
 #include "Math/Color.h"
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "CF/PropType.h"
-
 #include "System/IClonable.h"
 #include "System/IRefCounted.h"
 #include "System/RefCountedHolder.h"

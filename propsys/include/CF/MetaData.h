@@ -6,7 +6,6 @@
 #pragma once
 
 #include "CF/ReflectedClass.h"
-
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
 #include "Math/Vec4.h"

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "CF/IPropertyDesc.h"
-
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"

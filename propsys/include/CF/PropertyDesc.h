@@ -22,7 +22,6 @@
 #include "CF/IPropContainer.h"
 #include "CF/IPropertyJoinDesc.h"
 #include "CF/StringConverter.h"
-
 #include "System/IManagedPointer.h"
 #include "System/Int2Type.h"
 #include "System/Log.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "CF/IPropertyDesc.h"
-
 #include "System/ClassId.h"
 #include "System/TString.h"
 

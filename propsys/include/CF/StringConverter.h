@@ -10,7 +10,6 @@
 #pragma once
 
 #include "CF/PropType.h"
-
 #include "System/Int2Type.h"
 #include "System/TString.h"
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "New3D/ILoosable.h"
-
 #include "System/EntityId.h"
 #include "System/TString.h"
 

@@ -4,9 +4,7 @@
 #pragma once
 
 #include "New3D/ILoosable.h"
-
 #include "System/TVector.h"
-
 #include "d3d8/d3d8.h"
 
 #include <utility>

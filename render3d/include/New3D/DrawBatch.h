@@ -3,10 +3,9 @@
 // drawn in one go. All storage is allocated at construction and reused every frame.
 #pragma once
 
+#include "Math/Mat4.h"
 #include "New3D/IDisplayListElement.h"
 #include "New3D/RenderStates.h"
-
-#include "Math/Mat4.h"
 #include "System/EntityId.h"
 #include "System/TVector.h"
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "New3D/RenderStates.h"
-
 #include "System/EntityId.h"
 #include "System/TString.h"
 #include "System/TVector.h"

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "New3D/RenderStates.h"
-
 #include "d3d8/d3d8.h"
 
 namespace New3D

@@ -7,11 +7,11 @@
 #include "New3D/DisplayInfo.h"
 #include "System/Log.h"
 #include "System/TString.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
 #include "d3d8/Backend.h"
 #include "d3d8/CallLog.h"
 #include "d3d8/RecordingControls.h"
-#include "TestSupport/LogCapture.h"
-#include "TestSupport/ScratchFolder.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "World2D/IShape.h"
-
 #include "System/TVector.h"
+#include "World2D/IShape.h"
 
 namespace World2D
 {

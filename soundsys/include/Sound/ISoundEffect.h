@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Sound/EffectParams.h"
-
 #include "System/EntityId.h"
 
 #include <string>

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "CF/ReflectedClass.h"
-
 #include "System/TString.h"
 
 namespace Entities

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "CF/ReflectedClass.h"
-
 #include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"

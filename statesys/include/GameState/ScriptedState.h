@@ -14,7 +14,6 @@
 #pragma once
 
 #include "GameState/ISMState.h"
-
 #include "Scripting/ScriptObject.h"
 #include "System/TString.h"
 

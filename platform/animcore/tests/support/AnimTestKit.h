@@ -2,8 +2,6 @@
 // manager, images held in place as file memory holds them, and skeleton and animation builders.
 #pragma once
 
-#include "TestSupport/ScratchFolder.h"
-
 #include "Anim/AnimConstraints.h"
 #include "Anim/AnimationFileWriter.h"
 #include "Anim/AnimationManager.h"
@@ -12,6 +10,7 @@
 #include "Msg/IMessageManager.h"
 #include "Msg/Message.h"
 #include "System/TVector.h"
+#include "TestSupport/ScratchFolder.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,13 @@
 #include "d3dx/Image.h"
 
+// jpeglib.h needs FILE and size_t declared before it.
+// clang-format off
 #include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
 #include <csetjmp>
 #include <cstring>
-
-#include <jpeglib.h>
 
 namespace D3D8
 {

@@ -1,9 +1,8 @@
 #include "d3dx/ShaderAssembler.h"
 
-#include "d3dx/Buffer.h"
-
 #include "System/Log.h"
 #include "d3d8/d3dx8.h"
+#include "d3dx/Buffer.h"
 
 #include <algorithm>
 #include <cctype>

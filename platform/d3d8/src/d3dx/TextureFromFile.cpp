@@ -1,9 +1,9 @@
 #include "DeviceCore.h"
 #include "Formats.h"
-#include "d3dx/Image.h"
 
 #include "System/Log.h"
 #include "d3d8/d3dx8.h"
+#include "d3dx/Image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "KWZDelegate/LuaValue.h"
-
 #include "Scripting/ScriptObject.h"
 
 struct lua_State;

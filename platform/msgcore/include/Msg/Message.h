@@ -3,11 +3,10 @@
 // means is the sender's and receiver's business. Messages are plain values: copies are independent.
 #pragma once
 
-#include "System/TString.h"
-#include "System/TVector.h"
-
 #include "Math/Mat4.h"
 #include "Math/Vec3.h"
+#include "System/TString.h"
+#include "System/TVector.h"
 
 namespace Msg
 {

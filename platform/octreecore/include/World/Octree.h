@@ -5,14 +5,13 @@
 // Rule of use: an object is linked into at most one octree, and is unlinked before it is destroyed.
 #pragma once
 
-#include "World/IPartitionedObject.h"
-#include "World/OcclusionVolume.h"
-
 #include "Math/AABB.h"
 #include "Math/Frustum.h"
 #include "System/EntityId.h"
 #include "System/TMap.h"
 #include "System/TVector.h"
+#include "World/IPartitionedObject.h"
+#include "World/OcclusionVolume.h"
 
 namespace World
 {

@@ -2,9 +2,8 @@
 // destroys them at shutdown; messages can be addressed to a manager by its id.
 #pragma once
 
-#include "System/EntityId.h"
-
 #include "Msg/IMessageListener.h"
+#include "System/EntityId.h"
 
 namespace System
 {
