@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds everything and runs every test: first the normal
+# Sets the machine up, checks the formatting, builds everything and runs every test: first the normal
 # build, then a build without tests (the benchmarks alone), then the sanitizer
 # build. Build folders: build/, build-notests/ and build-sanitize/.
 set -euo pipefail
@@ -8,6 +8,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 ode_root="$(bash scripts/setup.sh)"
+# Every source is formatted as .clang-format says.
+bash scripts/check-format.sh
 jobs="$(nproc)"
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorn/ccache}"
