@@ -7,7 +7,6 @@
 #include "CF/ArrayProperty.h"
 #include "CF/MetaData.h"
 #include "CF/ReflectedClass.h"
-
 #include "Math/Color.h"
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
@@ -18,10 +17,12 @@
 #include "System/TString.h"
 #include "System/TVector.h"
 
+#include <cstdint>
+
 namespace PropTest
 {
 
-enum GadgetMode
+enum GadgetMode : std::int32_t
 {
     Mode_Idle = 0,
     Mode_Run = 1,

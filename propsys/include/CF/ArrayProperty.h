@@ -21,7 +21,6 @@
 #include "CF/ILoader.h"
 #include "CF/ISerializer.h"
 #include "CF/StringConverter.h"
-
 #include "Math/Color.h"
 #include "Math/Mat3.h"
 #include "Math/Mat4.h"
@@ -33,8 +32,8 @@
 #include "System/Int2Type.h"
 #include "System/Log.h"
 #include "System/MemoryStream.h"
-#include "System/Tokenizer.h"
 #include "System/TVector.h"
+#include "System/Tokenizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,6 +121,8 @@ public:
                   "an array holds values or owned object pointers");
     static_assert(!OwnsObjects || std::is_pointer_v<T>, "an object-pointer array holds pointers");
     static_assert(Type != PRT_Bool || std::is_same_v<T, int>, "booleans are kept as 32-bit 0 or 1");
+    static_assert(Type != PRT_Enum || IsEnumPropertyValue<T>(),
+                  "an enum array's enumeration has the fixed underlying type std::int32_t");
 
     // Registers the class under the name its ArrayTemplateRegistry gave, unless its id is
     // registered already.

@@ -22,7 +22,6 @@
 #include "CF/IPropContainer.h"
 #include "CF/IPropertyJoinDesc.h"
 #include "CF/StringConverter.h"
-
 #include "System/IManagedPointer.h"
 #include "System/Int2Type.h"
 #include "System/Log.h"
@@ -44,6 +43,8 @@ public:
     static_assert(Type > PRT_LastBinaryType || std::is_trivially_copyable_v<T>,
                   "fixed-size values are copied as bytes");
     static_assert(Type != PRT_Enum || sizeof(T) == 4, "enum properties are 32-bit");
+    static_assert(Type != PRT_Enum || IsEnumPropertyValue<T>(),
+                  "an enum property's enumeration has the fixed underlying type std::int32_t");
     static_assert(Type != PRT_PropContainerPtr || std::is_pointer_v<T>,
                   "an object pointer property holds a pointer");
 
