@@ -1,8 +1,8 @@
 #include "Scripting/ScriptingManager.h"
 
-#include "Scripting/ToluaLastState.h"
 #include "ScriptFile.h"
 
+#include "Scripting/ToluaLastState.h"
 #include "System/Log.h"
 
 #include <lua.hpp>
@@ -22,6 +22,25 @@ void PushObjectTables(lua_State* state)
 {
     lua_pushlightuserdata(state, const_cast<char*>(&s_ObjectTablesKey));
     lua_rawget(state, LUA_REGISTRYINDEX);
+}
+
+// The protected bodies of GetField (value, key) and SetField (value, key, new value).
+int GetFieldOf(lua_State* state)
+{
+    lua_gettable(state, 1);
+    return 1;
+}
+
+int SetFieldOf(lua_State* state)
+{
+    lua_settable(state, 1);
+    return 0;
+}
+
+// An index that stays valid while values are pushed.
+int AbsoluteIndex(lua_State* state, int index)
+{
+    return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(state) + index + 1;
 }
 
 // Pops the error value of a failed load or call and logs it.
@@ -106,6 +125,27 @@ bool ScriptingManager::ProtectedCall(lua_State* state, int argCount, int resultC
         return false;
     }
     return true;
+}
+
+bool ScriptingManager::GetField(int index, const char* key)
+{
+    const int value = AbsoluteIndex(m_LuaState, index);
+    lua_pushcfunction(m_LuaState, GetFieldOf);
+    lua_pushvalue(m_LuaState, value);
+    lua_pushstring(m_LuaState, key);
+    return ProtectedCall(2, 1);
+}
+
+bool ScriptingManager::SetField(int index, const char* key)
+{
+    const int value = AbsoluteIndex(m_LuaState, index);
+    const int newValue = lua_gettop(m_LuaState);
+    lua_pushcfunction(m_LuaState, SetFieldOf);
+    lua_pushvalue(m_LuaState, value);
+    lua_pushstring(m_LuaState, key);
+    lua_pushvalue(m_LuaState, newValue);
+    lua_remove(m_LuaState, newValue);
+    return ProtectedCall(3, 0);
 }
 
 void ScriptingManager::PushRegistryTable(const void* object)
