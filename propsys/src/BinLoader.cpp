@@ -150,10 +150,15 @@ bool BinLoader::ReadRecords(IPropContainer* object, bool verbose)
         if (end > m_Limit)
             return Fail("a record runs past its end");
         const std::uint64_t closing = end - 4;
-        const std::uint64_t outerLimit = m_Limit;
-        m_Limit = closing;
-        ReadRecord(object, name, static_cast<PropType>(type), verbose);
-        m_Limit = outerLimit;
+        if (type >= PRT_Last)
+            SkipUntyped(type, sizeField - 4);
+        else
+        {
+            const std::uint64_t outerLimit = m_Limit;
+            m_Limit = closing;
+            ReadRecord(object, name, static_cast<PropType>(type), verbose);
+            m_Limit = outerLimit;
+        }
         std::uint32_t tag = 0;
         if (m_Failed || !SeekTo(closing) || !ReadWord(tag))
             return false;
@@ -350,11 +355,19 @@ bool BinLoader::SeekTo(std::uint64_t position)
            Fail("the stream cannot be read");
 }
 
+void BinLoader::SkipUntyped(std::uint32_t type, std::uint64_t recordStart)
+{
+    m_ReadWhole = false;
+    Tprintf("ERROR> Binary objects of '%s' hold a record of no type (%u) at byte %llu: it is skipped\n",
+            m_Stream->GetName(), type, static_cast<unsigned long long>(recordStart));
+}
+
 bool BinLoader::Fail(const char* reason)
 {
     if (!m_Failed)
     {
         m_Failed = true;
+        m_ReadWhole = false;
         Tprintf("ERROR> Binary objects of '%s' are broken at byte %llu (%s): reading stops\n",
                 m_Stream->GetName(), static_cast<unsigned long long>(m_Stream->Tell()), reason);
     }

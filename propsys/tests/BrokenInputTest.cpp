@@ -186,6 +186,26 @@ TEST_F(BrokenInputTest, CraftedFiles)
         {"a custom text read as a number", Format::Binary,
          AnchorWithParent(CF::PRT_String, Bytes().Text("123").Data()), 1, 0,
          [](CF::IPropContainer& object) { EXPECT_EQ(static_cast<Anchor&>(object).Parent, 123u); }},
+        {"a record of no type is skipped", Format::Binary,
+         gadgetHeader + Bytes().Record(0xFFFFFFFF, "Count", WordBytes(5), "CCLA").Data(), 1, 1,
+         [](CF::IPropContainer& object) { EXPECT_EQ(static_cast<Gadget&>(object).GetCount(), 3); }},
+        {"a record of the type count is skipped, the next one read", Format::Binary,
+         gadgetHeader + Bytes().Record(CF::PRT_Last, "Count", WordBytes(5), "CPRP").Data() +
+             Bytes().Record(CF::PRT_UInt, "Flags", WordBytes(7), "CCLA").Data(),
+         1, 1,
+         [](CF::IPropContainer& object)
+         {
+             EXPECT_EQ(static_cast<Gadget&>(object).GetCount(), 3);
+             EXPECT_EQ(static_cast<Gadget&>(object).GetFlags(), 7u);
+         }},
+        {"a custom record of no type is skipped", Format::Binary, AnchorWithParent(0xFFFFFFFF, WordBytes(7)),
+         1, 1, [](CF::IPropContainer& object) { EXPECT_FALSE(static_cast<Anchor&>(object).HadParent); }},
+        {"an enum number past the enumeration's names", Format::Binary,
+         gadgetHeader + Bytes().Record(CF::PRT_Enum, "Mode", WordBytes(5), "CCLA").Data(), 1, 0,
+         [](CF::IPropContainer& object) { EXPECT_EQ(static_cast<Gadget&>(object).GetMode(), 5); }},
+        {"an enum number past the enumeration's names in XML", Format::XML,
+         "<Scene><Class classname=\"Gadget\"><Mode>5</Mode></Class></Scene>", 1, 0,
+         [](CF::IPropContainer& object) { EXPECT_EQ(static_cast<Gadget&>(object).GetMode(), 5); }},
         {"elements nested 60 000 deep", Format::XML, Repeated("<a>", 60000), 0, 1, nullptr},
         {"nesting hidden in entities that swallow end tags", Format::XML,
          "<Scene>" + Repeated("<a>&#</a>#1;", 300), 0, 1, nullptr},

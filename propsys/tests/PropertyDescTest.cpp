@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace PropTest;
@@ -35,6 +36,29 @@ protected:
     Gadget* a = nullptr;
     Gadget* b = nullptr;
 };
+
+// Files and texts give an enum property any 32-bit number: only an enumeration fixed to std::int32_t
+// holds every one as a value.
+enum UnfixedEnum
+{
+    Unfixed_A
+};
+enum FixedEnum : std::int32_t
+{
+    Fixed_A
+};
+enum WideEnum : std::int64_t
+{
+    Wide_A
+};
+enum class ScopedEnum
+{
+    Scoped_A
+};
+static_assert(CF::IsEnumPropertyValue<FixedEnum>() && CF::IsEnumPropertyValue<ScopedEnum>() &&
+              CF::IsEnumPropertyValue<int>());
+static_assert(!CF::IsEnumPropertyValue<UnfixedEnum>() && !CF::IsEnumPropertyValue<WideEnum>() &&
+              !CF::IsEnumPropertyValue<unsigned>());
 
 TEST(PropType, SizesAndByteOrder)
 {

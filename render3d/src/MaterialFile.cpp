@@ -11,6 +11,7 @@
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
+#include "System/XMLReader.h"
 
 #include <tinyxml.h>
 
@@ -283,12 +284,7 @@ bool LoadDocument(const TString& path, TiXmlDocument& document)
     System::FileAccessor* files = System::FileAccessor::Inst();
     std::unique_ptr<System::IDataStream> stream(files ? files->Open(path, System::FileAccessor::Read)
                                                       : nullptr);
-    if (!stream)
-        return false;
-    TString text(static_cast<std::size_t>(stream->GetSize()), '\0');
-    text.resize(static_cast<std::size_t>(stream->Read(&text[0], text.size())));
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    return !document.Error() && document.RootElement();
+    return stream && System::ReadXMLDocument(document, *stream);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using New3D::MaterialData;
 using New3D::MaterialPassData;
@@ -74,8 +75,26 @@ const New3D::DX8Texture* Texture(System::EntityId id)
     return New3D::TextureManager::Inst()->QueryInlined(id);
 }
 
+// Deep enough to overflow the stack of a parser that recurses once per level.
+const std::string kDeeplyNested = []
+{
+    std::string text;
+    for (int level = 0; level < 50000; ++level)
+        text += "<M>";
+    return text;
+}();
+
 const MatCase kCases[] = {
     {"EmptyText", "", false, "ERROR> Couldn't parse XML material file 'test.mat'...\n", nullptr},
+    // A byte-order mark reads the text as UTF-8, where the last byte opens a four-byte character.
+    {"EndsInsideACharacter", "\xEF\xBB\xBF<MATERIAL>\xF0", false,
+     "ERROR> XML file 'test.mat' does not parse: Error reading Element value. (line 0, column 0)\n"
+     "ERROR> Couldn't parse XML material file 'test.mat'...\n",
+     nullptr},
+    {"NestedTooDeep", kDeeplyNested.c_str(), false,
+     "ERROR> XML file 'test.mat' nests its elements deeper than 256 levels\n"
+     "ERROR> Couldn't parse XML material file 'test.mat'...\n",
+     nullptr},
     {"Truncated", "<MATERIAL><PASS><MAP>wood</MA", false, "ERROR> Couldn't parse XML material file", nullptr},
     {"Missing", nullptr, false, "ERROR> Couldn't parse XML material file 'test.mat'...\n", nullptr},
     {"EmptyRoot", "<MATERIAL/>", true, "",

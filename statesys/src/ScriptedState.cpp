@@ -30,6 +30,41 @@ bool IsBoundType(lua_State* L, const char* toluaType)
     lua_pop(L, 1);
     return bound;
 }
+
+// tolua++ boxes an address once, in the "tolua_ubox" table of the type's metatable (shared by the types
+// bound below it) or else of the registry. The box that Lua may still hold for a state that goes is
+// emptied, so a later call through it is refused as "invalid 'self'", and dropped from the table, so an
+// object made later at the same address gets a box of its own.
+void ForgetBoxedSelf(lua_State* L, void* self)
+{
+    luaL_getmetatable(L, kToluaType);
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+    }
+    else
+        lua_pushnil(L);
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (lua_istable(L, -1))
+    {
+        lua_pushlightuserdata(L, self);
+        lua_rawget(L, -2);
+        if (auto* box = static_cast<void**>(lua_touserdata(L, -1)))
+            *box = nullptr;
+        lua_pop(L, 1);
+        lua_pushlightuserdata(L, self);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
 } // namespace
 
 CF_IMPLEMENT_CLASS(ScriptedState, "ScriptedState", 1)
@@ -40,7 +75,10 @@ ScriptedState::~ScriptedState()
 {
     // A state deleted while current still has its table in the host.
     if (Scripting::ScriptingManager* host = Scripting::ScriptingManager::Inst())
+    {
         host->ReleaseRegistryTable(this);
+        ForgetBoxedSelf(host->GetLuaState(), this);
+    }
 }
 
 void ScriptedState::SetScriptFileName(const System::TString& fileName)
@@ -61,13 +99,19 @@ void ScriptedState::BeginState(const System::TString& previousName)
 
     host->PushRegistryTable(this);
     pushScriptResult_(*host);
-    lua_getfield(L, -1, "Update");
-    m_HasUpdate = lua_type(L, -1) == LUA_TFUNCTION;
-    lua_pop(L, 1);
+    m_HasUpdate = false;
+    if (host->GetField(-1, "Update"))
+    {
+        m_HasUpdate = lua_type(L, -1) == LUA_TFUNCTION;
+        lua_pop(L, 1);
+    }
 
     pushSelfUserData_(*host);
-    lua_setfield(L, -2, "cself");
-    lua_setfield(L, -2, "state");
+    host->SetField(-2, "cself");
+    // The registry table is the host's own: a script's metamethods cannot reach it.
+    lua_pushstring(L, "state");
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
     lua_pop(L, 1);
 
     lua_pushstring(L, previousName.c_str());
@@ -144,9 +188,7 @@ void ScriptedState::bindLuaDelegateToStateFunction_(const System::TString& funct
     if (!host)
         return;
     lua_State* L = host->GetLuaState();
-    if (pushLuaObject_(*host))
-        lua_getfield(L, -1, functionName.c_str());
-    else
+    if (!pushLuaObject_(*host) || !host->GetField(-1, functionName.c_str()))
         lua_pushnil(L);
     delegate.bindLua_(L, -1, nullptr);
     lua_pop(L, 2);
@@ -174,7 +216,11 @@ bool ScriptedState::callStateFunction_(const char* functionName, int argCount, i
         lua_pop(L, argCount + 1);
         return false;
     }
-    lua_getfield(L, -1, functionName);
+    if (!host->GetField(-1, functionName))
+    {
+        lua_pop(L, argCount + 1);
+        return false;
+    }
     // Only a missing field is reported here; any other value goes to the protected call, which calls
     // callable tables and reports the rest.
     if (lua_isnil(L, -1))
@@ -201,7 +247,8 @@ bool ScriptedState::pushLuaObject_(Scripting::ScriptingManager& host)
 {
     lua_State* L = host.GetLuaState();
     host.PushRegistryTable(this);
-    lua_getfield(L, -1, "state");
+    lua_pushstring(L, "state");
+    lua_rawget(L, -2);
     lua_remove(L, -2);
     return lua_istable(L, -1);
 }
@@ -255,10 +302,10 @@ void ScriptedState::pushSelfUserData_(Scripting::ScriptingManager& host)
             toluaType, Name.c_str(), kToluaType);
         return;
     }
-    lua_getglobal(L, "tolua");
-    if (lua_istable(L, -1))
-        lua_getfield(L, -1, "cast");
-    else
+    // Scripts can change the globals and the tolua table, metamethods included.
+    if (!host.GetField(LUA_GLOBALSINDEX, "tolua"))
+        lua_pushnil(L);
+    if (!lua_istable(L, -1) || !host.GetField(-1, "cast"))
         lua_pushnil(L);
     lua_remove(L, -2);
     lua_pushvalue(L, -2);

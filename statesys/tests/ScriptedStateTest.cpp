@@ -6,6 +6,7 @@
 #include "support/ScriptHostTest.h"
 
 #include <lua.hpp>
+#include <tolua++.h>
 
 #include <cstdio>
 #include <ostream>
@@ -403,6 +404,100 @@ TEST_F(ScriptedStateTest, SelfAndDelegatesReachTheObjectWhileTheStateIsCurrent)
         m_Log.Contains("ERROR> GameState: state \"Events\" is not current; \"Poke\" is not called\n"));
     EXPECT_EQ(Eval("Poked"), "nil");
     EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+// Every native access to a state's Lua object runs its metamethods in a protected call: a raising one is
+// logged and the state carries on with its sequence.
+TEST_F(ScriptedStateTest, RaisingMetamethodsAreLoggedAndTheStateCarriesOn)
+{
+    const struct
+    {
+        const char* name;
+        const char* source;
+        const char* logged;
+    } cases[] = {
+        {"RaisingIndex", "s={} return setmetatable(s,{__index=function() error() end})",
+         "ERROR> Lua: error object is a nil value\n"},
+        {"RaisingNewIndex", "return setmetatable({}, {__newindex = function() error('no fields') end})",
+         ": no fields\n"},
+    };
+    PackageFiles scripts = {{"Recorder.lua", kRecorder}};
+    for (const auto& c : cases)
+        scripts.push_back({std::string(c.name) + ".lua", c.source});
+    ASSERT_NO_FATAL_FAILURE(MountScripts(scripts));
+    AddState("Recorder", "Recorder.lua");
+    for (const auto& c : cases)
+    {
+        GameState::ScriptedState* state = AddState(c.name, (std::string(c.name) + ".lua").c_str());
+        Enter(c.name);
+        m_Machine->Update(10.0f, false);
+        state->ScriptedEvent(System::TString("Poke"));
+        EXPECT_EQ(state->ScriptedEventString(System::TString("Poke")), "") << c.name;
+        KWZDelegate::KWZDelegate0<void> delegate;
+        state->bindLuaDelegateToStateFunction_(System::TString("Poke"), delegate);
+        EXPECT_TRUE(delegate.IsEmpty()) << c.name;
+        EXPECT_EQ(lua_gettop(L()), 0) << c.name;
+        Enter("Recorder");
+        int before, after, diff;
+        EXPECT_TRUE(MemoryLine(c.name, before, after, diff)) << c.name;
+        EXPECT_TRUE(m_Log.Contains(c.logged)) << c.name << ":\n" << m_Log.Text();
+    }
+}
+
+TEST_F(ScriptedStateTest, AStateMayTakeItsFunctionsFromABaseTable)
+{
+    ASSERT_NO_FATAL_FAILURE(MountScripts(
+        {{"Derived.lua",
+          "local base = {} function base:BeginState() Began = true end "
+          "function base:Update() Updated = true end return setmetatable({}, {__index = base})"}}));
+    AddState("Derived", "Derived.lua");
+    Enter("Derived");
+    m_Machine->Update(10.0f, false);
+    EXPECT_EQ(Eval("Began"), "true");
+    EXPECT_EQ(Eval("Updated"), "true");
+}
+
+// Scripts may change the globals too: the look-up of tolua.cast for a derived state's type is protected.
+TEST_F(ScriptedStateTest, RaisingGlobalsKeepThePlainSelfType)
+{
+    tolua_PageState_open(L());
+    ASSERT_NO_FATAL_FAILURE(MountScripts(
+        {{"Strict.lua", "local s = {} function s:BeginState() Type = tolua_type(self.cself) end "
+                        "tolua_type = tolua.type tolua = nil "
+                        "setmetatable(_G, {__index = function(_, name) error('no global ' .. name) end}) "
+                        "return s"}}));
+    AddState("Strict", "Strict.lua", new StateTest::PageState());
+    Enter("Strict");
+    EXPECT_TRUE(m_Log.Contains(": no global tolua\n")) << m_Log.Text();
+    EXPECT_EQ(Eval("Type"), "GameState::ScriptedState");
+}
+
+// Lua may keep "cself" past its state (a global, an upvalue, a delegate): once the state is gone, a call
+// through it is refused as a Lua error, and a new object at the same address gets a box of its own.
+TEST_F(ScriptedStateTest, ACselfKeptPastItsStateIsRefused)
+{
+    tolua_PageState_open(L());
+    ASSERT_NO_FATAL_FAILURE(
+        MountScripts({{"Keeps.lua", "local s = {} function s:BeginState() Kept = self.cself end return s"}}));
+    GameState::ScriptedState* const states[] = {
+        static_cast<GameState::ScriptedState*>(GameState::ScriptedState::Inst()), new StateTest::PageState()};
+    for (GameState::ScriptedState* state : states)
+    {
+        const std::string type = state->GetToluaType() ? state->GetToluaType() : "GameState::ScriptedState";
+        state->Name = "Keeps";
+        state->SetScriptFileName(System::TString("Keeps.lua"));
+        state->BeginState(System::TString());
+        state->EndState(System::TString());
+        EXPECT_EQ(Eval("tolua.type(Kept)"), type);
+        void* const address = state;
+        state->Destruct(true);
+
+        EXPECT_FALSE(Host().RunString("Kept:SetNeedsPauseForCheatCode(true)", 0, 0)) << type;
+        EXPECT_TRUE(m_Log.Contains("invalid 'self' in function 'SetNeedsPauseForCheatCode'")) << m_Log.Text();
+        tolua_pushusertype(L(), address, "GameState::ScriptedState");
+        EXPECT_EQ(tolua_tousertype(L(), -1, nullptr), address) << type;
+        lua_settop(L(), 0);
+    }
 }
 
 TEST_F(ScriptedStateTest, WithoutTheGameStateModuleCselfIsNil)

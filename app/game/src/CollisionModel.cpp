@@ -60,6 +60,26 @@ bool FitsInside(std::uint64_t offset, std::uint64_t count, std::uint64_t size, s
     return offset <= available && count <= (available - offset) / size;
 }
 
+// Bytes [begin, end) of a record; empty spans overlap nothing.
+struct Span
+{
+    std::uint64_t begin;
+    std::uint64_t end;
+
+    bool Overlaps(const Span& other) const
+    {
+        return begin < end && other.begin < other.end && begin < other.end && other.begin < end;
+    }
+};
+
+// The bytes of a mesh array; an offset of 0 gives no array, so no bytes.
+Span ArraySpan(std::uint32_t offset, std::uint32_t count, std::uint64_t size)
+{
+    return offset == 0 ? Span{0, 0} : Span{offset, offset + count * size};
+}
+
+constexpr const char* RecordPastTheChunk = "holds a record that reaches past the chunk";
+
 class ChunkReader
 {
 public:
@@ -92,8 +112,8 @@ public:
                 ReadChunk(tag, position, left);
                 return Damaged(position, "reaches past the end of the data");
             }
-            if (!ReadChunk(tag, position, length))
-                return Damaged(position, "holds a record that reaches past the chunk");
+            if (const char* damage = ReadChunk(tag, position, length))
+                return Damaged(position, damage);
             position += length;
         }
     }
@@ -110,19 +130,20 @@ private:
         return chunkPosition;
     }
 
-    bool ReadChunk(System::FourCC tag, std::uint64_t position, std::uint64_t length)
+    // Null when the chunk's record was read, else what is wrong with it.
+    const char* ReadChunk(System::FourCC tag, std::uint64_t position, std::uint64_t length)
     {
         unsigned char* record = m_Data + position + ChunkHeaderSize;
         const std::uint64_t available = length - ChunkHeaderSize;
         if (tag == TagHead)
-            return ReadHead(record, available, position + length);
+            return ReadHead(record, available, position + length) ? nullptr : RecordPastTheChunk;
         if (tag == TagSphere)
-            return ReadSphere(record, available);
+            return ReadSphere(record, available) ? nullptr : RecordPastTheChunk;
         if (tag == TagBox)
-            return ReadBox(record, available);
+            return ReadBox(record, available) ? nullptr : RecordPastTheChunk;
         if (tag == TagMesh)
             return ReadMesh(record, available);
-        return true;
+        return nullptr;
     }
 
     // The counts only reserve room, and never more than the rest of the data could hold.
@@ -171,43 +192,36 @@ private:
         return true;
     }
 
-    bool ReadMesh(unsigned char* record, std::uint64_t available)
+    // The arrays are reversed in place: one lying over the head or the other array would change a
+    // count after it was checked, so such a mesh is refused before anything is reversed.
+    const char* ReadMesh(unsigned char* record, std::uint64_t available)
     {
         if (available < CollisionMesh::RecordSize)
-            return false;
+            return RecordPastTheChunk;
         if (m_Swap)
-        {
-            ReverseInPlace(record, 4);      // not used
-            ReverseInPlace(record + 4, 4);  // vertex count
-            ReverseInPlace(record + 12, 4); // triangle count
-            ReverseInPlace(record + 8, 4);  // vertex offset
-        }
+            ReverseFields(record, 5, 4);
         const std::uint32_t vertexCount = ReadField<std::uint32_t>(record + 4);
         const std::uint32_t vertexOffset = ReadField<std::uint32_t>(record + 8);
-        unsigned char* vertices = nullptr;
-        if (vertexOffset != 0)
-        {
-            if (!FitsInside(vertexOffset, vertexCount, CollisionMesh::VertexSize, available))
-                return false;
-            vertices = record + vertexOffset;
-            if (m_Swap)
-                ReverseFields(vertices, std::uint64_t(vertexCount) * 8, 4);
-        }
-        if (m_Swap)
-            ReverseInPlace(record + 16, 4); // triangle offset
         const std::uint32_t triangleCount = ReadField<std::uint32_t>(record + 12);
         const std::uint32_t triangleOffset = ReadField<std::uint32_t>(record + 16);
-        unsigned char* triangles = nullptr;
-        if (triangleOffset != 0)
-        {
-            if (!FitsInside(triangleOffset, triangleCount, CollisionMesh::TriangleSize, available))
-                return false;
-            triangles = record + triangleOffset;
-            if (m_Swap)
-                ReverseFields(triangles, std::uint64_t(triangleCount) * 4, 2);
-        }
+        if ((vertexOffset != 0 &&
+             !FitsInside(vertexOffset, vertexCount, CollisionMesh::VertexSize, available)) ||
+            (triangleOffset != 0 &&
+             !FitsInside(triangleOffset, triangleCount, CollisionMesh::TriangleSize, available)))
+            return RecordPastTheChunk;
+        const Span vertexSpan = ArraySpan(vertexOffset, vertexCount, CollisionMesh::VertexSize);
+        const Span triangleSpan = ArraySpan(triangleOffset, triangleCount, CollisionMesh::TriangleSize);
+        const Span head{0, CollisionMesh::RecordSize};
+        if (vertexSpan.Overlaps(head) || triangleSpan.Overlaps(head) || vertexSpan.Overlaps(triangleSpan))
+            return "holds a mesh whose arrays overlap its head or each other";
+        unsigned char* vertices = vertexOffset != 0 ? record + vertexOffset : nullptr;
+        unsigned char* triangles = triangleOffset != 0 ? record + triangleOffset : nullptr;
+        if (m_Swap && vertices)
+            ReverseFields(vertices, std::uint64_t(vertexCount) * 8, 4);
+        if (m_Swap && triangles)
+            ReverseFields(triangles, std::uint64_t(triangleCount) * 4, 2);
         m_Model.m_Meshes.emplace_back(record, vertices, triangles);
-        return true;
+        return nullptr;
     }
 
     unsigned char* m_Data;

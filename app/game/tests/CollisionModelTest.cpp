@@ -325,8 +325,71 @@ INSTANTIATE_TEST_SUITE_P(
                        Bytes mesh = w.Mesh(1, {0, 0, 0, 0, 0, 0, 0, 0});
                        mesh.resize(mesh.size() - 4);
                        w.Chunk("TMSH", mesh);
+                   }},
+        DamageCase{"TriangleArrayOverTheHead",
+                   [](ModelWriter& w)
+                   {
+                       Bytes mesh = w.Mesh(2, {0, 1, 1, 0});
+                       const std::uint32_t insideTheHead = 12;
+                       std::memcpy(mesh.data() + 16, &insideTheHead, 4);
+                       w.Chunk("TMSH", mesh);
                    }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// Byte-swapped meshes, each one "TMSH" chunk written big-endian, whose arrays lie over the mesh's head or
+// each other: reversing an array in place there would change a count after it was checked.
+struct OverlapCase
+{
+    const char* name;
+    Bytes bytes;
+};
+
+class OverlappingMesh : public ::testing::TestWithParam<OverlapCase>
+{
+};
+
+TEST_P(OverlappingMesh, IsRefusedBeforeAnyArrayIsReversed)
+{
+    Bytes bytes = GetParam().bytes;
+    Vorn::CollisionModel model;
+    TestSupport::LogCapture log;
+    bool whole = true;
+    EXPECT_TRUE(Load(bytes, model, &whole, true));
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(log.Text(), "ERROR> Damaged collision model: the chunk at byte 0 holds a mesh whose arrays "
+                          "overlap its head or each other\n");
+    ASSERT_TRUE(model.m_Meshes.empty());
+}
+
+// The bytes of a literal, without its terminator.
+template <std::size_t N> Bytes Text(const char (&text)[N])
+{
+    return Bytes(text, text + N - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CollisionModel, OverlappingMesh,
+    ::testing::Values(
+        // Reversed, the two triangles at offset 3 turn the triangle count of 2 into 50 331 648.
+        OverlapCase{"TrianglesOverTheTriangleCount",
+                    Text("HSMT\0\0\0\x25\0\0\0\0\0\0\0\0" // chunk header, 37 bytes long
+                         "\0\0\0\0\0\0\0\0\0\0\0\0"       // not used, no vertices
+                         "\0\0\0\x02\0\0\0\x03"           // two triangles at offset 3
+                         "\0")},
+        // Reversed, the triangle at offset 1 moves a byte of the first field into the vertex count.
+        OverlapCase{"TriangleOverTheVertexCount",
+                    Text("HSMT\0\0\0\x25\0\0\0\0\0\0\0\0" // chunk header, 37 bytes long
+                         "\xFF\0\0\0"                     // not used
+                         "\0\0\0\0\0\0\0\x14"             // no vertex, at offset 20
+                         "\0\0\0\x01\0\0\0\x01"           // one triangle at offset 1
+                         "\0")},
+        OverlapCase{"TriangleInsideTheVertices",
+                    Text("HSMT\0\0\0\x44\0\0\0\0\0\0\0\0" // chunk header, 68 bytes long
+                         "\0\0\0\0"                       // not used
+                         "\0\0\0\x01\0\0\0\x14"           // one vertex at offset 20
+                         "\0\0\0\x01\0\0\0\x2C"           // one triangle at offset 44
+                         "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0")}),
+    [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
 
 TEST(CollisionModel, EveryTruncationReadsAPrefixAndStaysInside)
 {

@@ -196,6 +196,32 @@ TEST_F(TextureLoaderTest, BuildsTheMipChainAndConvertsOnRequest)
     texture->Release();
 }
 
+namespace
+{
+
+// Headers claiming 16384 x 16384, followed by as little as makes the decoders start: decoding them would
+// allocate a gigabyte before finding the data missing.
+const char kHugePng[] = "\x89PNG\r\n\x1A\n"                                                // signature
+                        "\0\0\0\x0DIHDR\0\0\x40\0\0\0\x40\0\x08\x06\0\0\0\xA9\xC8\x10\x84" // 8-bit RGBA
+                        "\0\0\0\0IDAT\x35\xAF\x06\x1E";                                    // no data
+const char kHugeJpeg[] = "\xFF\xD8"                                                        // start
+                         "\xFF\xDB\0\x43\0"
+                         "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+                         "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+                         "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01"
+                         "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01" // quantisation
+                         "\xFF\xC0\0\x0B\x08\x40\0\x40\0\x01\x01\x11\0"                     // grey, baseline
+                         "\xFF\xDA\0\x08\x01\x01\0\0\x3F\0"                                 // scan
+                         "\xFF\xD9";                                                        // end
+
+// The bytes of a literal, without its terminator.
+template <size_t N> std::vector<BYTE> Bytes(const char (&text)[N])
+{
+    return std::vector<BYTE>(text, text + N - 1);
+}
+
+} // namespace
+
 TEST_F(TextureLoaderTest, BrokenFilesFailWithALogLine)
 {
     std::vector<BYTE> shortPixels = D3D8Test::TgaHeader(2, 64, 64, 24, 0);
@@ -223,10 +249,16 @@ TEST_F(TextureLoaderTest, BrokenFilesFailWithALogLine)
         {"TGA of odd depth", D3D8Test::TgaHeader(2, 2, 2, 12, 0),
          "TGA pixel depth 12 does not fit its image type"},
         {"TGA shorter than its size", shortPixels, "TGA pixel data is truncated"},
-        {"TGA claiming the largest size", D3D8Test::TgaHeader(2, 16384, 16384, 32, 8),
+        {"TGA claiming the device's largest size", D3D8Test::TgaHeader(2, 2048, 2048, 32, 8),
          "TGA pixel data is truncated"},
-        {"run-length TGA claiming the largest size", D3D8Test::TgaHeader(10, 16384, 16384, 32, 8),
+        {"run-length TGA claiming the device's largest size", D3D8Test::TgaHeader(10, 2048, 2048, 32, 8),
          "TGA pixel data is truncated"},
+        {"TGA larger than the device's largest texture", D3D8Test::TgaHeader(2, 4096, 16, 32, 8),
+         "TGA size 4096 x 16 is larger than the device's largest texture (2048 x 2048)"},
+        {"PNG larger than the device's largest texture", Bytes(kHugePng),
+         "PNG size 16384 x 16384 is larger than the device's largest texture (2048 x 2048)"},
+        {"JPEG larger than the device's largest texture", Bytes(kHugeJpeg),
+         "JPEG size 16384 x 16384 is larger than the device's largest texture (2048 x 2048)"},
         {"TGA run past the image", longRun, "TGA run passes the end of the image"},
         {"TGA index outside its map", badIndex, "TGA colour index is outside its colour map"},
         {"TGA with a short colour map", shortMap, "TGA colour map is truncated"},

@@ -21,18 +21,22 @@ std::string ModulePath(const char* name)
 int LoadModuleFromGameData(lua_State* state)
 {
     const char* name = luaL_checkstring(state, 1);
-    const std::string path = ModulePath(name);
-    const int status = LoadScriptFile(state, path.c_str());
-    if (status == 0)
-        return 1;
-    if (status == LUA_ERRFILE)
     {
-        lua_pop(state, 1);
-        lua_pushfstring(state, "\n\tno file '%s' in the game data", path.c_str());
-        return 1;
+        // Raising a Lua error jumps over destructors: the path is gone before it is raised.
+        const std::string path = ModulePath(name);
+        const int status = LoadScriptFile(state, path.c_str());
+        if (status == 0)
+            return 1;
+        if (status == LUA_ERRFILE)
+        {
+            lua_pop(state, 1);
+            lua_pushfstring(state, "\n\tno file '%s' in the game data", path.c_str());
+            return 1;
+        }
+        lua_pushfstring(state, "error loading module '%s' from file '%s':\n\t%s", name, path.c_str(),
+                        lua_tostring(state, -1));
     }
-    return luaL_error(state, "error loading module '%s' from file '%s':\n\t%s", name, path.c_str(),
-                      lua_tostring(state, -1));
+    return lua_error(state);
 }
 } // namespace
 

@@ -34,6 +34,12 @@ int LoadScriptFile(lua_State* state, const char* path)
         lua_pushfstring(state, "cannot read script '%s'", path);
         return LUA_ERRFILE;
     }
+    // Lua 5.1 runs precompiled chunks without verifying them: game data must be source text.
+    if (!contents.empty() && contents[0] == LUA_SIGNATURE[0])
+    {
+        lua_pushfstring(state, "script '%s' is precompiled; only source text is run", path);
+        return LUA_ERRSYNTAX;
+    }
     const std::string chunkName = std::string("@") + path;
     return luaL_loadbuffer(state, contents.data(), contents.size(), chunkName.c_str());
 }

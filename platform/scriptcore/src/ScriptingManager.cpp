@@ -23,6 +23,25 @@ void PushObjectTables(lua_State* state)
     lua_rawget(state, LUA_REGISTRYINDEX);
 }
 
+// The protected bodies of GetField (value, key) and SetField (value, key, new value).
+int GetFieldOf(lua_State* state)
+{
+    lua_gettable(state, 1);
+    return 1;
+}
+
+int SetFieldOf(lua_State* state)
+{
+    lua_settable(state, 1);
+    return 0;
+}
+
+// An index that stays valid while values are pushed.
+int AbsoluteIndex(lua_State* state, int index)
+{
+    return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(state) + index + 1;
+}
+
 // Pops the error value of a failed load or call and logs it.
 void LogAndPopError(lua_State* state)
 {
@@ -87,6 +106,27 @@ bool ScriptingManager::ProtectedCall(lua_State* state, int argCount, int resultC
         return false;
     }
     return true;
+}
+
+bool ScriptingManager::GetField(int index, const char* key)
+{
+    const int value = AbsoluteIndex(m_LuaState, index);
+    lua_pushcfunction(m_LuaState, GetFieldOf);
+    lua_pushvalue(m_LuaState, value);
+    lua_pushstring(m_LuaState, key);
+    return ProtectedCall(2, 1);
+}
+
+bool ScriptingManager::SetField(int index, const char* key)
+{
+    const int value = AbsoluteIndex(m_LuaState, index);
+    const int newValue = lua_gettop(m_LuaState);
+    lua_pushcfunction(m_LuaState, SetFieldOf);
+    lua_pushvalue(m_LuaState, value);
+    lua_pushstring(m_LuaState, key);
+    lua_pushvalue(m_LuaState, newValue);
+    lua_remove(m_LuaState, newValue);
+    return ProtectedCall(3, 0);
 }
 
 void ScriptingManager::PushRegistryTable(const void* object)

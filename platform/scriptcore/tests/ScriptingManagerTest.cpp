@@ -141,6 +141,62 @@ TEST_F(ScriptingManagerTest, RequireFindsModulesInTheGameData)
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+// The chunk "Ran=1" as Lua 5.1 on this machine precompiles it (string.dump).
+const char kPrecompiled[] = "\x1BLuaQ\0\x01\x04\x08\x04\x08\0"             // header
+                            "\x02\0\0\0\0\0\0\0=\0"                        // source "="
+                            "\0\0\0\0\0\0\0\0"                             // first and last line
+                            "\0\0\x02\x02"                                 // no upvalues, vararg
+                            "\x03\0\0\0\x01\x40\0\0\x07\0\0\0\x1E\0\x80\0" // LOADK, SETGLOBAL, RETURN
+                            "\x02\0\0\0\x04\x04\0\0\0\0\0\0\0Ran\0\x03\0\0\0\0\0\0\xF0\x3F" // "Ran" and 1
+                            "\0\0\0\0"                                                      // no functions
+                            "\x03\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0";     // line info
+
+TEST_F(ScriptingManagerTest, PrecompiledChunksAreRefused)
+{
+    WriteGameFile("SCRIPTS/compiled.lua", std::string(kPrecompiled, sizeof(kPrecompiled) - 1));
+
+    EXPECT_FALSE(Host().RunScript("SCRIPTS/compiled.lua", 0));
+    EXPECT_EQ(m_Log.Text(),
+              "ERROR> Lua: script 'SCRIPTS/compiled.lua' is precompiled; only source text is run\n");
+    EXPECT_FALSE(Host().RunString("require('compiled')", 0, 0));
+    EXPECT_TRUE(
+        m_Log.Contains("ERROR> Lua: error loading module 'compiled' from file 'SCRIPTS/compiled.lua':\n\t"
+                       "script 'SCRIPTS/compiled.lua' is precompiled; only source text is run\n"))
+        << m_Log.Text();
+    EXPECT_EQ(GlobalString("Ran"), "<not a string>");
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+// Fields of a script's table are read and written as Lua does, its metamethods inside a protected call.
+TEST_F(ScriptingManagerTest, FieldsAreReachedThroughMetamethodsInProtectedCalls)
+{
+    ASSERT_TRUE(Host().RunString("local base = { Inherited = 'base' } "
+                                 "Derived = setmetatable({}, { __index = base }) "
+                                 "Strict = setmetatable({}, { __index = function() error('no field') end, "
+                                 "__newindex = function() error('read only') end })",
+                                 0, 0));
+    lua_getglobal(L(), "Derived");
+    ASSERT_TRUE(Host().GetField(-1, "Inherited"));
+    EXPECT_STREQ(lua_tostring(L(), -1), "base");
+    lua_pop(L(), 1);
+    lua_pushstring(L(), "set");
+    ASSERT_TRUE(Host().SetField(-2, "Own"));
+    ASSERT_TRUE(Host().GetField(-1, "Own"));
+    EXPECT_STREQ(lua_tostring(L(), -1), "set");
+    lua_settop(L(), 0);
+    EXPECT_EQ(m_Log.Text(), "");
+
+    // A raising metamethod is logged; the value to set is consumed either way.
+    lua_getglobal(L(), "Strict");
+    EXPECT_FALSE(Host().GetField(-1, "Missing"));
+    lua_pushstring(L(), "value");
+    EXPECT_FALSE(Host().SetField(-2, "Missing"));
+    EXPECT_EQ(lua_gettop(L()), 1);
+    lua_settop(L(), 0);
+    EXPECT_TRUE(m_Log.Contains(": no field\n"));
+    EXPECT_TRUE(m_Log.Contains(": read only\n"));
+}
+
 TEST_F(ScriptingManagerTest, RegistryTablesArePerObjectUntilReleased)
 {
     int first = 0;

@@ -121,6 +121,8 @@ public:
                   "an array holds values or owned object pointers");
     static_assert(!OwnsObjects || std::is_pointer_v<T>, "an object-pointer array holds pointers");
     static_assert(Type != PRT_Bool || std::is_same_v<T, int>, "booleans are kept as 32-bit 0 or 1");
+    static_assert(Type != PRT_Enum || IsEnumPropertyValue<T>(),
+                  "an enum array's enumeration has the fixed underlying type std::int32_t");
 
     // Registers the class under the name its ArrayTemplateRegistry gave, unless its id is
     // registered already.

@@ -8,7 +8,8 @@
 // enclosing record: a stream that ends inside a record, a size that does not hold its
 // contents, or objects nested deeper than the stack allows stop the reading with one
 // "ERROR> " line naming the stream. Objects read whole before stay the caller's; the
-// broken one is destroyed; nothing more is read from that loader.
+// broken one is destroyed; nothing more is read from that loader. A record whose type
+// word names no PropType is skipped by its size, with one "ERROR> " line.
 #pragma once
 
 #include "CF/ILoader.h"
@@ -38,8 +39,8 @@ public:
     // records are converted by `type`; a raw record for a text or object value is refused.
     bool SerializeInCustom(const System::TString& name, void* value, PropType type) override;
     System::IDataStream* GetStream() const override { return m_Stream; }
-    // False once a broken record has stopped the reading.
-    bool WasReadWhole() const override { return !m_Failed; }
+    // False once a broken record has stopped the reading or a record of no type was skipped.
+    bool WasReadWhole() const override { return m_ReadWhole; }
 
 private:
     struct DeferredCustom
@@ -61,6 +62,8 @@ private:
     bool ReadWord(std::uint32_t& out);
     bool ReadText(System::TString& out);
     bool SeekTo(std::uint64_t position);
+    // Logs the record at `recordStart`, whose type word names no PropType, as skipped.
+    void SkipUntyped(std::uint32_t type, std::uint64_t recordStart);
     // Stops the reading, logging why once; returns false.
     bool Fail(const char* reason);
 
@@ -71,6 +74,7 @@ private:
     std::uint64_t m_Limit = 0;
     int m_Depth = 0;
     bool m_Failed = false;
+    bool m_ReadWhole = true;
 };
 
 } // namespace CF

@@ -6,6 +6,9 @@
 
 #include "System/ClassId.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace CF
 {
 
@@ -44,6 +47,31 @@ constexpr unsigned NoFixedPropSize = 0xFFFFFFFFu;
 // PRT_PropContainerPtr reports 4, the width of a pointer in the files: in memory the
 // pointer is native, so never copy a pointer value by this size.
 unsigned GetPropSize(PropType type);
+
+namespace Detail
+{
+template <typename T, typename = void> struct HasFixedUnderlyingType : std::false_type
+{
+};
+// Only an enumeration with a fixed underlying type can be list-initialised from an integer.
+template <typename T>
+struct HasFixedUnderlyingType<T, std::void_t<decltype(T{std::underlying_type_t<T>{}})>> : std::true_type
+{
+};
+} // namespace Detail
+
+// Whether T may hold a PRT_Enum value: a signed 32-bit integer, or an enumeration whose
+// underlying type is fixed as one. Files and texts give any number for an enum, and
+// every such number is then a value of the enumeration; code that indexes a table or
+// switches with it checks its range.
+template <typename T> constexpr bool IsEnumPropertyValue()
+{
+    if constexpr (std::is_enum_v<T>)
+        return Detail::HasFixedUnderlyingType<T>::value &&
+               std::is_same_v<std::underlying_type_t<T>, std::int32_t>;
+    else
+        return std::is_same_v<T, std::int32_t>;
+}
 
 // Reverses in place the byte order of every 32-bit word of a fixed-size value of the
 // type; PRT_Bool and types 13 and up are left as they are.

@@ -43,6 +43,8 @@ public:
     static_assert(Type > PRT_LastBinaryType || std::is_trivially_copyable_v<T>,
                   "fixed-size values are copied as bytes");
     static_assert(Type != PRT_Enum || sizeof(T) == 4, "enum properties are 32-bit");
+    static_assert(Type != PRT_Enum || IsEnumPropertyValue<T>(),
+                  "an enum property's enumeration has the fixed underlying type std::int32_t");
     static_assert(Type != PRT_PropContainerPtr || std::is_pointer_v<T>,
                   "an object pointer property holds a pointer");
 

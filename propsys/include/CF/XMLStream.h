@@ -1,7 +1,6 @@
 // Reading an XML document from one of the system's streams (files, package entries,
-// memory). The stream's bytes are copied and given a terminating zero before TinyXML
-// sees them, whatever the stream holds; a document nested deeper than MaxXMLDepth is
-// refused before the parser, which recurses once per level, is let near it.
+// memory), as the object formats and templates do: System::ReadXMLDocument
+// (System/XMLReader.h) under the name they call.
 #pragma once
 
 class TiXmlDocument;
@@ -14,13 +13,11 @@ class IDataStream;
 namespace CF
 {
 
-constexpr int MaxXMLDepth = 256;
-
 // Parses the stream, from its position to its end, into `document` (emptied first),
 // with TinyXML's default white-space condensing and encoding detection. False, with one
-// "ERROR> " line naming the stream and the document left empty, when the text nests too
-// deep, is too large, holds no element or does not parse (even where TinyXML kept part
-// of it).
+// "ERROR> " line naming the stream and the document left empty, when the text nests
+// deeper than System::MaxXMLDepth, is too large, holds no element or does not parse
+// (even where TinyXML kept part of it).
 bool LoadFromStream(TiXmlDocument& document, System::IDataStream& stream);
 
 } // namespace CF

@@ -17,10 +17,12 @@
 #include "System/TString.h"
 #include "System/TVector.h"
 
+#include <cstdint>
+
 namespace PropTest
 {
 
-enum GadgetMode
+enum GadgetMode : std::int32_t
 {
     Mode_Idle = 0,
     Mode_Run = 1,

@@ -89,10 +89,11 @@ struct CollisionModel
 // Appends the records of the chunks from the stream's position on to the model's lists, in file order,
 // until "END." or the end of the data. The stream must sit in memory (a memory stream over the whole file);
 // records of a byte-swapped stream are put into this machine's order in place. Damaged data (a chunk
-// shorter than its header or reaching past the data) ends the reading with one error line; the records
-// before it stay, and so do those of a chunk reaching past the data that lie wholly inside it. False only
-// for a stream that is not in memory. `readWhole`, when given, is set to whether the data was read to
-// "END." or to its end without damage: the model then holds every record of the file.
+// shorter than its header or reaching past the data, a mesh array lying over its mesh's head or the other
+// array) ends the reading with one error line; the records before it stay, and so do those of a chunk
+// reaching past the data that lie wholly inside it. False only for a stream that is not in memory.
+// `readWhole`, when given, is set to whether the data was read to "END." or to its end without damage: the
+// model then holds every record of the file.
 bool LoadCollisionModel(System::IDataStream& stream, CollisionModel& model, bool* readWhole = nullptr);
 
 } // namespace Vorn

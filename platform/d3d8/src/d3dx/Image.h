@@ -18,13 +18,34 @@ struct Image
     std::vector<BYTE> rgba;
 };
 
-// Images larger than this on either side are refused as broken.
-constexpr UINT kMaxImageSide = 16384;
+// The largest texture the device makes. The loader does not resize, so a larger image could never become
+// a texture: decoders refuse it from its header, before they allocate its texels.
+struct ImageLimit
+{
+    UINT width;
+    UINT height;
+};
+
+// False, saying why in error, when the size a header of the format gives is empty or beyond the limit.
+inline bool CheckImageSize(const char* format, UINT width, UINT height, const ImageLimit& limit,
+                           std::string& error)
+{
+    const std::string size =
+        std::string(format) + " size " + std::to_string(width) + " x " + std::to_string(height);
+    if (width == 0 || height == 0)
+        error = size + " is not usable";
+    else if (width > limit.width || height > limit.height)
+        error = size + " is larger than the device's largest texture (" + std::to_string(limit.width) +
+                " x " + std::to_string(limit.height) + ")";
+    else
+        return true;
+    return false;
+}
 
 // Each decoder fills image, or gives false and says why in error.
-bool DecodeTga(const BYTE* data, size_t size, Image& image, std::string& error);
-bool DecodePng(const BYTE* data, size_t size, Image& image, std::string& error);
-bool DecodeJpeg(const BYTE* data, size_t size, Image& image, std::string& error);
+bool DecodeTga(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, std::string& error);
+bool DecodePng(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, std::string& error);
+bool DecodeJpeg(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, std::string& error);
 
 // Writes RGBA rows (top first) to a PNG file; false with error on failure.
 bool WritePng(const char* path, UINT width, UINT height, const BYTE* rgba, std::string& error);

@@ -42,8 +42,10 @@ void OnMessage(j_common_ptr info, int level)
     }
 }
 
-// Only plain data lives in this frame: longjmp skips destructors.
-bool Decode(const BYTE* data, size_t size, Image& image, ErrorManager& errors)
+// Only plain data lives in this frame: longjmp skips destructors. A size refused from the header is said
+// in error; libjpeg's own failures in errors.
+bool Decode(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, ErrorManager& errors,
+            std::string& error)
 {
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&errors.base);
@@ -59,12 +61,18 @@ bool Decode(const BYTE* data, size_t size, Image& image, ErrorManager& errors)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    // Decoding starts buffers as large as the image (a whole one for progressive files): refuse it first.
+    if (!CheckImageSize("JPEG", info.image_width, info.image_height, limit, error))
+    {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 || info.output_width > kMaxImageSide ||
-        info.output_height > kMaxImageSide || info.output_components != 3)
+    if (info.output_components != 3)
     {
-        std::snprintf(errors.message, sizeof(errors.message), "JPEG size is not usable");
+        std::snprintf(errors.message, sizeof(errors.message), "%d colour components are not usable",
+                      info.output_components);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -92,12 +100,14 @@ bool Decode(const BYTE* data, size_t size, Image& image, ErrorManager& errors)
 
 } // namespace
 
-bool DecodeJpeg(const BYTE* data, size_t size, Image& image, std::string& error)
+bool DecodeJpeg(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, std::string& error)
 {
     ErrorManager errors;
-    if (!Decode(data, size, image, errors))
+    error.clear();
+    if (!Decode(data, size, limit, image, errors, error))
     {
-        error = std::string("JPEG: ") + errors.message;
+        if (error.empty())
+            error = std::string("JPEG: ") + errors.message;
         return false;
     }
     image.format = D3DFMT_X8R8G8B8;

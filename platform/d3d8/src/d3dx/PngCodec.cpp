@@ -7,7 +7,7 @@
 namespace D3D8
 {
 
-bool DecodePng(const BYTE* data, size_t size, Image& image, std::string& error)
+bool DecodePng(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, std::string& error)
 {
     png_image png;
     std::memset(&png, 0, sizeof(png));
@@ -19,10 +19,9 @@ bool DecodePng(const BYTE* data, size_t size, Image& image, std::string& error)
     }
     const bool colour = (png.format & PNG_FORMAT_FLAG_COLOR) != 0;
     const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    if (png.width == 0 || png.height == 0 || png.width > kMaxImageSide || png.height > kMaxImageSide)
+    if (!CheckImageSize("PNG", png.width, png.height, limit, error))
     {
         png_image_free(&png);
-        error = "PNG size is not usable";
         return false;
     }
     png.format = PNG_FORMAT_RGBA;

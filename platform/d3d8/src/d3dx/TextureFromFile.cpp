@@ -14,14 +14,14 @@ namespace D3D8
 namespace
 {
 
-bool Decode(const BYTE* data, size_t size, Image& image, std::string& error)
+bool Decode(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, std::string& error)
 {
     static const BYTE kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= 8 && std::memcmp(data, kPng, 8) == 0)
-        return DecodePng(data, size, image, error);
+        return DecodePng(data, size, limit, image, error);
     if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
-        return DecodeJpeg(data, size, image, error);
-    return DecodeTga(data, size, image, error); // TGA has no signature
+        return DecodeJpeg(data, size, limit, image, error);
+    return DecodeTga(data, size, limit, image, error); // TGA has no signature
 }
 
 // The next smaller level: the mean of each 2 x 2 block, or its top-left texel.
@@ -74,9 +74,12 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, LPCVOID da
     if (!CoreOf(device) || !data || dataSize == 0 || colorKey != 0 || sourceInfo || palette ||
         (format != D3DFMT_UNKNOWN && !IsColorFormat(format)))
         return D3DERR_INVALIDCALL;
+    D3DCAPS8 caps{};
+    device->GetDeviceCaps(&caps);
     Image image;
     std::string error;
-    if (!Decode(static_cast<const BYTE*>(data), dataSize, image, error))
+    if (!Decode(static_cast<const BYTE*>(data), dataSize, {caps.MaxTextureWidth, caps.MaxTextureHeight},
+                image, error))
     {
         Tprintf("ERROR> Can't decode texture data: %s\n", error.c_str());
         return D3DXERR_INVALIDDATA;

@@ -69,7 +69,7 @@ void ToRGBA(const BYTE* p, UINT bits, bool grey, BYTE* rgba)
 
 } // namespace
 
-bool DecodeTga(const BYTE* data, size_t size, Image& image, std::string& error)
+bool DecodeTga(const BYTE* data, size_t size, const ImageLimit& limit, Image& image, std::string& error)
 {
     Reader reader(data, size);
     BYTE header[18];
@@ -90,10 +90,8 @@ bool DecodeTga(const BYTE* data, size_t size, Image& image, std::string& error)
     const UINT kind = rle ? type - 8 : type; // 1 colour-mapped, 2 true colour, 3 grey
     if (kind < 1 || kind > 3 || type > 11)
         return error = "TGA image type " + std::to_string(type) + " is not supported", false;
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
-        return error =
-                   "TGA size " + std::to_string(width) + " x " + std::to_string(height) + " is not usable",
-               false;
+    if (!CheckImageSize("TGA", width, height, limit, error))
+        return false;
     const bool mapped = kind == 1;
     const bool grey = kind == 3;
     if ((mapped && (mapType != 1 || (bits != 8 && bits != 16) ||

@@ -41,6 +41,12 @@ public:
     bool ProtectedCall(int argCount, int resultCount);
     // The same on another state of this host, such as a coroutine.
     static bool ProtectedCall(lua_State* state, int argCount, int resultCount);
+    // Pushes field key of the value at index, as Lua reads it (metamethods included), in a protected call:
+    // a table of a script may raise from its __index. On failure nothing is pushed and false is returned.
+    bool GetField(int index, const char* key);
+    // Sets field key of the value at index to the value on top of the stack, which is popped either way, as
+    // Lua writes it (__newindex included), in a protected call; false on failure.
+    bool SetField(int index, const char* key);
 
     // Pushes the table the host keeps for object, made empty on the first push after a release.
     void PushRegistryTable(const void* object);

@@ -1,8 +1,8 @@
 #include "XMLDepth.h"
 
-#include "CF/XMLStream.h"
 #include "System/MemoryStream.h"
 #include "System/TString.h"
+#include "System/XMLReader.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -39,7 +39,7 @@ Measured Measure(const std::string& text)
     bytes.resize(bytes.size() + 5, '\0');
     TiXmlDocument document;
     document.Parse(bytes.data(), nullptr, TIXML_ENCODING_UNKNOWN);
-    return {CF::MeasureXMLDepth(bytes.data(), 100000), BuiltDepth(document)};
+    return {System::MeasureXMLDepth(bytes.data(), 100000), BuiltDepth(document)};
 }
 
 TEST(XMLDepthTest, FollowsTheParsersReading)
@@ -147,12 +147,12 @@ TEST(XMLDepthTest, DeepDocumentsAreRefusedBeforeTheParse)
         text += "</a>";
     System::MemoryStream stream(text.data(), text.size(), false);
     TiXmlDocument document;
-    EXPECT_FALSE(CF::LoadFromStream(document, stream));
+    EXPECT_FALSE(System::ReadXMLDocument(document, stream));
     EXPECT_EQ(document.FirstChild(), nullptr);
 
     const System::TString fits = text.substr(3, text.size() - 7);
     System::MemoryStream fitting(const_cast<char*>(fits.data()), fits.size(), false);
-    EXPECT_TRUE(CF::LoadFromStream(document, fitting));
+    EXPECT_TRUE(System::ReadXMLDocument(document, fitting));
     EXPECT_EQ(BuiltDepth(document), 256);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace CF
+namespace System
 {
 
 namespace
@@ -391,4 +391,4 @@ int MeasureXMLDepth(const char* text, int limit)
     return DepthScanner(limit).Measure(text);
 }
 
-} // namespace CF
+} // namespace System

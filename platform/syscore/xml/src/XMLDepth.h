@@ -4,7 +4,7 @@
 // limit checked here holds for the parse that follows.
 #pragma once
 
-namespace CF
+namespace System
 {
 
 // The deepest element nesting that parsing the zero-terminated `text` reaches, or a
@@ -12,4 +12,4 @@ namespace CF
 // terminator: the parser may step that far inside a cut UTF-8 sequence.
 int MeasureXMLDepth(const char* text, int limit);
 
-} // namespace CF
+} // namespace System

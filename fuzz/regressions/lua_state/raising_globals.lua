@@ -1,0 +1,3 @@
+tolua = nil
+setmetatable(_G, {__index = function(_, name) error('no global ' .. name) end})
+return {}

@@ -1,0 +1,1 @@
+s={} return setmetatable(s,{__index=function() error() end})
