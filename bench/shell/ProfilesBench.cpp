@@ -1,9 +1,8 @@
 // The cost of saving: four modified profiles written whole, each through the atomic write path.
+#include "System/Log.h"
 #include "Vorn/GameProfiles.h"
 #include "Vorn/GameProgress.h"
 #include "support/ProfileRig.h"
-
-#include "System/Log.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +38,8 @@ void SaveAllOfFourModifiedProfiles(benchmark::State& state)
         if (profiles.SaveAll() != Save::EC_OK)
             state.SkipWithError("the profiles were not saved");
     }
-    state.SetBytesProcessed(state.iterations() * 4 * static_cast<std::int64_t>(sizeof(Vorn::ProfileSaveData)));
+    state.SetBytesProcessed(state.iterations() * 4 *
+                            static_cast<std::int64_t>(sizeof(Vorn::ProfileSaveData)));
 }
 BENCHMARK(SaveAllOfFourModifiedProfiles)->Unit(benchmark::kMillisecond);
 

@@ -156,8 +156,11 @@ TEST_F(GameProfilesTest, CreateRenameAndCopyKeepTheirRecords)
     fresh->SetProfileName("Cleo");
     EXPECT_TRUE(BytesOf(Record(3)) == BytesOf(*fresh)) << "the new-profile defaults and the name";
 
-    m_Profiles.RenameProfile(3, "Cleopatra the Great");
+    const std::string twenty = "Cleopatra the Greats";
+    ASSERT_EQ(twenty.size(), 20u);
+    m_Profiles.RenameProfile(3, twenty);
     EXPECT_EQ(m_Profiles.GetProfileName(3), "Cleopatra t");
+    EXPECT_EQ(Record(3).m_NumCratesRespawned, 0u);
 
     Record(1).SetLevelScore(4, 7, 321);
     Record(1).SetCoin(1, 2, 99, 1);
