@@ -2,6 +2,7 @@
 #include "SaveFolders.h"
 
 #include "Save/ProfilesManagerT.h"
+#include "System/MemoryAllocator.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -217,6 +218,20 @@ TEST_F(ProfilesManagerTest, PreInitializeInstallsTheManagerUntilDestroyInst)
     EXPECT_EQ(manager.GetProfileData(0), nullptr);
     ProfilesManager::DestroyInst();
     EXPECT_EQ(ProfilesManager::Inst(), nullptr);
+}
+
+TEST_F(ProfilesManagerTest, RecordsAreAlignedBlocksOfTheLargeBlockAllocator)
+{
+    System::MemoryAllocator& large =
+        System::MemoryAllocator::GetAllocator(System::MemoryAllocator::LargeBlocks);
+    const std::size_t before = large.GetUsedMemory();
+    ProfilesManager& manager = Install<GameSizedRecord>();
+    ASSERT_EQ(manager.Initialize(), Save::EC_OK);
+    EXPECT_EQ(large.GetUsedMemory(), before + 4 * sizeof(GameSizedRecord));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(manager.GetProfileData(i)) % 32, 0u) << "profile " << i;
+    ProfilesManager::DestroyInst();
+    EXPECT_EQ(large.GetUsedMemory(), before);
 }
 
 TEST_F(ProfilesManagerTest, FourProfilesRoundTripByteExact)

@@ -1,5 +1,7 @@
 #include "System/Memory.h"
 
+#include "MemoryTracking.h"
+
 #include "System/Log.h"
 
 #include <cstdlib>
@@ -20,11 +22,15 @@ void* Thenew(std::size_t size, const char* tag, int line, std::size_t alignment,
         Tprintf("ERROR> Out of memory: %zu bytes asked by %s line %d\n", size, tag ? tag : "?", line);
         return nullptr;
     }
+    System::TrackAllocation(memory, size, tag, line);
     return memory;
 }
 
 void Thedelete(void* memory, std::size_t /*size*/)
 {
+    if (!memory)
+        return;
+    System::TrackRelease(memory);
     std::free(memory);
 }
 

@@ -1,12 +1,12 @@
 // The profiles manager over one record type.
 //
 // Record is trivially copyable (it is stored as its bytes) and offers Reset() (a new profile's state),
-// IsModified() and SetModified(bool). Records are value-initialised in 32-byte aligned memory of the
-// system allocator.
+// IsModified() and SetModified(bool). Records are value-initialised in 32-byte aligned blocks of the
+// large-block allocator (System::MemoryAllocator 1).
 #pragma once
 
 #include "Save/ProfilesManager.h"
-#include "System/Memory.h"
+#include "System/MemoryAllocator.h"
 
 #include <cstdint>
 #include <new>
@@ -27,15 +27,20 @@ public:
     ~ProfilesManagerT() override { ReleaseProfiles(); }
 
 private:
+    static System::MemoryAllocator& Allocator()
+    {
+        return System::MemoryAllocator::GetAllocator(System::MemoryAllocator::LargeBlocks);
+    }
+
     void* AllocateProfile() override
     {
-        void* memory = Thenew(sizeof(Record), "Save::ProfilesManagerT", __LINE__, 32, 0);
+        void* memory = Allocator().Allocate(sizeof(Record), 32);
         return memory ? new (memory) Record() : nullptr;
     }
     void FreeProfile(void* record) override
     {
         static_cast<Record*>(record)->~Record();
-        Thedelete(record, sizeof(Record));
+        Allocator().Free(record);
     }
     std::uint32_t GetProfileSize() const override { return sizeof(Record); }
     std::uint32_t GetFormatVersion() const override { return FormatVersion; }

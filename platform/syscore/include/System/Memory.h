@@ -1,11 +1,11 @@
 // The one allocator of every library: memory taken with Thenew in one library may be given back with
-// Thedelete in another.
+// Thedelete in another. While a System::MemoryManager exists it records every block (MemoryManager.h).
 #pragma once
 
 #include <cstddef>
 
 // Returns `size` bytes aligned to `alignment` (0 for the default of 16; otherwise a power of two), or null
-// when there is no memory. `tag` and `line` name the caller; `flags` is reserved, callers pass 0.
+// when there is no memory. `tag` (a literal) and `line` name the caller; `flags` is reserved, callers pass 0.
 void* Thenew(std::size_t size, const char* tag, int line, std::size_t alignment, unsigned flags);
 
 // Gives back memory from Thenew; null is allowed. `size` is the size asked for, or 0 when unknown.
