@@ -295,6 +295,8 @@ bool DX8RenderManager::InitDisplay(HWND window, DisplayInfo* info)
     m_ParticleBatch = new DrawBatch<DXDefaultVertices::Colored>(info->MaxNumParticlesTris * 3,
                                                                 info->MaxNumParticlesStates, 0);
     m_MaterialQueue.reserve(info->MaxAnimatedMaterials);
+    if (m_HasVertexShader)
+        CreateSkinningShaders();
     m_DisplayInfo = new DisplayInfo(*info);
     ResetDeviceStates();
     m_Device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
@@ -305,6 +307,8 @@ bool DX8RenderManager::InitDisplay(HWND window, DisplayInfo* info)
 
 void DX8RenderManager::CloseDisplay()
 {
+    if (m_HasVertexShader)
+        ReleaseSkinningShaders();
     if (m_Device)
         m_Device->Release();
     m_Device = nullptr;
