@@ -135,6 +135,11 @@ struct CountCase
     unsigned primitives;
 };
 
+void PrintTo(const CountCase& c, std::ostream* out)
+{
+    *out << c.n << " of type " << static_cast<unsigned>(c.type);
+}
+
 const CountCase kCountCases[] = {
     {PrimitiveType::PointList, 5, D3DPT_POINTLIST, 5},
     {PrimitiveType::LineList, 5, D3DPT_LINELIST, 2},

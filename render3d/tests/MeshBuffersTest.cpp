@@ -83,6 +83,11 @@ struct FormatCase
     std::vector<Copy> copies; // what each device vertex holds; every other byte stays 0
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 // Usages: 0 position, 1 blend weights, 2 blend indices, 3 normal, 5 texture coordinates, 10 colour.
 const FormatCase kFormatCases[] = {
     {"PositionNormal", {Element(0, 0), Element(12, 3)}, 24, 0x12, 24, {{0, 0, 12}, {12, 12, 12}}},

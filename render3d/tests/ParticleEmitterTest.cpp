@@ -90,6 +90,11 @@ struct PaletteCase
     std::vector<Math::Color> entries;
 };
 
+void PrintTo(const PaletteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const PaletteCase kPaletteCases[] = {
     // Entries sample the keys at (k + 0.5) / size.
     {"TwoKeysTwoEntries", {{kRed, 0.0f}, {kBlue, 1.0f}}, 2, {{0.75f, 0, 0.25f, 1}, {0.25f, 0, 0.75f, 1}}},

@@ -122,6 +122,12 @@ struct Variant
     bool projection;
 };
 
+void PrintTo(const Variant& v, std::ostream* out)
+{
+    *out << v.bones << " bones" << (v.environment ? ", environment" : "")
+         << (v.projection ? ", projection" : "");
+}
+
 std::vector<Variant> AllVariants()
 {
     std::vector<Variant> variants;

@@ -230,6 +230,11 @@ struct DamageCase
     std::function<void(const Bytes& damaged, const Bytes& sound, const LevelLayout& layout)> check;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const MeshWriter::SubMeshLayout& First(const LevelLayout& layout)
 {
     return layout.subMeshes.at(0);
