@@ -109,7 +109,10 @@ void DX8RenderManager::DrawSkinned(const DX8VertexBuffer* buffer, const DX8Primi
                                    unsigned paletteCount, const Math::Mat4* boneMatrices, unsigned boneCount,
                                    bool shadowFlag)
 {
-    if (!m_Device || !buffer || !buffer->GetVB() || boneCount == 0)
+    const bool onShaders = m_SoftwareSkinning && m_HasVertexShader;
+    // The shaders read 48 bytes a vertex: shorter vertices would be read past the buffer's end.
+    if (!m_Device || !buffer || !buffer->GetVB() || boneCount == 0 ||
+        (onShaders && buffer->GetVertexSize() < SkinningShaderVertexSize))
         return;
 
     const Math::Mat4* bones = boneMatrices;
@@ -131,7 +134,6 @@ void DX8RenderManager::DrawSkinned(const DX8VertexBuffer* buffer, const DX8Primi
         bones = m_ScaledBones.data();
     }
 
-    const bool onShaders = m_SoftwareSkinning && m_HasVertexShader;
     const bool softwareProcessing = m_SoftwareSkinning && !m_HasVertexShader;
     if (softwareProcessing)
     {

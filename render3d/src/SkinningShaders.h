@@ -21,5 +21,6 @@ std::string SkinningShaderSource(unsigned bones, bool environment, bool projecti
 // The declaration every variant is made with: stream 0 of 48-byte vertices (v0 position, v1 three
 // weights, v2 four blend indices, v3 normal, v7 texture coordinates), loading c0.
 const DWORD* SkinningShaderDeclaration();
+constexpr unsigned SkinningShaderVertexSize = 48;
 
 } // namespace New3D

@@ -461,6 +461,24 @@ TEST_F(SkinnedDrawingTest, PalettesTheDeviceCannotDrawAreSkipped)
     EXPECT_EQ(draws[1]->state->indices, m_Batches[5]->GetIB()); // the one batch left of its three
 }
 
+TEST_F(SkinnedDrawingTest, TheShadersDrawNothingOfShorterVertices)
+{
+    Open(2);
+    SetUpBones();
+    // Without texture coordinates a vertex is 40 bytes; the shaders read 48.
+    const auto buffer = Buffer({Element(0, 0), Element(12, 1), Element(28, 2), Element(32, 3)}, 44, 4);
+    ASSERT_EQ(buffer->GetVertexSize(), 40u);
+    MakeBatches(1);
+    const Palette palette(1, 1, {{0, 0}});
+    const SkinPalette* palettes[1] = {palette.Get()};
+    m_Rig.Recorder().ClearLog();
+    m_Rig.Renderer().DrawSkinned(buffer.get(), Batches(), 1, palettes, 1, m_Bones.data(), 6, false);
+    EXPECT_TRUE(Draws().empty());
+    float bone[16] = {};
+    m_Rig.Device()->GetVertexShaderConstant(44, bone, 4);
+    EXPECT_EQ(bone[0], 0.0f); // nothing was set up for the draw
+}
+
 TEST_F(SkinnedDrawingTest, AVariantThatWasNotBuiltSkipsItsDraws)
 {
     // The first variant built (one bone, no environment, no projection) fails.

@@ -226,7 +226,8 @@ public:
     // there are batches) with the matrix of each of its bones in the bone's blend slot, scaled about
     // the first bone by the additional scale. boneMatrices holds boneCount matrices. Palettes that
     // this device cannot draw are skipped: a bone past the matrices, a weight count outside 1 to 4,
-    // and on the skinning shaders a slot above 12 or a variant that could not be built.
+    // and on the skinning shaders a slot above 12 or a variant that could not be built; the skinning
+    // shaders draw nothing of vertices shorter than their 48 bytes.
     void DrawSkinned(const DX8VertexBuffer* buffer, const DX8PrimitiveBatch* const* batches,
                      unsigned batchCount, const SkinPalette* const* palettes, unsigned paletteCount,
                      const Math::Mat4* boneMatrices, unsigned boneCount, bool shadowFlag);
