@@ -274,6 +274,8 @@ bool DX8RenderManager::InitDisplay(HWND window, DisplayInfo* info)
     m_ParticleBatch = new DrawBatch<DXDefaultVertices::Colored>(info->MaxNumParticlesTris * 3,
                                                                 info->MaxNumParticlesStates, 0);
     m_MaterialQueue.reserve(info->MaxAnimatedMaterials);
+    if (m_HasVertexShader)
+        CreateSkinningShaders();
     m_DisplayInfo = new DisplayInfo(*info);
     ResetDeviceStates();
     m_Device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
@@ -284,6 +286,8 @@ bool DX8RenderManager::InitDisplay(HWND window, DisplayInfo* info)
 
 void DX8RenderManager::CloseDisplay()
 {
+    if (m_HasVertexShader)
+        ReleaseSkinningShaders();
     if (m_Device)
         m_Device->Release();
     m_Device = nullptr;

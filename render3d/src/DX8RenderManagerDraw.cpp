@@ -1,6 +1,11 @@
-// Immediate drawing of primitives from memory, once per pass of the current material.
+// Drawing once per pass of the current material: primitives and lines from memory, rigid sub-meshes
+// from their device buffers.
+#include "DrawPasses.h"
+
 #include "New3D/DX8Material.h"
+#include "New3D/DX8PrimitiveBatch.h"
 #include "New3D/DX8RenderManager.h"
+#include "New3D/DX8VertexBuffer.h"
 #include "New3D/MaterialData.h"
 #include "New3D/RenderStateConversion.h"
 
@@ -10,21 +15,11 @@
 namespace New3D
 {
 
-template <typename DrawPass>
-void DX8RenderManager::DrawPasses(std::uint32_t vertexShader, bool shadowFlag, bool unlit, DrawPass drawPass)
+void DX8RenderManager::SetWorldTransform(const Math::Mat4& world)
 {
-    // The pass count is asked again after every pass.
-    for (unsigned pass = 0; m_CurrentMaterial && m_CurrentMaterial->GetData() &&
-                            pass < static_cast<unsigned>(m_CurrentMaterial->GetNumPasses());
-         ++pass)
-    {
-        ApplyStates(vertexShader, pass, shadowFlag, false);
-        if (unlit && m_LightingEnabled)
-            m_Device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        drawPass();
-    }
-    if (unlit && m_LightingEnabled)
-        m_Device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    D3DMATRIX transform;
+    std::memcpy(transform.m, world.m, sizeof(transform.m));
+    m_Device->SetTransform(D3DTS_WORLD, &transform);
 }
 
 template <typename Vertex>
@@ -35,11 +30,7 @@ void DX8RenderManager::DrawFromMemory(PrimitiveType type, unsigned primitiveCoun
     if (!m_Device)
         return;
     if (world)
-    {
-        D3DMATRIX transform;
-        std::memcpy(transform.m, world->m, sizeof(transform.m));
-        m_Device->SetTransform(D3DTS_WORLD, &transform);
-    }
+        SetWorldTransform(*world);
     const D3DPRIMITIVETYPE deviceType = ConvertToDXPrimitiveType(type);
     const bool unlit = std::is_same<Vertex, DXDefaultVertices::Colored>::value;
     DrawPasses(Vertex::FVF, shadowFlag, unlit,
@@ -82,6 +73,61 @@ void DX8RenderManager::DrawIndexedPrimitive(PrimitiveType type, unsigned primiti
                                             bool shadowFlag)
 {
     DrawFromMemory(type, primitiveCount, vertices, vertexCount, indices, indexSize, world, shadowFlag);
+}
+
+namespace
+{
+
+// The vertex of DrawLine.
+struct LineVertex
+{
+    float x, y, z;
+    std::uint32_t color; // A8R8G8B8
+};
+
+} // namespace
+
+void DX8RenderManager::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
+                                const Math::Color& toColor, bool shadowFlag)
+{
+    if (!m_Device)
+        return;
+    const LineVertex line[2] = {{from.x, from.y, from.z, fromColor.ToARGB()},
+                                {to.x, to.y, to.z, toColor.ToARGB()}};
+    DrawPasses(D3DFVF_XYZ | D3DFVF_DIFFUSE, shadowFlag, true,
+               [&] { m_Device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(LineVertex)); });
+}
+
+void DX8RenderManager::DrawBatches(const DX8VertexBuffer& buffer, const DX8PrimitiveBatch* const* batches,
+                                   unsigned first, unsigned count)
+{
+    for (unsigned b = first; b < first + count; ++b)
+    {
+        const DX8PrimitiveBatch* batch = batches[b];
+        if (!batch->GetIB())
+            continue;
+        m_Device->SetIndices(batch->GetIB(), 0);
+        m_Device->DrawIndexedPrimitive(batch->GetNativePrimitiveType(), 0, buffer.GetVertexCount(), 0,
+                                       batch->GetPrimitiveCount());
+    }
+}
+
+void DX8RenderManager::DrawRigid(const DX8VertexBuffer* buffer, const DX8PrimitiveBatch* const* batches,
+                                 unsigned batchCount, const Math::Mat4& world, bool shadowFlag)
+{
+    if (!m_Device || !buffer || !buffer->GetVB())
+        return;
+    SetWorldTransform(world);
+    m_Device->SetStreamSource(0, buffer->GetVB(), buffer->GetVertexSize());
+    const bool unlit = (buffer->GetFlags() & DX8VertexBuffer::HasColor) != 0;
+    DrawSetUpPasses(
+        shadowFlag, unlit,
+        [&](unsigned, PassSetUp& passSetUp)
+        {
+            passSetUp.VertexShader = buffer->GetVertexType();
+            return m_BlendFactor != 0.0f;
+        },
+        [&] { DrawBatches(*buffer, batches, 0, batchCount); });
 }
 
 } // namespace New3D

@@ -165,8 +165,12 @@ bool DX8RenderManager::ResizeDisplay(unsigned width, unsigned height, bool force
     m_DisplayInfo->Height = height;
     UpdateDeviceViewport();
 
+    if (m_HasVertexShader)
+        ReleaseSkinningShaders();
     if (FAILED(m_Device->Reset(&p)))
         return false;
+    if (m_HasVertexShader)
+        CreateSkinningShaders();
 
     ResetDeviceStates();
     ApplyStates(0, 0, false, false);

@@ -31,7 +31,11 @@ namespace New3D
 {
 
 class DX8Material;
+class DX8PrimitiveBatch;
+class DX8VertexBuffer;
+class DXParticleEmitter;
 class ILoosable;
+struct SkinPalette;
 namespace InputParam
 {
 class Base;
@@ -42,6 +46,10 @@ class DX8RenderManager : public System::IManager, public System::Singleton<DX8Re
 public:
     static constexpr System::EntityId ManagerId = 0x7C6320D0;
     static constexpr unsigned NumLightSlots = 8;
+    // Skinning shader variants: 4 x (bones per vertex - 1) + 2 x environment + projection.
+    static constexpr unsigned NumSkinningShaders = 16;
+    // Blend slots the skinning shaders hold (0 to 12).
+    static constexpr unsigned NumShaderBoneSlots = 13;
 
     // The instance, made and registered with the managers registry on the first call.
     static DX8RenderManager* CreateInst() { return &CreateInstance(); }
@@ -77,6 +85,9 @@ public:
     unsigned GetMaxTextureSize() const { return 512; }
     bool HasVertexShader() const { return m_HasVertexShader; }
     bool IsSoftwareSkinning() const { return m_SoftwareSkinning; }
+    // The device handle of a skinning shader variant; 0 when it is not built (it is built only on a
+    // device with vertex shaders whose blending falls short, and could fail).
+    DWORD GetSkinningShader(unsigned variant) const;
     // Collects the particle quads of a display-list layer; exists while the display is open.
     DrawBatch<DXDefaultVertices::Colored>* GetParticleBatch() const { return m_ParticleBatch; }
 
@@ -200,6 +211,31 @@ public:
                               const DXDefaultVertices::Colored* vertices, unsigned vertexCount,
                               const void* indices, unsigned indexSize, const Math::Mat4* world,
                               bool shadowFlag);
+    // A line whose colour runs from fromColor to toColor, unlit; the world transform stays as set.
+    void DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
+                  const Math::Color& toColor, bool shadowFlag);
+
+    // ---- mesh drawing
+
+    // Draws the batches of a rigid sub-mesh's buffer with the world transform; nothing at a blend
+    // factor of exactly 0. A buffer or batch without a device buffer draws nothing.
+    void DrawRigid(const DX8VertexBuffer* buffer, const DX8PrimitiveBatch* const* batches,
+                   unsigned batchCount, const Math::Mat4& world, bool shadowFlag);
+    // Draws a skinned sub-mesh: each palette draws its share of the batches (in order, as far as
+    // there are batches) with the matrix of each of its bones in the bone's blend slot, scaled about
+    // the first bone by the additional scale. boneMatrices holds boneCount matrices. Palettes that
+    // this device cannot draw are skipped: a bone past the matrices, a weight count outside 1 to 4,
+    // and on the skinning shaders a slot above 12 or a variant that could not be built; the skinning
+    // shaders draw nothing of vertices shorter than their 48 bytes.
+    void DrawSkinned(const DX8VertexBuffer* buffer, const DX8PrimitiveBatch* const* batches,
+                     unsigned batchCount, const SkinPalette* const* palettes, unsigned paletteCount,
+                     const Math::Mat4* boneMatrices, unsigned boneCount, bool shadowFlag);
+    // Adds the emitter's live particles to the particle batch as camera-facing quads, with its
+    // material; an emitter that does not fit in the batch, or whose orientation or facing is unknown,
+    // adds nothing.
+    void DrawParticles(const DXParticleEmitter* emitter);
+    // Draws the particle batch and empties it.
+    void FinishParticlesDraw();
 
     // ---- render input parameters
 
@@ -241,9 +277,32 @@ private:
     void ApplyStates(std::uint32_t vertexShader, unsigned pass, bool shadowFlag, bool shaderPass);
     void SetBinaryState(bool& field, bool value, std::uint32_t bits);
     void SetShaderConstantColor(DWORD reg, std::uint32_t color);
-    // Runs draw once per pass of the current material, after the state application.
+    void SetWorldTransform(const Math::Mat4& world);
+
+    // How one pass of a draw reaches the device: a vertex shader handle or vertex format, and whether
+    // the pass runs on a skinning shader.
+    struct PassSetUp
+    {
+        std::uint32_t VertexShader = 0;
+        bool ShaderPass = false;
+    };
+    // Runs drawPass once per pass of the current material, asking for the pass count again after
+    // each: setUp(pass, passSetUp) fills the pass's set-up, or returns false to skip the pass; the
+    // state application follows. Unlit draws switch lighting off in each pass and back on after.
+    template <typename SetUp, typename DrawPass>
+    void DrawSetUpPasses(bool shadowFlag, bool unlit, SetUp setUp, DrawPass drawPass);
+    // The same with one vertex format for every pass.
     template <typename DrawPass>
-    void DrawPasses(std::uint32_t vertexShader, bool shadowFlag, bool unlit, DrawPass drawPass);
+    void DrawPasses(std::uint32_t vertexFormat, bool shadowFlag, bool unlit, DrawPass drawPass);
+    // Draws count batches from first, each from its own index buffer.
+    void DrawBatches(const DX8VertexBuffer& buffer, const DX8PrimitiveBatch* const* batches, unsigned first,
+                     unsigned count);
+    // Whether this device can draw the palette with boneCount bone matrices.
+    bool CanDrawPalette(const SkinPalette& palette, unsigned boneCount) const;
+    // Builds the 16 skinning shader variants, releasing any built before; a variant that fails keeps
+    // handle 0, with an ERROR line.
+    void CreateSkinningShaders();
+    void ReleaseSkinningShaders();
     template <typename Vertex>
     void DrawFromMemory(PrimitiveType type, unsigned primitiveCount, const Vertex* vertices,
                         unsigned vertexCount, const void* indices, unsigned indexSize,
@@ -290,6 +349,9 @@ private:
     bool m_FogEnabled = false;
     bool m_SoftwareSkinning = false;
     bool m_HasVertexShader = false;
+    DWORD m_SkinningShaders[NumSkinningShaders] = {};
+    // Bone matrices with the additional scale applied, reused from draw to draw.
+    System::TVector<Math::Mat4> m_ScaledBones;
     Math::Frustum m_Frustum;
     System::TVector<DX8Material*> m_MaterialQueue;
     std::uint32_t m_DirtyStates = 0;

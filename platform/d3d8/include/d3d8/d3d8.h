@@ -565,6 +565,13 @@ constexpr DWORD D3DVSDT_FLOAT4 = 3;
 constexpr DWORD D3DVSDT_D3DCOLOR = 4;
 constexpr DWORD D3DVSDT_UBYTE4 = 5;
 
+// Input registers of the fixed-function vertex components, for declarations.
+constexpr DWORD D3DVSDE_POSITION = 0;
+constexpr DWORD D3DVSDE_BLENDWEIGHT = 1;
+constexpr DWORD D3DVSDE_BLENDINDICES = 2;
+constexpr DWORD D3DVSDE_NORMAL = 3;
+constexpr DWORD D3DVSDE_TEXCOORD0 = 7;
+
 constexpr DWORD D3DVSD_STREAM(DWORD stream)
 {
     return (1u << 29) | stream;

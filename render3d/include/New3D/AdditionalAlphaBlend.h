@@ -1,0 +1,11 @@
+// The display manager's additional alpha blend: the blend factor of every sub-mesh queued without an
+// alpha of its own and of every draw-batch run, with which the game fades the 3D scene.
+#pragma once
+
+namespace New3D
+{
+
+// 1.0, the value the display manager starts from, while there is no display manager.
+float GetAdditionalAlphaBlend();
+
+} // namespace New3D

@@ -1,0 +1,250 @@
+// The renderer's mesh and particle drawing on the OpenGL device, against pixels computed from known
+// colours. These tests need an X server (Xvfb in CI): without one they are skipped, unless the test
+// command promised a screen (VORN_REQUIRE_SCREEN=1), when they fail.
+#include "ExampleLevels.h"
+
+#include "New3D/DX8Material.h"
+#include "New3D/DX8PrimitiveBatch.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/DX8VertexBuffer.h"
+#include "New3D/DXParticleEmitter.h"
+#include "New3D/MaterialData.h"
+#include "New3D/MaterialManager.h"
+#include "New3D/MeshFormat.h"
+#include "New3D/TextureManager.h"
+#include "System/ManagersManager.h"
+#include "d3d8/Backend.h"
+#include "d3d8/d3dx8.h"
+#include "support/RenderRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+using MeshWriterTest::Element;
+
+namespace
+{
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+const Rgb kClear{0, 0, 0};
+
+bool ScreenRequired()
+{
+    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
+    return required && std::strcmp(required, "1") == 0;
+}
+
+// Bytes of one vertex: the floats, then the four bytes, then the colour.
+void AppendVertex(std::vector<std::uint8_t>& out, const std::vector<float>& floats,
+                  const std::uint8_t bytes[4], std::uint32_t color)
+{
+    const std::vector<std::uint8_t> packed = MeshWriterTest::FloatBytes(floats);
+    out.insert(out.end(), packed.begin(), packed.end());
+    if (bytes)
+        out.insert(out.end(), bytes, bytes + 4);
+    const auto* c = reinterpret_cast<const std::uint8_t*>(&color);
+    out.insert(out.end(), c, c + 4);
+}
+
+class GLDrawingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        D3D8::SelectBackend(D3D8::Backend::OpenGL);
+        m_Renderer = New3D::DX8RenderManager::CreateInst();
+        // The display takes the nearest mode the screen offers.
+        New3D::DisplayInfo info;
+        bool opened = false;
+        // Xvfb now and then resets a new connection; a few tries ride over it.
+        for (int attempt = 0; std::getenv("DISPLAY") && attempt < 5 && !opened; ++attempt)
+            opened = m_Renderer->InitDisplay(D3D8::MainWindowToken(), &info);
+        if (!opened)
+        {
+            if (ScreenRequired())
+                FAIL() << "no OpenGL display can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
+            GTEST_SKIP() << "no OpenGL display can be opened: the OpenGL device needs an X server (Xvfb)";
+        }
+        m_Data.Write("unlit.mat", "<MATERIAL><PASS><CULLTYPE>none</CULLTYPE></PASS></MATERIAL>");
+        New3D::TextureManager::CreateInst();
+        New3D::MaterialManager::CreateInst();
+        New3D::MaterialManager::Inst()->LoadDefaultMaterial("unlit");
+        m_Material = New3D::MaterialManager::Inst()->QueryInlined(0);
+        ASSERT_NE(m_Material, nullptr);
+        m_Renderer->SetClearColor(Math::Color(0, 0, 0, 1));
+        m_Renderer->GetDisplayDim(&m_Width, &m_Height);
+        ASSERT_TRUE(m_Renderer->StartFrame());
+        ASSERT_TRUE(m_Renderer->ClearBackBuffer(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+        m_Renderer->SetCurrentMaterial(m_Material, 1.0f);
+    }
+
+    void TearDown() override
+    {
+        m_Batches.clear();
+        System::ManagersManager::Inst().Finalize();
+        D3D8::SelectBackend(D3D8::Backend::Recording);
+    }
+
+    IDirect3DDevice8* Device() const { return m_Renderer->GetDirect3DDevice(); }
+
+    std::unique_ptr<New3D::DX8VertexBuffer> Buffer(const std::vector<New3D::VertexElement>& elements,
+                                                   std::uint16_t stride,
+                                                   const std::vector<std::uint8_t>& source)
+    {
+        auto buffer = std::make_unique<New3D::DX8VertexBuffer>(Device());
+        EXPECT_TRUE(buffer->Init(elements.data(), static_cast<std::uint16_t>(elements.size()), stride,
+                                 static_cast<std::uint32_t>(source.size() / stride), source.data(), false));
+        return buffer;
+    }
+
+    const New3D::DX8PrimitiveBatch* Batch(const std::vector<std::uint16_t>& indices)
+    {
+        m_Batches.push_back(std::make_unique<New3D::DX8PrimitiveBatch>(Device()));
+        EXPECT_TRUE(m_Batches.back()->Init(D3DPT_TRIANGLELIST, static_cast<std::uint32_t>(indices.size() / 3),
+                                           D3DFMT_INDEX16, static_cast<std::uint32_t>(indices.size()),
+                                           indices.data(), false));
+        return m_Batches.back().get();
+    }
+
+    // The back buffer through a screenshot, read back by the texture loader.
+    void Capture()
+    {
+        m_Renderer->EndFrame();
+        const std::string path = testing::TempDir() + "render3d_gl_" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+        ASSERT_TRUE(D3D8::SaveScreenshot(Device(), path.c_str()));
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+        IDirect3DTexture8* shot = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(Device(), bytes.data(), UINT(bytes.size()),
+                                                      D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
+                                                      D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                      nullptr, nullptr, &shot),
+                  D3D_OK);
+        D3DLOCKED_RECT locked{};
+        shot->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+        m_Pixels.resize(m_Width * m_Height);
+        for (UINT y = 0; y < m_Height; ++y)
+            std::memcpy(&m_Pixels[y * m_Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
+                        m_Width * 4);
+        shot->UnlockRect(0);
+        shot->Release();
+    }
+
+    // The pixel at clip-space point (x, y).
+    void ExpectAt(float x, float y, Rgb expected)
+    {
+        const unsigned px = static_cast<unsigned>((x + 1.0f) * 0.5f * m_Width);
+        const unsigned py = static_cast<unsigned>((1.0f - y) * 0.5f * m_Height);
+        const DWORD p = m_Pixels[py * m_Width + px];
+        EXPECT_NEAR(int((p >> 16) & 0xFF), expected.r, 4) << "red at " << x << ", " << y;
+        EXPECT_NEAR(int((p >> 8) & 0xFF), expected.g, 4) << "green at " << x << ", " << y;
+        EXPECT_NEAR(int(p & 0xFF), expected.b, 4) << "blue at " << x << ", " << y;
+    }
+
+    TestSupport::LogCapture m_Log;
+    RenderTest::DataFolder m_Data;
+    New3D::DX8RenderManager* m_Renderer = nullptr;
+    std::vector<std::unique_ptr<New3D::DX8PrimitiveBatch>> m_Batches;
+    New3D::DX8Material* m_Material = nullptr;
+    unsigned m_Width = 0, m_Height = 0;
+    std::vector<DWORD> m_Pixels;
+};
+
+} // namespace
+
+// A rigid mesh of vertex colours: a red left half and a blue right half, moved by its world matrix.
+TEST_F(GLDrawingTest, RigidMeshDrawsItsVertexColours)
+{
+    const std::uint32_t red = 0xFFFF0000, blue = 0xFF0000FF;
+    std::vector<std::uint8_t> source;
+    for (auto [x, color] :
+         {std::pair{-0.6f, red}, std::pair{0.0f, red}, std::pair{0.0f, blue}, std::pair{0.6f, blue}})
+    {
+        AppendVertex(source, {x, -0.4f, 0.5f}, nullptr, color);
+        AppendVertex(source, {x, 0.4f, 0.5f}, nullptr, color);
+    }
+    const auto buffer =
+        Buffer({Element(0, New3D::VertexUsagePosition), Element(12, New3D::VertexUsageColor)}, 16, source);
+    const New3D::DX8PrimitiveBatch* batches[2] = {Batch({0, 1, 2, 2, 1, 3}), Batch({4, 5, 6, 6, 5, 7})};
+    Math::Mat4 world;
+    world.SetPosition(Math::Vec3(0.2f, 0.0f, 0.0f));
+    m_Renderer->DrawRigid(buffer.get(), batches, 2, world, false);
+    Capture();
+    ExpectAt(-0.2f, 0.0f, {255, 0, 0});
+    ExpectAt(0.5f, 0.2f, {0, 0, 255});
+    ExpectAt(-0.5f, 0.0f, kClear); // left of the moved mesh
+    ExpectAt(0.7f, 0.0f, {0, 0, 255});
+    ExpectAt(0.0f, 0.6f, kClear);
+}
+
+// A strip of two squares: the right one's vertices follow bone 1, which moves it up by 0.5.
+TEST_F(GLDrawingTest, TwoBoneStripMovedByOneBone)
+{
+    const std::uint32_t yellow = 0xFFFFFF00;
+    const std::uint8_t left[4] = {0, 0, 0, 0}, right[4] = {1, 0, 0, 0};
+    std::vector<std::uint8_t> source;
+    for (float x : {-0.6f, -0.1f})
+    {
+        AppendVertex(source, {x, -0.6f, 0.5f, 1, 0, 0, 0}, left, yellow);
+        AppendVertex(source, {x, -0.2f, 0.5f, 1, 0, 0, 0}, left, yellow);
+    }
+    for (float x : {0.1f, 0.6f})
+    {
+        AppendVertex(source, {x, -0.6f, 0.5f, 1, 0, 0, 0}, right, yellow);
+        AppendVertex(source, {x, -0.2f, 0.5f, 1, 0, 0, 0}, right, yellow);
+    }
+    const auto buffer =
+        Buffer({Element(0, New3D::VertexUsagePosition), Element(12, New3D::VertexUsageBlendWeights),
+                Element(28, New3D::VertexUsageBlendIndices), Element(32, New3D::VertexUsageColor)},
+               36, source);
+    ASSERT_TRUE(buffer->IsSkinnedFVF());
+    ASSERT_FALSE(m_Renderer->IsSoftwareSkinning());
+    const New3D::DX8PrimitiveBatch* batches[1] = {Batch({0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7})};
+    std::vector<std::uint32_t> palette = {1, 2, 1, 0, 0, 1, 1}; // 1 batch, 2 entries, 1 bone a vertex
+    const New3D::SkinPalette* palettes[1] = {reinterpret_cast<const New3D::SkinPalette*>(palette.data())};
+    Math::Mat4 bones[2];
+    bones[1].SetPosition(Math::Vec3(0.0f, 0.5f, 0.0f));
+    m_Renderer->DrawSkinned(buffer.get(), batches, 1, palettes, 1, bones, 2, false);
+    Capture();
+    ExpectAt(-0.35f, -0.4f, {255, 255, 0}); // the left square stays
+    ExpectAt(-0.35f, 0.1f, kClear);
+    ExpectAt(0.35f, -0.4f, kClear); // the right square moved up
+    ExpectAt(0.35f, 0.1f, {255, 255, 0});
+}
+
+// One screen-aligned particle, coloured from its palette and drawn with the particle batch.
+TEST_F(GLDrawingTest, ParticleQuad)
+{
+    New3D::ParticleEmitterProperties properties;
+    properties.maxParticles = 1;
+    properties.materialName = "unlit";
+    properties.colorScale = {{Math::Color(0, 1, 1, 1), 0.0f}, {Math::Color(1, 0, 1, 1), 1.0f}};
+    properties.paletteSize = 2;
+    New3D::DXParticleEmitter emitter(nullptr, nullptr, properties);
+    New3D::DXParticleEmitter::Particle* particle = emitter.GetParticlesBuffer().PushBack();
+    ASSERT_NE(particle, nullptr);
+    *particle = New3D::DXParticleEmitter::Particle{};
+    particle->position = Math::Vec3(0.5f, -0.5f, 0.5f);
+    particle->size = Math::Vec2(0.2f, 0.1f);
+    particle->age = 0.75f; // the second entry: a quarter cyan, three quarters magenta
+    m_Renderer->DrawParticles(&emitter);
+    m_Renderer->FinishParticlesDraw();
+    Capture();
+    ExpectAt(0.5f, -0.5f, {191, 64, 255});
+    ExpectAt(0.65f, -0.5f, {191, 64, 255});
+    ExpectAt(0.75f, -0.5f, kClear);
+    ExpectAt(0.5f, -0.35f, kClear);
+}

@@ -1,0 +1,50 @@
+#include "MeshWriter/MeshWriter.h"
+
+#include "LevelWriter.h"
+
+#include "System/Failure.h"
+#include "System/FileAccessor.h"
+#include "System/IDataStream.h"
+
+namespace MeshWriter
+{
+
+std::size_t LevelLayout::ChunkOffset(System::FourCC tag) const
+{
+    for (const Chunk& chunk : chunks)
+    {
+        if (chunk.tag == tag)
+            return chunk.offset;
+    }
+    VORN_ASSERT(!"the level has a chunk of that tag");
+    return 0;
+}
+
+LevelLayout AppendLevel(std::vector<std::uint8_t>& out, const LevelDesc& level)
+{
+    return AppendLevel(out, level, ChunkSequence{});
+}
+
+std::vector<std::uint8_t> WriteLevel(const LevelDesc& level)
+{
+    std::vector<std::uint8_t> out;
+    AppendLevel(out, level);
+    return out;
+}
+
+bool WriteLodSet(const System::TString& name, const std::vector<LevelDesc>& levels)
+{
+    System::FileAccessor* files = System::FileAccessor::Inst();
+    if (!files)
+        return false;
+    for (unsigned level = 0; level < levels.size(); ++level)
+    {
+        const std::vector<std::uint8_t> bytes = WriteLevel(levels[level]);
+        if (!files->WriteAtomically(New3D::MeshFileName(name, level), [&](System::IDataStream& stream)
+                                    { return stream.Write(bytes.data(), bytes.size()) == bytes.size(); }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace MeshWriter
