@@ -130,7 +130,8 @@ System::EntityId TextureManager::CreateTexture(const System::TString& requested,
         return 0;
     }
     auto texture = std::make_unique<DX8Texture>();
-    const System::EntityId id = texture->CreateFromPixels(width, height, argb) ? m_Slots.Add(texture.get()) : 0;
+    const System::EntityId id =
+        texture->CreateFromPixels(width, height, argb) ? m_Slots.Add(texture.get()) : 0;
     if (!id)
     {
         Tprintf("ERROR> Couldn't make the %u x %u texture '%s'\n", width, height, name.c_str());

@@ -266,8 +266,9 @@ TEST_F(TextureManagerTest, TextureFromPixelsKeepsItsTexelsThroughAReset)
     ASSERT_EQ(texture->GetNativeData()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     const auto* row = static_cast<const std::uint32_t*>(locked.pBits);
     EXPECT_EQ(row[2], 0x00000003u);
-    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(locked.pBits) + locked.Pitch)[0],
-              0xFF000004u);
+    EXPECT_EQ(
+        reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(locked.pBits) + locked.Pitch)[0],
+        0xFF000004u);
     texture->GetNativeData()->UnlockRect(0);
 
     // One instance is the caller's; the texture goes with it.

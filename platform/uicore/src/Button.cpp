@@ -13,12 +13,14 @@ void Button::Describe(CF::ClassBuilder<Button>& c)
 {
     c.Property<CF::PRT_Int>("ToggleState", &Button::GetToggleState, &Button::SetToggleState);
     c.Property<CF::PRT_Int>("ToggleSwitch", &Button::GetToggleSwitch, &Button::SetToggleSwitch);
-    c.Property<CF::PRT_Vec2>("SecondRectPosition", &Button::GetSecondRectPosition, &Button::SetSecondRectPosition);
+    c.Property<CF::PRT_Vec2>("SecondRectPosition", &Button::GetSecondRectPosition,
+                             &Button::SetSecondRectPosition);
     c.Property<CF::PRT_Vec2>("SecondRectSize", &Button::GetSecondRectSize, &Button::SetSecondRectSize);
     c.Property<CF::PRT_ManagedPtr>("NormalMaterial2", &Button::GetNormalMaterial, &Button::SetNormalMaterial);
     c.Property<CF::PRT_ManagedPtr>("HoverMaterial2", &Button::GetHoverMaterial, &Button::SetHoverMaterial);
     c.Property<CF::PRT_ManagedPtr>("PressMaterial2", &Button::GetPressMaterial, &Button::SetPressMaterial);
-    c.Property<CF::PRT_ManagedPtr>("DisableMaterial2", &Button::GetDisableMaterial, &Button::SetDisableMaterial);
+    c.Property<CF::PRT_ManagedPtr>("DisableMaterial2", &Button::GetDisableMaterial,
+                                   &Button::SetDisableMaterial);
 }
 
 void Button::SetSecondRectPosition(const Math::Vec2& position)

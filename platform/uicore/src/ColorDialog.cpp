@@ -21,7 +21,8 @@ ColorDialog::ColorDialog(CHOOSECOLORA& record)
     for (int i = 0; i < 3; ++i)
     {
         const float y = 0.42f + 0.13f * static_cast<float>(i);
-        m_Window.Add<Widget>(window, System::TString(names[i]) + "Label", {{0.05f, y}, {0.25f, 0.1f}}, names[i]);
+        m_Window.Add<Widget>(window, System::TString(names[i]) + "Label", {{0.05f, y}, {0.25f, 0.1f}},
+                             names[i]);
         Slider* slider = m_Window.Add<Slider>(window, names[i], {{0.32f, y + 0.02f}, {0.63f, 0.06f}}, "");
         if (!slider)
             continue;
@@ -48,7 +49,8 @@ bool ColorDialog::OnSlider(Widget*, Msg::Message*, void*)
 {
     const COLORREF color = Chosen();
     if (m_Preview)
-        m_Preview->SetColor(Math::Color(GetRValue(color) / 255.0f, GetGValue(color) / 255.0f, GetBValue(color) / 255.0f));
+        m_Preview->SetColor(
+            Math::Color(GetRValue(color) / 255.0f, GetGValue(color) / 255.0f, GetBValue(color) / 255.0f));
     return true;
 }
 

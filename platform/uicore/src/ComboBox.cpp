@@ -1,8 +1,7 @@
 #include "UI/ComboBox.h"
 
-#include "UI/WidgetManager.h"
-
 #include "Msg/Message.h"
+#include "UI/WidgetManager.h"
 
 #include <algorithm>
 
@@ -23,7 +22,8 @@ ComboBox::~ComboBox()
 
 void ComboBox::AddNewChoice(int id, const System::TString& text, int position)
 {
-    auto found = std::find_if(m_Choices.begin(), m_Choices.end(), [id](const Choice& choice) { return choice.Id == id; });
+    auto found = std::find_if(m_Choices.begin(), m_Choices.end(),
+                              [id](const Choice& choice) { return choice.Id == id; });
     if (found != m_Choices.end())
     {
         found->Widget->Destruct(true);

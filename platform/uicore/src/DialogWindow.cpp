@@ -1,10 +1,9 @@
 #include "DialogWindow.h"
 
+#include "System/Log.h"
 #include "UI/Button.h"
 #include "UI/WidgetManager.h"
 #include "UI/Window.h"
-
-#include "System/Log.h"
 
 namespace UI
 {
@@ -59,8 +58,8 @@ void DialogWindow::AddAnswerButtons(float y, const WidgetDelegate& onOk)
     if (Button* ok = Add<Button>(*m_Window, "OK", {{0.52f, y}, {0.2f, 0.07f}}, "OK"))
     {
         ok->SetColor(grey);
-        ok->RegisterEvent(PointerUnClickEvent, onOk.IsEmpty() ? WidgetDelegate(this, &DialogWindow::OnOk) : onOk,
-                          nullptr);
+        ok->RegisterEvent(PointerUnClickEvent,
+                          onOk.IsEmpty() ? WidgetDelegate(this, &DialogWindow::OnOk) : onOk, nullptr);
     }
     if (Button* cancel = Add<Button>(*m_Window, "Cancel", {{0.76f, y}, {0.22f, 0.07f}}, "Cancel"))
     {

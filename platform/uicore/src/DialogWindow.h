@@ -26,8 +26,8 @@ public:
     // False while the window could not be added.
     bool IsOpen() const { return m_Window != nullptr; }
 
-    // A new widget of class T made by code, named, placed in `parent` (fractions of it), its text untranslated,
-    // laid out and added; null when it cannot be added.
+    // A new widget of class T made by code, named, placed in `parent` (fractions of it), its text
+    // untranslated, laid out and added; null when it cannot be added.
     template <typename T>
     T* Add(Widget& parent, const System::TString& name, const Rect& place, const System::TString& text)
     {

@@ -109,8 +109,9 @@ void DrawerUI::Draw()
         {
             const auto quads = static_cast<unsigned>(last - first);
             renderer->SetCurrentMaterial(material, 1.0f);
-            renderer->DrawIndexedPrimitive(New3D::PrimitiveType::TriangleList, quads * 2, &m_Vertices[first * 4],
-                                           quads * 4, m_Indices.data(), 2, &Math::Mat4::Identity, false);
+            renderer->DrawIndexedPrimitive(New3D::PrimitiveType::TriangleList, quads * 2,
+                                           &m_Vertices[first * 4], quads * 4, m_Indices.data(), 2,
+                                           &Math::Mat4::Identity, false);
         }
         first = last;
     }

@@ -1,9 +1,8 @@
 #include "UI/EditBox.h"
 
-#include "UI/WidgetManager.h"
-
 #include "Font/Utf8.h"
 #include "Msg/Message.h"
+#include "UI/WidgetManager.h"
 
 namespace UI
 {

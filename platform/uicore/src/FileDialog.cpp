@@ -1,13 +1,12 @@
 #include "FileDialog.h"
 
+#include "Msg/Message.h"
+#include "System/FileAccessor.h"
 #include "UI/Button.h"
 #include "UI/ComboBox.h"
 #include "UI/EditBox.h"
 #include "UI/ScrollText.h"
 #include "UI/WidgetManager.h"
-
-#include "Msg/Message.h"
-#include "System/FileAccessor.h"
 
 #include <algorithm>
 #include <set>
@@ -47,9 +46,11 @@ bool MatchesPatterns(const System::TString& name, const System::TString& pattern
 } // namespace
 
 FileDialog::FileDialog(OPENFILENAMEA& record, bool save)
-    : m_Record(record), m_Save(save),
-      m_Window("FileDialog", !record.Title.empty() ? record.Title : save ? "Save" : "Open",
-               {{0.2f, 0.15f}, {0.6f, 0.7f}})
+    : m_Record(record), m_Save(save), m_Window("FileDialog",
+                                               !record.Title.empty() ? record.Title
+                                               : save                ? "Save"
+                                                                     : "Open",
+                                               {{0.2f, 0.15f}, {0.6f, 0.7f}})
 {
     if (!m_Window.IsOpen())
         return;
@@ -69,8 +70,11 @@ FileDialog::FileDialog(OPENFILENAMEA& record, bool save)
     {
         m_Filters->SetColor(Math::Color(0.45f, 0.45f, 0.5f, 1.0f));
         for (size_t i = 0; i < record.Filters.size(); ++i)
-            m_Filters->AddNewChoice(static_cast<int>(i + 1), record.Filters[i].Description, static_cast<int>(i));
-        m_Filter = record.nFilterIndex >= 1 && record.nFilterIndex <= record.Filters.size() ? record.nFilterIndex : 1;
+            m_Filters->AddNewChoice(static_cast<int>(i + 1), record.Filters[i].Description,
+                                    static_cast<int>(i));
+        m_Filter = record.nFilterIndex >= 1 && record.nFilterIndex <= record.Filters.size()
+                       ? record.nFilterIndex
+                       : 1;
         if (!record.Filters.empty())
         {
             m_Filters->SetText(record.Filters[m_Filter - 1].Description);
@@ -115,20 +119,29 @@ void FileDialog::ShowFolder(const System::TString& folder)
         else if (Matches(relative))
             files.insert(relative);
     }
-    System::TVector<System::TString> entries;
+    // Folders are named without their "/" (names make paths) and marked by their user word.
+    struct Entry
+    {
+        System::TString Name;
+        bool Folder;
+    };
+    System::TVector<Entry> entries;
     // A mount's own folder ("@") has no parent.
     if (folder.find('/') != System::TString::npos)
-        entries.push_back("..");
+        entries.push_back({"..", true});
     for (const System::TString& name : folders)
-        entries.push_back(name + "/");
-    entries.insert(entries.end(), files.begin(), files.end());
+        entries.push_back({name, true});
+    for (const System::TString& name : files)
+        entries.push_back({name, false});
     for (size_t i = 0; i < entries.size(); ++i)
     {
-        Button* entry = m_Window.Add<Button>(*m_List, entries[i],
-                                             {{0.01f, EntryHeight * static_cast<float>(i)}, {0.9f, EntryHeight}},
-                                             entries[i]);
+        const Entry& shown = entries[i];
+        Button* entry = m_Window.Add<Button>(
+            *m_List, shown.Name, {{0.01f, EntryHeight * static_cast<float>(i)}, {0.9f, EntryHeight}},
+            shown.Folder && shown.Name != ".." ? System::TString(shown.Name + "/") : shown.Name);
         if (!entry)
             continue;
+        entry->SetUserData(shown.Folder ? this : nullptr);
         entry->SetColor(Math::Color(0.2f, 0.2f, 0.25f, 1.0f));
         entry->SetTextColor2(Math::Color(1.0f, 0.85f, 0.3f, 1.0f));
         entry->RegisterEvent(PointerUnClickEvent, WidgetDelegate(this, &FileDialog::OnEntry), nullptr);
@@ -139,10 +152,10 @@ void FileDialog::ShowFolder(const System::TString& folder)
 bool FileDialog::OnEntry(Widget* widget, Msg::Message*, void*)
 {
     const System::TString name = widget->GetName();
-    if (name == "..")
+    if (name == ".." && widget->GetUserData())
         ShowFolder(m_Folder.substr(0, m_Folder.rfind('/')));
-    else if (!name.empty() && name.back() == '/')
-        ShowFolder(m_Folder + "/" + name.substr(0, name.size() - 1));
+    else if (widget->GetUserData())
+        ShowFolder(m_Folder + "/" + name);
     else if (m_Name)
     {
         m_Name->SetText(name);

@@ -3,9 +3,8 @@
 #include "ColorDialog.h"
 #include "FileDialog.h"
 
-#include "UI/WidgetManager.h"
-
 #include "System/Log.h"
+#include "UI/WidgetManager.h"
 
 namespace UI
 {
@@ -21,8 +20,9 @@ bool GameDialogs::Run(const bool& answered, const char* what)
     WidgetManager* manager = WidgetManager::Inst();
     if (!manager || !m_Pump)
     {
-        Tprintf("WARNING> The %s dialog cannot run without the interface and an input pump: it is cancelled\n",
-                what);
+        Tprintf(
+            "WARNING> The %s dialog cannot run without the interface and an input pump: it is cancelled\n",
+            what);
         return false;
     }
     while (!answered)
@@ -40,8 +40,8 @@ bool GameDialogs::Run(const bool& answered, const char* what)
 bool GameDialogs::ShowFileDialog(OPENFILENAMEA& dialog, bool save)
 {
     FileDialog fileDialog(dialog, save);
-    return fileDialog.GetWindow().IsOpen() && Run(fileDialog.GetWindow().AnsweredFlag(), save ? "save" : "open") &&
-           fileDialog.Finish();
+    return fileDialog.GetWindow().IsOpen() &&
+           Run(fileDialog.GetWindow().AnsweredFlag(), save ? "save" : "open") && fileDialog.Finish();
 }
 
 bool GameDialogs::ShowColorDialog(CHOOSECOLORA& dialog)

@@ -27,7 +27,8 @@ void Pointer::SetPixelPosition(const Math::Vec2& pixel)
 {
     m_Pixel = pixel;
     const Math::Vec2 screen = GetScreenPixels();
-    SetPosition(Math::Vec2(screen.x > 0.0f ? pixel.x / screen.x : 0.0f, screen.y > 0.0f ? pixel.y / screen.y : 0.0f));
+    SetPosition(
+        Math::Vec2(screen.x > 0.0f ? pixel.x / screen.x : 0.0f, screen.y > 0.0f ? pixel.y / screen.y : 0.0f));
 }
 
 void Pointer::SetButtonDown(int button, bool down)

@@ -1,9 +1,8 @@
 #include "UI/ScrollText.h"
 
+#include "Font/Font.h"
 #include "UI/DrawerUI.h"
 #include "UI/WidgetManager.h"
-
-#include "Font/Font.h"
 
 #include <algorithm>
 
@@ -48,15 +47,18 @@ Math::Vec2 ScrollText::GetContentOrigin() const
 {
     const Rect& rect = GetScreenRect();
     const float shift = m_SliderPosition * GetOverflow();
-    return rect.Min - (m_Horizontal ? Math::Vec2(shift * rect.Size.x, 0.0f) : Math::Vec2(0.0f, shift * rect.Size.y));
+    return rect.Min -
+           (m_Horizontal ? Math::Vec2(shift * rect.Size.x, 0.0f) : Math::Vec2(0.0f, shift * rect.Size.y));
 }
 
 Rect ScrollText::GetBarPixels() const
 {
     const Rect pixels = GetPixelRect();
     if (m_Horizontal)
-        return {{pixels.Min.x, pixels.Max().y - pixels.Size.y * BarThickness}, {pixels.Size.x, pixels.Size.y * BarThickness}};
-    return {{pixels.Max().x - pixels.Size.x * BarThickness, pixels.Min.y}, {pixels.Size.x * BarThickness, pixels.Size.y}};
+        return {{pixels.Min.x, pixels.Max().y - pixels.Size.y * BarThickness},
+                {pixels.Size.x, pixels.Size.y * BarThickness}};
+    return {{pixels.Max().x - pixels.Size.x * BarThickness, pixels.Min.y},
+            {pixels.Size.x * BarThickness, pixels.Size.y}};
 }
 
 void ScrollText::DrawSelf(DrawerUI& drawer)
@@ -103,7 +105,8 @@ void ScrollText::OnPointerHeld(const Math::Vec2& pixel)
 void ScrollText::MoveBarTo(const Math::Vec2& pixel)
 {
     const Rect bar = GetBarPixels();
-    const float along = m_Horizontal ? (pixel.x - bar.Min.x) / bar.Size.x : (pixel.y - bar.Min.y) / bar.Size.y;
+    const float along =
+        m_Horizontal ? (pixel.x - bar.Min.x) / bar.Size.x : (pixel.y - bar.Min.y) / bar.Size.y;
     SetSliderPosition(along);
 }
 

@@ -33,7 +33,8 @@ void Slider::DrawSelf(DrawerUI& drawer)
     const Rect track = GetPixelRect();
     DrawFill(drawer, track, GetColor());
     const float knob = std::min(track.Size.y, track.Size.x);
-    DrawFill(drawer, {{track.Min.x + m_SliderPosition * (track.Size.x - knob), track.Min.y}, {knob, track.Size.y}},
+    DrawFill(drawer,
+             {{track.Min.x + m_SliderPosition * (track.Size.x - knob), track.Min.y}, {knob, track.Size.y}},
              m_KnobColor);
     Widget::DrawSelf(drawer);
 }
@@ -48,7 +49,8 @@ void Slider::OnPointerHeld(const Math::Vec2& pixel)
     const Rect track = GetPixelRect();
     const float knob = std::min(track.Size.y, track.Size.x);
     const float travel = track.Size.x - knob;
-    const float position = travel > 0.0f ? std::clamp((pixel.x - track.Min.x - knob / 2) / travel, 0.0f, 1.0f) : 0.0f;
+    const float position =
+        travel > 0.0f ? std::clamp((pixel.x - track.Min.x - knob / 2) / travel, 0.0f, 1.0f) : 0.0f;
     if (position == m_SliderPosition)
         return;
     m_SliderPosition = position;

@@ -1,8 +1,5 @@
 #include "UI/Widget.h"
 
-#include "UI/DrawerUI.h"
-#include "UI/WidgetManager.h"
-
 #include "Font/Font.h"
 #include "Font/FontManager.h"
 #include "Localization/LocaleManager.h"
@@ -10,6 +7,8 @@
 #include "Scripting/ScriptingManager.h"
 #include "Scripting/ToluaLastState.h"
 #include "System/Log.h"
+#include "UI/DrawerUI.h"
+#include "UI/WidgetManager.h"
 
 #include <lua.hpp>
 
@@ -31,7 +30,8 @@ void Widget::Describe(CF::ClassBuilder<Widget>& c)
     c.Property<CF::PRT_Bool>("TranslateText", &Widget::GetTranslateText, &Widget::SetTranslateText, true);
     c.Property<CF::PRT_Bool>("Display", &Widget::GetDisplay, &Widget::SetDisplay, true);
     c.Property<CF::PRT_String>("Font", &Widget::GetFont, &Widget::SetFont);
-    c.Property<CF::PRT_Vec2>("TextScale", &Widget::GetTextScale, &Widget::SetTextScale, Math::Vec2(1.0f, 1.0f));
+    c.Property<CF::PRT_Vec2>("TextScale", &Widget::GetTextScale, &Widget::SetTextScale,
+                             Math::Vec2(1.0f, 1.0f));
     c.Property<CF::PRT_Color>("TextColor", &Widget::GetTextColor, &Widget::SetTextColor, white);
     c.Property<CF::PRT_Color>("TextColor2", &Widget::GetTextColor2, &Widget::SetTextColor2, white);
     c.Property<CF::PRT_Color>("Color", &Widget::GetColor, &Widget::SetColor, white);

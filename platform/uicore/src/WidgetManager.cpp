@@ -1,9 +1,5 @@
 #include "UI/WidgetManager.h"
 
-#include "UI/Button.h"
-#include "UI/ComboBox.h"
-#include "UI/LoadStatics.h"
-
 #include "CF/XMLLoader.h"
 #include "Font/PixelMaterial.h"
 #include "Input/InputManager.h"
@@ -13,6 +9,9 @@
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
+#include "UI/Button.h"
+#include "UI/ComboBox.h"
+#include "UI/LoadStatics.h"
 
 #include <algorithm>
 #include <memory>
@@ -69,7 +68,8 @@ WidgetManager::WidgetManager()
 
 WidgetManager::~WidgetManager()
 {
-    if (m_Keyboard && Input::InputManager::IsAlive() && &Input::InputManager::Inst().GetKeyboard() == m_Keyboard)
+    if (m_Keyboard && Input::InputManager::IsAlive() &&
+        &Input::InputManager::Inst().GetKeyboard() == m_Keyboard)
         m_Keyboard->RemoveListener(this);
     // Added widgets are their makers'; only those made by code go with the tree.
     const System::TVector<Widget*> added = m_Added;
@@ -101,7 +101,8 @@ bool WidgetManager::LoadXml(const System::TString& file, Widget** root)
     if (root)
         *root = nullptr;
     System::FileAccessor* files = System::FileAccessor::Inst();
-    std::unique_ptr<System::IDataStream> stream(files ? files->Open(file, System::FileAccessor::Read) : nullptr);
+    std::unique_ptr<System::IDataStream> stream(files ? files->Open(file, System::FileAccessor::Read)
+                                                      : nullptr);
     if (!stream)
     {
         Tprintf("ERROR> Layout '%s' not found\n", file.c_str());
@@ -144,8 +145,8 @@ bool WidgetManager::LoadXml(const System::TString& file, Widget** root)
         }
         else
         {
-            Tprintf("ERROR> Layout '%s': an object of class '%s' is no widget and is left out\n", file.c_str(),
-                    CF::ClassFactory::Inst().GetClassNameFromId(object->GetClassId()));
+            Tprintf("ERROR> Layout '%s': an object of class '%s' is no widget and is left out\n",
+                    file.c_str(), CF::ClassFactory::Inst().GetClassNameFromId(object->GetClassId()));
             object->Destruct(true);
         }
     }
@@ -355,7 +356,8 @@ void WidgetManager::ProcessCharacterInput(unsigned codePoint, bool keyDown)
 void WidgetManager::ReadMouse(Pointer& pointer) const
 {
     Input::MouseState state;
-    const bool read = Input::InputManager::IsAlive() && Input::InputManager::Inst().GetMouse().GetPointerState(state);
+    const bool read =
+        Input::InputManager::IsAlive() && Input::InputManager::Inst().GetMouse().GetPointerState(state);
     pointer.SetActive(read);
     if (!read)
         return;
@@ -481,7 +483,8 @@ void WidgetManager::Release(int index)
         m_Height == 0)
         return;
     const Math::Vec2 pixel = m_Pointers[index]->GetPixelPosition();
-    if (!pressed->HitTest(Math::Vec2(pixel.x / static_cast<float>(m_Width), pixel.y / static_cast<float>(m_Height))))
+    if (!pressed->HitTest(
+            Math::Vec2(pixel.x / static_cast<float>(m_Width), pixel.y / static_cast<float>(m_Height))))
         return;
     Msg::Message message;
     message.SetIntData(index);
@@ -492,8 +495,9 @@ void WidgetManager::Release(int index)
 void WidgetManager::PlayClickSound(const Widget& widget)
 {
     const System::TString& own = widget.GetClickSound();
-    const System::TString& sound =
-        !own.empty() ? own : dynamic_cast<const Button*>(&widget) ? m_DefaultClickSound : own;
+    const System::TString& sound = !own.empty()                           ? own
+                                   : dynamic_cast<const Button*>(&widget) ? m_DefaultClickSound
+                                                                          : own;
     if (!sound.empty() && m_SoundCallback)
         m_SoundCallback(sound);
 }

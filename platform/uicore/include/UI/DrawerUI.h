@@ -9,12 +9,11 @@
 // screen as high as the reference height.
 #pragma once
 
-#include "UI/Rect.h"
-
 #include "Font/Font.h"
 #include "New3D/DXDefaultVertices.h"
 #include "System/EntityId.h"
 #include "System/TVector.h"
+#include "UI/Rect.h"
 
 #include <cstdint>
 

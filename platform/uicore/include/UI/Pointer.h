@@ -41,7 +41,6 @@ public:
     bool IsButtonDown(int button) const { return button >= 0 && button < 2 && m_Buttons[button]; }
     void SetButtonDown(int button, bool down);
 
-
 protected:
     void DrawSelf(DrawerUI& drawer) override;
 

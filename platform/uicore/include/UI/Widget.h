@@ -12,15 +12,14 @@
 // ScreenRectDirty. Init does all of them.
 #pragma once
 
-#include "UI/Rect.h"
-#include "UI/WidgetEvents.h"
-
 #include "CF/ArrayProperty.h"
 #include "CF/ReflectedClass.h"
 #include "Math/Color.h"
 #include "Math/Vec2.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+#include "UI/Rect.h"
+#include "UI/WidgetEvents.h"
 
 #include <cstdint>
 
@@ -190,7 +189,8 @@ protected:
     // Fills the pixel rectangle with the colour.
     void DrawFill(DrawerUI& drawer, const Rect& pixels, const Math::Color& color) const;
     // The image over the pixel rectangle, tinted by the colour; false when the image is empty.
-    bool DrawImage(DrawerUI& drawer, const Rect& pixels, System::EntityId material, const Math::Color& color) const;
+    bool DrawImage(DrawerUI& drawer, const Rect& pixels, System::EntityId material,
+                   const Math::Color& color) const;
     // The text lines, centred in the pixel rectangle or from its top-left corner.
     void DrawText(DrawerUI& drawer, const Rect& pixels, bool centred) const;
     // The rectangle the text lies in, in pixels: the widget's own.

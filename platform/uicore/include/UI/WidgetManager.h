@@ -13,16 +13,15 @@
 // go to the root as "OnKeyPress" (to no one while a modal window is open).
 #pragma once
 
-#include "UI/DrawerUI.h"
-#include "UI/Pointer.h"
-#include "UI/Widget.h"
-
 #include "Input/IKeyboard.h"
 #include "Math/Mat4.h"
 #include "System/IManager.h"
 #include "System/Singleton.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+#include "UI/DrawerUI.h"
+#include "UI/Pointer.h"
+#include "UI/Widget.h"
 
 #include <functional>
 
@@ -36,7 +35,9 @@ namespace UI
 
 class ComboBox;
 
-class WidgetManager : public System::IManager, public Input::IKeyListener, public System::Singleton<WidgetManager>
+class WidgetManager : public System::IManager,
+                      public Input::IKeyListener,
+                      public System::Singleton<WidgetManager>
 {
 public:
     static constexpr System::EntityId ManagerId = 0x5C7A1F01;
@@ -194,4 +195,3 @@ private:
 };
 
 } // namespace UI
-

@@ -3,9 +3,8 @@
 // lists draw it, the window draws as a plain window.
 #pragma once
 
-#include "UI/Window.h"
-
 #include "Entities/SceneEntity.h"
+#include "UI/Window.h"
 
 namespace UI
 {
