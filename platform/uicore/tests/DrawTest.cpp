@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -214,6 +215,56 @@ TEST_F(DrawTest, ButtonImagesFollowItsState)
         EXPECT_EQ(m_Rig.Drawer().GetMaterials()[1], row.shown) << row.what;
         m_Rig.Drawer().Reset();
     }
+}
+
+// A 2 x 2 TGA of one colour, rows top first.
+std::string Tga(std::uint32_t argb)
+{
+    std::string file(18, '\0');
+    file[2] = 2;
+    file[12] = 2;
+    file[14] = 2;
+    file[16] = 32;
+    file[17] = 0x28;
+    for (int texel = 0; texel < 4; ++texel)
+        for (int shift : {0, 8, 16, 24})
+            file += static_cast<char>((argb >> shift) & 0xFF);
+    return file;
+}
+
+TEST_F(DrawTest, MaterialsByNameDressButtonsAndPointers)
+{
+    m_Rig.Write("ui/normal.tga", Tga(0xFF808080));
+    m_Rig.Write("ui/arrow.tga", Tga(0xFFFFFFFF));
+    UI::Widget* menu = m_Rig.LoadLayout("menu.layout", kMenu);
+    auto* play = static_cast<UI::Button*>(menu->GetChildren()[0]);
+    EXPECT_TRUE(play->SetProperty("NormalMaterial2", "ui/normal"));
+    ASSERT_NE(play->GetNormalMaterial().GetId(), 0u);
+    EXPECT_NE(play->GetNormalMaterial().Get(), nullptr);
+
+    UI::Pointer& pointer = *m_Rig.UI().GetPointer(0);
+    pointer.SetSize(Math::Vec2(0.02f, 0.03f));
+    EXPECT_TRUE(pointer.SetProperty("Image2", "ui/arrow"));
+    pointer.SetActivePointerImage(2);
+    pointer.SetOpacity(0.5f);
+    m_Rig.Step({Input::InputEvent::Move(100, 50)});
+    m_Rig.UI().Draw();
+    const auto& materials = m_Rig.Drawer().GetMaterials();
+    ASSERT_FALSE(materials.empty());
+    EXPECT_EQ(std::count(materials.begin(), materials.end(), play->GetNormalMaterial().GetId()), 1);
+    // The pointer last, its corner at its position, at half opacity.
+    EXPECT_EQ(materials.back(), pointer.GetImage(2).GetId());
+    const auto& corner = m_Rig.Drawer().GetVertices()[m_Rig.Drawer().GetVertices().size() - 4];
+    EXPECT_FLOAT_EQ(corner.x, 100.0f);
+    EXPECT_FLOAT_EQ(corner.y, 50.0f);
+    EXPECT_EQ(corner.color >> 24, 127u);
+    m_Rig.Drawer().Reset();
+
+    // Hidden, or inactive, a pointer is not drawn.
+    m_Rig.UI().ShowPointer(0, false);
+    m_Rig.UI().Draw();
+    EXPECT_NE(m_Rig.Drawer().GetMaterials().back(), pointer.GetImage(2).GetId());
+    m_Rig.Drawer().Reset();
 }
 
 } // namespace

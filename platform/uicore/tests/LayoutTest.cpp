@@ -2,6 +2,8 @@
 #include "CF/TemplateFactory.h"
 #include "Font/Font3D.h"
 #include "UI/Button.h"
+#include "UI/Pointer.h"
+#include "UI/Window3D.h"
 #include "UI/Window.h"
 #include "support/UIRig.h"
 
@@ -197,6 +199,48 @@ TEST_F(LayoutTest, AtTheEndOnlyWidgetsMadeByCodeGoWithTheTree)
     // second destruction).
     EXPECT_EQ(kept->GetParent(), nullptr);
     kept->Destruct(true);
+}
+
+TEST_F(LayoutTest, APointerLayoutDressesTheManagersPointers)
+{
+    EXPECT_TRUE(m_Rig.UI().LoadXml("data/uimenu/Pointer.layout", nullptr) == false);
+    m_Rig.Write("data/uimenu/Pointer.layout",
+                "<Layout><Class classname=\"Pointer\"><CursorIndex> 1 </CursorIndex><Size> (0.02,0.03) </Size>"
+                "<Opacity> 0.5 </Opacity></Class>"
+                "<Class classname=\"Pointer\"><CursorIndex> 7 </CursorIndex></Class></Layout>");
+    UI::Widget* root = reinterpret_cast<UI::Widget*>(1);
+    EXPECT_TRUE(m_Rig.UI().LoadXml("data/uimenu/Pointer.layout", &root));
+    EXPECT_EQ(root, nullptr) << "pointers are not widgets of the tree";
+    const UI::Pointer& second = *m_Rig.UI().GetPointer(1);
+    EXPECT_EQ(second.GetSize(), Math::Vec2(0.02f, 0.03f));
+    EXPECT_FLOAT_EQ(second.GetOpacity(), 0.5f);
+    EXPECT_EQ(second.GetCursorIndex(), 1);
+    EXPECT_TRUE(m_Rig.Log().Contains("WARNING> Layout 'data/uimenu/Pointer.layout': a pointer of cursor 7 is left out\n"));
+    EXPECT_TRUE(m_Rig.UI().GetRoot()->GetChildren().empty());
+}
+
+TEST_F(LayoutTest, AWindow3DKeepsItsSceneAndItsViewpoint)
+{
+    UI::Widget* loaded = m_Rig.LoadLayout(
+        "speaker.layout", "<Layout><Class classname=\"Window3D\"><Name> Speaker </Name>"
+                          "<ViewEntity><Name> eye </Name></ViewEntity></Class></Layout>");
+    auto* window = dynamic_cast<UI::Window3D*>(loaded);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetViewEntity().GetName(), "eye");
+    window->Init3DScene(42);
+    auto* shown = static_cast<Entities::SceneEntity*>(Entities::SceneEntity::Inst());
+    shown->SetId(7);
+    window->SetEntity(shown);
+    EXPECT_EQ(window->GetDisplayList(), 42u);
+    EXPECT_EQ(window->GetEntity(), 7u);
+    window->ViewEntity().SetName("placed");
+    auto* copy = dynamic_cast<UI::Window3D*>(CF::CloneObject(*window));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetViewEntity().GetName(), "placed");
+    window->SetEntity(nullptr);
+    EXPECT_EQ(window->GetEntity(), 0u);
+    copy->Destruct(true);
+    shown->Destruct(true);
 }
 
 } // namespace

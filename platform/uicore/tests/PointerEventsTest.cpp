@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,58 @@ TEST_F(PointerEventsTest, AHandlerMayRemoveItsOwnWidget)
     EXPECT_EQ(m_Rig.UI().FindWidget("/Panel/A"), nullptr);
     Release();
     EXPECT_EQ(m_Rig.UI().GetWidgetUnderPointer(0), m_Panel);
+}
+
+TEST_F(PointerEventsTest, AClickPlaysTheWidgetsSoundOrTheDefaultForButtons)
+{
+    std::vector<std::string> played;
+    m_Rig.UI().SetClickDefaultSound("SOUNDS/UI/click");
+    m_Rig.UI().SetSoundCallback(
+        [&](const System::TString& sound)
+        {
+            played.push_back(sound);
+            return true;
+        });
+    const struct
+    {
+        UI::Widget* widget;
+        const char* own;
+        const char* heard;
+    } rows[] = {
+        {m_A, "", "SOUNDS/UI/click"},
+        {m_A, "SOUNDS/UI/pop", "SOUNDS/UI/pop"},
+        {m_Panel, "", nullptr},
+        {m_Panel, "SOUNDS/UI/panel", "SOUNDS/UI/panel"},
+    };
+    for (const auto& row : rows)
+    {
+        played.clear();
+        row.widget->SetClickSound(row.own);
+        // The panel's lower half holds no button.
+        m_Rig.Step({row.widget == m_A ? UITest::UIRig::MoveTo(*m_A) : InputEvent::Move(512, 500),
+                    InputEvent::Button(0, true)});
+        Release();
+        EXPECT_EQ(played, row.heard ? std::vector<std::string>{row.heard} : std::vector<std::string>{}) << row.own;
+        m_Panel->SetClickSound("");
+        m_A->SetClickSound("");
+    }
+}
+
+TEST_F(PointerEventsTest, TheScreenIsTheDisplaysAndPlacesFollowItsSize)
+{
+    unsigned width = 0, height = 0;
+    m_Rig.UI().GetDim(&width, &height);
+    EXPECT_EQ(width, 1024u);
+    EXPECT_EQ(height, 768u);
+    EXPECT_TRUE(m_Rig.UI().IsLandscape());
+    EXPECT_EQ(m_Rig.UI().GetRawPosition(Math::Vec2(10, 20)), Math::Vec2(10, 20));
+    const Math::Mat4 rotation = m_Rig.UI().GetDeviceRotationTransform(false);
+    EXPECT_EQ(std::memcmp(&rotation, &Math::Mat4::Identity, sizeof rotation), 0);
+    ASSERT_TRUE(m_Rig.Fonts().Renderer().ResizeDisplay(600, 800, false));
+    m_Rig.UI().Resized();
+    EXPECT_FALSE(m_Rig.UI().IsLandscape());
+    EXPECT_FLOAT_EQ(m_A->GetPixelRect().Size.x, 600.0f * 0.25f);
+    EXPECT_FLOAT_EQ(m_A->GetPixelRect().Min.y, 800.0f * 0.25f);
 }
 
 } // namespace

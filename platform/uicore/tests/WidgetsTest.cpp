@@ -303,4 +303,25 @@ TEST_F(WidgetsTest, ScrollTextMovesItsContentsAndClipsThem)
     m_Rig.Drawer().Reset();
 }
 
+TEST_F(WidgetsTest, TextWrapsToTheWidgetAndFollowsItsScaleAndFont)
+{
+    auto& label = Find<UI::Widget>("/Form/Label");
+    label.SetText("one two three four five six seven eight nine ten eleven twelve");
+    label.OnTextChanged();
+    const size_t lines = label.GetTextLines().size();
+    EXPECT_GE(lines, 1u);
+    label.SetTextScale(Math::Vec2(4.0f, 4.0f));
+    label.OnTextScaleChanged();
+    EXPECT_GT(label.GetTextLines().size(), lines);
+    label.SetSize(Math::Vec2(0.2f, 0.1f));
+    EXPECT_GT(label.GetTextLines().size(), lines + 1) << "narrower, it wraps more";
+    label.SetFont("none");
+    label.LoadFont();
+    EXPECT_EQ(label.GetLoadedFont(), nullptr);
+    EXPECT_TRUE(label.GetTextLines().empty());
+    label.SetFont("");
+    label.LoadFont();
+    EXPECT_NE(label.GetLoadedFont(), nullptr) << "no name: the default font";
+}
+
 } // namespace
