@@ -26,6 +26,18 @@ Font::~Font()
     }
 }
 
+void Font::Swap(Font& other)
+{
+    std::swap(m_Name, other.m_Name);
+    std::swap(m_PixelSize, other.m_PixelSize);
+    std::swap(m_Outlined, other.m_Outlined);
+    std::swap(m_Ascender, other.m_Ascender);
+    std::swap(m_LineHeight, other.m_LineHeight);
+    std::swap(m_Material, other.m_Material);
+    std::swap(m_Glyphs, other.m_Glyphs);
+    std::swap(m_Face, other.m_Face);
+}
+
 const Font::Glyph* Font::FindGlyph(unsigned codePoint) const
 {
     auto found = m_Glyphs.find(codePoint);

@@ -20,7 +20,12 @@ bool FontManager::LoadFont(const System::TString& file, const System::TString& f
     }
     Tprintf("LOADING> Font '%s': %u glyphs at %u pixels from '%s'\n", name.c_str(), font->GetGlyphCount(),
             font->GetPixelSize(), file.c_str());
-    m_Fonts[name] = std::move(font);
+    // A font loaded again keeps its object, which those who hold it go on drawing with.
+    std::unique_ptr<Font>& filed = m_Fonts[name];
+    if (filed)
+        filed->Swap(*font);
+    else
+        filed = std::move(font);
     if (std::find(m_LoadOrder.begin(), m_LoadOrder.end(), name) == m_LoadOrder.end())
         m_LoadOrder.push_back(name);
     return true;

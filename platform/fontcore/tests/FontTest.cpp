@@ -65,9 +65,13 @@ TEST_F(FontTest, ManagerFilesFontsByNameAndKeepsAFontWhenItsReloadFails)
     EXPECT_TRUE(m_Rig.Log().Contains("ERROR> Font file 'fonts/missing.fnt' not found\n"));
     EXPECT_EQ(Fonts().GetFont("sans"), m_Font);
 
-    // A reload replaces the font: it gets an atlas of its own.
+    // A reload gives the font an atlas of its own, in the same object.
+    const System::EntityId material = m_Font->GetMaterial();
     ASSERT_TRUE(Fonts().LoadFont("fonts/title.fnt", "fonts/", false, "sans"));
-    EXPECT_EQ(Fonts().GetFont("sans")->GetGlyphCount(), 6u);
+    EXPECT_EQ(Fonts().GetFont("sans"), m_Font);
+    EXPECT_EQ(m_Font->GetGlyphCount(), 6u);
+    EXPECT_EQ(m_Font->GetName(), "sans");
+    EXPECT_NE(m_Font->GetMaterial(), material);
 }
 
 TEST_F(FontTest, TheAtlasIsAMaterialOverAManagedTextureThatGoesWithTheFont)

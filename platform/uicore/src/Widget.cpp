@@ -188,16 +188,18 @@ Math::Vec2 Widget::GetTextPixelScale() const
 
 void Widget::LayOutText() const
 {
+    // A new width, or a screen of another height, wraps the text anew.
     const float width = GetTextRect().Size.x;
-    if (!m_TextDirty && width == m_LaidOutWidth)
+    const float scale = GetTextPixelScale().x;
+    if (!m_TextDirty && width == m_LaidOutWidth && scale == m_LaidOutScale)
         return;
     m_TextDirty = false;
     m_LaidOutWidth = width;
+    m_LaidOutScale = scale;
     m_Lines.clear();
     m_LineWidths.clear();
     if (!m_LoadedFont || m_ShownText.empty())
         return;
-    const float scale = GetTextPixelScale().x;
     m_LoadedFont->BreakLines(m_ShownText, scale > 0.0f ? width / scale : 0.0f, m_Lines);
     for (const System::TString& line : m_Lines)
         m_LineWidths.push_back(m_LoadedFont->MeasureLine(line));

@@ -569,7 +569,12 @@ void WidgetManager::OnHidden(Widget* widget)
 void WidgetManager::SetDrawer(DrawerUI* drawer)
 {
     m_Drawer = drawer;
-    m_Root->ScreenRectDirty();
+    InitTree(m_Root);
+}
+
+void WidgetManager::SetLocaleManager(Localization::LocaleManager* locale)
+{
+    m_Locale = locale;
     InitTree(m_Root);
 }
 

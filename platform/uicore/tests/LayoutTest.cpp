@@ -3,8 +3,8 @@
 #include "Font/Font3D.h"
 #include "UI/Button.h"
 #include "UI/Pointer.h"
-#include "UI/Window3D.h"
 #include "UI/Window.h"
+#include "UI/Window3D.h"
 #include "support/UIRig.h"
 
 #include <gtest/gtest.h>
@@ -85,14 +85,19 @@ TEST_F(LayoutTest, ALayoutGoesUnderTheWidgetItsParentPathNames)
 TEST_F(LayoutTest, ObjectsThatAreNoWidgetsAreDestroyedWithAnError)
 {
     Font::Font3D::RegClass();
+    m_Rig.Write("templates/Label3D.tpl", "<Template parent=\"Font3D\"><Text> label </Text></Template>");
+    CF::TemplateFactory::Inst().LoadTemplates("templates/", false, false);
     UI::Widget* root = m_Rig.LoadLayout(
         "odd.layout", "<Layout><Class classname=\"Font3D\"><Text> 3D </Text></Class>"
                       "<Class classname=\"Window\"><Name> Holder </Name><Children>"
                       "<_0 classname=\"Font3D\"/><_1 classname=\"Button\"><Name> Kept </Name></_1>"
-                      "</Children></Class></Layout>");
+                      "<_2 classname=\"Label3D\"/></Children></Class>"
+                      "<Class classname=\"Label3D\"/></Layout>");
     EXPECT_TRUE(m_Rig.Log().Contains(
         "ERROR> Layout 'odd.layout': an object of class 'Font3D' is no widget and is left out\n"));
-    EXPECT_TRUE(m_Rig.Log().Contains("ERROR> An array element cannot hold an object of class Font3D\n"));
+    EXPECT_EQ(m_Rig.Log().Count("ERROR> An array element cannot hold an object of class Font3D\n"), 2);
+    EXPECT_EQ(m_Rig.Log().Count("ERROR> Layout 'odd.layout': an object of class 'Font3D' is no widget"), 2)
+        << "a template of another class is no widget either";
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetName(), "Holder");
     ASSERT_EQ(root->GetChildren().size(), 1u);
@@ -204,10 +209,11 @@ TEST_F(LayoutTest, AtTheEndOnlyWidgetsMadeByCodeGoWithTheTree)
 TEST_F(LayoutTest, APointerLayoutDressesTheManagersPointers)
 {
     EXPECT_TRUE(m_Rig.UI().LoadXml("data/uimenu/Pointer.layout", nullptr) == false);
-    m_Rig.Write("data/uimenu/Pointer.layout",
-                "<Layout><Class classname=\"Pointer\"><CursorIndex> 1 </CursorIndex><Size> (0.02,0.03) </Size>"
-                "<Opacity> 0.5 </Opacity></Class>"
-                "<Class classname=\"Pointer\"><CursorIndex> 7 </CursorIndex></Class></Layout>");
+    m_Rig.Write(
+        "data/uimenu/Pointer.layout",
+        "<Layout><Class classname=\"Pointer\"><CursorIndex> 1 </CursorIndex><Size> (0.02,0.03) </Size>"
+        "<Opacity> 0.5 </Opacity></Class>"
+        "<Class classname=\"Pointer\"><CursorIndex> 7 </CursorIndex></Class></Layout>");
     UI::Widget* root = reinterpret_cast<UI::Widget*>(1);
     EXPECT_TRUE(m_Rig.UI().LoadXml("data/uimenu/Pointer.layout", &root));
     EXPECT_EQ(root, nullptr) << "pointers are not widgets of the tree";
@@ -215,15 +221,16 @@ TEST_F(LayoutTest, APointerLayoutDressesTheManagersPointers)
     EXPECT_EQ(second.GetSize(), Math::Vec2(0.02f, 0.03f));
     EXPECT_FLOAT_EQ(second.GetOpacity(), 0.5f);
     EXPECT_EQ(second.GetCursorIndex(), 1);
-    EXPECT_TRUE(m_Rig.Log().Contains("WARNING> Layout 'data/uimenu/Pointer.layout': a pointer of cursor 7 is left out\n"));
+    EXPECT_TRUE(m_Rig.Log().Contains(
+        "WARNING> Layout 'data/uimenu/Pointer.layout': a pointer of cursor 7 is left out\n"));
     EXPECT_TRUE(m_Rig.UI().GetRoot()->GetChildren().empty());
 }
 
 TEST_F(LayoutTest, AWindow3DKeepsItsSceneAndItsViewpoint)
 {
-    UI::Widget* loaded = m_Rig.LoadLayout(
-        "speaker.layout", "<Layout><Class classname=\"Window3D\"><Name> Speaker </Name>"
-                          "<ViewEntity><Name> eye </Name></ViewEntity></Class></Layout>");
+    UI::Widget* loaded =
+        m_Rig.LoadLayout("speaker.layout", "<Layout><Class classname=\"Window3D\"><Name> Speaker </Name>"
+                                           "<ViewEntity><Name> eye </Name></ViewEntity></Class></Layout>");
     auto* window = dynamic_cast<UI::Window3D*>(loaded);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetViewEntity().GetName(), "eye");

@@ -291,7 +291,8 @@ TEST_F(PointerEventsTest, AClickPlaysTheWidgetsSoundOrTheDefaultForButtons)
         m_Rig.Step({row.widget == m_A ? UITest::UIRig::MoveTo(*m_A) : InputEvent::Move(512, 500),
                     InputEvent::Button(0, true)});
         Release();
-        EXPECT_EQ(played, row.heard ? std::vector<std::string>{row.heard} : std::vector<std::string>{}) << row.own;
+        EXPECT_EQ(played, row.heard ? std::vector<std::string>{row.heard} : std::vector<std::string>{})
+            << row.own;
         m_Panel->SetClickSound("");
         m_A->SetClickSound("");
     }

@@ -62,6 +62,9 @@ public:
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
+    // Takes the other font's glyphs, atlas and measures, which it gives this one's: what points to this
+    // font draws with the new ones.
+    void Swap(Font& other);
 
     const System::TString& GetName() const { return m_Name; }
     unsigned GetPixelSize() const { return m_PixelSize; }

@@ -27,9 +27,10 @@ public:
     System::EntityId GetId() const override { return ManagerId; }
     bool NeedsUpdate() const override { return false; }
 
-    // Loads the ".fnt" file (its face read from `folder`) and files the font under `name`, replacing a
-    // font of that name. `outlined` bakes a black rim around the glyphs. False, with an ERROR line, when
-    // the font cannot be made: a font already of that name then stays.
+    // Loads the ".fnt" file (its face read from `folder`) and files the font under `name`; a font of that
+    // name takes the new glyphs in place, so pointers to it stay good. `outlined` bakes a black rim around
+    // the glyphs. False, with an ERROR line, when the font cannot be made: a font already of that name then
+    // stays.
     bool LoadFont(const System::TString& file, const System::TString& folder, bool outlined,
                   const System::TString& name);
     // The font of that name, or null.

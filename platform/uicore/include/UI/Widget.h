@@ -245,6 +245,7 @@ private:
     mutable bool m_ScreenRectDirty = true;
     mutable bool m_TextDirty = true;
     mutable float m_LaidOutWidth = -1.0f;
+    mutable float m_LaidOutScale = -1.0f;
     mutable System::TVector<System::TString> m_Lines;
     mutable System::TVector<float> m_LineWidths;
 };

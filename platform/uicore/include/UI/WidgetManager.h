@@ -111,10 +111,10 @@ public:
 
     void SetClickDefaultSound(const System::TString& sound) { m_DefaultClickSound = sound; }
     void SetSoundCallback(SoundCallback callback) { m_SoundCallback = std::move(callback); }
-    // Not owned; null shows keys untranslated.
-    void SetLocaleManager(Localization::LocaleManager* locale) { m_Locale = locale; }
+    // Not owned; null shows keys untranslated. The texts of the tree are translated again.
+    void SetLocaleManager(Localization::LocaleManager* locale);
     Localization::LocaleManager* GetLocaleManager() const { return m_Locale; }
-    // Not owned; null draws nothing.
+    // Not owned; null draws nothing. The texts of the tree are laid out again for its scale.
     void SetDrawer(DrawerUI* drawer);
     DrawerUI* GetDrawer() const { return m_Drawer; }
 
