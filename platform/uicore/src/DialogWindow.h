@@ -18,7 +18,6 @@ public:
     DialogWindow(const DialogWindow&) = delete;
     DialogWindow& operator=(const DialogWindow&) = delete;
 
-    bool IsAnswered() const { return m_Answered; }
     bool IsAccepted() const { return m_Accepted; }
     const bool& AnsweredFlag() const { return m_Answered; }
     // Ends the dialog with that answer.

@@ -25,9 +25,6 @@ public:
     // Writes the answer into the record when the dialog was accepted; returns whether it was.
     bool Finish();
 
-    // The folder listed, as a file-accessor path without a trailing "/" ("@/levels").
-    const System::TString& GetFolder() const { return m_Folder; }
-
 private:
     void ShowFolder(const System::TString& folder);
     bool Matches(const System::TString& name) const;

@@ -48,7 +48,6 @@ public:
 
     // From text scale to screen pixels on a screen of that height.
     float GetScreenScale(unsigned screenHeight) const;
-    float GetReferenceHeight() const { return m_ReferenceHeight; }
     unsigned GetMaxQuads() const { return m_MaxQuads; }
     unsigned GetQuadCount() const { return static_cast<unsigned>(m_Materials.size()); }
     // The queued vertices, four a quad (top-left, top-right, bottom-left, bottom-right).

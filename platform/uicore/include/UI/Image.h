@@ -19,7 +19,6 @@ public:
     const Material& GetMaterial() const { return m_Material; }
     // The material instance; 0 for an empty image.
     System::EntityId GetMaterialId() const { return m_Material.GetId(); }
-    bool IsEmpty() const { return m_Material.GetId() == 0; }
 
 private:
     Material m_Material;

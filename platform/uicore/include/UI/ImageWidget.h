@@ -14,7 +14,6 @@ public:
     // A material name through SetProperty("Image", ...).
     const Image::Material& GetImageMaterial() const { return m_Image; }
     void SetImageMaterial(const Image::Material& material) { m_Image = material; }
-    void SetImage(const Image& image) { m_Image = image.GetMaterial(); }
 
 protected:
     void DrawSelf(DrawerUI& drawer) override;

@@ -27,7 +27,6 @@ public:
     void SetOpacity(const float& opacity) { m_Opacity = opacity; }
     // "Image0" to "Image3": material names.
     const Image::Material& GetImage(int index) const { return m_Images[index]; }
-    void SetImage(int index, const Image::Material& material) { m_Images[index] = material; }
 
     // The image shown from now on, 0 to 3; another index is brought into that range.
     void SetActivePointerImage(int index);
