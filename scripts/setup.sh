@@ -12,6 +12,7 @@ packages=(
   liblua5.1-0-dev libtolua++5.1-dev libtinyxml-dev libphysfs-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev libjpeg-dev zlib1g-dev
   libgl-dev libgl1-mesa-dri xvfb xauth
+  libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -86,6 +86,29 @@ bool DX8Texture::Load(System::RefCountedMemoryStream& stream, unsigned flags)
     return true;
 }
 
+bool DX8Texture::CreateFromPixels(unsigned width, unsigned height, const std::uint32_t* argb)
+{
+    IDirect3DDevice8* device = CurrentDevice();
+    IDirect3DTexture8* texture = nullptr;
+    if (!device || width == 0 || height == 0 ||
+        FAILED(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+        return false;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
+    {
+        texture->Release();
+        return false;
+    }
+    for (unsigned y = 0; y < height; ++y)
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, argb + y * width, width * 4);
+    texture->UnlockRect(0);
+    if (m_Texture)
+        m_Texture->Release();
+    m_Texture = texture;
+    m_Flags = 0;
+    return true;
+}
+
 void DX8Texture::TakeFrom(DX8Texture& other)
 {
     if (m_Texture)

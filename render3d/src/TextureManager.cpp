@@ -99,6 +99,29 @@ DX8Texture* TextureManager::LoadTextureFile(const System::TString& name, unsigne
     return texture;
 }
 
+System::EntityId TextureManager::CreateTexture(const System::TString& requested, unsigned width,
+                                               unsigned height, const std::uint32_t* argb)
+{
+    System::TString name = requested;
+    name.LowerCase();
+    if (GetResourceIdFromName(name))
+    {
+        Tprintf("ERROR> A texture named '%s' exists already\n", name.c_str());
+        return 0;
+    }
+    auto texture = std::make_unique<DX8Texture>();
+    const System::EntityId id =
+        texture->CreateFromPixels(width, height, argb) ? m_Slots.Add(texture.get()) : 0;
+    if (!id)
+    {
+        Tprintf("ERROR> Couldn't make the %u x %u texture '%s'\n", width, height, name.c_str());
+        return 0;
+    }
+    AddResource(texture.release(), name, id, 0);
+    AddReference(id);
+    return id;
+}
+
 System::EntityId TextureManager::Instanciate(System::EntityId resourceId)
 {
     if (!FindRecord(resourceId))

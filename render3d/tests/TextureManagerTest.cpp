@@ -247,4 +247,49 @@ TEST_F(TextureManagerTest, LoosableTextureFollowsTheBackBufferThroughAReset)
     EXPECT_TRUE(m_Rig.Renderer().ResizeDisplay(640, 480, false));
 }
 
+TEST_F(TextureManagerTest, TextureFromPixelsKeepsItsTexelsThroughAReset)
+{
+    const std::uint32_t texels[6] = {0xFF000001, 0x80000002, 0x00000003, 0xFF000004, 0xFF000005, 0xFF000006};
+    const System::EntityId id = m_Textures->CreateTexture("Font/Atlas", 3, 2, texels);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Instances(id), 1u);
+    EXPECT_EQ(m_Textures->GetResourceIdFromName("font/atlas"), id);
+    const New3D::DX8Texture* texture = m_Textures->QueryInlined(id);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->HasAlphaChannel());
+    EXPECT_TRUE(texture->HasRealAlpha());
+
+    ASSERT_TRUE(m_Rig.Renderer().ResizeDisplay(800, 600, false));
+    EXPECT_EQ(m_Rig.Recorder().LiveResources(D3DPOOL_MANAGED), 1u);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->GetNativeData()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* row = static_cast<const std::uint32_t*>(locked.pBits);
+    EXPECT_EQ(row[2], 0x00000003u);
+    EXPECT_EQ(
+        reinterpret_cast<const std::uint32_t*>(static_cast<const BYTE*>(locked.pBits) + locked.Pitch)[0],
+        0xFF000004u);
+    texture->GetNativeData()->UnlockRect(0);
+
+    // One instance is the caller's; the texture goes with it.
+    m_Textures->RemoveInstance(id);
+    EXPECT_EQ(m_Textures->QueryInlined(id), nullptr);
+}
+
+TEST_F(TextureManagerTest, TextureFromPixelsRefusesATakenNameAndADeviceFailure)
+{
+    const std::uint32_t texel = 0xFFFFFFFF;
+    const System::EntityId id = m_Textures->CreateTexture("white", 1, 1, &texel);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(m_Textures->CreateTexture("White", 1, 1, &texel), 0u);
+    EXPECT_TRUE(m_Log.Contains("ERROR> A texture named 'white' exists already\n"));
+
+    m_Rig.Setup().FailCall(D3D8::Call::CreateTexture, D3DERR_OUTOFVIDEOMEMORY, 1);
+    EXPECT_EQ(m_Textures->CreateTexture("other", 1, 1, &texel), 0u);
+    EXPECT_TRUE(m_Log.Contains("ERROR> Couldn't make the 1 x 1 texture 'other'\n"));
+    m_Rig.Setup().FailCall(D3D8::Call::Lock, D3DERR_INVALIDCALL, 1);
+    EXPECT_EQ(m_Textures->CreateTexture("other", 1, 1, &texel), 0u);
+    EXPECT_EQ(m_Textures->GetResourceIdFromName("other"), 0u);
+    EXPECT_EQ(Instances(id), 1u);
+}
+
 } // namespace

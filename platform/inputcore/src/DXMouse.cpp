@@ -16,15 +16,22 @@ DXMouse::~DXMouse()
 
 bool DXMouse::GetState(MouseState& state)
 {
+    if (!GetPointerState(state))
+        return false;
+    state.Motion =
+        Math::Vec3(static_cast<float>(m_MotionX), static_cast<float>(m_MotionY), static_cast<float>(m_Wheel));
+    m_MotionX = m_MotionY = m_Wheel = 0;
+    return true;
+}
+
+bool DXMouse::GetPointerState(MouseState& state) const
+{
     state = MouseState();
     if (!m_Available)
         return false;
     state.Position = Math::Vec3(static_cast<float>(m_X), static_cast<float>(m_Y), 0.0f);
-    state.Motion =
-        Math::Vec3(static_cast<float>(m_MotionX), static_cast<float>(m_MotionY), static_cast<float>(m_Wheel));
     for (int i = 0; i < 3; ++i)
         state.Buttons[i] = m_Buttons[i];
-    m_MotionX = m_MotionY = m_Wheel = 0;
     return true;
 }
 

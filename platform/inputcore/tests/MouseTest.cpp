@@ -45,6 +45,23 @@ TEST_F(MouseTest, MotionIsSummedUntilItIsRead)
     EXPECT_EQ(state.Position.x, 125.0f);
 }
 
+TEST_F(MouseTest, PointerStateLeavesTheMotionToGetState)
+{
+    Frame({InputEvent::Move(100, 50)});
+    Read();
+    Frame({InputEvent::Move(110, 45), InputEvent::Button(1, true), InputEvent::Wheel(120)});
+    Input::MouseState pointer;
+    ASSERT_TRUE(m_Mouse->GetPointerState(pointer));
+    EXPECT_EQ(pointer.Position.x, 110.0f);
+    EXPECT_EQ(pointer.Position.y, 45.0f);
+    EXPECT_NE(pointer.Buttons[1], 0);
+    EXPECT_EQ(pointer.Motion.x, 0.0f);
+    const Input::MouseState state = Read();
+    EXPECT_EQ(state.Motion.x, 10.0f);
+    EXPECT_EQ(state.Motion.y, -5.0f);
+    EXPECT_EQ(state.Motion.z, 120.0f);
+}
+
 TEST_F(MouseTest, ButtonsAreLeftRightMiddle)
 {
     Frame({InputEvent::Button(0, true), InputEvent::Button(2, true), InputEvent::Button(3, true),

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "New3D/ILoosable.h"
+#include "System/ClassId.h"
 #include "System/EntityId.h"
 #include "System/TString.h"
 
@@ -22,6 +23,9 @@ class MaterialData;
 class DX8Material : public ILoosable
 {
 public:
+    // The resource kind of materials, which System::ManagedPointer<DX8Material> handles name.
+    static constexpr System::ClassId ResourceClassId = 0x8063B551;
+
     // Takes ownership of data (may be null), registers for device loss and records the passes.
     explicit DX8Material(MaterialData* data = nullptr);
     ~DX8Material() override;

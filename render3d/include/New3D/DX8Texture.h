@@ -4,6 +4,8 @@
 
 #include "d3d8/d3d8.h"
 
+#include <cstdint>
+
 namespace System
 {
 class RefCountedMemoryStream;
@@ -28,6 +30,9 @@ public:
     // Decodes the stream's bytes into a managed texture on the render manager's device. Takes over
     // the caller's reference to the stream and releases it, whatever the result.
     bool Load(System::RefCountedMemoryStream& stream, unsigned flags);
+    // Makes a one-level A8R8G8B8 texture in the managed pool (so it survives device resets) from
+    // width x height texels, rows top first. False when the device cannot make or lock it.
+    bool CreateFromPixels(unsigned width, unsigned height, const std::uint32_t* argb);
     // Takes the other texture's device texture and flags, leaving it empty.
     void TakeFrom(DX8Texture& other);
 

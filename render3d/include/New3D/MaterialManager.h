@@ -28,7 +28,7 @@ class MaterialManager : public System::TResourceManager<DX8Material>,
 public:
     static constexpr System::EntityId ManagerId = 0xA7D8B6B4;
     // The resource class id of materials, under which the manager registers as their loader.
-    static constexpr System::ClassId MaterialClassId = 0x8063B551;
+    static constexpr System::ClassId MaterialClassId = DX8Material::ResourceClassId;
 
     struct MaterialInfos
     {

@@ -12,6 +12,8 @@
 #include "System/TString.h"
 #include "System/TVector.h"
 
+#include <cstdint>
+
 namespace New3D
 {
 
@@ -53,6 +55,11 @@ public:
     // reload keeps the old image.
     void ReloadResource(System::EntityId resourceId) override;
 
+    // Files a new texture made from width x height A8R8G8B8 texels (rows top first) under the
+    // lower-cased name and returns one instance of it for the caller to give back. 0, with an ERROR
+    // line, when the name is taken or the device cannot make the texture.
+    System::EntityId CreateTexture(const System::TString& name, unsigned width, unsigned height,
+                                   const std::uint32_t* argb);
     // The texture of an id, or null.
     DX8Texture* QueryInlined(System::EntityId instanceId) const { return m_Slots.Get(instanceId); }
     void RegisterUpdateTextureNameCallBack(UpdateTextureNameCallBack callBack) { m_NameCallBack = callBack; }

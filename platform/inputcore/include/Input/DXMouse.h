@@ -21,6 +21,7 @@ public:
 
     bool IsAvailable() const override { return m_Available; }
     bool GetState(MouseState& state) override;
+    bool GetPointerState(MouseState& state) const override;
     void Grab() override;
     void Release() override;
     bool IsGrabbed() const { return m_Grabbed; }

@@ -30,6 +30,9 @@ public:
     // Fills `state` and starts the next motion from here, so a second read in a frame has no motion. False
     // (with `state` all zero) when the mouse cannot be read.
     virtual bool GetState(MouseState& state) = 0;
+    // The position and buttons as GetState gives them, with no motion, and the motion left for GetState:
+    // for readers that follow the pointer without taking its motion from the others.
+    virtual bool GetPointerState(MouseState& state) const = 0;
     // Grab keeps the pointer inside the window until Release (a held piece is dragged with it).
     virtual void Grab() = 0;
     virtual void Release() = 0;
