@@ -87,3 +87,22 @@ function(vorn_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   add_dependencies(bench ${name})
 endfunction()
+
+# vorn_gl_test_screen_checks(TARGET TEST)
+# Runs the GL test program's TEST (Suite.Name) twice with the screen taken away: it must fail when the
+# test command promised a screen, and skip when it did not.
+function(vorn_gl_test_screen_checks target test)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${target}.FailsWithoutThePromisedScreen
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY VORN_REQUIRE_SCREEN=1 SDL_VIDEODRIVER=x11
+            $<TARGET_FILE:${target}> --gtest_filter=${test})
+  set_tests_properties(${target}.FailsWithoutThePromisedScreen PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  FAILED  \\] ${test}")
+  add_test(NAME ${target}.SkipsWithoutAScreen
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=VORN_REQUIRE_SCREEN SDL_VIDEODRIVER=x11
+            $<TARGET_FILE:${target}> --gtest_filter=${test})
+  set_tests_properties(${target}.SkipsWithoutAScreen PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  SKIPPED \\] ${test}")
+endfunction()

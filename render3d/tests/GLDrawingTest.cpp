@@ -13,6 +13,7 @@
 #include "New3D/MeshFormat.h"
 #include "New3D/TextureManager.h"
 #include "System/ManagersManager.h"
+#include "TestSupport/Screen.h"
 #include "d3d8/Backend.h"
 #include "d3d8/d3dx8.h"
 #include "support/RenderRig.h"
@@ -38,12 +39,6 @@ struct Rgb
 };
 
 const Rgb kClear{0, 0, 0};
-
-bool ScreenRequired()
-{
-    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
-    return required && std::strcmp(required, "1") == 0;
-}
 
 // Bytes of one vertex: the floats, then the four bytes, then the colour.
 void AppendVertex(std::vector<std::uint8_t>& out, const std::vector<float>& floats,
@@ -72,7 +67,7 @@ protected:
             opened = m_Renderer->InitDisplay(D3D8::MainWindowToken(), &info);
         if (!opened)
         {
-            if (ScreenRequired())
+            if (TestSupport::IsScreenPromised())
                 FAIL() << "no OpenGL display can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
             GTEST_SKIP() << "no OpenGL display can be opened: the OpenGL device needs an X server (Xvfb)";
         }

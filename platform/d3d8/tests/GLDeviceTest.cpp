@@ -1,6 +1,7 @@
 // The OpenGL device against pictures computed from known colours. These tests
 // need an X server (Xvfb in CI): without one they are skipped, unless the test
 // command promised a screen (VORN_REQUIRE_SCREEN=1), when they fail.
+#include "TestSupport/Screen.h"
 #include "d3d8/Backend.h"
 #include "d3d8/d3d8.h"
 #include "d3d8/d3dx8.h"
@@ -69,13 +70,6 @@ std::vector<TexturedVertex> Square(float x0, float y0, float x1, float y1, float
             {x1, y0, z, color, 1, 1}};
 }
 
-// The test command sets VORN_REQUIRE_SCREEN=1 when it gives the tests a screen.
-bool ScreenRequired()
-{
-    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
-    return required && std::strcmp(required, "1") == 0;
-}
-
 class GLDeviceTest : public ::testing::Test
 {
 protected:
@@ -90,7 +84,7 @@ protected:
         }
         if (!m_D3D)
         {
-            if (ScreenRequired())
+            if (TestSupport::IsScreenPromised())
                 FAIL() << "no OpenGL window can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
             GTEST_SKIP() << "no OpenGL window can be opened: the OpenGL device needs an X server (Xvfb)";
         }

@@ -2,6 +2,7 @@
 // It needs an X server (Xvfb): without one it is skipped, unless the test command promised a screen
 // (VORN_REQUIRE_SCREEN=1), when it fails.
 #include "Font/FontManager.h"
+#include "TestSupport/Screen.h"
 #include "d3d8/d3dx8.h"
 #include "support/UIRig.h"
 
@@ -14,12 +15,6 @@
 
 namespace
 {
-
-bool ScreenRequired()
-{
-    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
-    return required && std::strcmp(required, "1") == 0;
-}
 
 struct Rgb
 {
@@ -36,7 +31,7 @@ protected:
         if (!m_Rig || !m_Rig->IsReady())
         {
             m_Rig.reset();
-            if (ScreenRequired())
+            if (TestSupport::IsScreenPromised())
                 FAIL() << "no OpenGL window can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
             GTEST_SKIP() << "no OpenGL window can be opened: the picture needs an X server (Xvfb)";
         }
