@@ -21,8 +21,9 @@ public:
 
 void SilenceLog()
 {
-    static NullSink sink;
-    System::SetLogSink(&sink);
+    // Never destroyed: objects that go at exit still log.
+    static NullSink* const sink = new NullSink;
+    System::SetLogSink(sink);
 }
 
 InputCopy::InputCopy(const std::uint8_t* data, std::size_t size)

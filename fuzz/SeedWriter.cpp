@@ -17,6 +17,7 @@
 #include "support/TestImages.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,11 +38,17 @@ public:
         std::filesystem::remove_all(m_Folder);
         std::filesystem::create_directories(m_Folder);
     }
+    // A seed of text, or of bytes (anything with data() and size()). A seed that cannot be written stops
+    // the program, and so the build.
     void Add(const char* name, const char* text) const { Add(name, std::string(text)); }
     template <class Bytes> void Add(const char* name, const Bytes& bytes) const
     {
-        std::ofstream(m_Folder / name, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream file(m_Folder / name, std::ios::binary | std::ios::trunc);
+        if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())))
+        {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (m_Folder / name).c_str());
+            std::exit(1);
+        }
     }
 
 private:
@@ -88,7 +95,7 @@ void ObjectSeeds(Corpus& corpus)
 }
 
 // Template files as the template target takes them: separated by zero bytes.
-std::string Files(std::initializer_list<std::string> files)
+std::string TemplateFiles(std::initializer_list<std::string> files)
 {
     std::string joined;
     for (const std::string& file : files)
@@ -103,12 +110,13 @@ std::string Files(std::initializer_list<std::string> files)
 void TemplateSeeds(Corpus& corpus)
 {
     corpus.Target("template");
-    corpus.Add("chain.tpl",
-               Files({"<Template parent=\"Gadget\" image=\"box.png\" model=\"box.mesh\" "
-                      "instoffset=\"(0,0.5,0)\" min=\"(-1,-1,-1)\" unlinkable=\"1\">"
-                      "<Count> 5 </Count><Name> box </Name><Mode>Mode_Run</Mode></Template>",
-                      "<Template parent=\"t0\"><Name> chest </Name></Template>",
-                      "<Template parent=\"t1\"><Count>9</Count></Template>", "<Template parent=\"t3\"/>"}));
+    corpus.Add(
+        "chain.tpl",
+        TemplateFiles({"<Template parent=\"Gadget\" image=\"box.png\" model=\"box.mesh\" "
+                       "instoffset=\"(0,0.5,0)\" min=\"(-1,-1,-1)\" unlinkable=\"1\">"
+                       "<Count> 5 </Count><Name> box </Name><Mode>Mode_Run</Mode></Template>",
+                       "<Template parent=\"t0\"><Name> chest </Name></Template>",
+                       "<Template parent=\"t1\"><Count>9</Count></Template>", "<Template parent=\"t3\"/>"}));
     // Properties as the XML object format writes them: embedded objects, arrays and a mesh.
     corpus.Add("crate.tpl",
                "<Template parent=\"Crate\"><Orientation> (1,0,0,0,1,0,0,0,1) </Orientation>"
@@ -127,19 +135,17 @@ void CollisionModelSeeds(Corpus& corpus)
 void MaterialSeeds(Corpus& corpus)
 {
     corpus.Target("material");
-    corpus.Add("single-pass.mat",
-               std::string("<MATERIAL><TEXTURE>wood</TEXTURE><DOUBLE_SIDED>yes</DOUBLE_SIDED>"
-                           "<TRANSPARENT>1</TRANSPARENT><DIFFUSECOLOR>(1,0.5,0,1)</DIFFUSECOLOR>"
-                           "<DISABLEMIP>true</DISABLEMIP></MATERIAL>"));
-    corpus.Add(
-        "passes.mat",
-        std::string("<MATERIAL><PASS><MAP>wood</MAP><UVGEN>envcamspacepos</UVGEN><ADDRESSU>clamp</ADDRESSU>"
-                    "<MINFILTER>anisotropic</MINFILTER><SOURCEOP>invdestalpha</SOURCEOP>"
-                    "<ZFUNC>lessorequal</ZFUNC><SHADER>blinn</SHADER><ALPHAREF>12</ALPHAREF>"
-                    "<UVMATRIX>(2,0,0,0,0,3,0,0,0,0,1,0,0.5,0.25,0,1)</UVMATRIX></PASS>"
-                    "<PASS><TCEFFECT><Scroll>(0.5,0)</Scroll></TCEFFECT>"
-                    "<MapEffect type='AlphaBlend'><Color>(1,0,0,1)</Color><BlendFactor>0.5</BlendFactor>"
-                    "</MapEffect></PASS></MATERIAL>"));
+    corpus.Add("single-pass.mat", "<MATERIAL><TEXTURE>wood</TEXTURE><DOUBLE_SIDED>yes</DOUBLE_SIDED>"
+                                  "<TRANSPARENT>1</TRANSPARENT><DIFFUSECOLOR>(1,0.5,0,1)</DIFFUSECOLOR>"
+                                  "<DISABLEMIP>true</DISABLEMIP></MATERIAL>");
+    corpus.Add("passes.mat",
+               "<MATERIAL><PASS><MAP>wood</MAP><UVGEN>envcamspacepos</UVGEN><ADDRESSU>clamp</ADDRESSU>"
+               "<MINFILTER>anisotropic</MINFILTER><SOURCEOP>invdestalpha</SOURCEOP>"
+               "<ZFUNC>lessorequal</ZFUNC><SHADER>blinn</SHADER><ALPHAREF>12</ALPHAREF>"
+               "<UVMATRIX>(2,0,0,0,0,3,0,0,0,0,1,0,0.5,0.25,0,1)</UVMATRIX></PASS>"
+               "<PASS><TCEFFECT><Scroll>(0.5,0)</Scroll></TCEFFECT>"
+               "<MapEffect type='AlphaBlend'><Color>(1,0,0,1)</Color><BlendFactor>0.5</BlendFactor>"
+               "</MapEffect></PASS></MATERIAL>");
 }
 
 void TextureSeeds(Corpus& corpus)
@@ -169,42 +175,45 @@ void TextureSeeds(Corpus& corpus)
 void IniSeeds(Corpus& corpus)
 {
     corpus.Target("ini");
-    corpus.Add("sections.ini", std::string("; comment\n# comment\nloose = before any section\n[effect]\n"
-                                           "type = carengine\nrpm=1000\r\n[alpha]\npath = \" a b \"\n"
-                                           "usage3d=true\nempty =\n[effect]\nrpm = 2000\nnot a line\n"));
+    corpus.Add("sections.ini", "; comment\n# comment\nloose = before any section\n[effect]\n"
+                               "type = carengine\nrpm=1000\r\n[alpha]\npath = \" a b \"\n"
+                               "usage3d=true\nempty =\n[effect]\nrpm = 2000\nnot a line\n");
 }
 
 void LuaStateSeeds(Corpus& corpus)
 {
     corpus.Target("lua_state");
     // Every function the target calls, with the change parameters and the state's own user datum.
-    corpus.Add("every-call.lua",
-               std::string("local state = {}\n"
-                           "function state:BeginState(previous, ...)\n"
-                           "  lgame.SetChangeStateParameters(previous, select('#', ...))\n"
-                           "  self.cself:SetNeedsPauseForCheatCode(true)\n"
-                           "  self.steps = 0\n"
-                           "end\n"
-                           "function state:Update(step) self.steps = self.steps + step end\n"
-                           "function state:OnEvent() self.events = (self.events or 0) + 1 end\n"
-                           "function state:GetText() return 'steps ' .. self.steps end\n"
-                           "function state:OnClick() error('clicked') end\n"
-                           "function state:EndState(nextName) self.cself = nil end\n"
-                           "return state\n"));
+    corpus.Add("every-call.lua", "local state = {}\n"
+                                 "function state:BeginState(previous, ...)\n"
+                                 "  lgame.SetChangeStateParameters(previous, select('#', ...))\n"
+                                 "  self.cself:SetNeedsPauseForCheatCode(true)\n"
+                                 "  self.steps = 0\n"
+                                 "end\n"
+                                 "function state:Update(step) self.steps = self.steps + step end\n"
+                                 "function state:OnEvent() self.events = (self.events or 0) + 1 end\n"
+                                 "function state:GetText() return 'steps ' .. self.steps end\n"
+                                 "function state:OnClick() error('clicked') end\n"
+                                 "function state:EndState(nextName) self.cself = nil end\n"
+                                 "return state\n");
     // Functions from a base table, coroutines and the libraries that stay.
-    corpus.Add(
-        "base-table.lua",
-        std::string("local base = {}\n"
-                    "function base:Update(step)\n"
-                    "  local co = coroutine.wrap(function(n) for i = 1, n do coroutine.yield(i) end end)\n"
-                    "  local t = { co(3), co(), co() }\n"
-                    "  table.sort(t, function(a, b) return a > b end)\n"
-                    "  self.text = string.format('%d %s', #t, string.rep('ab', 3)):gsub('a', 'x')\n"
-                    "end\n"
-                    "function base:GetText() return math.floor(math.pi * 100) end\n"
-                    "local ok, message = pcall(require, 'missing')\n"
-                    "return setmetatable({ message = message }, { __index = base })\n"));
-    corpus.Add("not-a-table.lua", std::string("return 42\n"));
+    corpus.Add("base-table.lua",
+               "local base = {}\n"
+               "function base:Update(step)\n"
+               "  local co = coroutine.wrap(function(n) for i = 1, n do coroutine.yield(i) end end)\n"
+               "  local t = { co(3), co(), co() }\n"
+               "  table.sort(t, function(a, b) return a > b end)\n"
+               "  self.text = string.format('%d %s', #t, string.rep('ab', 3)):gsub('a', 'x')\n"
+               "end\n"
+               "function base:GetText() return math.floor(math.pi * 100) end\n"
+               "local ok, message = pcall(require, 'missing')\n"
+               "return setmetatable({ message = message }, { __index = base })\n");
+    // Fields found through an __index function, and a cself kept while its state lives.
+    corpus.Add("index-function.lua",
+               "local names = { OnEvent = function(self) Kept = self.cself end }\n"
+               "return setmetatable({}, { __index = function(t, name) return names[name] end,\n"
+               "                          __newindex = function(t, k, v) rawset(t, k, v) end })\n");
+    corpus.Add("not-a-table.lua", "return 42\n");
 }
 
 void AnimationSeeds(Corpus& corpus)

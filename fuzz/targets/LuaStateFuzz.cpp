@@ -63,7 +63,8 @@ void CountInstructions(lua_State* L, lua_Debug*)
     luaL_error(L, "instruction limit reached");
 }
 
-void RemoveGlobals(lua_State* L, std::initializer_list<const char*> names)
+// Sets the fields of the table on top of the stack to nil.
+void ClearFields(lua_State* L, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
     {
@@ -72,15 +73,17 @@ void RemoveGlobals(lua_State* L, std::initializer_list<const char*> names)
     }
 }
 
+// Takes away what reaches the process, the disk or native code (the searchers after the game data's read
+// package.path and package.cpath), then starts the limits.
 void Confine(lua_State* L)
 {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    RemoveGlobals(L, {"os", "io", "debug", "dofile", "loadfile"});
+    ClearFields(L, {"os", "io", "debug", "dofile", "loadfile"});
     lua_pop(L, 1);
     lua_getglobal(L, "package");
-    RemoveGlobals(L, {"loadlib"});
+    ClearFields(L, {"loadlib"});
     lua_getfield(L, -1, "loaded");
-    RemoveGlobals(L, {"os", "io", "debug"});
+    ClearFields(L, {"os", "io", "debug"});
     lua_pop(L, 1);
     // Only package.preload's searcher and the game data's stay.
     lua_getfield(L, -1, "loaders");
