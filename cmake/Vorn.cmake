@@ -2,11 +2,31 @@
 
 set(VORN_WARNINGS -Wall -Wextra)
 
+if(VORN_SANITIZE AND VORN_FUZZ)
+  message(FATAL_ERROR "VORN_FUZZ brings its own sanitizers: leave VORN_SANITIZE off")
+endif()
 if(VORN_SANITIZE)
   set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined,leak -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # -O1 keeps the checked build quick to run without the compile time of full optimisation.
   add_compile_options(${VORN_SANITIZER_FLAGS} -O1)
   add_link_options(${VORN_SANITIZER_FLAGS})
+endif()
+if(VORN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VORN_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  # Every library carries the fuzzer's coverage hooks; only the fuzz targets link libFuzzer itself.
+  set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${VORN_SANITIZER_FLAGS} -fsanitize=fuzzer-no-link)
+  add_link_options(${VORN_SANITIZER_FLAGS})
+endif()
+
+# The environment of every test: no screen or sound card unless a test asks, and the sanitizers' settings.
+set(VORN_TEST_ENVIRONMENT SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
+if(VORN_SANITIZE)
+  list(APPEND VORN_TEST_ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 
 # vorn_library(NAME SOURCES a.cpp ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [STATIC])
@@ -28,11 +48,12 @@ endfunction()
 # vorn_test_support(LIBRARY SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [GTEST])
 # The library's test support, LIBRARY_testsupport: the fixtures and test writers in tests/support/ (the
 # sources are named inside it), included as "support/X.h". It links the shared testsupport library.
-# Without GTEST it holds no GoogleTest and is built for the benchmarks too; with GTEST (fixtures that
-# derive from ::testing::Test) only for the tests. INCLUDES are private include folders, as for vorn_test.
+# Without GTEST it holds no GoogleTest and is built for the benchmarks and the fuzz seeds too; with GTEST
+# (fixtures that derive from ::testing::Test) only for the tests. INCLUDES are private include folders, as
+# for vorn_test.
 function(vorn_test_support library)
   cmake_parse_arguments(ARG "GTEST" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
-  if(NOT VORN_BUILD_TESTS AND (ARG_GTEST OR NOT VORN_BUILD_BENCH))
+  if(NOT VORN_BUILD_TESTS AND (ARG_GTEST OR NOT (VORN_BUILD_BENCH OR VORN_FUZZ)))
     return()
   endif()
   set(name ${library}_testsupport)
@@ -58,11 +79,7 @@ function(vorn_test name)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ${ARG_ENVIRONMENT})
-  if(VORN_SANITIZE)
-    list(APPEND env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  endif()
+  set(env ${VORN_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   # gtest_discover_tests splits a list-valued ENVIRONMENT into separate properties, so the environment
   # is set from a file CTest includes after discovery.
   gtest_discover_tests(${name}

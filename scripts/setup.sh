@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine and
 # builds the patched physics engine once. Safe to run again: it skips what is there.
+# Package names given as arguments are installed too (the fuzz build's clang).
 # Prints the physics engine's folder as its last line.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   libgl-dev libgl1-mesa-dri xvfb xauth
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()

@@ -37,60 +37,6 @@ class RoundTripTest : public ::testing::Test
 protected:
     void SetUp() override { RegisterFormatClasses(); }
 
-    // XML writes vector, colour and matrix components with six decimals: every value
-    // here is exact at six decimals.
-    Crate* MakeCrate()
-    {
-        auto* crate = static_cast<Crate*>(Crate::Inst());
-        crate->SetActive(false);
-        crate->SetCount(-9);
-        crate->SetMode(Mode_Fly);
-        crate->SetFlags(0xFFFFFFF0u);
-        crate->SetSpeed(0.375f);
-        crate->SetKind(Widget::StaticClassId);
-        crate->SetTarget(42);
-        crate->SetTint(Math::Color(0.5f, 0.25f, 0.125f, 1.0f));
-        crate->SetOffset(Math::Vec2(1.5f, -2.0f));
-        crate->SetPosition(Math::Vec3(0.5f, -0.75f, 8.0f));
-        crate->SetPlane(Math::Vec4(1.0f, 2.0f, 3.0f, 0.5f));
-        Math::Mat4 transform;
-        transform(0, 1) = 0.25f;
-        transform(2, 0) = -3.0f;
-        transform(3, 0) = 5.0f;
-        transform(3, 2) = 0.125f;
-        crate->SetTransform(transform);
-        crate->SetName("a <crate> & \"its\" 'name'");
-        crate->SetProp_String("Mesh", "rock");
-        crate->SetProp_Int("Settings.Volume", 11);
-        auto* child = static_cast<Widget*>(Widget::Inst());
-        child->SetLabel("kid");
-        child->SetSpeed(2.5f);
-        crate->SetChild(child);
-
-        Math::Mat3 orientation;
-        orientation(0, 1) = 0.5f;
-        orientation(2, 2) = -1.0f;
-        crate->SetOrientation(orientation);
-        const unsigned char on = 1;
-        const unsigned char off = 0;
-        crate->Switches().Resize(3);
-        crate->Switches().SetElement(0, &on);
-        crate->Switches().SetElement(1, &off);
-        crate->Switches().SetElement(2, &on);
-        crate->Points().Resize(2);
-        crate->Points().SetElementString(0, "(1,2,3)");
-        crate->Points().SetElementString(1, "(0.5,0,-1.25)");
-        crate->Labels().Resize(2);
-        crate->Labels().SetElementString(0, "first");
-        crate->Labels().SetElementString(1, "second <one>");
-        auto* part = static_cast<Dot*>(Dot::Inst());
-        part->SetA(6);
-        crate->Parts().Resize(3);
-        crate->Parts().SetElement(0, part);
-        crate->Parts().SetElement(2, Settings::Inst());
-        return crate;
-    }
-
     FakeMeshManager meshes;
 };
 

@@ -1,7 +1,7 @@
 #include "RecordingFixture.h"
-#include "TestImages.h"
 
 #include "d3d8/d3dx8.h"
+#include "support/TestImages.h"
 
 #include <cstring>
 

@@ -113,6 +113,11 @@ private:
     System::TString m_Name;
 };
 
+// A new Crate (the caller's) with a value in every property, a Widget child, arrays and parts: one of
+// everything the formats write. Its mesh is "rock", which needs a FakeMeshManager. XML writes vector,
+// colour and matrix components with six decimals: every value here is exact at six decimals.
+Crate* MakeCrate();
+
 // One object written as callers write it: Open, the object's Serialize, Close.
 System::TString WriteBinary(CF::IPropContainer& object, CF::SerializeCallback* callback = nullptr);
 // The object's element inside a "Scene" root.

@@ -1,5 +1,5 @@
-// Small image files made in memory for the texture tests: TGA by hand, PNG
-// and JPEG through libpng and libjpeg.
+// Small image files made in memory for the texture tests and the fuzz seeds: TGA by hand, PNG and JPEG
+// through libpng and libjpeg.
 #pragma once
 
 #include "d3d8/d3d8.h"

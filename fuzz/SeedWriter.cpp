@@ -1,0 +1,314 @@
+// Writes the seed corpus of every fuzz target, one folder a target below the folder given, each made
+// afresh: binary data through the writers the libraries and their tests have, text formats as small
+// hand-written files that use what their readers know.
+#include "FuzzSupport.h"
+#include "ProfileRecord.h"
+
+#include "Anim/AnimationFileWriter.h"
+#include "Anim/ConstraintsWriter.h"
+#include "Anim/SkeletonWriter.h"
+#include "CF/PropType.h"
+#include "Input/Recording.h"
+#include "System/FileAccessor.h"
+#include "System/IDataStream.h"
+#include "support/AnimTestKit.h"
+#include "support/FormatSupport.h"
+#include "support/ModelWriter.h"
+#include "support/TestImages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+class Corpus
+{
+public:
+    explicit Corpus(const std::filesystem::path& root) : m_Root(root) {}
+
+    // Starts the folder of a target afresh; the seeds that follow go there.
+    void Target(const char* name)
+    {
+        m_Folder = m_Root / name;
+        std::filesystem::remove_all(m_Folder);
+        std::filesystem::create_directories(m_Folder);
+    }
+    // A seed of text, or of bytes (anything with data() and size()). A seed that cannot be written stops
+    // the program, and so the build.
+    void Add(const char* name, const char* text) const { Add(name, std::string(text)); }
+    template <class Bytes> void Add(const char* name, const Bytes& bytes) const
+    {
+        std::ofstream file(m_Folder / name, std::ios::binary | std::ios::trunc);
+        if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())))
+        {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (m_Folder / name).c_str());
+            std::exit(1);
+        }
+    }
+
+private:
+    std::filesystem::path m_Root;
+    std::filesystem::path m_Folder;
+};
+
+void ObjectSeeds(Corpus& corpus)
+{
+    PropTest::RegisterFormatClasses();
+    PropTest::FakeMeshManager meshes;
+    PropTest::Crate* crate = PropTest::MakeCrate();
+    auto* hill = static_cast<PropTest::Hill*>(PropTest::Hill::Inst());
+    CF::ArrayOfInts heights;
+    for (int height : {3, 1, 4})
+        heights.Append(height);
+    hill->SetP(heights);
+    auto* anchor = static_cast<PropTest::Anchor*>(PropTest::Anchor::Inst());
+    anchor->SetSize(5);
+
+    corpus.Target("bin_object");
+    corpus.Add("crate.bin", PropTest::WriteBinary(*crate));
+    corpus.Add("hill-anchor.bin", PropTest::WriteBinary(*hill) + PropTest::WriteBinary(*anchor));
+    // A custom record as scenes write their parent, and a record of the other byte order.
+    corpus.Add("anchor-parent.bin", PropTest::Bytes()
+                                        .Header("Anchor", PropTest::Anchor::StaticClassId)
+                                        .Record(CF::PRT_Int, "Size", PropTest::WordBytes(2), "CPRP")
+                                        .Record(CF::PRT_EntityId, "Parent_", PropTest::WordBytes(77), "CCLA")
+                                        .Data());
+    corpus.Add("dot-other-order.bin",
+               PropTest::Bytes(true)
+                   .Header("Dot", PropTest::Dot::StaticClassId)
+                   .Record(CF::PRT_Int, "A", PropTest::Bytes(true).Word(6).Data(), "CCLA")
+                   .Data());
+
+    corpus.Target("xml_object");
+    corpus.Add("crate.xml", PropTest::WriteXML(*crate));
+    corpus.Add("hill.xml", PropTest::WriteXML(*hill));
+    corpus.Add("anchor.xml", PropTest::WriteXML(*anchor));
+
+    crate->Destruct(true);
+    hill->Destruct(true);
+    anchor->Destruct(true);
+}
+
+// Template files as the template target takes them: separated by zero bytes.
+std::string TemplateFiles(std::initializer_list<std::string> files)
+{
+    std::string joined;
+    for (const std::string& file : files)
+    {
+        if (&file != files.begin())
+            joined += '\0';
+        joined += file;
+    }
+    return joined;
+}
+
+void TemplateSeeds(Corpus& corpus)
+{
+    corpus.Target("template");
+    corpus.Add(
+        "chain.tpl",
+        TemplateFiles({"<Template parent=\"Gadget\" image=\"box.png\" model=\"box.mesh\" "
+                       "instoffset=\"(0,0.5,0)\" min=\"(-1,-1,-1)\" unlinkable=\"1\">"
+                       "<Count> 5 </Count><Name> box </Name><Mode>Mode_Run</Mode></Template>",
+                       "<Template parent=\"t0\"><Name> chest </Name></Template>",
+                       "<Template parent=\"t1\"><Count>9</Count></Template>", "<Template parent=\"t3\"/>"}));
+    // Properties as the XML object format writes them: embedded objects, arrays and a mesh.
+    corpus.Add("crate.tpl",
+               "<Template parent=\"Crate\"><Orientation> (1,0,0,0,1,0,0,0,1) </Orientation>"
+               "<Mesh> rock </Mesh><Settings classname=\"Settings\"><Volume> 3 </Volume></Settings>"
+               "<Switches classname=\"ArrayOfBools\"><_1> false </_1><_0> true </_0></Switches>"
+               "<Child classname=\"Widget\"><Label> kid </Label></Child></Template>");
+}
+
+void CollisionModelSeeds(Corpus& corpus)
+{
+    corpus.Target("collision_model");
+    corpus.Add("full.meshcol", GameTest::FullModel().GetBytes());
+    corpus.Add("full-other-order.meshcol", GameTest::FullModel(true).GetBytes());
+}
+
+void MaterialSeeds(Corpus& corpus)
+{
+    corpus.Target("material");
+    corpus.Add("single-pass.mat", "<MATERIAL><TEXTURE>wood</TEXTURE><DOUBLE_SIDED>yes</DOUBLE_SIDED>"
+                                  "<TRANSPARENT>1</TRANSPARENT><DIFFUSECOLOR>(1,0.5,0,1)</DIFFUSECOLOR>"
+                                  "<DISABLEMIP>true</DISABLEMIP></MATERIAL>");
+    corpus.Add("passes.mat",
+               "<MATERIAL><PASS><MAP>wood</MAP><UVGEN>envcamspacepos</UVGEN><ADDRESSU>clamp</ADDRESSU>"
+               "<MINFILTER>anisotropic</MINFILTER><SOURCEOP>invdestalpha</SOURCEOP>"
+               "<ZFUNC>lessorequal</ZFUNC><SHADER>blinn</SHADER><ALPHAREF>12</ALPHAREF>"
+               "<UVMATRIX>(2,0,0,0,0,3,0,0,0,0,1,0,0.5,0.25,0,1)</UVMATRIX></PASS>"
+               "<PASS><TCEFFECT><Scroll>(0.5,0)</Scroll></TCEFFECT>"
+               "<MapEffect type='AlphaBlend'><Color>(1,0,0,1)</Color><BlendFactor>0.5</BlendFactor>"
+               "</MapEffect></PASS></MATERIAL>");
+}
+
+void TextureSeeds(Corpus& corpus)
+{
+    const D3D8Test::Rgba pixels[4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+    const auto withPixels = [](std::vector<BYTE> file, std::vector<BYTE> data)
+    {
+        file.insert(file.end(), data.begin(), data.end());
+        return file;
+    };
+    corpus.Target("texture");
+    corpus.Add("true-colour-24.tga", withPixels(D3D8Test::TgaHeader(2, 2, 2, 24, 0),
+                                                {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255}));
+    corpus.Add("true-colour-32-top-first.tga",
+               withPixels(D3D8Test::TgaHeader(2, 2, 2, 32, 0x28),
+                          {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 128}));
+    corpus.Add("colour-mapped.tga",
+               withPixels(D3D8Test::TgaHeader(1, 2, 2, 8, 0, 2, 24), {0, 0, 255, 255, 0, 0, 0, 1, 1, 0}));
+    corpus.Add("grey-run-length.tga",
+               withPixels(D3D8Test::TgaHeader(11, 2, 2, 8, 0), {0x81, 40, 0x01, 90, 200}));
+    corpus.Add("alpha.png", D3D8Test::Png(2, 2, {pixels, pixels + 4}, true));
+    corpus.Add("opaque.png", D3D8Test::Png(2, 2, {pixels, pixels + 4}, false));
+    corpus.Add("colour.jpg", D3D8Test::Jpeg(8, 8, {40, 120, 200, 255}));
+}
+
+void IniSeeds(Corpus& corpus)
+{
+    corpus.Target("ini");
+    corpus.Add("sections.ini", "; comment\n# comment\nloose = before any section\n[effect]\n"
+                               "type = carengine\nrpm=1000\r\n[alpha]\npath = \" a b \"\n"
+                               "usage3d=true\nempty =\n[effect]\nrpm = 2000\nnot a line\n");
+}
+
+void LuaStateSeeds(Corpus& corpus)
+{
+    corpus.Target("lua_state");
+    // Every function the target calls, with the change parameters and the state's own user datum.
+    corpus.Add("every-call.lua", "local state = {}\n"
+                                 "function state:BeginState(previous, ...)\n"
+                                 "  lgame.SetChangeStateParameters(previous, select('#', ...))\n"
+                                 "  self.cself:SetNeedsPauseForCheatCode(true)\n"
+                                 "  self.steps = 0\n"
+                                 "end\n"
+                                 "function state:Update(step) self.steps = self.steps + step end\n"
+                                 "function state:OnEvent() self.events = (self.events or 0) + 1 end\n"
+                                 "function state:GetText() return 'steps ' .. self.steps end\n"
+                                 "function state:OnClick() error('clicked') end\n"
+                                 "function state:EndState(nextName) self.cself = nil end\n"
+                                 "return state\n");
+    // Functions from a base table, coroutines and the libraries that stay.
+    corpus.Add("base-table.lua",
+               "local base = {}\n"
+               "function base:Update(step)\n"
+               "  local co = coroutine.wrap(function(n) for i = 1, n do coroutine.yield(i) end end)\n"
+               "  local t = { co(3), co(), co() }\n"
+               "  table.sort(t, function(a, b) return a > b end)\n"
+               "  self.text = string.format('%d %s', #t, string.rep('ab', 3)):gsub('a', 'x')\n"
+               "end\n"
+               "function base:GetText() return math.floor(math.pi * 100) end\n"
+               "local ok, message = pcall(require, 'missing')\n"
+               "return setmetatable({ message = message }, { __index = base })\n");
+    // Fields found through an __index function, and a cself kept while its state lives.
+    corpus.Add("index-function.lua",
+               "local names = { OnEvent = function(self) Kept = self.cself end }\n"
+               "return setmetatable({}, { __index = function(t, name) return names[name] end,\n"
+               "                          __newindex = function(t, k, v) rawset(t, k, v) end })\n");
+    corpus.Add("not-a-table.lua", "return 42\n");
+}
+
+void AnimationSeeds(Corpus& corpus)
+{
+    Anim::AnimationDesc step = AnimTest::SwingAnimation("step", 12, 3, 0.5f, false);
+    step.Flags = Anim::FileFormat::AnimOffset;
+    step.Markers = {{3.0f, "left"}, {9.0f, "right"}};
+    step.Tracks.push_back(
+        AnimTest::ValueTrack(1, Anim::FileFormat::TrackScale, {0, 6}, {{1, 1, 1}, {2, 1, 1}}));
+    corpus.Target("animation");
+    corpus.Add("pack.all", Anim::WriteAnimationFile(
+                               {{"Walker", {AnimTest::SwingAnimation("walk", 30, 4, 0.3f, true), step}},
+                                {"Door", {AnimTest::SwingAnimation("open", 20, 1, 0.0f, false)}}}));
+
+    corpus.Target("skeleton");
+    corpus.Add("chain.skel", Anim::WriteSkeletonImage(AnimTest::ChainSkeleton(5), false));
+    corpus.Add("chain-other-order.skel", Anim::WriteSkeletonImage(AnimTest::ChainSkeleton(5), true));
+
+    Anim::ConstraintsDesc constraints;
+    constraints.Joints = {
+        {{-1, -0.5f, 0}, {1, 0.5f, 0}}, {{0, 0, -2}, {0, 0, 2}}, {{-0.1f, 0, 0}, {0.1f, 0, 0}}};
+    constraints.Chains[2] = {0, 1, 2};
+    constraints.Chains[3] = {2, 1};
+    constraints.RootOffsetMin = -0.25f;
+    constraints.RootOffsetMax = 0.75f;
+    corpus.Target("constraints");
+    corpus.Add("arms.cstr", Anim::WriteConstraintsImage(constraints, false));
+    corpus.Add("arms-other-order.cstr", Anim::WriteConstraintsImage(constraints, true));
+}
+
+// The profile file as the profiles manager writes it, for a new profile and for one played a little.
+void ProfileSeeds(Corpus& corpus)
+{
+    const Fuzz::Folders folders;
+    auto* profiles = new Fuzz::ProfilesManager;
+    profiles->PreInitialize(1);
+    profiles->SetCurrentPlayer(Fuzz::ProfilePlayer);
+    profiles->Initialize();
+    const auto saved = [&]
+    {
+        static_cast<Fuzz::ProfileRecord*>(profiles->GetProfileData(0))->SetModified(true);
+        profiles->SaveAll();
+        std::unique_ptr<System::IDataStream> stream(System::FileAccessor::Inst()->Open(
+            std::string("@/") + Fuzz::ProfileFile, System::FileAccessor::Read));
+        std::string bytes(stream ? stream->GetSize() : 0, '\0');
+        if (stream)
+            stream->Read(bytes.data(), bytes.size());
+        return bytes;
+    };
+    corpus.Target("profile");
+    corpus.Add("new.sav", saved());
+    auto* record = static_cast<Fuzz::ProfileRecord*>(profiles->GetProfileData(0));
+    for (std::size_t i = 0; i < sizeof(record->Bytes); ++i)
+        record->Bytes[i] = std::uint8_t(i * 7);
+    corpus.Add("played.sav", saved());
+    Save::ProfilesManager::DestroyInst();
+}
+
+void RecordingSeeds(Corpus& corpus)
+{
+    Input::Recording recording;
+    recording.Width = 640;
+    recording.Height = 480;
+    recording.Frames.push_back({16.5f,
+                                {Input::InputEvent::Key(57, true), Input::InputEvent::Move(320, 200),
+                                 Input::InputEvent::Button(0, true), Input::InputEvent::Character(0x263A)}});
+    recording.Frames.push_back(
+        {17.0f,
+         {Input::InputEvent::Key(57, false), Input::InputEvent::Button(0, false),
+          Input::InputEvent::Wheel(-120), Input::InputEvent::Joystick(0.5f, -1.0f, 5)}});
+    recording.Frames.push_back({1000.0f, {}});
+    corpus.Target("recording");
+    corpus.Add("frames.rec", recording.ToText());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", argv[0]);
+        return 2;
+    }
+    Fuzz::SilenceLog();
+    Corpus corpus(argv[1]);
+    ObjectSeeds(corpus);
+    TemplateSeeds(corpus);
+    CollisionModelSeeds(corpus);
+    MaterialSeeds(corpus);
+    TextureSeeds(corpus);
+    IniSeeds(corpus);
+    LuaStateSeeds(corpus);
+    AnimationSeeds(corpus);
+    ProfileSeeds(corpus);
+    RecordingSeeds(corpus);
+    return 0;
+}

@@ -1,0 +1,1 @@
+return{BeginState=function(s)tolua.takeownership(s.cself)end}

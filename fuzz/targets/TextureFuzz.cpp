@@ -1,0 +1,33 @@
+// Texture files (TGA, PNG, JPEG) decoded into a texture with its whole mipmap chain, on the recording
+// device that the render rig opens.
+#include "FuzzSupport.h"
+
+#include "d3d8/d3dx8.h"
+#include "support/RenderRig.h"
+
+namespace
+{
+
+struct Rig
+{
+    Rig()
+    {
+        Fuzz::SilenceLog();
+        render.Open();
+    }
+
+    RenderTest::RenderRig render;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Rig rig;
+    IDirect3DTexture8* texture = nullptr;
+    if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(
+            rig.render.Device(), data, UINT(size), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture)))
+        texture->Release();
+    return 0;
+}
