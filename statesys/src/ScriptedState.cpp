@@ -65,6 +65,22 @@ void ForgetBoxedSelf(lua_State* L, void* self)
     }
     lua_pop(L, 1);
 }
+
+// The state machine owns its states: a script that took ownership of its "cself" (tolua.takeownership)
+// would have the collector delete the state under the machine. tolua++ keeps the objects it is to delete
+// in the registry's "tolua_gc" table; the state takes itself out of it.
+void KeepOwnership(lua_State* L, void* self)
+{
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+    {
+        lua_pushlightuserdata(L, self);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
 } // namespace
 
 CF_IMPLEMENT_CLASS(ScriptedState, "ScriptedState", 1)
@@ -77,6 +93,7 @@ ScriptedState::~ScriptedState()
     if (Scripting::ScriptingManager* host = Scripting::ScriptingManager::Inst())
     {
         host->ReleaseRegistryTable(this);
+        KeepOwnership(host->GetLuaState(), this);
         ForgetBoxedSelf(host->GetLuaState(), this);
     }
 }
@@ -129,6 +146,7 @@ void ScriptedState::EndState(const System::TString& nextName)
     lua_pushstring(host->GetLuaState(), nextName.c_str());
     callStateFunction_("EndState", 1, 0, true);
     host->ReleaseRegistryTable(this);
+    KeepOwnership(host->GetLuaState(), this);
 
     host->CollectGarbage();
     const std::uint32_t after = host->GetMemoryUsed();

@@ -500,6 +500,25 @@ TEST_F(ScriptedStateTest, ACselfKeptPastItsStateIsRefused)
     }
 }
 
+TEST_F(ScriptedStateTest, AScriptTakingOwnershipOfCselfLeavesTheStateToTheMachine)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        MountScripts({{"Owns.lua", "return {BeginState = function(s) tolua.takeownership(s.cself) end}"}}));
+    auto* state = static_cast<GameState::ScriptedState*>(GameState::ScriptedState::Inst());
+    state->Name = "Owns";
+    state->SetScriptFileName(System::TString("Owns.lua"));
+    for (int round = 0; round < 2; ++round)
+    {
+        state->BeginState(System::TString());
+        // Collecting the box must not delete the state: the machine still owns it.
+        state->EndState(System::TString());
+        Host().CollectGarbage();
+        EXPECT_EQ(state->Name, "Owns") << round;
+    }
+    state->Destruct(true);
+    Host().CollectGarbage();
+}
+
 TEST_F(ScriptedStateTest, WithoutTheGameStateModuleCselfIsNil)
 {
     Scripting::ScriptingManager::DestroyInst();

@@ -156,7 +156,14 @@ void ScriptingManager::ReleaseRegistryTable(const void* object)
 
 void ScriptingManager::CollectGarbage()
 {
-    lua_gc(m_LuaState, LUA_GCCOLLECT, 0);
+    // A script's __gc may raise; outside a protected call that would reach the panic handler.
+    const lua_CFunction collect = [](lua_State* state) -> int
+    {
+        lua_gc(state, LUA_GCCOLLECT, 0);
+        return 0;
+    };
+    if (lua_cpcall(m_LuaState, collect, nullptr) != 0)
+        LogAndPopError(m_LuaState);
 }
 
 std::uint32_t ScriptingManager::GetMemoryUsed() const

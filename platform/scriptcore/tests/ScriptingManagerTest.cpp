@@ -71,6 +71,18 @@ TEST_F(ScriptingManagerTest, FailuresAreLoggedAndLeaveTheStackBalanced)
     }
 }
 
+TEST_F(ScriptingManagerTest, AnErrorRaisedWhileCollectingIsLoggedAndCollectingGoesOn)
+{
+    ASSERT_TRUE(Host().RunString(
+        "local p = newproxy(true) getmetatable(p).__gc = function() error('in gc') end", 0, 0));
+    TestSupport::LogCapture log;
+    Host().CollectGarbage();
+    EXPECT_TRUE(log.Contains("ERROR> Lua: [string")) << log.Text();
+    EXPECT_TRUE(log.Contains("in gc")) << log.Text();
+    // The host still runs scripts.
+    EXPECT_TRUE(Host().RunString("return 1", 0, 0));
+}
+
 TEST_F(ScriptingManagerTest, ProtectedCallCallsTheFunctionBelowItsArguments)
 {
     ASSERT_TRUE(Host().RunString("function Pair(a, b) return b, a end", 0, 0));

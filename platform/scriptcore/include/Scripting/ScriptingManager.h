@@ -53,7 +53,7 @@ public:
     // Drops object's table; what only it referenced becomes garbage.
     void ReleaseRegistryTable(const void* object);
 
-    // A full garbage-collection cycle.
+    // A full garbage-collection cycle; an error raised by a __gc metamethod is logged ("ERROR> Lua: ...").
     void CollectGarbage();
     // The memory the Lua state uses, in bytes.
     std::uint32_t GetMemoryUsed() const;
