@@ -24,7 +24,8 @@ TString& NativeRoot()
 
 } // namespace
 
-bool Win32FileSystem::Create(const TString& base, const TString& /*config*/, FileAccessor::FileSystemDesc& desc)
+bool Win32FileSystem::Create(const TString& base, const TString& /*config*/,
+                             FileAccessor::FileSystemDesc& desc)
 {
     std::error_code error;
     if (!std::filesystem::is_directory(base.c_str(), error))
@@ -45,7 +46,8 @@ void PhysFSFileSystem::SetNativeRoot(const TString& folder)
 bool PhysFSFileSystem::AddToSearchPath(const TString& package, bool append)
 {
     const std::filesystem::path name(package.c_str());
-    const std::filesystem::path native = name.is_absolute() ? name : std::filesystem::path(NativeRoot().c_str()) / name;
+    const std::filesystem::path native =
+        name.is_absolute() ? name : std::filesystem::path(NativeRoot().c_str()) / name;
     std::error_code error;
     if (!std::filesystem::is_regular_file(native, error))
     {

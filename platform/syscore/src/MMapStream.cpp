@@ -3,12 +3,11 @@
 #include "System/Log.h"
 #include "System/UpdateCallbacks.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace System
 {

@@ -1,7 +1,6 @@
 // The application's calls into SDL: its start and stop, and the event pump of each frame.
-#include "System/IApplication.h"
-
 #include "System/Chronometer.h"
+#include "System/IApplication.h"
 #include "System/IFrameInput.h"
 #include "System/Log.h"
 #include "System/TVector.h"
