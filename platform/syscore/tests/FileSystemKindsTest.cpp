@@ -171,7 +171,8 @@ TEST_F(FileSystemKindsTest, CopyWritesTheWholeFileThroughTheAtomicPath)
     EXPECT_EQ(m_User.ReadFile("AppConfig.ini"), "[3d]\nWidth=800\n");
 
     EXPECT_FALSE(m_Files->Copy("~/missing.ini", "@/Other.ini", true));
-    EXPECT_TRUE(log.Contains("ERROR> Can't copy '~/missing.ini' to '@/Other.ini': it can't be read")) << log.Text();
+    EXPECT_TRUE(log.Contains("ERROR> Can't copy '~/missing.ini' to '@/Other.ini': it can't be read"))
+        << log.Text();
     EXPECT_FALSE(m_Files->Exists("@/Other.ini"));
     EXPECT_FALSE(m_Files->Copy("~/appconfig.ini", "~/copy.ini", true)) << "the game data is read-only";
 }

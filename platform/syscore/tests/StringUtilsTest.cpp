@@ -15,9 +15,9 @@ struct SplitCase
 TEST(TSplitString, CutsAtTheFirstRunOfBlanks)
 {
     const SplitCase cases[] = {
-        {"add ~", "add", "~"},       {"ADD @", "ADD", "@"},        {"add  two words", "add", "two words"},
-        {"add", "add", ""},          {"add\t#", "add", "#"},       {"", "", ""},
-        {"add ", "add", ""},         {" lead", "", "lead"},
+        {"add ~", "add", "~"}, {"ADD @", "ADD", "@"},  {"add  two words", "add", "two words"},
+        {"add", "add", ""},    {"add\t#", "add", "#"}, {"", "", ""},
+        {"add ", "add", ""},   {" lead", "", "lead"},
     };
     for (const SplitCase& entry : cases)
     {
@@ -39,9 +39,15 @@ struct PathCase
 TEST(TSimplifyPath, DropsDoubledSeparatorsAndDotParts)
 {
     const PathCase cases[] = {
-        {"/data//game", "/data/game"}, {"/data/./game/", "/data/game/"}, {"a/b/../c", "a/c"},
-        {"../a", "../a"},              {"/../a", "/a"},                  {"a/..", ""},
-        {"//", "/"},                   {"", ""},                         {"/home/user/", "/home/user/"},
+        {"/data//game", "/data/game"},
+        {"/data/./game/", "/data/game/"},
+        {"a/b/../c", "a/c"},
+        {"../a", "../a"},
+        {"/../a", "/a"},
+        {"a/..", ""},
+        {"//", "/"},
+        {"", ""},
+        {"/home/user/", "/home/user/"},
         {"./x", "x"},
     };
     for (const PathCase& entry : cases)

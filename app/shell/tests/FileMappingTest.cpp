@@ -1,0 +1,3 @@
+#include "Vorn/FileMapping.h"
+
+#include <gtest/gtest.h>
