@@ -67,7 +67,8 @@ void BackgroundManager::ReleaseBackground()
 bool BackgroundManager::LoadBackground(const System::TString& file)
 {
     System::FileAccessor* files = System::FileAccessor::Inst();
-    std::unique_ptr<System::IDataStream> stream(files ? files->Open(file, System::FileAccessor::Read) : nullptr);
+    std::unique_ptr<System::IDataStream> stream(files ? files->Open(file, System::FileAccessor::Read)
+                                                      : nullptr);
     if (!stream || !stream->IsOpen())
     {
         Tprintf("ERROR> Could not open background '%s'...\n", file.c_str());

@@ -137,7 +137,7 @@ void GameManager::UpdatePlayers()
         profiles->SetCurrentPlayer("");
     else
         profiles->SetCurrentPlayer(player->GetPlayerID().empty() ? System::TString("$default$")
-                                                                  : player->GetPlayerID());
+                                                                 : player->GetPlayerID());
 }
 
 void GameManager::CallLuaUpdate(float seconds, bool realTime)

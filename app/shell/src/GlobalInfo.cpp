@@ -15,7 +15,8 @@ CF_IMPLEMENT_CLASS(GlobalInfo, "GlobalInfo", 1)
 void GlobalInfo::Describe(CF::ClassBuilder<GlobalInfo>& c)
 {
     // The editor's range says 1 to 4, while the levels the settings act on are 0 to 3.
-    c.Property<CF::PRT_Int>("GraphicQuality", &GlobalInfo::GetGraphicQuality, &GlobalInfo::SetGraphicQuality, 2)
+    c.Property<CF::PRT_Int>("GraphicQuality", &GlobalInfo::GetGraphicQuality, &GlobalInfo::SetGraphicQuality,
+                            2)
         .AddMeta<CF::MetaMinMaxInt>(1, 4);
     c.Property<CF::PRT_Int>("ScreenWidth", &GlobalInfo::GetScreenWidth, &GlobalInfo::SetScreenWidth, 640)
         .AddMeta<CF::MetaMinMaxInt>(600, 1600);

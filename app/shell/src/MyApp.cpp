@@ -11,8 +11,8 @@ constexpr float CentrePan = 128.0f;
 
 } // namespace
 
-MyApp::MyApp(const System::TString& title, int width, int height, unsigned flags, New3D::DisplayInfo* displayInfo,
-             Vorn::GlobalInfo* userSettings)
+MyApp::MyApp(const System::TString& title, int width, int height, unsigned flags,
+             New3D::DisplayInfo* displayInfo, Vorn::GlobalInfo* userSettings)
     : IApplication(title, width, height, flags), m_DisplayInfo(displayInfo), m_UserSettings(userSettings)
 {
 }

@@ -1,6 +1,4 @@
 // The display configuration, the window's resize and activation, and the display switches.
-#include "Vorn/MyApp.h"
-
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "INI/ConfigFile.h"
@@ -11,6 +9,7 @@
 #include "System/IDataStream.h"
 #include "System/Log.h"
 #include "Vorn/GameManager.h"
+#include "Vorn/MyApp.h"
 
 #include <memory>
 
@@ -79,7 +78,8 @@ void MyApp::LoadDisplayConfig(New3D::DisplayInfo* info)
     files.Copy(ModelDisplayConfig, UserDisplayConfig, true);
     if (ReadIfOpen(files.Open(UserDisplayConfig, System::FileAccessor::Read), info))
         return;
-    Tprintf("WARNING> Couldn't open application config '%s', using fail-safe defaults...\n", UserDisplayConfig);
+    Tprintf("WARNING> Couldn't open application config '%s', using fail-safe defaults...\n",
+            UserDisplayConfig);
 }
 
 bool MyApp::ResizeEngine(int width, int height)

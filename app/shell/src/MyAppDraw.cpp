@@ -1,6 +1,4 @@
 // The drawing of a frame, the 2D pass and the frame rates.
-#include "Vorn/MyApp.h"
-
 #include "Entities/EntitiesManager.h"
 #include "GameState/SM.h"
 #include "New3D/DX8RenderManager.h"
@@ -9,6 +7,7 @@
 #include "System/Log.h"
 #include "System/UpdateCallbacks.h"
 #include "Utilities/GizmoDrawer.h"
+#include "Vorn/MyApp.h"
 #include "d3d8/Backend.h"
 
 namespace
@@ -118,8 +117,8 @@ void MyApp::Begin2D(Math::Mat4& projection, Math::Mat4& view)
     unsigned width = 0;
     unsigned height = 0;
     renderer->GetDisplayDim(&width, &height);
-    renderer->SetProjectionTransform(Math::Mat4::MakeOrtho(0.0f, static_cast<float>(width) - 1.0f,
-                                                           static_cast<float>(height) - 1.0f, 0.0f, -1.1f, 1.1f));
+    renderer->SetProjectionTransform(Math::Mat4::MakeOrtho(
+        0.0f, static_cast<float>(width) - 1.0f, static_cast<float>(height) - 1.0f, 0.0f, -1.1f, 1.1f));
     renderer->SetDisableCulling(true);
 }
 

@@ -1,10 +1,9 @@
 // The screen fader: a coloured overlay whose level rises to covered or falls to clear, with a completion
 // callback called once when the fade has run out.
-#include "Vorn/MyApp.h"
-
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DXDefaultVertices.h"
 #include "New3D/MaterialManager.h"
+#include "Vorn/MyApp.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,7 +28,8 @@ std::uint32_t ToByte(float channel)
 
 } // namespace
 
-void MyApp::FadeOut(const Math::Color& color, float duration, FadeCallback callback, void* argument, bool visible)
+void MyApp::FadeOut(const Math::Color& color, float duration, FadeCallback callback, void* argument,
+                    bool visible)
 {
     MyApp* app = Inst();
     if (!app)
@@ -147,7 +147,8 @@ void MyApp::DrawFadeOverlay(const Math::Mat4& projection, const Math::Mat4& view
         if (New3D::DX8Material* material = materials->QueryInlined(fader.Material))
         {
             renderer->SetCurrentMaterial(material, 1.0f);
-            renderer->DrawPrimitive(New3D::PrimitiveType::TriangleList, 2, quad, &Math::Mat4::Identity, false);
+            renderer->DrawPrimitive(New3D::PrimitiveType::TriangleList, 2, quad, &Math::Mat4::Identity,
+                                    false);
         }
     }
     renderer->ForceZBufferDisable(false);

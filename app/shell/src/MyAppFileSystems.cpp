@@ -1,7 +1,5 @@
 // The file systems: the kinds of the file accessor, the built-in mounts "~", "#" and "@", and the mounts
 // of the configuration "FilesConfig.ini".
-#include "Vorn/MyApp.h"
-
 #include "INI/ConfigFile.h"
 #include "OSWin/Files.h"
 #include "System/FileAccessor.h"
@@ -15,6 +13,7 @@
 #include "System/StandardLib.h"
 #include "System/StringUtils.h"
 #include "System/UpdateCallbacks.h"
+#include "Vorn/MyApp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,7 +124,8 @@ void MyApp::MountFileSystems(const char* dataFolder)
         files.AddFileSystem("~", "win32", dataFolder, BuiltInRights, "");
 
         std::string modulePath(1024, '\0');
-        const DWORD length = GetModuleFileNameA(nullptr, modulePath.data(), static_cast<DWORD>(modulePath.size()));
+        const DWORD length =
+            GetModuleFileNameA(nullptr, modulePath.data(), static_cast<DWORD>(modulePath.size()));
         modulePath.resize(std::min<size_t>(length, modulePath.size()));
         executableFolder = ExecutableFolderOf(System::TString(modulePath));
         files.AddFileSystem("#", "win32", executableFolder, BuiltInRights, "");
@@ -245,7 +245,8 @@ void MyApp::JoinPath(System::TString& out, const char* folder, const char* name)
 System::TString MyApp::ExecutableFolderOf(const System::TString& modulePath)
 {
     const size_t separator = modulePath.find_last_of("/\\");
-    System::TString folder = separator == System::TString::npos ? System::TString() : modulePath.substr(0, separator);
+    System::TString folder =
+        separator == System::TString::npos ? System::TString() : modulePath.substr(0, separator);
     // A program built in a development tree finds its data in the sibling folder "export".
     const char* const buildEnding = "code/Build";
     const size_t endingLength = 10;

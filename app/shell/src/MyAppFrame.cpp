@@ -1,6 +1,4 @@
 // The fixed-step frame loop.
-#include "Vorn/MyApp.h"
-
 #include "CF/ClassFactory.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/MessagesManager.h"
@@ -14,6 +12,7 @@
 #include "System/ManagersManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/GameManager.h"
+#include "Vorn/MyApp.h"
 #include "Vorn/SoundPlayer.h"
 
 namespace

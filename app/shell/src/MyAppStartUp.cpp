@@ -1,6 +1,4 @@
 // The managers' creation, the application's shutdown and the release of its globals.
-#include "Vorn/MyApp.h"
-
 #include "Anim/AnimationManager.h"
 #include "Engine/WorldContainer.h"
 #include "Entities/EntitiesManager.h"
@@ -16,6 +14,7 @@
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/MyApp.h"
 #include "Vorn/SoundPlayer.h"
 
 namespace
@@ -44,8 +43,9 @@ void MyApp::CreateManagers()
     Anim::AnimationManager::Inst().SetPostOffice(&Entities::MessagesManager::CreateInst());
     Entities::EntitiesManager::CreateInst();
     Scripting::ScriptingManager::CreateInst();
-    // Waiting: UI::WidgetManager::CreateInst, Font::FontManager::CreateInst, Effects::EffectManager::CreateInst,
-    // Vorn::PointOfInterestManager::CreateInst, Scenes::ScenesManager::CreateInst.
+    // Waiting: UI::WidgetManager::CreateInst, Font::FontManager::CreateInst,
+    // Effects::EffectManager::CreateInst, Vorn::PointOfInterestManager::CreateInst,
+    // Scenes::ScenesManager::CreateInst.
 }
 
 bool MyApp::Shutdown()

@@ -72,7 +72,8 @@ System::EntityId SoundPlayer::GetSoundInstance(const System::TString& name)
     return instance;
 }
 
-bool SoundPlayer::Play(const System::TString& name, int group, float volume, float pan, float pitch, bool loop)
+bool SoundPlayer::Play(const System::TString& name, int group, float volume, float pan, float pitch,
+                       bool loop)
 {
     if (!IsGroup(group, "Play"))
         return false;
@@ -80,7 +81,8 @@ bool SoundPlayer::Play(const System::TString& name, int group, float volume, flo
     return instance != 0 && PlayEntry(instance, group, volume, pan, pitch, loop);
 }
 
-bool SoundPlayer::PlayEntry(System::EntityId instance, int group, float volume, float pan, float pitch, bool loop)
+bool SoundPlayer::PlayEntry(System::EntityId instance, int group, float volume, float pan, float pitch,
+                            bool loop)
 {
     if (!IsGroup(group, "PlayEntry"))
         return false;

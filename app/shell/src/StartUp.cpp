@@ -77,8 +77,9 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i)
     {
         const char* argument = argv[i];
-        const bool takesValue = std::strcmp(argument, "--frames") == 0 || std::strcmp(argument, "--frame-time") == 0 ||
-                                std::strcmp(argument, "--play-input") == 0 || std::strcmp(argument, "--screenshot") == 0;
+        const bool takesValue =
+            std::strcmp(argument, "--frames") == 0 || std::strcmp(argument, "--frame-time") == 0 ||
+            std::strcmp(argument, "--play-input") == 0 || std::strcmp(argument, "--screenshot") == 0;
         if (!takesValue)
         {
             if (!options.CommandLine.empty())
@@ -107,8 +108,8 @@ GlobalInfo* ReadUserSettings()
     // The reader needs the class; a second registration does nothing.
     GlobalInfo::RegClass();
     System::FileAccessor* files = System::FileAccessor::Inst();
-    std::unique_ptr<System::IDataStream> stream(files ? files->Open(UserSettingsPath, System::FileAccessor::Read)
-                                                      : nullptr);
+    std::unique_ptr<System::IDataStream> stream(
+        files ? files->Open(UserSettingsPath, System::FileAccessor::Read) : nullptr);
     if (!stream)
         return NewDefaultSettings();
     System::TVector<CF::IPropContainer*> objects;
@@ -117,7 +118,8 @@ GlobalInfo* ReadUserSettings()
     GlobalInfo* settings = nullptr;
     for (CF::IPropContainer* object : objects)
     {
-        if (!settings && CF::ClassFactory::Inst().InheritsFrom(object->GetClassId(), GlobalInfo::StaticClassId))
+        if (!settings &&
+            CF::ClassFactory::Inst().InheritsFrom(object->GetClassId(), GlobalInfo::StaticClassId))
             settings = static_cast<GlobalInfo*>(object);
         else
             object->Destruct(true);
@@ -130,7 +132,8 @@ GlobalInfo* ReadUserSettings()
 
 } // namespace Vorn
 
-int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::StartOptions& options, int /*showCommand*/)
+int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::StartOptions& options,
+            int /*showCommand*/)
 {
     // Waiting: Vorn::RegisterClasses registers every reflected class and enumeration of the system.
     System::Deterministic::Init();
@@ -158,9 +161,10 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     displayInfo->WaitVSync = true;
 
     MyApp app(System::TString(System::GetGameName()) + " ", width, height,
-              displayInfo->FullScreen ? unsigned{System::IApplication::FullScreen} : 0u, displayInfo.get(), userSettings);
-    app.SetIcons(LoadIconA(instance, MAKEINTRESOURCEA(Vorn::LargeIconId)), LoadIconA(instance, MAKEINTRESOURCEA(Vorn::SmallIconId)),
-                 instance);
+              displayInfo->FullScreen ? unsigned{System::IApplication::FullScreen} : 0u, displayInfo.get(),
+              userSettings);
+    app.SetIcons(LoadIconA(instance, MAKEINTRESOURCEA(Vorn::LargeIconId)),
+                 LoadIconA(instance, MAKEINTRESOURCEA(Vorn::SmallIconId)), instance);
     app.SetFrameLimit(options.FrameLimit);
     app.SetFixedFrameTime(options.FrameTime);
     MyApp::SetScreenshotPath(options.Screenshot);

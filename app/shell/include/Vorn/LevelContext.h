@@ -29,18 +29,18 @@ using ColoredDrawBatch = New3D::DrawBatch<New3D::DXDefaultVertices::Colored>;
 
 struct LevelContext
 {
-    IPieceOwner* PieceOwner = nullptr;                 // 0: the page
-    BackgroundManager* Background = nullptr;           // 1
-    LevelProperties* CurrentLevel = nullptr;           // 2: the current level's properties, or null
-    SoundPlayer* Sounds = nullptr;                     // 3
-    LightsManager* Lights = nullptr;                   // 4
-    Cam::CameraManager* Cameras = nullptr;             // 5
-    Localization::LocaleManager* Locale = nullptr;     // 6
-    bool DebugPanelsShown = false;                     // 7: the editor's debug panels are shown
-    LitDrawBatch* LitBatch = nullptr;                  // 8: first lit draw batch
-    ColoredDrawBatch* ColoredBatch = nullptr;          // 9: first coloured draw batch
-    LitDrawBatch* SecondLitBatch = nullptr;            // 10
-    ColoredDrawBatch* SecondColoredBatch = nullptr;    // 11
+    IPieceOwner* PieceOwner = nullptr;              // 0: the page
+    BackgroundManager* Background = nullptr;        // 1
+    LevelProperties* CurrentLevel = nullptr;        // 2: the current level's properties, or null
+    SoundPlayer* Sounds = nullptr;                  // 3
+    LightsManager* Lights = nullptr;                // 4
+    Cam::CameraManager* Cameras = nullptr;          // 5
+    Localization::LocaleManager* Locale = nullptr;  // 6
+    bool DebugPanelsShown = false;                  // 7: the editor's debug panels are shown
+    LitDrawBatch* LitBatch = nullptr;               // 8: first lit draw batch
+    ColoredDrawBatch* ColoredBatch = nullptr;       // 9: first coloured draw batch
+    LitDrawBatch* SecondLitBatch = nullptr;         // 10
+    ColoredDrawBatch* SecondColoredBatch = nullptr; // 11
 };
 
 } // namespace Vorn

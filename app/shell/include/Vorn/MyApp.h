@@ -21,7 +21,7 @@ namespace GameState
 {
 class ISMState;
 class SM;
-}
+} // namespace GameState
 namespace New3D
 {
 struct DisplayInfo;
@@ -65,8 +65,8 @@ public:
 
     // `flags`: IApplication::FullScreen or 0. The display record and the user settings are the main
     // function's; the application hands them to engine initialisation.
-    MyApp(const System::TString& title, int width, int height, unsigned flags, New3D::DisplayInfo* displayInfo,
-          Vorn::GlobalInfo* userSettings);
+    MyApp(const System::TString& title, int width, int height, unsigned flags,
+          New3D::DisplayInfo* displayInfo, Vorn::GlobalInfo* userSettings);
     ~MyApp() override;
 
     // The running application, or null.
@@ -163,7 +163,8 @@ public:
                                 const char* executableFolder);
     // Rewrites a path that starts with "~", "#" or "@" into a native path, with "/" separators, simplified
     // and without trailing separators.
-    static void ExpandPath(System::TString& path, const System::TString& dataFolder, const char* executableFolder);
+    static void ExpandPath(System::TString& path, const System::TString& dataFolder,
+                           const char* executableFolder);
     // folder and name joined with "/" unless the folder is empty or ends with a separator.
     static void JoinPath(System::TString& out, const char* folder, const char* name);
     // The folder of an executable path: cut at its last separator, with a "code/Build" ending replaced by

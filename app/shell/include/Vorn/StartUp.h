@@ -37,4 +37,5 @@ GlobalInfo* ReadUserSettings();
 
 // Starts the services, runs the application and takes everything down again; the framework's exit status.
 // `previousInstance` and `showCommand` are not used.
-int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const Vorn::StartOptions& options, int showCommand);
+int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const Vorn::StartOptions& options,
+            int showCommand);

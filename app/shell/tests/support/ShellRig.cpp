@@ -60,6 +60,13 @@ void RecordingManager::Update(float)
 namespace
 {
 
+// ShellRecord(word): the scripts' way into the record of calls.
+int LuaRecord(lua_State* state)
+{
+    Record(luaL_checkstring(state, 1));
+    return 0;
+}
+
 template <typename State> void AddState(GameState::SM& machine, const char* name)
 {
     auto* state = static_cast<State*>(State::Inst());
@@ -75,11 +82,12 @@ ShellRig::ShellRig()
     m_Data = std::make_unique<RenderTest::DataFolder>();
     m_Render = std::make_unique<RenderTest::RenderRig>();
     m_Render->Open();
-    m_Render->AddResourceManagers();
+    // The render manager is the rig's; the others come as the application makes them.
+    MyApp::CreateManagers();
     Entities::LoadStatics();
-    Entities::MessagesManager::CreateInst();
-    Entities::EntitiesManager::CreateInst();
-    Scripting::ScriptingManager::CreateInst();
+    lua_register(Scripting::ScriptingManager::Inst()->GetLuaState(), "ShellRecord", &LuaRecord);
+    RunLua("lgame = { Update = function() end, ClearChangeStateParameters = function() end, "
+           "UpdateCheatCode = function() end, pauseGame = function() end }");
     System::ManagersManager::Inst().RegisterManager(new RecordingManager, 0);
 
     Input::DXInit::Init(true, false, true);

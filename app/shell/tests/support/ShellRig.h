@@ -62,6 +62,7 @@ class ShellRig
 public:
     // The display opens at 640 by 480 on the recording device; the steps are 20 ms as after engine
     // initialisation. The state machine holds "Game" (a RecordingState, current), "Editor" and "PlayPage".
+    // The Lua function ShellRecord(word) records a word; lgame starts with functions that do nothing.
     ShellRig();
     ~ShellRig();
     ShellRig(const ShellRig&) = delete;
