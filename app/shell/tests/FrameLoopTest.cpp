@@ -80,13 +80,15 @@ TEST_F(FrameLoopTest, AStepRunsItsCallsInOrder)
     m_Rig.RunLua("lgame = { Update = function(seconds, realTime) "
                  "  ShellRecord(string.format('lgame(%g,%s)', seconds, tostring(realTime))) end }");
     EXPECT_EQ(Frame(45.0f), 2);
-    EXPECT_EQ(Calls(), "managers lgame(0.02,false) state(20,first) managers lgame(0.02,false) state(20,next) ");
+    EXPECT_EQ(Calls(),
+              "managers lgame(0.02,false) state(20,first) managers lgame(0.02,false) state(20,next) ");
     const unsigned before = System::Deterministic::GetStep();
     Frame(20.0f);
     EXPECT_EQ(System::Deterministic::GetStep(), before + 1);
     Vorn::GameManager::Inst().SetPause(true);
     Frame(20.0f);
-    EXPECT_EQ(System::Deterministic::GetStep(), before + 1) << "the master pause holds the deterministic clock";
+    EXPECT_EQ(System::Deterministic::GetStep(), before + 1)
+        << "the master pause holds the deterministic clock";
     Vorn::GameManager::Inst().SetPause(false);
 }
 
@@ -147,9 +149,11 @@ TEST_F(FrameLoopTest, WithoutFixedStepsEachFrameRunsOneUndrawnStep)
     EXPECT_EQ(Presents(), presents + 1) << "one frame is drawn after the change";
     for (float ms : {0.0f, 5.0f, 500.0f})
     {
-        Utilities::GizmoDrawer::Inst().DrawLine(Math::Vec3(), Math::Vec3(1.0f, 0.0f, 0.0f), Math::Color(), Math::Color(), 1.0f);
+        Utilities::GizmoDrawer::Inst().DrawLine(Math::Vec3(), Math::Vec3(1.0f, 0.0f, 0.0f), Math::Color(),
+                                                Math::Color(), 1.0f);
         EXPECT_EQ(Frame(ms), 1);
-        EXPECT_TRUE(Utilities::GizmoDrawer::Inst().GetShapes().empty()) << "the gizmos are dropped every step";
+        EXPECT_TRUE(Utilities::GizmoDrawer::Inst().GetShapes().empty())
+            << "the gizmos are dropped every step";
     }
     EXPECT_EQ(Presents(), presents + 1);
     MyApp::SetStepMultiplier(2.0f);
@@ -158,7 +162,8 @@ TEST_F(FrameLoopTest, WithoutFixedStepsEachFrameRunsOneUndrawnStep)
     MyApp::SetFixedStepMode(true);
     EXPECT_EQ(Frame(30.0f), 1) << "the accumulator was left at -10";
     EXPECT_EQ(Presents(), presents + 2);
-    Utilities::GizmoDrawer::Inst().DrawLine(Math::Vec3(), Math::Vec3(1.0f, 0.0f, 0.0f), Math::Color(), Math::Color(), 1.0f);
+    Utilities::GizmoDrawer::Inst().DrawLine(Math::Vec3(), Math::Vec3(1.0f, 0.0f, 0.0f), Math::Color(),
+                                            Math::Color(), 1.0f);
     EXPECT_EQ(Frame(0.0f), 0);
     EXPECT_FALSE(Utilities::GizmoDrawer::Inst().GetShapes().empty());
 }
@@ -172,8 +177,8 @@ struct Closer
 TEST_F(FrameLoopTest, AFrameThatRequestsTheCloseIsCompletedFirst)
 {
     Closer closer;
-    const std::int32_t id =
-        Vorn::GameManager::Inst().AddKeyboardEvent(0x39, KWZDelegate::KWZDelegate0<void>(&closer, &Closer::Close));
+    const std::int32_t id = Vorn::GameManager::Inst().AddKeyboardEvent(
+        0x39, KWZDelegate::KWZDelegate0<void>(&closer, &Closer::Close));
     Calls().clear();
     EXPECT_TRUE(m_Rig.App().UpdateFrame(20.0f)) << "the key is not seen released yet";
     m_Rig.Input({Input::InputEvent::Key(0x39, true)});
@@ -217,7 +222,9 @@ struct ShortcutCase
 TEST_F(FrameLoopTest, TheEditorShortcutFiresOnceWhenTheThirdKeyGoesDown)
 {
     const ShortcutCase cases[] = {
-        {"Editor", {{0x2A}, {0x2A, 0x4E}, {0x2A, 0x4E, 0x1D}, {0x2A, 0x4E, 0x1D}}, {false, false, true, false}},
+        {"Editor",
+         {{0x2A}, {0x2A, 0x4E}, {0x2A, 0x4E, 0x1D}, {0x2A, 0x4E, 0x1D}},
+         {false, false, true, false}},
         {"PlayPage", {{0x1D, 0x4E, 0x2A}, {0x1D, 0x4E}, {0x1D, 0x4E, 0x2A}}, {true, false, true}},
         {"Game", {{0x2A, 0x4E, 0x1D}}, {false}},
         {"Editor", {{0x2A, 0x1D}, {0x2A, 0x1D, 0x36}}, {false, false}},

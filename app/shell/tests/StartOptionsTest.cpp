@@ -1,6 +1,5 @@
-#include "Vorn/StartUp.h"
-
 #include "TestSupport/LogCapture.h"
+#include "Vorn/StartUp.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,13 @@ TEST(StartOptions, OurSwitchesAreTakenOutAndTheRestIsOneParameter)
         {{}, "", 0, 0.0f, "", "", false},
         {{"-level", "one two", "x"}, "-level one two x", 0, 0.0f, "", "", false},
         {{"--frames", "30", "hello"}, "hello", 30, 0.0f, "", "", false},
-        {{"a", "--frame-time", "16.5", "--play-input", "@/run.rec", "b"}, "a b", 0, 16.5f, "@/run.rec", "", false},
+        {{"a", "--frame-time", "16.5", "--play-input", "@/run.rec", "b"},
+         "a b",
+         0,
+         16.5f,
+         "@/run.rec",
+         "",
+         false},
         {{"--screenshot", "/tmp/s.png", "--frames", "2"}, "", 2, 0.0f, "", "/tmp/s.png", false},
         {{"--frames", "0"}, "", 0, 0.0f, "", "", true},
         {{"--frames", "-3"}, "", 0, 0.0f, "", "", true},
