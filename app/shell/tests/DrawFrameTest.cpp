@@ -65,8 +65,8 @@ TEST_F(DrawFrameTest, AFrameIsOneScenePresentedWithTheFadeLast)
     MyApp::DrawFrame(20.0f, false);
     EXPECT_EQ(Calls(), "draw ") << "the current state updated the scene for the first camera";
     const auto calls = m_Rig.Render().Calls();
-    EXPECT_EQ(calls, (std::vector<LoggedCall>{LoggedCall::BeginScene, LoggedCall::DrawPrimitiveUP, LoggedCall::EndScene,
-                                              LoggedCall::Present, LoggedCall::Clear}));
+    EXPECT_EQ(calls, (std::vector<LoggedCall>{LoggedCall::BeginScene, LoggedCall::DrawPrimitiveUP,
+                                              LoggedCall::EndScene, LoggedCall::Present, LoggedCall::Clear}));
 
     const auto draws = ColoredDraws();
     ASSERT_EQ(draws.size(), 1u);
@@ -92,8 +92,8 @@ TEST_F(DrawFrameTest, AnInterfaceRefreshLeavesTheSceneAndTheRates)
     MyApp::DrawFrame(0.0f, true);
     EXPECT_EQ(Calls(), "") << "no scene update";
     const auto calls = m_Rig.Render().Calls();
-    EXPECT_EQ(calls,
-              (std::vector<LoggedCall>{LoggedCall::BeginScene, LoggedCall::EndScene, LoggedCall::Present, LoggedCall::Clear}));
+    EXPECT_EQ(calls, (std::vector<LoggedCall>{LoggedCall::BeginScene, LoggedCall::EndScene,
+                                              LoggedCall::Present, LoggedCall::Clear}));
     for (int frame = 0; frame < 30; ++frame)
         MyApp::DrawFrame(0.0f, true);
     float real = -1.0f;
@@ -185,7 +185,8 @@ TEST_F(DrawFrameTest, TheTwoDimensionalPassMapsPixelsFromTheTopLeft)
     const Math::Mat4& ortho = New3D::DX8RenderManager::Inst()->GetProjectionTransform();
     const Math::Vec4 topLeft = Math::Vec4(0.0f, 0.0f, 0.0f, 1.0f) * ortho;
     const Math::Vec4 bottomRight =
-        Math::Vec4(static_cast<float>(m_Width) - 1.0f, static_cast<float>(m_Height) - 1.0f, 0.0f, 1.0f) * ortho;
+        Math::Vec4(static_cast<float>(m_Width) - 1.0f, static_cast<float>(m_Height) - 1.0f, 0.0f, 1.0f) *
+        ortho;
     EXPECT_FLOAT_EQ(topLeft.x, -1.0f);
     EXPECT_FLOAT_EQ(topLeft.y, 1.0f);
     EXPECT_FLOAT_EQ(bottomRight.x, 1.0f);

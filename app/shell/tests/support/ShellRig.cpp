@@ -35,6 +35,11 @@ void Record(const std::string& word)
 CF_IMPLEMENT_CLASS(RecordingState, "RecordingState", 1)
 void RecordingState::Describe(CF::ClassBuilder<RecordingState>&) {}
 
+void RecordingState::BeginState(const System::TString&)
+{
+    Record("begin(" + Name + ")");
+}
+
 void RecordingState::Update(float step, bool firstStep)
 {
     char text[64];

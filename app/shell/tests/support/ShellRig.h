@@ -27,12 +27,14 @@ namespace ShellTest
 std::string& Calls();
 void Record(const std::string& word);
 
-// A game state that records its steps ("state") and camera updates ("draw").
+// A game state that records its beginnings ("begin(name)"), steps ("state(step,first)") and camera
+// updates ("draw").
 class RecordingState : public GameState::ISMState
 {
     CF_DECLARE_CLASS(RecordingState, GameState::ISMState, 0x5E11A001)
 
 public:
+    void BeginState(const System::TString& previousName) override;
     void Update(float step, bool firstStep) override;
     void CameraUpdate(Entities::Camera& camera, unsigned drawingFlags) override;
 };
