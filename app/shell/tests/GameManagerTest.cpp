@@ -227,7 +227,7 @@ TEST_F(GameManagerTest, AStateNameReachesTheScriptsUnchanged)
     m_Rig.Machine().ChangeCurrentState(state->Name, true, true);
     MasterPause(true);
     Update({InputEvent::Key(KeyNumPad1, true)});
-    EXPECT_EQ(Calls(), "lgame(0.02,false) cheat[Odd\"\\)name][B][long] ");
+    EXPECT_EQ(Calls(), "lgame(0.02,false) cheat[Odd\"\\)name][B][0.02] ");
     EXPECT_STREQ(GameManager::Inst().GetCurrentGameStateName(), "Odd\"\\)name");
 }
 
