@@ -103,6 +103,19 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
     return options;
 }
 
+GlobalInfo* ReadStartSettings(New3D::DisplayInfo* info)
+{
+    MyApp::LoadDisplayConfig(info);
+    GlobalInfo* settings = ReadUserSettings();
+    Tprintf("%d,%d\n", static_cast<int>(info->Width), static_cast<int>(info->Height));
+    // The application configuration wins over the user file.
+    settings->SetScreenWidth(static_cast<int>(info->Width));
+    settings->SetScreenHeight(static_cast<int>(info->Height));
+    // Whatever the configuration said.
+    info->WaitVSync = true;
+    return settings;
+}
+
 GlobalInfo* ReadUserSettings()
 {
     // The reader needs the class; a second registration does nothing.
@@ -150,15 +163,9 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
 
     // The display record lives as long as the program.
     auto displayInfo = std::make_unique<New3D::DisplayInfo>();
-    MyApp::LoadDisplayConfig(displayInfo.get());
-    Vorn::GlobalInfo* userSettings = Vorn::ReadUserSettings();
+    Vorn::GlobalInfo* userSettings = Vorn::ReadStartSettings(displayInfo.get());
     const int width = static_cast<int>(displayInfo->Width);
     const int height = static_cast<int>(displayInfo->Height);
-    Tprintf("%d,%d\n", width, height);
-    // The application configuration wins over the user file.
-    userSettings->SetScreenWidth(width);
-    userSettings->SetScreenHeight(height);
-    displayInfo->WaitVSync = true;
 
     MyApp app(System::TString(System::GetGameName()) + " ", width, height,
               displayInfo->FullScreen ? unsigned{System::IApplication::FullScreen} : 0u, displayInfo.get(),

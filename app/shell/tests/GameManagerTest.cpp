@@ -12,9 +12,8 @@
 #include "Vorn/MyApp.h"
 #include "support/ShellRig.h"
 
-#include <lua.hpp>
-
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <string>
 
@@ -45,13 +44,14 @@ protected:
     {
         GameState::ScriptedState::RegClass();
         lua_register(L(), "ChangeStateForTest", &LuaChangeState);
-        m_Rig.RunLua("lgame = { Update = function(seconds, realTime) ShellRecord(string.format('lgame(%g,%s)', "
-                     "seconds, tostring(realTime))) end,"
-                     "  ClearChangeStateParameters = function() ShellRecord('clear') end,"
-                     "  UpdateCheatCode = function(state, letter, seconds) "
-                     "    ShellRecord(string.format('cheat[%s][%s][%s]', state, letter, "
-                     "    seconds >= 1000 and 'long' or string.format('%g', seconds))) end,"
-                     "  pauseGame = function() ShellRecord('pause') end }");
+        m_Rig.RunLua(
+            "lgame = { Update = function(seconds, realTime) ShellRecord(string.format('lgame(%g,%s)', "
+            "seconds, tostring(realTime))) end,"
+            "  ClearChangeStateParameters = function() ShellRecord('clear') end,"
+            "  UpdateCheatCode = function(state, letter, seconds) "
+            "    ShellRecord(string.format('cheat[%s][%s][%s]', state, letter, "
+            "    seconds >= 1000 and 'long' or string.format('%g', seconds))) end,"
+            "  pauseGame = function() ShellRecord('pause') end }");
         Calls().clear();
     }
 
@@ -156,7 +156,8 @@ struct Juggler
 TEST_F(GameManagerTest, CallbacksMayChangeTheEventsAndTheStateWithinTheStep)
 {
     Juggler juggler;
-    GameManager::Inst().AddKeyboardEvent(KeyA, KWZDelegate::KWZDelegate0<void>(&juggler, &Juggler::RemoveAndAdd));
+    GameManager::Inst().AddKeyboardEvent(KeyA,
+                                         KWZDelegate::KWZDelegate0<void>(&juggler, &Juggler::RemoveAndAdd));
     juggler.Victim = AddKeyRecorder(KeyA, "victim");
     GameManager::Inst().AddKeyboardEvent(KeyA, KWZDelegate::KWZDelegate0<void>(&juggler, &Juggler::Change));
     Update();
@@ -204,7 +205,8 @@ TEST_F(GameManagerTest, CheatKeysWaitForTheMasterPauseByDefault)
 
     MasterPause(true);
     Update({InputEvent::Key(KeyNumPad1, true)}, 500.0f);
-    EXPECT_EQ(Calls(), "lgame(0.5,false) cheat[Game][B][long] ") << "the first key comes after at least 1000 s";
+    EXPECT_EQ(Calls(), "lgame(0.5,false) cheat[Game][B][long] ")
+        << "the first key comes after at least 1000 s";
     EXPECT_EQ(GameManager::Inst().GetCheatKeyTimer(), 0.0f);
     Update({InputEvent::Key(KeyNumPad1, false), InputEvent::Key(KeyQ, true)}, 250.0f);
     EXPECT_EQ(Calls(), "lgame(0.25,false) ") << "a key outside the table only advances the timer";

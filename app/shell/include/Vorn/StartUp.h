@@ -5,6 +5,11 @@
 #include "OSWin/Win32.h"
 #include "System/TString.h"
 
+namespace New3D
+{
+struct DisplayInfo;
+}
+
 namespace Vorn
 {
 
@@ -32,6 +37,11 @@ StartOptions ReadStartOptions(int argc, const char* const* argv);
 // The user settings of "@/UserConfig.ini": its first GlobalInfo (its other objects are destroyed). With no
 // file, graphic quality 0 at 1024 by 768; with a file that holds none, the same and a WARNING.
 GlobalInfo* ReadUserSettings();
+
+// The settings of a start: the display record from its defaults and the application configuration, the
+// user settings, whose screen size then becomes the record's (the configuration wins), and WaitVSync on.
+// The user settings are the caller's.
+GlobalInfo* ReadStartSettings(New3D::DisplayInfo* info);
 
 } // namespace Vorn
 
