@@ -63,7 +63,8 @@ protected:
     }
     bool Writes(const TString& path)
     {
-        return FileAccessor::Inst()->WriteAtomically(path, [](System::IDataStream& out) { return out.Write("x", 1) == 1; });
+        return FileAccessor::Inst()->WriteAtomically(path, [](System::IDataStream& out)
+                                                     { return out.Write("x", 1) == 1; });
     }
 
     TestSupport::ScratchFolder m_Data;
@@ -125,9 +126,10 @@ TEST_F(MountTest, TheExecutablesFolderIsMounted)
 TEST_F(MountTest, WithNeitherConfigurationBothPathsAreNamed)
 {
     Mount(m_Data.Path());
-    const std::string expected = "ERROR> Failed to initialize file systems, you won't be able to open mounted files.\n"
-                                 "ERROR> Tryed with '" +
-                                 m_Data.Path() + "/FilesConfig.ini' and './FilesConfig.ini' config files.\n";
+    const std::string expected =
+        "ERROR> Failed to initialize file systems, you won't be able to open mounted files.\n"
+        "ERROR> Tryed with '" +
+        m_Data.Path() + "/FilesConfig.ini' and './FilesConfig.ini' config files.\n";
     EXPECT_NE(LogFile().find(expected), std::string::npos) << LogFile();
     EXPECT_TRUE(FileAccessor::Inst()->Exists("@/LOG/Log.txt")) << "the built-in mounts stay";
 }
@@ -156,8 +158,9 @@ TEST_F(MountTest, OnlyAddSectionsInLowerOrUpperCaseMountAndTheyComeInByteOrder)
                                         "[other]\ndriver = win32\nbase = ~/a\n");
     Mount(m_Data.Path());
     const std::string log = LogFile();
-    const std::string alpha = "DEBUG> FILESYS MOUNTING: MountName = 'alpha', FileSysName = 'win32', Root = '" +
-                              m_Data.Path() + "/b', Config = ''\n";
+    const std::string alpha =
+        "DEBUG> FILESYS MOUNTING: MountName = 'alpha', FileSysName = 'win32', Root = '" + m_Data.Path() +
+        "/b', Config = ''\n";
     const std::string zeta = "DEBUG> FILESYS MOUNTING: MountName = 'zeta', FileSysName = 'win32', Root = '" +
                              m_Data.Path() + "/a', Config = ''\n";
     ASSERT_NE(log.find(alpha), std::string::npos) << log;
@@ -182,10 +185,13 @@ TEST_F(MountTest, KeysAreReadInLowerCaseFirstThenUpperCaseAndNeverMixed)
     EXPECT_EQ(ReadAll("upper/one.txt"), "b");
     EXPECT_EQ(ReadAll("mixed/one.txt"), "<none>");
     const std::string log = LogFile();
-    EXPECT_NE(log.find("ERROR> Unable to mount MapName='mixed' to Root='' (FileSystemName is '' and Config is '')\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "ERROR> Unable to mount MapName='mixed' to Root='' (FileSystemName is '' and Config is '')\n"),
+        std::string::npos)
         << log;
-    EXPECT_EQ(log.find("Failed to initialize"), std::string::npos) << "a file with a failed mount counts as read";
+    EXPECT_EQ(log.find("Failed to initialize"), std::string::npos)
+        << "a file with a failed mount counts as read";
 }
 
 struct RightsCase
@@ -196,7 +202,8 @@ struct RightsCase
 
 TEST_F(MountTest, OnlyRwInOneCaseGivesWriteRights)
 {
-    const RightsCase cases[] = {{"rw", true}, {"RW", true}, {"Rw", false}, {"r", false}, {"w", false}, {nullptr, false}};
+    const RightsCase cases[] = {{"rw", true}, {"RW", true}, {"Rw", false},
+                                {"r", false}, {"w", false}, {nullptr, false}};
     std::string config;
     for (size_t i = 0; i < std::size(cases); ++i)
     {

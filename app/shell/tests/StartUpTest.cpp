@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -29,12 +28,45 @@ protected:
     }
     void TearDown() override { FileAccessor::DestroyInst(); }
 
-    std::unique_ptr<Vorn::GlobalInfo> Settings() { return std::unique_ptr<Vorn::GlobalInfo>(Vorn::ReadUserSettings()); }
+    std::unique_ptr<Vorn::GlobalInfo> Settings()
+    {
+        return std::unique_ptr<Vorn::GlobalInfo>(Vorn::ReadUserSettings());
+    }
 
     TestSupport::ScratchFolder m_Data;
     TestSupport::ScratchFolder m_User;
     TestSupport::LogCapture m_Log;
 };
+
+// Every field of the record, in order, as text.
+std::string Fields(const New3D::DisplayInfo& i)
+{
+    std::string text;
+    for (double value : {double(i.Width),
+                         double(i.Height),
+                         double(i.FullScreen),
+                         double(i.MaxFPS),
+                         double(i.ColorDepth),
+                         double(i.ZDepth),
+                         double(i.ZLockable),
+                         double(i.StencilDepth),
+                         double(i.GlobalLOD),
+                         double(i.FullScreenAA),
+                         double(i.UseTriLinear),
+                         double(i.UseShadows),
+                         double(i.OnlyFirstPass),
+                         double(i.FullScreenFX),
+                         double(i.Debug),
+                         double(i.ThreadSafe),
+                         double(i.WaitVSync),
+                         double(i.ForceRefDevice),
+                         double(i.UsePureDevice),
+                         double(i.MaxNumParticlesTris),
+                         double(i.MaxNumParticlesStates),
+                         double(i.MaxAnimatedMaterials)})
+        text += std::to_string(value) + " ";
+    return text;
+}
 
 New3D::DisplayInfo Read(const std::string& text)
 {
@@ -47,23 +79,24 @@ New3D::DisplayInfo Read(const std::string& text)
 
 TEST(DisplayConfig, OnlyTheKeysGivenInSection3dChange)
 {
-    const New3D::DisplayInfo info = Read("[3d]\nWidth = 1024\nHeight = 768\n[other]\nFullScreen = 1\nZDepth = 16\n");
+    const New3D::DisplayInfo info =
+        Read("[3d]\nWidth = 1024\nHeight = 768\n[other]\nFullScreen = 1\nZDepth = 16\n");
     const New3D::DisplayInfo defaults;
     EXPECT_EQ(info.Width, 1024u);
     EXPECT_EQ(info.Height, 768u);
     New3D::DisplayInfo expected = defaults;
     expected.Width = 1024;
     expected.Height = 768;
-    EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0) << "every other field keeps its default";
+    EXPECT_EQ(Fields(info), Fields(expected)) << "every other field keeps its default";
 }
 
 TEST(DisplayConfig, EveryKeyOfTheTableIsRead)
 {
-    const New3D::DisplayInfo info =
-        Read("[3d]\nWidth=800\nHeight=600\nFullScreen=1\nColorDepth=32\nZDepth=16\nZLockable=1\nStencilDepth=0\n"
-             "GlobalLOD=1.5\nFullScreenAA=4\nUseTriLinear=0\nUseShadows=0\nOnlyFirstPass=1\nFullScreenFX=0\n"
-             "Debug=1\nThreadSafe=1\nWaitVSync=1\nForceRefDevice=1\nUsePureDevice=1\nMaxNumParticlesTris=100\n"
-             "MaxNumParticlesStates=10\nMaxAnimatedMaterials=20\nMaxFPS=30\n");
+    const New3D::DisplayInfo info = Read(
+        "[3d]\nWidth=800\nHeight=600\nFullScreen=1\nColorDepth=32\nZDepth=16\nZLockable=1\nStencilDepth=0\n"
+        "GlobalLOD=1.5\nFullScreenAA=4\nUseTriLinear=0\nUseShadows=0\nOnlyFirstPass=1\nFullScreenFX=0\n"
+        "Debug=1\nThreadSafe=1\nWaitVSync=1\nForceRefDevice=1\nUsePureDevice=1\nMaxNumParticlesTris=100\n"
+        "MaxNumParticlesStates=10\nMaxAnimatedMaterials=20\nMaxFPS=30\n");
     EXPECT_EQ(info.Width, 800u);
     EXPECT_EQ(info.Height, 600u);
     EXPECT_TRUE(info.FullScreen);
@@ -127,9 +160,10 @@ TEST_F(StartUpTest, WithNeitherConfigurationTheDefaultsStayWithAWarning)
 TEST_F(StartUpTest, TheConfigurationWinsOverTheUserFileAndWaitVSyncIsOn)
 {
     m_User.WriteFile("AppConfig.ini", "[3d]\nWidth=1024\nHeight=768\nWaitVSync=0\n");
-    m_User.WriteFile("UserConfig.ini", "<Settings><Class classname=\"GlobalInfo\"><GraphicQuality>3</GraphicQuality>"
-                                       "<ScreenWidth>1920</ScreenWidth><ScreenHeight>1080</ScreenHeight>"
-                                       "</Class></Settings>");
+    m_User.WriteFile("UserConfig.ini",
+                     "<Settings><Class classname=\"GlobalInfo\"><GraphicQuality>3</GraphicQuality>"
+                     "<ScreenWidth>1920</ScreenWidth><ScreenHeight>1080</ScreenHeight>"
+                     "</Class></Settings>");
     New3D::DisplayInfo info;
     std::unique_ptr<Vorn::GlobalInfo> settings(Vorn::ReadStartSettings(&info));
     EXPECT_EQ(settings->GetGraphicQuality(), 3);
@@ -163,8 +197,8 @@ TEST_F(StartUpTest, OddSettingsFilesGiveTheirFirstSettingsOrTheDefaults)
 {
     const SettingsFileCase cases[] = {
         {"missing", nullptr, 0, 1024, false},
-        {"one object", "<S><Class classname=\"GlobalInfo\"><GraphicQuality>1</GraphicQuality></Class></S>", 1, 640,
-         false},
+        {"one object", "<S><Class classname=\"GlobalInfo\"><GraphicQuality>1</GraphicQuality></Class></S>", 1,
+         640, false},
         {"another object first",
          "<S><Class classname=\"SM\"/><Class classname=\"GlobalInfo\"><ScreenWidth>800</ScreenWidth></Class>"
          "<Class classname=\"GlobalInfo\"><ScreenWidth>900</ScreenWidth></Class></S>",
