@@ -1,6 +1,5 @@
-#include "Vorn/SoundPlayer.h"
-
 #include "TestSupport/LogCapture.h"
+#include "Vorn/SoundPlayer.h"
 #include "support/RecordingSoundManager.h"
 #include "support/ShellRig.h"
 #include "support/SoundTestSupport.h"
@@ -100,7 +99,8 @@ TEST_F(SoundPlayerTest, OneInstanceASoundNameReusedAndGivenBackByRelease)
     for (int play = 0; play < 3; ++play)
         EXPECT_TRUE(m_Player->Play("SOUNDS/click", Vorn::SG_UI, 255.0f, 128.0f, 1.0f, false));
     const std::string play = "play(" + std::to_string(click) + ",255,128,1,0,3,0)";
-    EXPECT_EQ(Calls(), (std::vector<std::string>{play, play, play})) << "on the group's own channel, unforced";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{play, play, play}))
+        << "on the group's own channel, unforced";
     EXPECT_EQ(m_Player->GetSoundInstance("SOUNDS/click"), click);
     EXPECT_TRUE(m_Player->StopChannel(Vorn::SG_UI));
     EXPECT_FALSE(m_Player->StopChannel(Vorn::SG_Game)) << "no channel of its own";
