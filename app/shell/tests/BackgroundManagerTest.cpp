@@ -1,7 +1,6 @@
-#include "Vorn/BackgroundManager.h"
-
 #include "Entities/EntitiesManager.h"
 #include "TestSupport/LogCapture.h"
+#include "Vorn/BackgroundManager.h"
 #include "Vorn/GlobalInfo.h"
 #include "support/ShellRig.h"
 
@@ -17,8 +16,8 @@ using Vorn::BackgroundManager;
 
 std::string Entity(const char* name, float x)
 {
-    return std::string("<Class classname=\"SceneEntity\"><Name>") + name + "</Name><Transform>1 0 0 0 1 0 0 0 1 " + std::to_string(x) +
-           " 0 0</Transform></Class>";
+    return std::string("<Class classname=\"SceneEntity\"><Name>") + name +
+           "</Name><Transform>(1,0,0,0,1,0,0,0,1," + std::to_string(x) + ",0,0)</Transform></Class>";
 }
 
 class BackgroundManagerTest : public testing::Test
@@ -27,10 +26,12 @@ protected:
     void SetUp() override
     {
         Vorn::GlobalInfo::RegClass();
-        m_Rig.Data().Write("scenes/mountains.xml", "<Scene><Class classname=\"Camera\"/>" + Entity("hill", 1.0f) +
-                                                       Entity("tree", 2.0f) + Entity("rock", 3.0f) + "</Scene>");
+        m_Rig.Data().Write("scenes/mountains.xml", "<Scene><Class classname=\"Camera\"/>" +
+                                                       Entity("hill", 1.0f) + Entity("tree", 2.0f) +
+                                                       Entity("rock", 3.0f) + "</Scene>");
         m_Rig.Data().Write("scenes/ice.xml", "<Scene>" + Entity("floe", 4.0f) + "</Scene>");
-        m_Rig.Data().Write("scenes/odd.xml", "<Scene><Class classname=\"GlobalInfo\"/>" + Entity("only", 5.0f) +
+        m_Rig.Data().Write("scenes/odd.xml", "<Scene><Class classname=\"GlobalInfo\"/>" +
+                                                 Entity("only", 5.0f) +
                                                  "<Class classname=\"Camera\"/></Scene>");
         m_Backgrounds.AddMapping("mountains", "scenes/mountains.xml", -1);
         m_Backgrounds.AddMapping("ice", "scenes/ice.xml", -1);
@@ -105,7 +106,8 @@ TEST_F(BackgroundManagerTest, AMissingSceneLeavesNoBackground)
 TEST_F(BackgroundManagerTest, AnObjectThatIsNoSceneEntityIsDropped)
 {
     m_Backgrounds.SetBackground("odd");
-    EXPECT_TRUE(m_Log.Contains("WARNING> Background 'scenes/odd.xml' holds an object of class")) << m_Log.Text();
+    EXPECT_TRUE(m_Log.Contains("WARNING> Background 'scenes/odd.xml' holds an object of class"))
+        << m_Log.Text();
     EXPECT_EQ(Loaded(), std::vector<System::EntityId>{1000});
     EXPECT_EQ(m_Backgrounds.GetCurrentBackground(), "odd");
 }
