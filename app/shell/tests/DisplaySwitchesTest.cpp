@@ -86,7 +86,8 @@ struct VolumeCase
 
 TEST_F(DisplaySwitchesTest, VolumesAreClampedToAHundredPercent)
 {
-    const VolumeCase cases[] = {{50, "0.5"}, {0, "0"}, {100, "1"}, {150, "1"}, {-5, "0"}, {300, "1"}, {-200, "0"}};
+    const VolumeCase cases[] = {{50, "0.5"}, {0, "0"},   {100, "1"}, {150, "1"},
+                                {-5, "0"},   {300, "1"}, {-200, "0"}};
     for (const VolumeCase& entry : cases)
     {
         SCOPED_TRACE(entry.percent);
@@ -94,7 +95,7 @@ TEST_F(DisplaySwitchesTest, VolumesAreClampedToAHundredPercent)
         m_Settings->SetMusicVolume(entry.percent);
         m_Settings->SetSoundVolume(entry.percent);
         EXPECT_EQ(m_Sounds->Calls, (std::vector<std::string>{std::string("music(") + entry.factor + ")",
-                                                               std::string("sfx(") + entry.factor + ")"}));
+                                                             std::string("sfx(") + entry.factor + ")"}));
     }
 }
 
