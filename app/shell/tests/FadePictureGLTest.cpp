@@ -109,7 +109,8 @@ TEST(FadePictureGL, HalfAFadeToRedOverBlueIsPurple)
     unsigned height = 0;
     const std::vector<png_byte> pixels = ReadPng(picture, width, height);
     ASSERT_FALSE(pixels.empty()) << "the last frame's screenshot";
-    for (const auto& point : {std::pair<unsigned, unsigned>{0, 0}, {width / 2, height / 2}, {width - 1, height - 1}})
+    for (const auto& point :
+         {std::pair<unsigned, unsigned>{0, 0}, {width / 2, height / 2}, {width - 1, height - 1}})
     {
         const png_byte* pixel = &pixels[(point.second * width + point.first) * 4];
         SCOPED_TRACE(testing::Message() << point.first << "," << point.second);
