@@ -21,9 +21,10 @@ HANDLE TakeInstanceMutex()
     return mutex;
 }
 
-const HANDLE s_InstanceMutex = TakeInstanceMutex();
-
 } // namespace
+
+// Of external linkage, so that the handle is kept for the life of the process.
+HANDLE g_InstanceMutex = TakeInstanceMutex();
 
 int main(int argc, char** argv)
 {

@@ -10,7 +10,6 @@
 #include "support/ShellRig.h"
 
 #include <benchmark/benchmark.h>
-
 #include <lua.hpp>
 
 namespace
@@ -79,7 +78,8 @@ void BM_GameManagerUpdate(benchmark::State& state)
 {
     DroppedLog log;
     ShellTest::ShellRig rig;
-    rig.RunLua("lgame = { frames = 0, Update = function(seconds, realTime) lgame.frames = lgame.frames + 1 end }");
+    rig.RunLua(
+        "lgame = { frames = 0, Update = function(seconds, realTime) lgame.frames = lgame.frames + 1 end }");
     lua_State* lua = Scripting::ScriptingManager::Inst()->GetLuaState();
     Vorn::GameManager& manager = Vorn::GameManager::Inst();
     for (int event = 0; event < 50; ++event)

@@ -150,7 +150,7 @@ void MyApp::MountFileSystems(const char* dataFolder)
     if (dataFolder)
     {
         JoinPath(first, dataFolder, MountConfigName);
-        read = LoadMountConfig(first, dataFolder ? dataFolder : "", executableFolder.c_str());
+        read = LoadMountConfig(first, dataFolder, executableFolder.c_str());
     }
     if (!read)
     {

@@ -106,25 +106,25 @@ bool FileAccessor::Mount(const TString& mount, const TString& nativePath, unsign
 bool FileAccessor::AddRecord(const TString& mount, const TString& nativePath, TString virtualRoot,
                              unsigned rights, bool isFolder, const TString& kind)
 {
-    if (!virtualRoot.empty())
+    // A file system with a place of its own in PhysicsFS's tree (filled by others) mounts nothing.
+    if (virtualRoot.empty())
     {
-        // A place that others fill: nothing to mount.
-    }
-    else if (const char* mountedAt = PHYSFS_getMountPoint(nativePath.c_str()))
-    {
-        // PhysicsFS mounts a path once: a second mount of it (under another name) shares the first place.
-        virtualRoot = mountedAt;
-        while (!virtualRoot.empty() && virtualRoot.back() == '/')
-            virtualRoot.pop_back();
-    }
-    else
-    {
-        virtualRoot = TString::Format("mount%u", static_cast<unsigned>(m_FileSystems.size()));
-        if (!PHYSFS_mount(nativePath.c_str(), virtualRoot.c_str(), 1))
+        if (const char* mountedAt = PHYSFS_getMountPoint(nativePath.c_str()))
         {
-            Tprintf("ERROR> Can't mount '%s' as '%s': %s\n", nativePath.c_str(), mount.c_str(),
-                    LastPhysFSError());
-            return false;
+            // PhysicsFS mounts a path once: a second mount of it (under another name) shares the first place.
+            virtualRoot = mountedAt;
+            while (!virtualRoot.empty() && virtualRoot.back() == '/')
+                virtualRoot.pop_back();
+        }
+        else
+        {
+            virtualRoot = TString::Format("mount%u", static_cast<unsigned>(m_FileSystems.size()));
+            if (!PHYSFS_mount(nativePath.c_str(), virtualRoot.c_str(), 1))
+            {
+                Tprintf("ERROR> Can't mount '%s' as '%s': %s\n", nativePath.c_str(), mount.c_str(),
+                        LastPhysFSError());
+                return false;
+            }
         }
     }
     m_FileSystems.push_back(FileSystem{mount, nativePath, virtualRoot, rights, isFolder, kind});

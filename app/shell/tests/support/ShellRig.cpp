@@ -124,6 +124,10 @@ ShellRig::ShellRig()
 
 ShellRig::~ShellRig()
 {
+    // The entities manager only drops what is left when it goes: the tests' entities are destroyed here.
+    Entities::EntitiesManager::Inst().Flush();
+    Entities::EntitiesManager::Inst().ClearScene(false);
+    Entities::EntitiesManager::Inst().Flush();
     m_App->ReleaseGlobals();
     Vorn::GameManager::Inst().ChangeState("");
     Scripting::ScriptingManager::DestroyInst();
