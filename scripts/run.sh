@@ -14,8 +14,19 @@ cmake -S . -B build -G Ninja \
   -DVORN_ODE_ROOT="$ode_root"
 cmake --build build -j "$(nproc)"
 
-if [ ! -x build/bin/vorngame ]; then
-  echo "The game program (vorngame) is not built yet: the libraries and their tests are built in build/."
-  exit 0
+# Without a screen the game runs headless on SDL's dummy drivers and, unless told otherwise, for a
+# fixed number of frames of a fixed length, so that it ends by itself. Its log is in the user folder:
+# $APPDATA/Glimmerdale/LOG/Log.txt ($XDG_DATA_HOME or ~/.local/share when APPDATA is not set).
+args=("$@")
+if [ -z "${DISPLAY:-}" ]; then
+  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  if [ "${#args[@]}" -eq 0 ]; then
+    args=(--frames 300 --frame-time 16.667)
+  fi
 fi
-exec build/bin/vorngame "$@"
+status=0
+build/bin/vorngame "${args[@]}" || status=$?
+log="${APPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}/Glimmerdale/LOG/Log.txt"
+echo "vorngame ended with status $status; its log: $log"
+exit "$status"

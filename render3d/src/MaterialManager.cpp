@@ -325,8 +325,13 @@ IMapEffect* MaterialManager::CreateEffect(const TString& type, const TString& pa
 
 void MaterialManager::DestroyMaterial(EntityId id)
 {
-    m_Slots.Remove(id);
     DestroyResource(id);
+}
+
+void MaterialManager::OnResourceDestroyed(EntityId id)
+{
+    // Every way a material goes (DestroyPendingResources included) frees its slot, so its id goes stale.
+    m_Slots.Remove(id);
 }
 
 } // namespace New3D

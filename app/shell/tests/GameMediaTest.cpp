@@ -11,8 +11,8 @@
 #include "TestSupport/ScratchFolder.h"
 #include "Vorn/GameMedia.h"
 #include "support/AnimTestKit.h"
-#include "support/RecordingSoundManager.h"
 #include "support/RenderRig.h"
+#include "support/SoundRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST(GameMedia, SoundsPlayAtTheEffectsPercentTimesTwoPointFiveFiveCentredOnAnyCh
     GameMedia media;
     EXPECT_EQ(media.PlaySoundInstance(7, 50, false), -1) << "no sound manager";
 
-    ShellTest::RecordingSoundManager::Installed sound;
+    ShellTest::SoundRecorder::Installed sound;
     sound->NextChannel = 5;
     EXPECT_EQ(media.PlaySoundInstance(7, GameMedia::VolumeToPercent(0.5f), false), 5);
     EXPECT_EQ(media.PlaySoundInstance(8, 100, true), 5);

@@ -1,10 +1,15 @@
 #include "INI/ConfigFile.h"
 
+#include "System/Failure.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 
 namespace INI
 {
@@ -133,6 +138,17 @@ std::vector<std::string> ConfigFile::GetSectionNames() const
     return names;
 }
 
+ConfigFile::ConfigFile(bool writeBack, CaseMode caseMode)
+{
+    VORN_ASSERT(!writeBack && caseMode == MatchCase && "configurations are read-only and match case");
+}
+
+ConfigFile::ConfigFile(System::IDataStream& stream, bool writeBack, CaseMode caseMode)
+    : ConfigFile(writeBack, caseMode)
+{
+    LoadFrom(stream);
+}
+
 bool ConfigFile::SetCurrentSection(const std::string& section)
 {
     auto found = std::find_if(m_Sections.begin(), m_Sections.end(),
@@ -158,6 +174,40 @@ bool ConfigFile::ReadBool(const std::string& key, bool defaultValue) const
     if (value == "false" || value == "no" || value == "off" || value == "0")
         return false;
     return defaultValue;
+}
+
+int ConfigFile::ReadInt(const std::string& key, int defaultValue) const
+{
+    const Variable* variable = FindVariable(key);
+    if (!variable)
+        return defaultValue;
+    const char* text = variable->value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+    {
+        Tprintf("WARNING> INI key '%s' is no integer ('%s'), using %d\n", key.c_str(), text, defaultValue);
+        return defaultValue;
+    }
+    return static_cast<int>(value);
+}
+
+float ConfigFile::ReadFloat(const std::string& key, float defaultValue) const
+{
+    const Variable* variable = FindVariable(key);
+    if (!variable)
+        return defaultValue;
+    const char* text = variable->value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+    {
+        Tprintf("WARNING> INI key '%s' is no number ('%s'), using %g\n", key.c_str(), text, defaultValue);
+        return defaultValue;
+    }
+    return value;
 }
 
 const Variables& ConfigFile::GetVariables() const

@@ -142,4 +142,57 @@ TEST(ConfigFile, LoadFromAStreamCutShortParsesNothing)
     EXPECT_TRUE(log.Contains("ERROR> INI file 'short.ini' could not be read whole")) << log.Text();
 }
 
+struct NumberCase
+{
+    const char* value;
+    int asInt;
+    float asFloat;
+    bool warns; // as an integer
+};
+
+TEST(ConfigFile, ReadIntAndReadFloatTakeWholeNumbersOnly)
+{
+    const NumberCase cases[] = {
+        {"1024", 1024, 1024.0f, false}, {"-7", -7, -7.0f, false},         {"+3", 3, 3.0f, false},
+        {"2.5", 11, 2.5f, true},        {"12abc", 11, 0.5f, true},        {"abc", 11, 0.5f, true},
+        {"", 11, 0.5f, true},           {"99999999999", 11, 1e11f, true}, {"0x10", 11, 16.0f, true},
+    };
+    for (const NumberCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.value);
+        TestSupport::LogCapture log;
+        INI::ConfigFile file = ParseText(std::string("[3d]\nkey = ") + entry.value + "\n");
+        ASSERT_TRUE(file.SetCurrentSection("3d"));
+        EXPECT_EQ(file.ReadInt("key", 11), entry.asInt);
+        EXPECT_EQ(log.Contains("WARNING> INI key 'key' is no integer"), entry.warns) << log.Text();
+        EXPECT_FLOAT_EQ(file.ReadFloat("key", 0.5f), entry.asFloat);
+        EXPECT_EQ(file.ReadInt("absent", 11), 11);
+        EXPECT_EQ(file.ReadFloat("absent", 0.5f), 0.5f);
+    }
+}
+
+TEST(ConfigFile, ReadFloatRefusesInfinityAndNotANumber)
+{
+    for (const char* value : {"inf", "nan", "1e99"})
+    {
+        SCOPED_TRACE(value);
+        TestSupport::LogCapture log;
+        INI::ConfigFile file = ParseText(std::string("[s]\nkey = ") + value + "\n");
+        ASSERT_TRUE(file.SetCurrentSection("s"));
+        EXPECT_EQ(file.ReadFloat("key", 0.25f), 0.25f);
+        EXPECT_TRUE(log.Contains("WARNING> INI key 'key' is no number")) << log.Text();
+    }
+}
+
+TEST(ConfigFile, TheStreamConstructorParsesTheWholeStream)
+{
+    std::string text = "[3d]\nWidth = 800\n";
+    System::MemoryStream stream(text.data(), text.size(), false);
+    INI::ConfigFile file(stream, false, INI::ConfigFile::MatchCase);
+    ASSERT_TRUE(file.SetCurrentSection("3d"));
+    EXPECT_EQ(file.ReadInt("Width", 0), 800);
+    INI::ConfigFile empty(false, INI::ConfigFile::MatchCase);
+    EXPECT_TRUE(empty.GetSectionNames().empty());
+}
+
 } // namespace

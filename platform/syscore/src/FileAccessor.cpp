@@ -1,15 +1,16 @@
 #include "System/FileAccessor.h"
 
-#include "FileStream.h"
-#include "PhysFSStream.h"
-
+#include "System/FileStream.h"
+#include "System/IDataStream.h"
 #include "System/Log.h"
+#include "System/PhysFSStream.h"
 
 #include <physfs.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -56,6 +57,21 @@ bool StatVirtual(const TString& virtualPath, PHYSFS_Stat& stat)
     return PHYSFS_stat(virtualPath.c_str(), &stat) != 0;
 }
 
+bool IsGoodMountName(const TString& mount)
+{
+    if (!mount.empty() && mount.find_first_of("/\\") == TString::npos)
+        return true;
+    Tprintf("ERROR> Bad mount name '%s'\n", mount.c_str());
+    return false;
+}
+
+std::string NativeOf(const TString& folder, const TVector<TString>& parts)
+{
+    const std::filesystem::path native =
+        std::filesystem::path(folder.c_str()) / Join(TString("."), parts).c_str();
+    return native.lexically_normal().string();
+}
+
 } // namespace
 
 FileAccessor& FileAccessor::CreateInst()
@@ -74,11 +90,8 @@ void FileAccessor::DestroyInst()
 
 bool FileAccessor::Mount(const TString& mount, const TString& nativePath, unsigned rights)
 {
-    if (mount.empty() || mount.find_first_of("/\\") != TString::npos)
-    {
-        Tprintf("ERROR> Bad mount name '%s'\n", mount.c_str());
+    if (!IsGoodMountName(mount))
         return false;
-    }
     std::error_code error;
     const bool isFolder = std::filesystem::is_directory(nativePath.c_str(), error);
     if ((rights & Write) && !isFolder)
@@ -87,26 +100,80 @@ bool FileAccessor::Mount(const TString& mount, const TString& nativePath, unsign
                 mount.c_str());
         return false;
     }
-    // PhysicsFS mounts a path once: a second mount of it (under another name) shares the first place.
-    TString virtualRoot;
-    if (const char* mountedAt = PHYSFS_getMountPoint(nativePath.c_str()))
+    return AddRecord(mount, nativePath, TString(), rights, isFolder, TString());
+}
+
+bool FileAccessor::AddRecord(const TString& mount, const TString& nativePath, TString virtualRoot,
+                             unsigned rights, bool isFolder, const TString& kind)
+{
+    // A file system with a place of its own in PhysicsFS's tree (filled by others) mounts nothing.
+    if (virtualRoot.empty())
     {
-        virtualRoot = mountedAt;
-        while (!virtualRoot.empty() && virtualRoot.back() == '/')
-            virtualRoot.pop_back();
-    }
-    else
-    {
-        virtualRoot = TString::Format("mount%u", static_cast<unsigned>(m_FileSystems.size()));
-        if (!PHYSFS_mount(nativePath.c_str(), virtualRoot.c_str(), 1))
+        if (const char* mountedAt = PHYSFS_getMountPoint(nativePath.c_str()))
         {
-            Tprintf("ERROR> Can't mount '%s' as '%s': %s\n", nativePath.c_str(), mount.c_str(),
-                    LastPhysFSError());
-            return false;
+            // PhysicsFS mounts a path once: a second mount of it (under another name) shares the first place.
+            virtualRoot = mountedAt;
+            while (!virtualRoot.empty() && virtualRoot.back() == '/')
+                virtualRoot.pop_back();
+        }
+        else
+        {
+            virtualRoot = TString::Format("mount%u", static_cast<unsigned>(m_FileSystems.size()));
+            if (!PHYSFS_mount(nativePath.c_str(), virtualRoot.c_str(), 1))
+            {
+                Tprintf("ERROR> Can't mount '%s' as '%s': %s\n", nativePath.c_str(), mount.c_str(),
+                        LastPhysFSError());
+                return false;
+            }
         }
     }
-    m_FileSystems.push_back(FileSystem{mount, nativePath, virtualRoot, rights, isFolder});
+    m_FileSystems.push_back(FileSystem{mount, nativePath, virtualRoot, rights, isFolder, kind});
     return true;
+}
+
+void FileAccessor::RegisterFileSystem(FileSystemFactory factory, const TString& kind)
+{
+    m_FileSystemKinds[kind] = factory;
+}
+
+void FileAccessor::RegisterStream(StreamFactory factory, const TString& kind, unsigned modes)
+{
+    m_StreamKinds[kind].push_back(StreamKind{factory, modes & (Read | Write)});
+}
+
+bool FileAccessor::AddFileSystem(const TString& mount, const TString& kind, const TString& base,
+                                 unsigned rights, const TString& config)
+{
+    if (!IsGoodMountName(mount))
+        return false;
+    auto found = m_FileSystemKinds.find(kind);
+    if (found == m_FileSystemKinds.end() || !found->second)
+    {
+        Tprintf("ERROR> Can't mount '%s' as '%s': no file system of kind '%s'\n", base.c_str(), mount.c_str(),
+                kind.c_str());
+        return false;
+    }
+    FileSystemDesc desc;
+    if (!found->second(base, config, desc))
+        return false;
+    return AddRecord(mount, desc.NativePath, desc.VirtualRoot, desc.IsFolder ? rights : rights & ~Write,
+                     desc.IsFolder, kind);
+}
+
+FileAccessor::StreamFactory FileAccessor::FindStream(const TString& kind, unsigned mode,
+                                                     const TString& path) const
+{
+    auto found = m_StreamKinds.find(kind);
+    if (found != m_StreamKinds.end())
+    {
+        for (const StreamKind& stream : found->second)
+        {
+            if (stream.Factory && (stream.Modes & mode))
+                return stream.Factory;
+        }
+    }
+    Tprintf("ERROR> Can't open '%s': no stream of kind '%s' for mode %u\n", path.c_str(), kind.c_str(), mode);
+    return nullptr;
 }
 
 bool FileAccessor::SplitPath(const TString& path, TString& mount, TVector<TString>& parts) const
@@ -173,12 +240,14 @@ size_t FileAccessor::Resolve(const FileSystem& fileSystem, const TVector<TString
     return parts.size();
 }
 
-bool FileAccessor::FindVirtual(const TString& path, TString& virtualPath, bool& isFolder) const
+const FileAccessor::FileSystem* FileAccessor::FindVirtual(const TString& path, TString& virtualPath,
+                                                          bool& isFolder,
+                                                          TVector<TString>* resolvedParts) const
 {
     TString mount;
     TVector<TString> parts;
     if (!SplitPath(path, mount, parts))
-        return false;
+        return nullptr;
     for (const FileSystem& fileSystem : m_FileSystems)
     {
         TVector<TString> resolved;
@@ -189,9 +258,11 @@ bool FileAccessor::FindVirtual(const TString& path, TString& virtualPath, bool& 
         if (!StatVirtual(virtualPath, stat))
             continue;
         isFolder = stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
-        return true;
+        if (resolvedParts)
+            *resolvedParts = resolved;
+        return &fileSystem;
     }
-    return false;
+    return nullptr;
 }
 
 IDataStream* FileAccessor::Open(const TString& path, unsigned mode)
@@ -205,23 +276,35 @@ IDataStream* FileAccessor::Open(const TString& path, unsigned mode)
     }
     TString virtualPath;
     bool isFolder = false;
-    if (!FindVirtual(path, virtualPath, isFolder) || isFolder)
+    TVector<TString> resolved;
+    const FileSystem* fileSystem = FindVirtual(path, virtualPath, isFolder, &resolved);
+    if (!fileSystem || isFolder)
         return nullptr;
-    PHYSFS_File* file = PHYSFS_openRead(virtualPath.c_str());
-    if (!file)
-    {
-        Tprintf("ERROR> Can't open '%s': %s\n", path.c_str(), LastPhysFSError());
+    // Mount's file systems read through PhysicsFS.
+    StreamFactory factory =
+        fileSystem->Kind.empty() ? &PhysFSStream::Create : FindStream(fileSystem->Kind, Read, path);
+    if (!factory)
         return nullptr;
-    }
-    return new PhysFSStream(file, path);
+    StreamRequest request;
+    request.VirtualPath = virtualPath;
+    if (fileSystem->IsFolder)
+        request.NativePath = NativeOf(fileSystem->NativePath, resolved);
+    request.Name = path;
+    request.Mode = Read;
+    return factory(request);
 }
 
 bool FileAccessor::WritableNativePath(const TString& path, std::string& nativePath) const
 {
+    return FindWritable(path, nativePath) != nullptr;
+}
+
+const FileAccessor::FileSystem* FileAccessor::FindWritable(const TString& path, std::string& nativePath) const
+{
     TString mount;
     TVector<TString> parts;
     if (!SplitPath(path, mount, parts))
-        return false;
+        return nullptr;
     auto writable = std::find_if(m_FileSystems.begin(), m_FileSystems.end(),
                                  [&](const FileSystem& fileSystem) {
                                      return fileSystem.Mount == mount && (fileSystem.Rights & Write) &&
@@ -230,30 +313,31 @@ bool FileAccessor::WritableNativePath(const TString& path, std::string& nativePa
     if (writable == m_FileSystems.end() || parts.empty())
     {
         Tprintf("ERROR> Can't write '%s': its mount has no writable folder\n", path.c_str());
-        return false;
+        return nullptr;
     }
     TVector<TString> resolved;
     Resolve(*writable, parts, resolved);
-    const std::filesystem::path native =
-        std::filesystem::path(writable->NativePath.c_str()) / Join(TString("."), resolved).c_str();
+    nativePath = NativeOf(writable->NativePath, resolved);
     std::error_code error;
-    std::filesystem::create_directories(native.parent_path(), error);
-    nativePath = native.lexically_normal().string();
-    return true;
+    std::filesystem::create_directories(std::filesystem::path(nativePath).parent_path(), error);
+    return &*writable;
 }
 
 IDataStream* FileAccessor::OpenForWriting(const TString& path)
 {
     std::string nativePath;
-    if (!WritableNativePath(path, nativePath))
+    const FileSystem* writable = FindWritable(path, nativePath);
+    if (!writable)
         return nullptr;
-    std::FILE* file = std::fopen(nativePath.c_str(), "w+b");
-    if (!file)
-    {
-        Tprintf("ERROR> Can't write '%s'\n", path.c_str());
+    StreamFactory factory =
+        writable->Kind.empty() ? &FileStream::Create : FindStream(writable->Kind, Write, path);
+    if (!factory)
         return nullptr;
-    }
-    return new FileStream(file, path);
+    StreamRequest request;
+    request.NativePath = nativePath;
+    request.Name = path;
+    request.Mode = Write;
+    return factory(request);
 }
 
 bool FileAccessor::WriteAtomically(const TString& path, const std::function<bool(IDataStream& stream)>& write)
@@ -286,11 +370,29 @@ bool FileAccessor::WriteAtomically(const TString& path, const std::function<bool
     return false;
 }
 
+bool FileAccessor::Copy(const TString& source, const TString& destination, bool failIfExists)
+{
+    if (failIfExists && Exists(destination))
+    {
+        Tprintf("ERROR> Can't copy '%s' to '%s': it exists already\n", source.c_str(), destination.c_str());
+        return false;
+    }
+    std::unique_ptr<IDataStream> input(Open(source, Read));
+    std::string bytes(input ? input->GetSize() : 0, '\0');
+    if (!input || input->Read(bytes.data(), bytes.size()) != bytes.size())
+    {
+        Tprintf("ERROR> Can't copy '%s' to '%s': it can't be read\n", source.c_str(), destination.c_str());
+        return false;
+    }
+    return WriteAtomically(destination, [&bytes](IDataStream& output)
+                           { return output.Write(bytes.data(), bytes.size()) == bytes.size(); });
+}
+
 bool FileAccessor::Exists(const TString& path) const
 {
     TString virtualPath;
     bool isFolder = false;
-    return FindVirtual(path, virtualPath, isFolder);
+    return FindVirtual(path, virtualPath, isFolder) != nullptr;
 }
 
 bool FileAccessor::List(const TString& folder, bool recursive, TVector<TString>& out) const

@@ -1,11 +1,33 @@
-#include "FileStream.h"
+#include "System/FileStream.h"
 
 #include "System/Log.h"
+#include "System/UpdateCallbacks.h"
 
 namespace System
 {
 
-FileStream::FileStream(std::FILE* file, const TString& name) : m_File(file), m_Name(name) {}
+FileStream::FileStream(std::FILE* file, const TString& name) : m_File(file), m_Name(name)
+{
+    if (fseeko(file, 0, SEEK_END) == 0)
+    {
+        const off_t length = ftello(file);
+        m_Size = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+    }
+    if (fseeko(file, 0, SEEK_SET) != 0)
+        m_Failed = true;
+}
+
+IDataStream* FileStream::Create(const FileAccessor::StreamRequest& request)
+{
+    const bool writing = request.Mode == FileAccessor::Write;
+    std::FILE* file = std::fopen(request.NativePath.c_str(), writing ? "w+b" : "rb");
+    if (!file)
+    {
+        Tprintf("ERROR> Can't %s '%s'\n", writing ? "write" : "open", request.Name.c_str());
+        return nullptr;
+    }
+    return new FileStream(file, request.Name);
+}
 
 FileStream::~FileStream()
 {
@@ -19,6 +41,7 @@ std::uint64_t FileStream::Read(void* buffer, std::uint64_t size)
     const std::uint64_t count = ReadableBytes(m_Position, size);
     if (count == 0 || !SwitchDirection(false))
         return 0;
+    RunUpdateCallbacks();
     const std::uint64_t read = std::fread(buffer, 1, count, m_File);
     m_Position += read;
     return read;

@@ -1,6 +1,7 @@
-#include "PhysFSStream.h"
+#include "System/PhysFSStream.h"
 
 #include "System/Log.h"
+#include "System/UpdateCallbacks.h"
 
 #include <physfs.h>
 
@@ -11,6 +12,23 @@ PhysFSStream::PhysFSStream(PHYSFS_File* file, const TString& name) : m_File(file
 {
     const PHYSFS_sint64 length = PHYSFS_fileLength(file);
     m_Size = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+}
+
+IDataStream* PhysFSStream::Create(const FileAccessor::StreamRequest& request)
+{
+    if (request.Mode != FileAccessor::Read)
+    {
+        Tprintf("ERROR> Can't write '%s': it lies in a package\n", request.Name.c_str());
+        return nullptr;
+    }
+    PHYSFS_File* file = PHYSFS_openRead(request.VirtualPath.c_str());
+    if (!file)
+    {
+        Tprintf("ERROR> Can't open '%s': %s\n", request.Name.c_str(),
+                PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+        return nullptr;
+    }
+    return new PhysFSStream(file, request.Name);
 }
 
 PhysFSStream::~PhysFSStream()
@@ -25,6 +43,7 @@ std::uint64_t PhysFSStream::Read(void* buffer, std::uint64_t size)
     const std::uint64_t count = ReadableBytes(m_Position, size);
     if (count == 0)
         return 0;
+    RunUpdateCallbacks();
     const PHYSFS_sint64 read = PHYSFS_readBytes(m_File, buffer, count);
     if (read < 0)
     {

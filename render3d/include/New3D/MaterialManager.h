@@ -61,6 +61,7 @@ public:
     bool StripOffExtension() const override { return true; }
     void ReloadAllResources() override {}
     void ReloadResource(System::EntityId) override {}
+    void OnResourceDestroyed(System::EntityId id) override;
 
     // Make the named material the default (what id 0 gives) or the shadow material; the manager
     // keeps one instance of it.

@@ -30,6 +30,19 @@ using Variables = std::vector<Variable>;
 class ConfigFile
 {
 public:
+    // How names compare. The system builds every configuration in the first mode, which is the only one.
+    enum CaseMode
+    {
+        MatchCase = 0,
+    };
+
+    ConfigFile() = default;
+    // A configuration as the system builds it, empty until Parse or LoadFrom: `writeBack` false (the file
+    // is only read; writing it back is not supported) and a case mode.
+    ConfigFile(bool writeBack, CaseMode caseMode);
+    // The same, parsed from the whole stream as LoadFrom does.
+    ConfigFile(System::IDataStream& stream, bool writeBack, CaseMode caseMode);
+
     // Replaces the contents with the parsed text. A line that is neither a header, a key nor a
     // comment is logged with sourceName and its line number, and skipped.
     void Parse(const char* text, std::size_t length, const char* sourceName);
@@ -48,6 +61,11 @@ public:
     // "true", "yes", "on", "1" and "false", "no", "off", "0" (any case); any other text or an
     // absent key gives the default.
     bool ReadBool(const std::string& key, bool defaultValue) const;
+    // A decimal integer (with an optional sign), or a float given as a decimal number. Text that is no
+    // such number, or does not fit, gives the default with a WARNING naming the key; an absent key gives
+    // the default.
+    int ReadInt(const std::string& key, int defaultValue) const;
+    float ReadFloat(const std::string& key, float defaultValue) const;
 
     // The current section's keys in file order; empty when there is no current section.
     const Variables& GetVariables() const;

@@ -83,6 +83,16 @@ public:
     }
 
     EntityId CloneInstance(EntityId instanceId) override { return Instanciate(GetResource(instanceId)); }
+
+    // Destroys the resources waiting for destruction and empties the list; the frame's drawing calls it
+    // at a point where nothing draws with them.
+    void DestroyPendingResources()
+    {
+        TVector<EntityId> pending;
+        pending.swap(m_Pending);
+        for (EntityId resourceId : pending)
+            DestroyResource(resourceId);
+    }
     void ProcessPendingLoads() override {}
     void OnResourceDestroyed(EntityId) override {}
 
@@ -146,14 +156,6 @@ protected:
             delete found->second.Object;
         m_Resources.erase(found);
         m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), resourceId), m_Pending.end());
-    }
-
-    void DestroyPendingResources()
-    {
-        TVector<EntityId> pending;
-        pending.swap(m_Pending);
-        for (EntityId resourceId : pending)
-            DestroyResource(resourceId);
     }
 
     void ForgetName(const TString& name, EntityId resourceId)

@@ -1,6 +1,8 @@
-// A stream on a native file that the accessor opened for writing; it can read back what it wrote.
+// A stream on a native file: the "win32" kind's stream for reading and writing, and the accessor's own
+// stream for writing. Opened for writing it starts empty and can read back what it wrote.
 #pragma once
 
+#include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/TString.h"
 
@@ -12,8 +14,11 @@ namespace System
 class FileStream : public IDataStream
 {
 public:
-    // Takes over the open file, which starts empty; `name` is the path the caller opened.
+    // Takes over the open file, positioned at its start; `name` is the path the caller opened.
     FileStream(std::FILE* file, const TString& name);
+    // The stream factory of the kind "win32": the native file opened for the request's mode (Write
+    // replaces it). Null, with an ERROR line, when it cannot be opened.
+    static IDataStream* Create(const FileAccessor::StreamRequest& request);
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
     ~FileStream() override;

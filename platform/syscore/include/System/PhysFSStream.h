@@ -1,6 +1,7 @@
 // A read-only stream on a file of a mounted folder or package, through PhysicsFS.
 #pragma once
 
+#include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/TString.h"
 
@@ -14,6 +15,9 @@ class PhysFSStream : public IDataStream
 public:
     // Takes over the open file; `name` is the path the caller opened.
     PhysFSStream(PHYSFS_File* file, const TString& name);
+    // The stream factory of the kind "physfs": reads the request's place in PhysicsFS's tree. Null, with
+    // an ERROR line, for writing or when the file cannot be opened.
+    static IDataStream* Create(const FileAccessor::StreamRequest& request);
     PhysFSStream(const PhysFSStream&) = delete;
     PhysFSStream& operator=(const PhysFSStream&) = delete;
     ~PhysFSStream() override;

@@ -1,0 +1,121 @@
+#include "Vorn/BackgroundManager.h"
+
+#include "CF/ClassFactory.h"
+#include "CF/XMLLoader.h"
+#include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
+#include "Entities/SceneEntity.h"
+#include "System/FileAccessor.h"
+#include "System/IDataStream.h"
+#include "System/Log.h"
+#include "System/TVector.h"
+
+#include <memory>
+
+namespace Vorn
+{
+
+namespace
+{
+
+constexpr System::EntityId FirstBackgroundId = 1000;
+constexpr System::ClassId ActorClassId = 0x4621B441;
+
+} // namespace
+
+BackgroundManager::BackgroundManager()
+{
+    SetName("Background");
+    m_Services.Background = this;
+}
+
+BackgroundManager::~BackgroundManager()
+{
+    SetCameraMode(nullptr);
+}
+
+void BackgroundManager::SetCameraMode(CF::IPropContainer* cameraMode)
+{
+    if (m_CameraMode && m_CameraMode != cameraMode)
+        m_CameraMode->Destruct(true);
+    m_CameraMode = cameraMode;
+}
+
+void BackgroundManager::SetBackground(const System::TString& name)
+{
+    const System::TString wanted = name.empty() ? GetDefaultName() : name;
+    if (!m_CurrentName.empty() && wanted == m_CurrentName)
+        return;
+    ReleaseBackground();
+    const Entry* entry = FindEntry(wanted);
+    if (entry && LoadBackground(entry->File))
+        m_CurrentName = wanted;
+}
+
+void BackgroundManager::ReleaseBackground()
+{
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    for (const auto& loaded : m_Loaded)
+    {
+        Tprintf("Releasing background entity %u\n", static_cast<unsigned>(loaded.first));
+        entities.Release(loaded.first, true);
+    }
+    m_Loaded.clear();
+    m_CurrentName.clear();
+}
+
+bool BackgroundManager::LoadBackground(const System::TString& file)
+{
+    System::FileAccessor* files = System::FileAccessor::Inst();
+    std::unique_ptr<System::IDataStream> stream(files ? files->Open(file, System::FileAccessor::Read)
+                                                      : nullptr);
+    if (!stream || !stream->IsOpen())
+    {
+        Tprintf("ERROR> Could not open background '%s'...\n", file.c_str());
+        return false;
+    }
+    System::TVector<CF::IPropContainer*> objects;
+    CF::XMLLoader loader(*stream);
+    // What the loader reports does not matter: whatever it made is the background.
+    loader.Load(&objects, 0, CF::LoadingSessionHolder(), true, nullptr);
+
+    CF::ClassFactory& classes = CF::ClassFactory::Inst();
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    Entities::SceneEntity* mainActor = nullptr;
+    System::EntityId nextId = FirstBackgroundId;
+    for (CF::IPropContainer* object : objects)
+    {
+        const System::ClassId classId = object->GetClassId();
+        if (classes.InheritsFrom(classId, Entities::Camera::StaticClassId))
+        {
+            // A background never brings a camera.
+            object->Destruct(true);
+            continue;
+        }
+        if (!classes.InheritsFrom(classId, Entities::SceneEntity::StaticClassId))
+        {
+            Tprintf("WARNING> Background '%s' holds an object of class %u that is no scene entity: it is "
+                    "dropped\n",
+                    file.c_str(), static_cast<unsigned>(classId));
+            object->Destruct(true);
+            continue;
+        }
+        auto* entity = static_cast<Entities::SceneEntity*>(object);
+        if (!mainActor && classes.InheritsFrom(classId, ActorClassId))
+        {
+            mainActor = entity;
+            Tprintf("DEBUG> Main actor of the scene (with tags for fx) is %s\n", entity->GetName().c_str());
+        }
+        entity->SetId(nextId++);
+        // Waiting: each controller deriving from Vorn::GameController (0x00777441) receives m_Services.
+        Tprintf("DEBUG> Registering background entity %u\n", static_cast<unsigned>(entity->GetId()));
+        entities.Register(entity, true, CF::LoadingSessionHolder(), true, 0);
+        // Waiting: an Entities::EffectActor (0x4750B145) whose name has four characters has its setting
+        // switched off and, outside the update loop and with a main actor, is attached to it after a flush
+        // (Entities::Actor::AddAttachEntity at the tag of its upper-cased name, Entities::Actor::RootTag).
+        m_Loaded[entity->GetId()] = entity->GetTransform();
+    }
+    return true;
+}
+
+} // namespace Vorn

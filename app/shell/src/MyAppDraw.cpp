@@ -1,0 +1,129 @@
+// The drawing of a frame, the 2D pass and the frame rates.
+#include "Entities/EntitiesManager.h"
+#include "GameState/SM.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/MaterialManager.h"
+#include "System/Chronometer.h"
+#include "System/Log.h"
+#include "System/UpdateCallbacks.h"
+#include "Utilities/GizmoDrawer.h"
+#include "Vorn/MyApp.h"
+#include "d3d8/Backend.h"
+
+namespace
+{
+
+// Every buffer is cleared when the frame is presented: colour, depth and stencil.
+constexpr unsigned char ClearAllBuffers = 7;
+// The rates are measured over windows of this many frames, plus one.
+constexpr unsigned RateWindowFrames = 20;
+
+} // namespace
+
+void MyApp::DrawFrame(float elapsedMs, bool uiOnly)
+{
+    MyApp* app = Inst();
+    New3D::DX8RenderManager* renderer = New3D::DX8RenderManager::Inst();
+    if (!app || !renderer)
+        return;
+    // The time-based update draws too: it must not run inside a frame.
+    SYS_DisableUpdate(true);
+    // Its answer does not matter: the frame is drawn in any case.
+    renderer->StartFrame();
+    if (New3D::MaterialManager* materials = New3D::MaterialManager::Inst())
+        materials->DestroyPendingResources();
+    app->m_DrawRequest = false;
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    if (!uiOnly)
+        entities.PostExecute();
+    // Waiting: Utilities::GizmoDrawer::CreateDisplayLists, then CreateDisplayTextLists.
+    // Waiting: UI::WidgetManager::Draw queues the visible widgets into the UI drawer.
+    if (!uiOnly && app->m_Globals.StateMachine)
+    {
+        if (Entities::Camera* camera = entities.GetFirstCamera())
+            app->m_Globals.StateMachine->CameraUpdate(*camera, entities.GetDrawingFlags());
+    }
+    // One pass: the renderer's EndFrame never asks for another.
+    bool again = true;
+    while (again)
+    {
+        // Waiting, unless uiOnly: New3D::DX8DisplayManager::Draw (the display lists), then the four draw
+        // batches' Render, first lit, first coloured, second lit, second coloured.
+        // Waiting: Utilities::GizmoDrawer::DrawFront, then DrawRegular.
+        Math::Mat4 projection;
+        Math::Mat4 view;
+        Begin2D(projection, view);
+        // Waiting: Utilities::GizmoDrawer::Draw2d, then the UI drawer draws its queue.
+        DrawFadeOverlay(projection, view);
+        again = renderer->EndFrame();
+    }
+    if (!uiOnly)
+    {
+        const Globals& globals = app->m_Globals;
+        if (globals.LitBatch)
+            globals.LitBatch->Reset();
+        if (globals.ColoredBatch)
+            globals.ColoredBatch->Reset();
+        if (globals.SecondLitBatch)
+            globals.SecondLitBatch->Reset();
+        if (globals.SecondColoredBatch)
+            globals.SecondColoredBatch->Reset();
+        // Waiting: the display manager's Clear empties the display lists.
+    }
+    // Waiting: the UI drawer is reset for the next frame.
+    Utilities::GizmoDrawer::Inst().Clear();
+    renderer->MaterialsUpdate(elapsedMs);
+    if (!uiOnly)
+        app->MeasureFrameRates();
+    if (!app->m_ScreenshotPath.empty() && app->IsLastFrame())
+        D3D8::SaveScreenshot(renderer->GetDirect3DDevice(), app->m_ScreenshotPath.c_str());
+    renderer->ShowAndClearBackBuffer(ClearAllBuffers);
+    SYS_DisableUpdate(false);
+    app->m_FrameStart = TChronometer();
+}
+
+void MyApp::MeasureFrameRates()
+{
+    if (!m_Rates.Started)
+    {
+        m_Rates.Started = true;
+        m_Rates.WindowStart = TChronometer();
+    }
+    const std::uint32_t now = TChronometer();
+    m_Rates.BusyTime += now - m_FrameStart;
+    ++m_Rates.Frames;
+    if (m_Rates.Frames <= RateWindowFrames)
+        return;
+    // A time of 0 ms counts as 1 ms, so that a fast window gives a rate, not a division by zero.
+    const std::uint32_t busy = std::max<std::uint32_t>(m_Rates.BusyTime, 1);
+    const std::uint32_t wall = std::max<std::uint32_t>(now - m_Rates.WindowStart, 1);
+    m_Globals.BusyFrameRate = static_cast<float>(m_Rates.Frames) * 1000.0f / static_cast<float>(busy);
+    m_Globals.RealFrameRate = static_cast<float>(m_Rates.Frames) * 1000.0f / static_cast<float>(wall);
+    m_Rates.Frames = 0;
+    m_Rates.BusyTime = 0;
+    m_Rates.WindowStart = now;
+}
+
+void MyApp::Begin2D(Math::Mat4& projection, Math::Mat4& view)
+{
+    New3D::DX8RenderManager* renderer = New3D::DX8RenderManager::Inst();
+    if (!renderer)
+        return;
+    renderer->ForceZBufferDisable(false);
+    projection = renderer->GetProjectionTransform();
+    view = renderer->GetViewTransform();
+    // Waiting: the view becomes UI::WidgetManager::GetDeviceRotationTransform (false); until then the view
+    // stays as it is.
+    unsigned width = 0;
+    unsigned height = 0;
+    renderer->GetDisplayDim(&width, &height);
+    renderer->SetProjectionTransform(Math::Mat4::MakeOrtho(
+        0.0f, static_cast<float>(width) - 1.0f, static_cast<float>(height) - 1.0f, 0.0f, -1.1f, 1.1f));
+    renderer->SetDisableCulling(true);
+}
+
+void MyApp::SetScreenshotPath(const System::TString& path)
+{
+    if (MyApp* app = Inst())
+        app->m_ScreenshotPath = path;
+}

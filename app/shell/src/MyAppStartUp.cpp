@@ -1,0 +1,78 @@
+// The managers' creation, the application's shutdown and the release of its globals.
+#include "Anim/AnimationManager.h"
+#include "Engine/WorldContainer.h"
+#include "Entities/EntitiesManager.h"
+#include "Entities/MessagesManager.h"
+#include "GameState/SM.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/MaterialManager.h"
+#include "New3D/TextureManager.h"
+#include "Scripting/ScriptingManager.h"
+#include "Sound/SDLSoundManager.h"
+#include "System/ManagersManager.h"
+#include "System/StandardLib.h"
+#include "Vorn/BackgroundManager.h"
+#include "Vorn/GameManager.h"
+#include "Vorn/GlobalInfo.h"
+#include "Vorn/MyApp.h"
+#include "Vorn/SoundPlayer.h"
+
+namespace
+{
+
+// Deletes the object and empties the global; an empty global is skipped.
+template <typename T> void DeleteGlobal(T*& global)
+{
+    delete global;
+    global = nullptr;
+}
+
+} // namespace
+
+void MyApp::CreateManagers()
+{
+    New3D::DX8RenderManager::CreateInst();
+    New3D::TextureManager::CreateInst();
+    New3D::MaterialManager::CreateInst();
+    // Waiting: New3D::MeshManager::CreateInst.
+    Engine::WorldContainer::CreateInst();
+    Sound::SDLSoundManager::CreateInst();
+    // Waiting: New3D::DX8DisplayManager::CreateInst.
+    Anim::AnimationManager::CreateInst();
+    // Animation events are posted through the messages manager.
+    Anim::AnimationManager::Inst().SetPostOffice(&Entities::MessagesManager::CreateInst());
+    Entities::EntitiesManager::CreateInst();
+    Scripting::ScriptingManager::CreateInst();
+    // Waiting: UI::WidgetManager::CreateInst, Font::FontManager::CreateInst,
+    // Effects::EffectManager::CreateInst, Vorn::PointOfInterestManager::CreateInst,
+    // Scenes::ScenesManager::CreateInst.
+}
+
+bool MyApp::Shutdown()
+{
+    m_Globals.Initialised = false;
+    ReleaseGlobals();
+    if (Entities::EntitiesManager::IsAlive())
+        Entities::EntitiesManager::Inst().Flush();
+    CloseStandardLib();
+    // Waiting: Vorn::PointOfInterestManager::DestroyInst.
+    System::ManagersManager::Inst().Finalize();
+    return true;
+}
+
+void MyApp::ReleaseGlobals()
+{
+    DeleteGlobal(m_Globals.LitBatch);
+    DeleteGlobal(m_Globals.ColoredBatch);
+    DeleteGlobal(m_Globals.SecondLitBatch);
+    DeleteGlobal(m_Globals.SecondColoredBatch);
+    DeleteGlobal(m_Globals.StateMachine);
+    DeleteGlobal(m_Globals.SoundPlayer);
+    DeleteGlobal(m_Globals.BackgroundManager);
+    DeleteGlobal(m_Globals.UserSettings);
+    // Waiting: the lights manager is deleted here, then the UI drawer is destroyed and freed.
+    // The locale manager is not the application's to delete.
+    m_Globals.LocaleManager = nullptr;
+    // Waiting: the camera manager is destroyed (CF::IPropContainer::Destruct with true).
+    Vorn::GameManager::Inst().ClearEvents();
+}

@@ -1,0 +1,123 @@
+// A frame drawn through the OpenGL device at half fade over a clear colour, read back from the frame's
+// screenshot. It needs an X server (Xvfb in CI): without one it is skipped, unless the test command
+// promised a screen (VORN_REQUIRE_SCREEN=1), when it fails.
+#include "New3D/DX8RenderManager.h"
+#include "System/FileAccessor.h"
+#include "TestSupport/ScratchFolder.h"
+#include "Vorn/GlobalInfo.h"
+#include "Vorn/MyApp.h"
+#include "d3d8/Backend.h"
+#include "support/RenderRig.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+bool ScreenRequired()
+{
+    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
+    return required && std::strcmp(required, "1") == 0;
+}
+
+// The RGBA pixels of a PNG file, or empty.
+std::vector<png_byte> ReadPng(const std::string& path, unsigned& width, unsigned& height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    width = image.width;
+    height = image.height;
+    return pixels;
+}
+
+TEST(FadePictureGL, HalfAFadeToRedOverBlueIsPurple)
+{
+    if (!std::getenv("DISPLAY"))
+    {
+        if (ScreenRequired())
+            FAIL() << "no X server, but VORN_REQUIRE_SCREEN=1 promised a screen";
+        GTEST_SKIP() << "the OpenGL device needs an X server (Xvfb)";
+    }
+    TestSupport::ScratchFolder data;
+    TestSupport::ScratchFolder output;
+    // The fade material blends a white texture by the vertices' alpha.
+    data.WriteFile("data/textures/white.tga", RenderTest::Tga(2, 2, 0xFFFFFFFF, true));
+    data.WriteFile("data/textures/fade.mat",
+                   "<MATERIAL><PASS><MAP>data/textures/white</MAP><ALPHABLENDENABLE>on</ALPHABLENDENABLE>"
+                   "<SOURCEOP>srcalpha</SOURCEOP><DESTOP>invsrcalpha</DESTOP><LIGHTDISABLE>on</LIGHTDISABLE>"
+                   "<ZDISABLE>on</ZDISABLE><CULLTYPE>none</CULLTYPE></PASS></MATERIAL>");
+    System::FileAccessor::CreateInst().Mount("~", data.Path(), System::FileAccessor::Read);
+    D3D8::SelectBackend(D3D8::Backend::OpenGL);
+
+    const std::string picture = output.Path() + "/fade.png";
+    New3D::DisplayInfo info;
+    {
+        MyApp app("Glimmerdale ", 640, 480, 0, &info, nullptr);
+        // The first frame's present clears the back buffer to the clear colour; the second is the picture.
+        app.SetFrameLimit(2);
+        app.SetFixedFrameTime(20.0f);
+        MyApp::SetScreenshotPath(System::TString(picture));
+        MyApp::SetStep(20.0f);
+        MyApp::SetReferenceStep(20.0f);
+        // The engine's display, as engine initialisation opens it. Xvfb now and then resets a new
+        // connection; a few tries ride over it.
+        bool started = false;
+        bool opened = false;
+        for (int attempt = 0; attempt < 5 && !opened; ++attempt)
+        {
+            started = started || app.Init();
+            opened = started && New3D::DX8RenderManager::Inst()->InitDisplay(D3D8::MainWindowToken(), &info);
+        }
+        if (!opened)
+        {
+            app.Quit();
+            System::FileAccessor::DestroyInst();
+            D3D8::SelectBackend(D3D8::Backend::Recording);
+            if (ScreenRequired())
+                FAIL() << "no OpenGL display opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
+            GTEST_SKIP() << "no OpenGL display can be opened";
+        }
+        // The user settings' quality 0, as engine initialisation applies it: anti-aliasing off.
+        Vorn::GlobalInfo::RegClass();
+        std::unique_ptr<Vorn::GlobalInfo> settings(static_cast<Vorn::GlobalInfo*>(Vorn::GlobalInfo::Inst()));
+        settings->SetScreenWidth(800);
+        settings->SetScreenHeight(600);
+        settings->ApplyGraphicQuality(0);
+        New3D::DX8RenderManager::Inst()->SetClearColor(Math::Color(0.0f, 0.0f, 1.0f, 1.0f));
+        // A fade so slow that the frames' own steps leave it at half.
+        MyApp::FadeOut(Math::Color(1.0f, 0.0f, 0.0f), 1000.0f, nullptr, nullptr, true);
+        MyApp::UpdateFade(500000.0f);
+        app.Run();
+        app.Quit();
+    }
+    System::FileAccessor::DestroyInst();
+    D3D8::SelectBackend(D3D8::Backend::Recording);
+
+    unsigned width = 0;
+    unsigned height = 0;
+    const std::vector<png_byte> pixels = ReadPng(picture, width, height);
+    ASSERT_FALSE(pixels.empty()) << "the last frame's screenshot";
+    for (const auto& point :
+         {std::pair<unsigned, unsigned>{0, 0}, {width / 2, height / 2}, {width - 1, height - 1}})
+    {
+        const png_byte* pixel = &pixels[(point.second * width + point.first) * 4];
+        SCOPED_TRACE(testing::Message() << point.first << "," << point.second);
+        EXPECT_NEAR(pixel[0], 127, 3) << "red";
+        EXPECT_NEAR(pixel[1], 0, 3) << "green";
+        EXPECT_NEAR(pixel[2], 128, 3) << "blue";
+    }
+}
+
+} // namespace
