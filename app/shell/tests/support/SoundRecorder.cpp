@@ -16,7 +16,7 @@ SoundRecorder::Installed::~Installed()
 }
 
 int SoundRecorder::PlaySound(System::EntityId id, float volume, float pan, float pitch, bool loop,
-                                     int channel, bool force)
+                             int channel, bool force)
 {
     Plays.push_back({id, volume, pan, pitch, loop, channel, force});
     return NextChannel;
