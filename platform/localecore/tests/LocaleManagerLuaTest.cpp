@@ -28,15 +28,6 @@ protected:
         Localization::LocaleManager::DestroyInst();
         ScriptHostTest::TearDown();
     }
-    // Runs the chunk and returns what it returns, as text.
-    std::string Run(const char* chunk)
-    {
-        EXPECT_TRUE(Host().RunString(chunk, 0, 1)) << chunk << "\n" << m_Log.Text();
-        const char* text = lua_tostring(L(), -1);
-        const std::string result = text ? text : "(not a string)";
-        lua_settop(L(), 0);
-        return result;
-    }
 
     LocaleEnvironment m_Environment;
 };
@@ -44,19 +35,19 @@ protected:
 TEST_F(LocaleManagerLuaTest, ScriptsChooseALanguageAndTranslate)
 {
     m_Environment.Set("LANG", "fr_FR.UTF-8");
-    EXPECT_EQ(Run("local manager = Localization.LocaleManager:Inst()\n"
-                  "local name = Localization.LocaleManager:GetSystemLocale()\n"
-                  "local valid = Localization.LocaleManager:IsValidLocale(name)\n"
-                  "local locale = manager:Load(name)\n"
-                  "local loaded = locale:LoadTranslationGroup('ui')\n"
-                  "manager:SetCurrentLocale(locale)\n"
-                  "return manager:GetCurrentLocale():GetName() .. ' ' .. tostring(valid) .. ' '"
-                  " .. tostring(loaded) .. ' ' .. manager:Translate('#ui:Play')"),
+    EXPECT_EQ(RunForText("local manager = Localization.LocaleManager:Inst()\n"
+                         "local name = Localization.LocaleManager:GetSystemLocale()\n"
+                         "local valid = Localization.LocaleManager:IsValidLocale(name)\n"
+                         "local locale = manager:Load(name)\n"
+                         "local loaded = locale:LoadTranslationGroup('ui')\n"
+                         "manager:SetCurrentLocale(locale)\n"
+                         "return manager:GetCurrentLocale():GetName() .. ' ' .. tostring(valid) .. ' '"
+                         " .. tostring(loaded) .. ' ' .. manager:Translate('#ui:Play')"),
               "French true true Jouer");
-    EXPECT_EQ(Run("local manager = Localization.LocaleManager:Inst()\n"
-                  "manager:GetCurrentLocale():UnloadAllTranslationGroups()\n"
-                  "return manager:Translate('#ui:Play') .. ' '"
-                  " .. tostring(Localization.LocaleManager:IsValidLocale('German'))"),
+    EXPECT_EQ(RunForText("local manager = Localization.LocaleManager:Inst()\n"
+                         "manager:GetCurrentLocale():UnloadAllTranslationGroups()\n"
+                         "return manager:Translate('#ui:Play') .. ' '"
+                         " .. tostring(Localization.LocaleManager:IsValidLocale('German'))"),
               "UNK STR false");
     EXPECT_EQ(Localization::LocaleManager::Inst()->GetCurrentLocale()->GetName(), "French");
 }

@@ -24,33 +24,25 @@ protected:
         Save::PlayerManager::DestroyInst();
         ScriptHostTest::TearDown();
     }
-    // Runs the chunk and returns what it returns, as text.
-    std::string Run(const char* chunk)
-    {
-        EXPECT_TRUE(Host().RunString(chunk, 0, 1)) << chunk << "\n" << m_Log.Text();
-        const char* text = lua_tostring(L(), -1);
-        const std::string result = text ? text : "(not a string)";
-        lua_settop(L(), 0);
-        return result;
-    }
 };
 
 TEST_F(PlayerManagerLuaTest, ScriptsReachThePlayerAndTheAchievements)
 {
     Save::PlayerManager::Inst()->GetAchievement("toggle_switch")->SetPercentComplete(40, true);
-    EXPECT_EQ(Run("local manager = Save.PlayerManager:Inst()\n"
-                  "local player = manager:GetLocalPlayer()\n"
-                  "return player:GetStatus() .. ' [' .. player:GetPlayerID() .. ']'"),
+    EXPECT_EQ(RunForText("local manager = Save.PlayerManager:Inst()\n"
+                         "local player = manager:GetLocalPlayer()\n"
+                         "return player:GetStatus() .. ' [' .. player:GetPlayerID() .. ']'"),
               "1 []");
-    EXPECT_EQ(Run("local manager = Save.PlayerManager:Inst()\n"
+    EXPECT_EQ(RunForText(
+                  "local manager = Save.PlayerManager:Inst()\n"
                   "local a = manager:GetAchievementFromIndex(1)\n"
                   "return manager:GetNumAchievements() .. ' ' .. a:GetName() .. ' ' .. a:GetPercentComplete()"
                   " .. ' ' .. tostring(a:IsSynchronized())"),
               "2 toggle_switch 40 false");
-    EXPECT_EQ(Run("local manager = Save.PlayerManager:Inst()\n"
-                  "return tostring(manager:GetAchievementFromIndex(2)) .. ' '"
-                  " .. manager:GetAchievement('unknown'):GetPercentComplete() .. ' '"
-                  " .. tostring(manager:IsLocalPlayerLocked())"),
+    EXPECT_EQ(RunForText("local manager = Save.PlayerManager:Inst()\n"
+                         "return tostring(manager:GetAchievementFromIndex(2)) .. ' '"
+                         " .. manager:GetAchievement('unknown'):GetPercentComplete() .. ' '"
+                         " .. tostring(manager:IsLocalPlayerLocked())"),
               "nil 0 false");
 }
 

@@ -3,6 +3,8 @@
 #include "System/FileAccessor.h"
 #include "TestSupport/ZipWriter.h"
 
+#include <lua.hpp>
+
 namespace ScriptingTest
 {
 
@@ -23,6 +25,15 @@ void ScriptHostTest::TearDown()
 void ScriptHostTest::WriteGameFile(const std::string& path, const std::string& contents)
 {
     m_Folder.WriteFile("data/" + path, contents);
+}
+
+std::string ScriptHostTest::RunForText(const char* chunk)
+{
+    EXPECT_TRUE(Host().RunString(chunk, 0, 1)) << chunk << "\n" << m_Log.Text();
+    const char* text = lua_tostring(L(), -1);
+    const std::string result = text ? text : "(not a string)";
+    lua_settop(L(), 0);
+    return result;
 }
 
 void ScriptHostTest::MountPackage(const PackageFiles& files)

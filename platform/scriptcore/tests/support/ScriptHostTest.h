@@ -31,6 +31,8 @@ protected:
     void WriteGameFile(const std::string& path, const std::string& contents);
     // Writes a package of these files into the temporary folder and mounts it into "~".
     void MountPackage(const PackageFiles& files);
+    // Runs the chunk and returns the one value it returns, as text ("(not a string)" otherwise).
+    std::string RunForText(const char* chunk);
 
     Scripting::ScriptingManager& Host() const { return *Scripting::ScriptingManager::Inst(); }
     lua_State* L() const { return Host().GetLuaState(); }
