@@ -15,7 +15,7 @@ namespace
 constexpr unsigned Rotations = 0;
 constexpr unsigned Translations = 1;
 constexpr unsigned Scales = 2;
-constexpr unsigned Parts = 3;
+constexpr unsigned Parts = Scales + 1;
 
 // How much of each channel's parts the children have written so far.
 using PartWeights = float[Parts][AnimationBuffer::NumChannels];

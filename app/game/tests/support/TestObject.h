@@ -8,7 +8,7 @@
 namespace GameTest
 {
 
-class TestObject : public Flatland::Object
+class TestObject final : public Flatland::Object
 {
 public:
     // geometry (owned) and body may be null; the angle is in radians about z.
