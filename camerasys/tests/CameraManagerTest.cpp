@@ -274,13 +274,16 @@ TEST_F(CameraManagerTest, AHandlerThatBlendsFromTheCameraStartsFromTheLastWritte
     struct Handler
     {
         ManagerRig* Rig;
+        Counter* NextDone;
         Vec3 SeenAtCall;
         void Done()
         {
             SeenAtCall = Rig->Camera->GetPosition();
-            Rig->Manager->SetMode(Rig->Mode(kC), 100, true, 1, DoneDelegate());
+            Rig->Manager->SetMode(Rig->Mode(kC), 100, true, 1, NextDone->Delegate());
         }
-    } handler{&m_Rig, {}};
+    };
+    Counter nextDone;
+    Handler handler{&m_Rig, &nextDone, {}};
     m_Rig.Manager->SetMode(m_Rig.Mode(kB), 100, false, 1, DoneDelegate(&handler, &Handler::Done));
     for (int i = 0; i < 5; ++i)
         m_Rig.Manager->Update(20);
@@ -294,6 +297,11 @@ TEST_F(CameraManagerTest, AHandlerThatBlendsFromTheCameraStartsFromTheLastWritte
     EXPECT_FLOAT_EQ(m_Rig.Camera->GetPosition().x, 80.0f + (200.0f - 80.0f) * 0.2f);
     EXPECT_EQ(m_Rig.Modes[kB]->Updates.size(), bAsked)
         << "a blend from the camera does not ask the current mode";
+    // The handler's own delegate was stored after the one that called it was cleared.
+    for (int i = 0; i < 4; ++i)
+        m_Rig.Manager->Update(20);
+    EXPECT_EQ(nextDone.Calls, 1);
+    EXPECT_EQ(m_Rig.Manager->GetCurrentMode(), m_Rig.Mode(kC));
 }
 
 TEST_F(CameraManagerTest, DroppingTheCameraDropsTheModesButNotTheDelegate)
