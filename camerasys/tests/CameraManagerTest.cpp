@@ -304,6 +304,18 @@ TEST_F(CameraManagerTest, AHandlerThatBlendsFromTheCameraStartsFromTheLastWritte
     EXPECT_EQ(m_Rig.Manager->GetCurrentMode(), m_Rig.Mode(kC));
 }
 
+TEST_F(CameraManagerTest, ABlendFromTheCameraStartsFromWhereTheCameraIsNow)
+{
+    m_Rig.Manager->SetMode(m_Rig.Mode(kA), 0, false, 1, DoneDelegate());
+    m_Rig.Camera->SetPosition(Vec3(50, 0, 100));
+    m_Rig.Camera->SetLookat(Vec3(50, 0, 0));
+    m_Rig.Manager->SetMode(m_Rig.Mode(kA), 1000, true, 1, DoneDelegate());
+    EXPECT_EQ(m_Rig.Camera->GetPosition().x, 50.0f);
+    m_Rig.Manager->Update(500);
+    EXPECT_EQ(m_Rig.Camera->GetPosition().x, 25.0f);
+    EXPECT_EQ(m_Rig.Camera->GetLookat().x, 25.0f);
+}
+
 TEST_F(CameraManagerTest, DroppingTheCameraDropsTheModesButNotTheDelegate)
 {
     m_Rig.Manager->SetMode(m_Rig.Mode(kA), 0, false, 1, DoneDelegate());
