@@ -1,12 +1,14 @@
 #include "New3D/DXParticleEmitter.h"
 #include "New3D/MaterialManager.h"
 #include "System/EnumsManager.h"
+#include "System/Random.h"
 #include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,4 +277,426 @@ TEST_F(ParticleEmitterTest, TheCarrierCanBeReplaced)
     EXPECT_EQ(emitter.GetTransformationMatrix(), &first);
     emitter.SetMatrixAndVelocity(&second, nullptr);
     EXPECT_EQ(emitter.GetTransformationMatrix(), &second);
+}
+
+namespace
+{
+
+constexpr std::uint32_t kSeed = 0x5EED1234;
+
+void ExpectVec3(const Math::Vec3& got, const Math::Vec3& expected)
+{
+    EXPECT_FLOAT_EQ(got.x, expected.x);
+    EXPECT_FLOAT_EQ(got.y, expected.y);
+    EXPECT_FLOAT_EQ(got.z, expected.z);
+}
+
+void ExpectVec2(const Math::Vec2& got, const Math::Vec2& expected)
+{
+    EXPECT_FLOAT_EQ(got.x, expected.x);
+    EXPECT_FLOAT_EQ(got.y, expected.y);
+}
+
+bool IsFinite(const DXParticleEmitter::Particle& p)
+{
+    const float values[] = {p.position.x, p.position.y, p.position.z, p.velocity.x,
+                            p.velocity.y, p.velocity.z, p.size.x,     p.size.y,
+                            p.uv.x,       p.uv.y,       p.age};
+    for (float value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+// The documented draws of generator 0, replayed from the seed: u = (draw mod 10000) / 10000, a Vec3
+// range drawn z, y, x and a Vec2 range y, x.
+class Replay
+{
+public:
+    explicit Replay(std::uint32_t seed) { Tsrand(seed, 0); }
+
+    std::uint32_t Draw() { return Trand(0); }
+    float Value(float min, float max)
+    {
+        return min + static_cast<float>(Draw() % 10000) / 10000.0f * (max - min);
+    }
+    Math::Vec3 Value(const New3D::Vec3Range& r)
+    {
+        const float z = Value(r.min.z, r.max.z);
+        const float y = Value(r.min.y, r.max.y);
+        return Math::Vec3(Value(r.min.x, r.max.x), y, z);
+    }
+    Math::Vec2 Value(const New3D::Vec2Range& r)
+    {
+        const float y = Value(r.min.y, r.max.y);
+        return Math::Vec2(Value(r.min.x, r.max.x), y);
+    }
+    // A particle at its birth, without a carrier.
+    DXParticleEmitter::Particle Birth(const ParticleEmitterProperties& properties, std::uint32_t cells = 1)
+    {
+        DXParticleEmitter::Particle p;
+        p.position = Value(properties.positionRange);
+        p.velocity = Value(properties.directionRange).Normalized();
+        p.velocity *= Value(properties.speedRange.min, properties.speedRange.max);
+        p.size = Value(properties.sizeRange);
+        if (properties.randomStartFrame)
+            p.frame = Draw() % cells;
+        return p;
+    }
+};
+
+// A stream whose every component draws from a range of its own, so that a swapped draw shows.
+ParticleEmitterProperties Stream(std::uint32_t maxParticles = 64)
+{
+    ParticleEmitterProperties properties = Properties(maxParticles);
+    properties.positionRange = {{1, 2, 3}, {5, 12, 103}};
+    properties.directionRange = {{0.5f, 1, -2}, {1, 4, 2}};
+    properties.sizeRange = {{1, 10}, {2, 30}};
+    properties.speedRange = {3, 7};
+    properties.emissionRate = {10, 10}; // one burst every 100 ms
+    properties.countRange = {1, 1};
+    properties.lifeTime = 10.0f;
+    return properties;
+}
+
+class ParticleUpdateTest : public ParticleEmitterTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleEmitterTest::SetUp();
+        Tsrand(kSeed, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(ParticleUpdateTest, ABurstDrawsRateCountThenEachParticleInOrder)
+{
+    ParticleEmitterProperties properties = Stream();
+    properties.emissionRate = {2, 50};
+    properties.countRange = {2, 6};
+    properties.tiles = {4, 2};
+    properties.randomStartFrame = true;
+    DXParticleEmitter emitter(nullptr, nullptr, properties);
+    emitter.Update(16.0f);
+    const std::uint32_t afterUpdate = Trand(0);
+
+    Replay replay(kSeed);
+    replay.Value(2, 50); // the rate
+    const unsigned count = 2 + replay.Draw() % 4;
+    const System::CircularBuffer<DXParticleEmitter::Particle>& ring = emitter.GetParticlesBuffer();
+    ASSERT_EQ(ring.GetSize(), count);
+    for (unsigned k = 0; k < count; ++k)
+    {
+        SCOPED_TRACE(k);
+        const DXParticleEmitter::Particle expected = replay.Birth(properties, 8);
+        ExpectVec3(ring[k].position, expected.position);
+        ExpectVec3(ring[k].velocity, expected.velocity);
+        ExpectVec2(ring[k].size, expected.size);
+        EXPECT_EQ(ring[k].frame, expected.frame);
+        ExpectVec2(ring[k].uv, Math::Vec2(float(expected.frame % 4) / 4, float(expected.frame / 4) / 2));
+        EXPECT_EQ(ring[k].age, 0.0f); // born after the step
+    }
+    EXPECT_EQ(replay.Draw(), afterUpdate); // no draw more or less
+}
+
+TEST_F(ParticleUpdateTest, TheCountdownIsSetNotAddedTo)
+{
+    // 100 ms between bursts, steps of 60 ms: bursts at steps 1, 3 and 5 (an added countdown would give
+    // 1, 2 and 4).
+    DXParticleEmitter emitter(nullptr, nullptr, Stream());
+    std::vector<unsigned> sizes;
+    for (int step = 0; step < 5; ++step)
+    {
+        emitter.Update(60.0f);
+        sizes.push_back(emitter.GetParticlesBuffer().GetSize());
+    }
+    EXPECT_EQ(sizes, (std::vector<unsigned>{1, 1, 2, 2, 3}));
+
+    // Reset starts the countdown at 0 again; a step of 0 does not cross it.
+    emitter.Reset();
+    emitter.Update(0.0f);
+    EXPECT_TRUE(emitter.GetParticlesBuffer().IsEmpty());
+    emitter.Update(1.0f);
+    EXPECT_EQ(emitter.GetParticlesBuffer().GetSize(), 1u);
+}
+
+TEST_F(ParticleUpdateTest, CountRangesGiveMinUpToMaxExcluded)
+{
+    struct
+    {
+        std::int32_t min, max;
+        std::set<unsigned> sizes;
+    } const cases[] = {{3, 3, {3}}, {2, 5, {2, 3, 4}}, {4, 1, {4}}, {0, 0, {0}}, {-3, -1, {0}}};
+    for (const auto& c : cases)
+    {
+        ParticleEmitterProperties properties = Stream();
+        properties.countRange = {c.min, c.max};
+        std::set<unsigned> sizes;
+        for (std::uint32_t seed = 1; seed <= 64; ++seed)
+        {
+            Tsrand(seed, 0);
+            DXParticleEmitter emitter(nullptr, nullptr, properties);
+            emitter.Update(1.0f);
+            sizes.insert(emitter.GetParticlesBuffer().GetSize());
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.min << ".." << c.max;
+    }
+}
+
+TEST_F(ParticleUpdateTest, AFullRingKeepsTheLastEmitted)
+{
+    ParticleEmitterProperties properties = Stream(4);
+    properties.countRange = {6, 6};
+    DXParticleEmitter emitter(nullptr, nullptr, properties);
+    emitter.Update(1.0f);
+
+    Replay replay(kSeed);
+    replay.Draw(); // the rate; a count range of one value draws nothing
+    std::vector<DXParticleEmitter::Particle> born;
+    for (int k = 0; k < 6; ++k)
+        born.push_back(replay.Birth(properties));
+    const System::CircularBuffer<DXParticleEmitter::Particle>& ring = emitter.GetParticlesBuffer();
+    ASSERT_EQ(ring.GetSize(), 4u);
+    for (unsigned k = 0; k < 4; ++k)
+        ExpectVec3(ring[k].position, born[k + 2].position);
+}
+
+TEST_F(ParticleUpdateTest, ParticlesMoveUnderTheAccelerationAndAge)
+{
+    ParticleEmitterProperties properties = Stream();
+    properties.positionRange = {{1, 1, 1}, {1, 1, 1}};
+    properties.directionRange = {{2, 0, 0}, {2, 0, 0}};
+    properties.speedRange = {2, 2};
+    properties.acceleration = Math::Vec3(0, -10, 0);
+    properties.lifeTime = 0.5f;
+    DXParticleEmitter emitter(nullptr, nullptr, properties);
+    emitter.Update(1.0f);
+    emitter.GetPropertiesPtr()->isEmitting = false;
+    emitter.IsEmittingModified();
+
+    const DXParticleEmitter::Particle& p = emitter.GetParticlesBuffer().Front();
+    ExpectVec3(p.velocity, Math::Vec3(2, 0, 0));
+    emitter.Update(125.0f);
+    // The new velocity moves it: v = (2, -1.25, 0), then p += v x 0.125.
+    ExpectVec3(p.velocity, Math::Vec3(2, -1.25f, 0));
+    ExpectVec3(p.position, Math::Vec3(1.25f, 0.84375f, 1));
+    EXPECT_EQ(p.age, 0.25f);
+    for (int step = 0; step < 2; ++step)
+        emitter.Update(125.0f);
+    EXPECT_FALSE(emitter.GetParticlesBuffer().IsEmpty());
+    // Reaching age 1 drops it within the same step.
+    emitter.Update(125.0f);
+    EXPECT_TRUE(emitter.GetParticlesBuffer().IsEmpty());
+}
+
+TEST_F(ParticleUpdateTest, AgedParticlesLeaveFromTheOldestEndOnly)
+{
+    ParticleEmitterProperties properties = Stream();
+    properties.isEmitting = false;
+    properties.lifeTime = 1.0f;
+    DXParticleEmitter emitter(nullptr, nullptr, properties);
+    System::CircularBuffer<DXParticleEmitter::Particle>& ring = emitter.GetParticlesBuffer();
+    for (float age : {0.5f, 1.5f, 0.25f})
+        ring.PushBack()->age = age;
+    emitter.Update(0.0f);
+    ASSERT_EQ(ring.GetSize(), 3u); // an aged particle behind a younger one stays
+    ring.Front().age = 0.9995f;
+    emitter.Update(1.0f);
+    ASSERT_EQ(ring.GetSize(), 1u);
+    EXPECT_FLOAT_EQ(ring.Front().age, 0.251f);
+}
+
+TEST_F(ParticleUpdateTest, ATimedEmitterStopsAndItsParticlesAgeOut)
+{
+    ParticleEmitterProperties properties = Stream();
+    properties.emissionTime = 2.0f;
+    properties.emissionRate = {1, 1};
+    properties.lifeTime = 1.5f;
+    DXParticleEmitter emitter(nullptr, nullptr, properties);
+    emitter.Update(1000.0f); // a burst
+    EXPECT_TRUE(emitter.IsActive());
+    emitter.Update(999.0f);
+    EXPECT_TRUE(emitter.IsActive());
+    emitter.Update(1.0f); // 2000 ms in all: stopped before the countdown would burst
+    EXPECT_FALSE(emitter.IsActive());
+    EXPECT_EQ(emitter.GetParticlesBuffer().GetSize(), 1u);
+    emitter.Update(1000.0f);
+    EXPECT_TRUE(emitter.GetParticlesBuffer().IsEmpty());
+    EXPECT_FALSE(emitter.IsActive());
+    emitter.Reset();
+    EXPECT_TRUE(emitter.IsActive());
+}
+
+TEST_F(ParticleUpdateTest, TheAtlasFrameRunsOnFromTheStartCellUnreduced)
+{
+    ParticleEmitterProperties properties = Stream();
+    properties.isEmitting = false;
+    properties.tiles = {2, 2};
+    properties.lifeTime = 1.0f;
+    properties.animationSpeed = 10.0f; // 10 frames over the life
+    DXParticleEmitter emitter(nullptr, nullptr, properties);
+    System::CircularBuffer<DXParticleEmitter::Particle>& ring = emitter.GetParticlesBuffer();
+    DXParticleEmitter::Particle* p = ring.PushBack();
+    p->frame = 3;
+    // (trunc(age x 10) mod 4) + 3, then column f mod 2 and row f div 2 (f may pass the last row).
+    struct
+    {
+        float stepMs;
+        Math::Vec2 uv;
+    } const steps[] = {
+        {50, {0.5f, 0.5f}}, {100, {0, 1}}, {100, {0.5f, 1}}, {100, {0, 1.5f}}, {100, {0.5f, 0.5f}}};
+    for (const auto& step : steps)
+    {
+        emitter.Update(step.stepMs);
+        ExpectVec2(ring.Front().uv, step.uv);
+    }
+}
+
+TEST_F(ParticleUpdateTest, RandomStartFramesReachEveryCell)
+{
+    ParticleEmitterProperties properties = Stream(512);
+    properties.tiles = {4, 2};
+    properties.randomStartFrame = true;
+    properties.countRange = {256, 256};
+    DXParticleEmitter emitter(nullptr, nullptr, properties);
+    emitter.Update(1.0f);
+    std::set<std::uint32_t> frames;
+    const System::CircularBuffer<DXParticleEmitter::Particle>& ring = emitter.GetParticlesBuffer();
+    for (unsigned k = 0; k < ring.GetSize(); ++k)
+    {
+        frames.insert(ring[k].frame);
+        EXPECT_EQ(ring[k].uv.x * 4, std::trunc(ring[k].uv.x * 4));
+        EXPECT_EQ(ring[k].uv.y * 2, std::trunc(ring[k].uv.y * 2));
+    }
+    EXPECT_EQ(frames, (std::set<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(ParticleUpdateTest, TheCarrierPlacesAbsoluteParticlesOnly)
+{
+    Math::Mat4 carrier = Math::Mat4::MakeRotation(Math::Vec3(0, 0, 1.0f));
+    carrier.SetPosition(Math::Vec3(10, 20, 30));
+    const Math::Vec3 carrierVelocity(0, 0, 5);
+    ParticleEmitterProperties properties = Stream();
+    struct
+    {
+        New3D::ParticleCoordinateSystem system;
+        bool inherit;
+    } const cases[] = {
+        {New3D::PCS_Absolute, false}, {New3D::PCS_Absolute, true}, {New3D::PCS_Relative, true}};
+    for (const auto& c : cases)
+    {
+        properties.coordinateSystem = c.system;
+        properties.inheritVelocity = c.inherit;
+        Tsrand(kSeed, 0);
+        DXParticleEmitter emitter(&carrier, &carrierVelocity, properties);
+        emitter.Update(1.0f);
+        Replay replay(kSeed);
+        replay.Draw();
+        const DXParticleEmitter::Particle born = replay.Birth(properties);
+        const DXParticleEmitter::Particle& p = emitter.GetParticlesBuffer().Front();
+        if (c.system == New3D::PCS_Relative)
+        {
+            ExpectVec3(p.position, born.position);
+            ExpectVec3(p.velocity, born.velocity);
+            continue;
+        }
+        ExpectVec3(p.position, carrier.TransformPoint(born.position));
+        ExpectVec3(p.velocity,
+                   carrier.TransformVector(born.velocity) + (c.inherit ? carrierVelocity : Math::Vec3()));
+    }
+}
+
+// Effect files can give any of these; each still gives finite particles.
+TEST_F(ParticleUpdateTest, EffectDataOutOfRangeStaysSound)
+{
+    {
+        SCOPED_TRACE("an emission rate of 0 or less bursts once, with the same draws, then no more");
+        for (float rate : {0.0f, -4.0f})
+        {
+            ParticleEmitterProperties properties = Stream();
+            properties.emissionRate = {rate, rate};
+            properties.countRange = {2, 9};
+            properties.lifeTime = 100.0f;
+            DXParticleEmitter emitter(nullptr, nullptr, properties);
+            emitter.Update(1.0f);
+            Replay replay(kSeed);
+            replay.Draw();
+            const unsigned count = 2 + replay.Draw() % 7;
+            const DXParticleEmitter::Particle born = replay.Birth(properties);
+            ASSERT_EQ(emitter.GetParticlesBuffer().GetSize(), count);
+            ExpectVec3(emitter.GetParticlesBuffer().Front().position, born.position);
+            for (int step = 0; step < 50; ++step)
+                emitter.Update(1000.0f);
+            EXPECT_EQ(emitter.GetParticlesBuffer().GetSize(), count);
+            Tsrand(kSeed, 0);
+        }
+    }
+    {
+        SCOPED_TRACE("a life time of 0 or less ends particles at their first step");
+        for (float lifeTime : {0.0f, -1.0f})
+        {
+            ParticleEmitterProperties properties = Stream();
+            properties.lifeTime = lifeTime;
+            properties.animationSpeed = 5.0f;
+            DXParticleEmitter emitter(nullptr, nullptr, properties);
+            emitter.Update(0.0f);
+            emitter.Update(1.0f);
+            ASSERT_EQ(emitter.GetParticlesBuffer().GetSize(), 1u);
+            EXPECT_TRUE(IsFinite(emitter.GetParticlesBuffer().Front()));
+            emitter.GetPropertiesPtr()->isEmitting = false;
+            emitter.IsEmittingModified();
+            emitter.Update(0.0f);
+            EXPECT_TRUE(emitter.GetParticlesBuffer().IsEmpty());
+        }
+    }
+    {
+        SCOPED_TRACE("tiles below 1 count as 1");
+        ParticleEmitterProperties properties = Stream();
+        properties.tiles = {0, -2};
+        properties.randomStartFrame = true;
+        properties.animationSpeed = 7.0f;
+        DXParticleEmitter emitter(nullptr, nullptr, properties);
+        emitter.Update(1.0f);
+        emitter.Update(500.0f);
+        const DXParticleEmitter::Particle& p = emitter.GetParticlesBuffer().Front();
+        EXPECT_EQ(p.frame, 0u);
+        ExpectVec2(p.uv, Math::Vec2(0, 0));
+    }
+    {
+        SCOPED_TRACE("a capacity of 0 adds nothing");
+        ParticleEmitterProperties properties = Stream(0);
+        properties.countRange = {5, 5};
+        DXParticleEmitter emitter(nullptr, nullptr, properties);
+        emitter.Update(1.0f);
+        EXPECT_TRUE(emitter.GetParticlesBuffer().IsEmpty());
+    }
+    {
+        SCOPED_TRACE("a zero birth direction gives a zero velocity");
+        ParticleEmitterProperties properties = Stream();
+        properties.directionRange = {{0, 0, 0}, {0, 0, 0}};
+        DXParticleEmitter emitter(nullptr, nullptr, properties);
+        emitter.Update(1.0f);
+        emitter.Update(10.0f);
+        const DXParticleEmitter::Particle& p = emitter.GetParticlesBuffer().Front();
+        ExpectVec3(p.velocity, Math::Vec3(0, 0, 0));
+        EXPECT_TRUE(IsFinite(p));
+    }
+    {
+        SCOPED_TRACE("a huge or negative animation speed");
+        for (float speed : {-3.0f, 1e30f, std::numeric_limits<float>::infinity()})
+        {
+            ParticleEmitterProperties properties = Stream();
+            properties.tiles = {4, 2};
+            properties.animationSpeed = speed;
+            DXParticleEmitter emitter(nullptr, nullptr, properties);
+            emitter.Update(1.0f);
+            emitter.Update(100.0f);
+            const DXParticleEmitter::Particle& p = emitter.GetParticlesBuffer().Front();
+            EXPECT_TRUE(IsFinite(p)) << speed;
+            EXPECT_LT(p.uv.x, 1.0f) << speed;
+            EXPECT_LT(p.uv.y, 1.0f) << speed;
+        }
+    }
 }

@@ -42,8 +42,11 @@ public:
     DXParticleEmitter(const DXParticleEmitter&) = delete;
     DXParticleEmitter& operator=(const DXParticleEmitter&) = delete;
 
+    // One simulation step of dtMs milliseconds: the emission time runs down, a burst comes when the
+    // countdown crosses zero, the particles move and age, and those of age 1 are dropped.
+    void Update(float dtMs);
     // Drops every particle, takes the capacity of maxParticles and applies the palette and the
-    // emission time again.
+    // emission time again; the first step of an active emitter emits a burst.
     void Reset();
     void SetMatrixAndVelocity(const Math::Mat4* matrix, const Math::Vec3* velocity);
     // The carrier's matrix, or null.
@@ -77,10 +80,17 @@ public:
     Math::Vec2 GetTiles() const;
 
 private:
+    void UpdateParticles(float dtMs);
+    // Fills a new slot at the young end with a particle at its birth.
+    void EmitParticle(Particle& particle);
+    // Drops particles from the oldest end while they have reached age 1.
+    void DropAged();
+
     const Math::Mat4* m_Matrix;
     const Math::Vec3* m_Velocity;
     ParticleEmitterProperties m_Properties;
     System::CircularBuffer<Particle> m_Particles;
+    float m_Countdown = 0.0f; // milliseconds until the next burst
     System::EntityId m_Material = 0;
     System::TVector<Math::Color> m_Palette;
     float m_Remaining = -1.0f; // emission time left in milliseconds; -1 without end
