@@ -17,7 +17,9 @@ namespace
 struct Step
 {
     std::string Name;
-    // The 1-based place among the same-named children of each parent; 0 takes them all.
+    // With a predicate, the step takes the child at the 1-based place among the same-named children of
+    // each parent (none for place 0); without, it takes them all.
+    bool HasPredicate = false;
     unsigned Position = 0;
 };
 
@@ -62,10 +64,8 @@ bool ParsePath(const char* text, const char* end, System::TVector<Step>& steps)
             if (text == end || *text != ']')
                 return false;
             ++text;
+            step.HasPredicate = true;
             step.Position = static_cast<unsigned>(position);
-            // [0] is a well-formed predicate that no element satisfies.
-            if (step.Position == 0)
-                step.Name.clear();
         }
         steps.push_back(step);
     }
@@ -84,13 +84,11 @@ System::TVector<const TiXmlNode*> Evaluate(const TiXmlNode* context, const Syste
         next.clear();
         for (const TiXmlNode* node : current)
         {
-            if (step.Name.empty())
-                continue;
             unsigned seen = 0;
             for (const TiXmlElement* child = node->FirstChildElement(step.Name); child;
                  child = child->NextSiblingElement(step.Name))
             {
-                if (step.Position == 0)
+                if (!step.HasPredicate)
                     next.push_back(child);
                 else if (++seen == step.Position)
                 {

@@ -19,7 +19,8 @@ class Processor
 {
 public:
     // Paths are absolute: they start at the top of the context node's document (its topmost ancestor
-    // when it lies outside a document), whichever node of it the context is.
+    // when it lies outside a document), whichever node of it the context is. A null context matches
+    // nothing.
     Processor(const TiXmlNode* context, const char* expression);
 
     // The elements a path matches, in document order; empty for a count expression.
