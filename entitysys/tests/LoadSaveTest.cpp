@@ -62,9 +62,47 @@ void DataEntity::Describe(CF::ClassBuilder<DataEntity>&) {}
 int DataEntity::Created = 0;
 int DataEntity::Destructed = 0;
 
+// A scene entity whose custom data, when read, loads another scene: a load within a load.
+class NestingEntity : public SceneEntity
+{
+    CF_DECLARE_CLASS(NestingEntity, SceneEntity, 0x7E570E29)
+public:
+    void FinalizeSerialization(System::IDataStream& stream) override { stream.Write("n", 1); }
+    void FinalizeDeserialization(System::IDataStream& stream, int size) override;
+
+    // The binary scene the reading loads, and the names of the entities it gave.
+    static std::string Inner;
+    std::vector<std::string> InnerNames;
+};
+
+CF_IMPLEMENT_CLASS(NestingEntity, "NestingEntity", 1)
+
+void NestingEntity::Describe(CF::ClassBuilder<NestingEntity>&) {}
+
+std::string NestingEntity::Inner;
+
+void NestingEntity::FinalizeDeserialization(System::IDataStream& stream, int size)
+{
+    char byte = 0;
+    if (size == 1)
+        stream.Read(&byte, 1);
+    std::string inner = Inner;
+    System::MemoryStream innerStream(inner.data(), inner.size(), false);
+    CF::BinLoader loader(innerStream);
+    LoadSave scene;
+    LoadSave::EntityList entities;
+    scene.LoadFullSceneFrom(&loader, &entities, false, false, false, nullptr);
+    for (SceneEntity* entity : entities)
+    {
+        InnerNames.push_back(entity->GetName());
+        entity->Destruct(true);
+    }
+}
+
 } // namespace SceneFileTests
 
 using SceneFileTests::DataEntity;
+using SceneFileTests::NestingEntity;
 
 namespace
 {
@@ -241,6 +279,7 @@ protected:
     void SetUp() override
     {
         DataEntity::RegClass();
+        NestingEntity::RegClass();
         CF::ClassFactory::Inst().BuildInheritanceTable();
         DataEntity::Created = DataEntity::Destructed = 0;
         m_Rig.Add(1, "R");
@@ -607,6 +646,20 @@ TEST_F(BinarySceneTest, EveryCutLoadsWhatItHoldsOrFailsCleanly)
         loaded.Destroy();
     }
     EXPECT_EQ(DataEntity::Created - DataEntity::Destructed, 1);
+}
+
+TEST_F(BinarySceneTest, ALoadWithinALoadKeepsBothScenesApart)
+{
+    NestingEntity::Inner = Save(Form::Binary, {Entity(4), Entity(5)}, false);
+    auto* nesting = static_cast<NestingEntity*>(NestingEntity::Inst());
+    nesting->SetName("N");
+    const std::string outer = Save(Form::Binary, {nesting, Entity(6)}, false);
+    nesting->Destruct(true);
+
+    Loaded loaded = Load(Form::Binary, outer);
+    ASSERT_EQ(loaded.Names(), (Strings{"N", "D"}));
+    EXPECT_EQ(static_cast<NestingEntity*>(loaded.Entities[0])->InnerNames, (Strings{"A1", "S"}));
+    loaded.Destroy();
 }
 
 TEST_F(BinarySceneTest, TheBinaryFormAppendsToOutAndTheXmlFormReplacesIt)
