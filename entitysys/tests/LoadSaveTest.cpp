@@ -313,7 +313,7 @@ protected:
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->GetName(), "R");
         EXPECT_TRUE(root->IsSceneRoot());
-        EXPECT_EQ(ChildNames(root), (Strings{"A", "B"}));
+        ASSERT_EQ(ChildNames(root), (Strings{"A", "B"}));
         SceneEntity* a = root->GetFirstChildPtr();
         EXPECT_FALSE(a->IsSceneRoot());
         EXPECT_EQ(a->GetParent(), rootId);
