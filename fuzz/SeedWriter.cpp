@@ -7,10 +7,16 @@
 #include "Anim/AnimationFileWriter.h"
 #include "Anim/ConstraintsWriter.h"
 #include "Anim/SkeletonWriter.h"
+#include "CF/BinSerializer.h"
+#include "CF/ClassFactory.h"
 #include "CF/PropType.h"
+#include "CF/XMLSerializer.h"
+#include "Entities/LoadSave.h"
+#include "Entities/SceneEntity.h"
 #include "Input/Recording.h"
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
+#include "System/MemoryStream.h"
 #include "support/AnimTestKit.h"
 #include "support/FormatSupport.h"
 #include "support/ModelWriter.h"
@@ -123,6 +129,43 @@ void TemplateSeeds(Corpus& corpus)
                "<Mesh> rock </Mesh><Settings classname=\"Settings\"><Volume> 3 </Volume></Settings>"
                "<Switches classname=\"ArrayOfBools\"><_1> false </_1><_0> true </_0></Switches>"
                "<Child classname=\"Widget\"><Label> kid </Label></Child></Template>");
+}
+
+// A root and its child, saved as the level editor saves a scene.
+template <typename Serializer> std::string SceneOfTwo()
+{
+    Entities::SceneEntity::RegClass();
+    CF::ClassFactory::Inst().BuildInheritanceTable();
+    auto* root = static_cast<Entities::SceneEntity*>(Entities::SceneEntity::Inst());
+    auto* child = static_cast<Entities::SceneEntity*>(Entities::SceneEntity::Inst());
+    root->SetId(1);
+    root->SetName("root");
+    child->SetId(2);
+    child->SetParent(1);
+    child->SetFlags(0);
+    child->SetPosition(Math::Vec3(0, 2, 0));
+    root->SetFirstChildPtr(child);
+    std::string bytes(1 << 16, '\0');
+    System::MemoryStream stream(bytes.data(), bytes.size(), false);
+    {
+        Serializer serializer(stream);
+        Entities::LoadSave scene;
+        scene.BeginSaveScene(&serializer, false);
+        scene.SaveRootTo(root, &serializer, true, nullptr, false);
+        scene.EndSaveScene(&serializer, false);
+    }
+    root->SetFirstChildPtr(nullptr);
+    root->Destruct(true);
+    child->Destruct(true);
+    bytes.resize(stream.Tell());
+    return bytes;
+}
+
+void SceneSeeds(Corpus& corpus)
+{
+    corpus.Target("scene");
+    corpus.Add("two.bin", SceneOfTwo<CF::BinSerializer>());
+    corpus.Add("two.xml", SceneOfTwo<CF::XMLSerializer>());
 }
 
 void CollisionModelSeeds(Corpus& corpus)
@@ -302,6 +345,7 @@ int main(int argc, char** argv)
     Corpus corpus(argv[1]);
     ObjectSeeds(corpus);
     TemplateSeeds(corpus);
+    SceneSeeds(corpus);
     CollisionModelSeeds(corpus);
     MaterialSeeds(corpus);
     TextureSeeds(corpus);

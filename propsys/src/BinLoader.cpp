@@ -47,7 +47,9 @@ IPropContainer* BinLoader::LoadFromStream(IPropContainer* object, bool verbose)
     std::uint32_t classId = 0;
     System::TString name;
     IPropContainer* created = nullptr;
-    if (ReadWord(tag) && ReadText(name) && ReadWord(classId))
+    // What follows the last record of a file (an end marker) is no object record.
+    const bool atRecord = ReadWord(tag) && (tag == BinObjectTag || Fail("no object record begins here"));
+    if (atRecord && ReadText(name) && ReadWord(classId))
     {
         if (!object)
         {

@@ -148,6 +148,7 @@ TEST_F(BrokenInputTest, CraftedFiles)
         {"a record size smaller than its header", Format::Binary, DotWith(1, WordBytes(5), 3), 0, 1, nullptr},
         {"a record size past the stream", Format::Binary, DotWith(1, WordBytes(5), 0xFFFFFFF0), 0, 1,
          nullptr},
+        {"an object record without its tag", Format::Binary, "OCLX" + settings.substr(4), 0, 1, nullptr},
         {"a name longer than the stream", Format::Binary, Bytes().Tag("OCLA").Half(5000).Data() + "Dot", 0, 1,
          nullptr},
         {"a raw value larger than its record", Format::Binary, DotWith(CF::PRT_Mat4, WordBytes(5)), 0, 1,

@@ -6,9 +6,10 @@
 //
 // Every count, size and offset is checked against what is left of the stream and of the
 // enclosing record: a stream that ends inside a record, a size that does not hold its
-// contents, or objects nested deeper than the stack allows stop the reading with one
-// "ERROR> " line naming the stream. Objects read whole before stay the caller's; the
-// broken one is destroyed; nothing more is read from that loader. A record whose type
+// contents, an object record that does not begin with its tag, or objects nested deeper
+// than the stack allows stop the reading with one "ERROR> " line naming the stream.
+// Objects read whole before stay the caller's; the broken one is destroyed; nothing more
+// is read from that loader. A record whose type
 // word names no PropType is skipped by its size, with one "ERROR> " line.
 #pragma once
 
@@ -41,6 +42,9 @@ public:
     System::IDataStream* GetStream() const override { return m_Stream; }
     // False once a broken record has stopped the reading or a record of no type was skipped.
     bool WasReadWhole() const override { return m_ReadWhole; }
+    // For the reader of a file around the object records (a scene): damage it found there makes
+    // WasReadWhole false as well.
+    void MarkReadInPart() { m_ReadWhole = false; }
 
 private:
     struct DeferredCustom
