@@ -187,7 +187,9 @@ void DX8DisplayList::SetLights(const LightData* lights, unsigned count, const Ma
 std::uint32_t DX8DisplayList::ComputeDepthKey(float depth)
 {
     const DX8RenderManager* renderManager = DX8RenderManager::Inst();
-    const float farDistance = renderManager ? -renderManager->GetFrustum().GetPlanePointer(5)->w : 0.0f;
+    // The far plane faces inward, so its constant is the far distance (from the world origin along the
+    // view), where an outward plane would hold its negation.
+    const float farDistance = renderManager ? renderManager->GetFrustum().GetPlanePointer(5)->w : 0.0f;
     float q = depth * 65535.0f / farDistance;
     // Clamped before the conversion: a far of 0 or a NaN depth gives no number to convert.
     if (!(q > 0.0f))
