@@ -1,7 +1,11 @@
-// The drawing of the drawer's 3D shapes as line lists.
+// The drawing of the drawer's shapes: the 3D shapes as line lists, the texts as glyph quads of the
+// default font in screen pixels.
+#include "Font/Font.h"
+#include "Font/FontManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "Utilities/GizmoDrawer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Utilities
@@ -126,7 +130,8 @@ private:
 };
 
 // Makes the batch hold `count` vertices as one run, growing it when it is too small; null for none.
-Colored* Reserve(std::unique_ptr<GizmoDrawer::Batch>& batch, unsigned count)
+Colored* Reserve(std::unique_ptr<GizmoDrawer::Batch>& batch, unsigned count, System::EntityId material = 0,
+                 New3D::PrimitiveType type = New3D::PrimitiveType::LineList)
 {
     if (batch)
         batch->Reset();
@@ -139,8 +144,53 @@ Colored* Reserve(std::unique_ptr<GizmoDrawer::Batch>& batch, unsigned count)
             capacity *= 2;
         batch = std::make_unique<GizmoDrawer::Batch>(capacity, 1, 0);
     }
-    return batch->AddPrimitives(0, count, &Math::Mat4::Identity, New3D::PrimitiveType::LineList, 0, nullptr,
-                                true);
+    return batch->AddPrimitives(material, count, &Math::Mat4::Identity, type, 0, nullptr, true);
+}
+
+// Collects the glyph quads of the texts; they all share the font's material.
+class GlyphCollector : public Font::IQuadSink
+{
+public:
+    void AddQuad(System::EntityId, const Font::GlyphQuad& quad, std::uint32_t color) override
+    {
+        Quads.push_back({quad, color});
+    }
+
+    // The lines of the text, the first one's top-left corner at origin (pixels, y down).
+    void AddText(const Font::Font& font, const System::TString& text, Math::Vec2 origin)
+    {
+        font.BreakLines(text, 0.0f, m_Lines);
+        for (const System::TString& line : m_Lines)
+        {
+            font.Draw2D(*this, line, origin, Math::Vec2(1.0f, 1.0f), 0xFFFFFFFF);
+            origin.y += font.GetLineHeight();
+        }
+    }
+
+    struct Glyph
+    {
+        Font::GlyphQuad Quad;
+        std::uint32_t Color;
+    };
+    System::TVector<Glyph> Quads;
+
+private:
+    System::TVector<System::TString> m_Lines;
+};
+
+// Where the point lies on the screen in pixels (y down) under the render manager's camera; false
+// behind the eye.
+bool ProjectToScreen(const New3D::DX8RenderManager& renderManager, const Math::Vec3& point, Math::Vec2& pixel)
+{
+    const Math::Vec4 clip =
+        Math::Vec4(point, 1.0f) * (renderManager.GetViewTransform() * renderManager.GetProjectionTransform());
+    if (clip.w <= 0.0f)
+        return false;
+    unsigned width = 0, height = 0;
+    renderManager.GetDisplayDim(&width, &height);
+    pixel.x = (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(width);
+    pixel.y = (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(height);
+    return true;
 }
 
 void Render(GizmoDrawer::Batch* batch)
@@ -164,6 +214,48 @@ void GizmoDrawer::CreateDisplayLists()
         if (VertexCount(shape) > 0)
             (shape.Kind == ShapeKind::Tripod ? frontWriter : regularWriter).Shape(shape);
     }
+}
+
+void GizmoDrawer::CreateDisplayTextLists()
+{
+    const Font::FontManager* fonts = Font::FontManager::Inst();
+    const Font::Font* font = fonts ? fonts->GetDefaultFont() : nullptr;
+    const New3D::DX8RenderManager* renderManager = New3D::DX8RenderManager::Inst();
+    GlyphCollector glyphs;
+    for (const Shape& shape : m_Shapes)
+    {
+        if (!font)
+            break;
+        if (shape.Kind == ShapeKind::Text2D)
+        {
+            glyphs.AddText(*font, shape.Text, shape.ScreenPosition);
+        }
+        else if (shape.Kind == ShapeKind::Text3D && renderManager)
+        {
+            // A 3D text is a label centred on its point's place on the screen.
+            Math::Vec2 pixel;
+            if (ProjectToScreen(*renderManager, shape.From, pixel))
+                glyphs.AddText(*font, shape.Text, pixel - font->Measure(shape.Text) * 0.5f);
+        }
+    }
+    const unsigned count = static_cast<unsigned>(glyphs.Quads.size());
+    Colored* vertices =
+        Reserve(m_TextBatch, 6 * count, font ? font->GetMaterial() : 0, New3D::PrimitiveType::TriangleList);
+    for (unsigned q = 0; q < count && vertices; ++q)
+    {
+        const Font::GlyphQuad& g = glyphs.Quads[q].Quad;
+        const std::uint32_t color = glyphs.Quads[q].Color;
+        const Colored topLeft{g.X0, g.Y0, 0.0f, color, g.U0, g.V0},
+            topRight{g.X1, g.Y0, 0.0f, color, g.U1, g.V0}, bottomLeft{g.X0, g.Y1, 0.0f, color, g.U0, g.V1},
+            bottomRight{g.X1, g.Y1, 0.0f, color, g.U1, g.V1};
+        const Colored quad[6] = {topLeft, topRight, bottomLeft, bottomLeft, topRight, bottomRight};
+        std::copy(quad, quad + 6, vertices + 6 * q);
+    }
+}
+
+void GizmoDrawer::Draw2d()
+{
+    Render(m_TextBatch.get());
 }
 
 void GizmoDrawer::DrawFront()

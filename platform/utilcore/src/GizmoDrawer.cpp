@@ -12,7 +12,7 @@ GizmoDrawer::~GizmoDrawer() = default;
 void GizmoDrawer::Clear()
 {
     m_Shapes.clear();
-    for (Batch* batch : {m_FrontBatch.get(), m_RegularBatch.get()})
+    for (Batch* batch : {m_FrontBatch.get(), m_RegularBatch.get(), m_TextBatch.get()})
     {
         if (batch)
             batch->Reset();

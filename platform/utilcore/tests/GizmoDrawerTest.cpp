@@ -1,10 +1,13 @@
+#include "Font/FontManager.h"
 #include "New3D/MaterialManager.h"
 #include "System/ManagersManager.h"
 #include "Utilities/GizmoDrawer.h"
+#include "support/FontRig.h"
 #include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -173,4 +176,91 @@ TEST_F(GizmoDrawingTest, AFrameOfManyShapesGrowsTheBatchesAndDropsNone)
     drawer.DrawLine({0, 0, 0}, {1, 0, 0}, Math::Color(1, 1, 1, 1), Math::Color(1, 1, 1, 1), 0);
     drawer.CreateDisplayLists();
     EXPECT_EQ(Draws([&] { drawer.DrawRegular(); }).at(0)->primitiveCount, 1u);
+}
+
+namespace
+{
+
+class GizmoTextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Fonts.Open());
+        m_Fonts.WriteDejaVuFont("sans", 32);
+    }
+
+    std::vector<const D3D8::LoggedEntry*> DrawTexts()
+    {
+        D3D8::IRecordingDevice& recorder = *m_Fonts.Recorder();
+        recorder.ClearLog();
+        GizmoDrawer::Inst().Draw2d();
+        std::vector<const D3D8::LoggedEntry*> draws;
+        for (const D3D8::LoggedEntry& entry : recorder.Log())
+        {
+            if (entry.state)
+                draws.push_back(&entry);
+        }
+        return draws;
+    }
+
+    // The smallest and largest x and y of the drawn glyph vertices.
+    static void Bounds(const D3D8::LoggedEntry& draw, Math::Vec2& lo, Math::Vec2& hi)
+    {
+        std::vector<Colored> vertices(draw.vertices.size() / sizeof(Colored));
+        std::memcpy(vertices.data(), draw.vertices.data(), vertices.size() * sizeof(Colored));
+        lo = Math::Vec2(1e9f, 1e9f);
+        hi = Math::Vec2(-1e9f, -1e9f);
+        for (const Colored& v : vertices)
+        {
+            lo = Math::Vec2(std::min(lo.x, v.x), std::min(lo.y, v.y));
+            hi = Math::Vec2(std::max(hi.x, v.x), std::max(hi.y, v.y));
+        }
+    }
+
+    FontSupport::FontRig m_Fonts;
+};
+
+} // namespace
+
+TEST_F(GizmoTextTest, TextsWaitForAFontThenDrawInTheFirstOneAsScreenQuads)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    drawer.DrawTextA({300, 20}, "%s", "Frame");
+    drawer.CreateDisplayTextLists();
+    EXPECT_TRUE(DrawTexts().empty());
+
+    ASSERT_TRUE(Font::FontManager::CreateInst().LoadFont("fonts/sans.fnt", "fonts/", false, "sans"));
+    drawer.CreateDisplayTextLists();
+    const auto draws = DrawTexts();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->primitiveType, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(draws[0]->primitiveCount, 2u * 5u); // two triangles a glyph
+    Math::Vec2 lo, hi;
+    Bounds(*draws[0], lo, hi);
+    EXPECT_GE(lo.x, 300.0f);
+    EXPECT_LT(lo.x, 310.0f);
+    EXPECT_GE(lo.y, 20.0f);
+    EXPECT_LT(hi.y, 20.0f + 40.0f);
+    drawer.Clear();
+    EXPECT_TRUE(DrawTexts().empty());
+}
+
+TEST_F(GizmoTextTest, A3DTextIsCentredOnItsPointOnTheScreen)
+{
+    ASSERT_TRUE(Font::FontManager::CreateInst().LoadFont("fonts/sans.fnt", "fonts/", false, "sans"));
+    New3D::DX8RenderManager& renderer = m_Fonts.Renderer();
+    renderer.SetViewTransform(Math::Mat4::Identity);
+    renderer.SetProjectionTransform(Math::Mat4::MakeProj(1.0f, 1024.0f / 768.0f, 1.0f, 100.0f));
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    drawer.Draw3DText({0, 0, 10}, "centre");
+    drawer.Draw3DText({0, 0, -10}, "behind");
+    drawer.CreateDisplayTextLists();
+    const auto draws = DrawTexts();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->primitiveCount, 2u * 6u);
+    Math::Vec2 lo, hi;
+    Bounds(*draws[0], lo, hi);
+    EXPECT_NEAR((lo.x + hi.x) * 0.5f, 512.0f, 4.0f);
+    EXPECT_NEAR((lo.y + hi.y) * 0.5f, 384.0f, 12.0f);
 }

@@ -4,7 +4,9 @@
 //
 // Drawing: CreateDisplayLists turns the 3D shapes into unlit line lists of two coloured batches of the
 // drawer's own, the tripods in front of the scene (DrawFront, depth test off) and the rest with the scene
-// (DrawRegular). The batches grow to the largest frame and are reused.
+// (DrawRegular). CreateDisplayTextLists lays the texts out in the first font loaded (the font manager's
+// default; no font, no texts) as screen-pixel quads, a 3D text centred on its point's place on the screen,
+// which Draw2d draws in the 2D pass. The batches grow to the largest frame and are reused.
 //
 // Rule of use: one drawer per process, made by CreateInst and owned by the managers registry.
 #pragma once
@@ -93,10 +95,14 @@ public:
     // Turns the queued lines, boxes, spheres (three rings of Segments lines) and tripods into the line
     // lists of the front and regular batches.
     void CreateDisplayLists();
+    // Lays the 2D and 3D texts out in the default font, the 3D ones under the render manager's camera.
+    void CreateDisplayTextLists();
     // Draws the tripods with the depth test off.
     void DrawFront();
     // Draws the other 3D shapes with the scene.
     void DrawRegular();
+    // Draws the texts; the 2D pass has set a projection in pixels with y down.
+    void Draw2d();
 
     // The shapes queued since the last Clear, in call order.
     const System::TVector<Shape>& GetShapes() const { return m_Shapes; }
@@ -104,6 +110,7 @@ public:
     // The batches made by CreateDisplayLists; null before the first shapes of their kind.
     const Batch* GetFrontBatch() const { return m_FrontBatch.get(); }
     const Batch* GetRegularBatch() const { return m_RegularBatch.get(); }
+    const Batch* GetTextBatch() const { return m_TextBatch.get(); }
 
 private:
     friend class System::Singleton<GizmoDrawer>;
@@ -112,6 +119,7 @@ private:
     System::TVector<Shape> m_Shapes;
     std::unique_ptr<Batch> m_FrontBatch;
     std::unique_ptr<Batch> m_RegularBatch;
+    std::unique_ptr<Batch> m_TextBatch;
 };
 
 } // namespace Utilities
