@@ -268,9 +268,10 @@ TEST_F(DisplayListTest, ParticlesSortBetweenTheAlphaTestedAndTheBlended)
 TEST_F(DisplayListTest, ClearReleasesEntriesAndTheNextFrameReusesTheSameObjects)
 {
     TestMaterial material(0x01, 0);
-    DX8DisplayList list;
+    // The elements outlive the list, which releases its entries when it goes.
     Element kept, reset;
     New3D::DXParticleEmitter emitter(&m_Matrices[0], nullptr, New3D::ParticleEmitterProperties());
+    DX8DisplayList list;
     const auto frame = [&]
     {
         Queue(list, material.Get());
