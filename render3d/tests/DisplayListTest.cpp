@@ -458,3 +458,19 @@ TEST_F(DisplayListTest, Draw2DDisplayBatchDrawsInTheUnitSquareAndPutsTheMatrices
     EXPECT_EQ(std::memcmp(&renderer.GetViewTransform(), &view, sizeof(view)), 0);
     EXPECT_EQ(std::memcmp(&renderer.GetProjectionTransform(), &projection, sizeof(projection)), 0);
 }
+
+TEST_F(DisplayListTest, ASkinnedUnitDrawsWithTheBonesFromItsMatrixIndexOn)
+{
+    TestMaterial material(0x01, 0);
+    const auto skinned = RenderTest::MakeSubMesh(m_Rig.Device(), 3);
+    DX8DisplayList list;
+    list.AddToLayer(DX8DisplayList::Layer0, skinned.get(), m_Matrices, nullptr, 4, 1.0f, true, 1.0f,
+                    material.Get(), 0u, New3D::ShadowNone, kNoScale);
+    m_Rig.Recorder().ClearLog();
+    list.Draw();
+    const auto draws = m_Rig.Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    // Bones 0 to 2 of the palette are matrices 4 to 6 of the array.
+    for (int bone = 0; bone < 3; ++bone)
+        EXPECT_FLOAT_EQ(draws[0]->state->world[bone].m[3][0], 4.0f + bone) << bone;
+}
