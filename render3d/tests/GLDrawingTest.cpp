@@ -3,9 +3,13 @@
 // command promised a screen (VORN_REQUIRE_SCREEN=1), when they fail.
 #include "ExampleLevels.h"
 
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8Material.h"
 #include "New3D/DX8PrimitiveBatch.h"
 #include "New3D/DX8RenderManager.h"
+#include "New3D/DX8ShadowDisplayList.h"
+#include "New3D/DX8SubMesh.h"
 #include "New3D/DX8VertexBuffer.h"
 #include "New3D/DXParticleEmitter.h"
 #include "New3D/MaterialData.h"
@@ -20,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -242,4 +248,199 @@ TEST_F(GLDrawingTest, ParticleQuad)
     ExpectAt(0.65f, -0.5f, {191, 64, 255});
     ExpectAt(0.75f, -0.5f, kClear);
     ExpectAt(0.5f, -0.35f, kClear);
+}
+
+namespace
+{
+
+// The shadow picture's scene: a box of vertex colours floating over a receiving ground, lit from above
+// at a slant.
+const Math::Vec3 kBoxMin(-1.0f, 2.0f, -1.0f), kBoxMax(1.0f, 4.0f, 1.0f);
+const Rgb kGround{200, 160, 120};
+
+// Whether the ray from origin along direction meets the box (the slab test).
+bool RayHitsBox(const Math::Vec3& origin, const Math::Vec3& direction, const Math::Vec3& lo,
+                const Math::Vec3& hi)
+{
+    float near = 0.0f, far = 1e30f;
+    const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {direction.x, direction.y, direction.z};
+    const float a[3] = {lo.x, lo.y, lo.z}, b[3] = {hi.x, hi.y, hi.z};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (std::fabs(d[axis]) < 1e-9f)
+        {
+            if (o[axis] < a[axis] || o[axis] > b[axis])
+                return false;
+            continue;
+        }
+        float t0 = (a[axis] - o[axis]) / d[axis], t1 = (b[axis] - o[axis]) / d[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+    }
+    return near <= far;
+}
+
+} // namespace
+
+// The box casts its shadow on the ground through the depth shadow map: inside the box's footprint
+// along the light (shrunk by a margin) the ground is its colour times the shadow colour (100 packs to
+// 156), outside it (grown by the margin) its own colour; with shadows off nothing is shadowed.
+TEST_F(GLDrawingTest, ABoxShadowsTheGroundAlongTheLight)
+{
+    New3D::DX8DisplayManager* display = New3D::DX8DisplayManager::CreateInst();
+    ASSERT_TRUE(display->CreateDepthShadowMap()) << m_Log.Text();
+    Math::Vec3 light(-0.3f, -1.0f, -0.2f);
+    display->SetShadowLightDirection(light);
+    light.Normalize();
+    display->SetSceneAABB(Math::AABB({-10.0f, -1.0f, -10.0f}, {10.0f, 5.0f, 10.0f}));
+    display->SetShadowColor(Math::Color(100.0f, 100.0f, 100.0f, 0.0f));
+
+    const Math::Vec3 eye(0.0f, 14.0f, -7.0f);
+    const Math::Mat4 view = Math::Mat4::MakeLookat(Math::Vec3(0, 0, 0), eye, Math::V3_Z).InversedRotTrans();
+    const Math::Mat4 projection =
+        Math::Mat4::MakeProj(1.0f, static_cast<float>(m_Width) / static_cast<float>(m_Height), 1.0f, 50.0f);
+    m_Renderer->SetViewTransform(view);
+    m_Renderer->SetProjectionTransform(projection);
+    m_Renderer->SetViewOrg(eye);
+    m_Renderer->UpdateFrustum(0.0f, 0.0f, 1.0f, 50.0f);
+
+    // The ground, and the box as three sub-meshes of two opposite faces each.
+    const auto subMesh = [&](const std::vector<Math::Vec3>& corners, std::uint32_t color)
+    {
+        std::vector<std::uint8_t> source;
+        for (const Math::Vec3& corner : corners)
+            AppendVertex(source, {corner.x, corner.y, corner.z}, nullptr, color);
+        auto mesh = std::make_unique<New3D::DX8SubMesh>();
+        mesh->SetVertexBuffer(
+            Buffer({Element(0, New3D::VertexUsagePosition), Element(12, New3D::VertexUsageColor)}, 16, source)
+                .release());
+        std::vector<std::uint16_t> indices;
+        for (std::uint16_t quad = 0; quad < corners.size() / 4; ++quad)
+        {
+            for (std::uint16_t k : {0, 1, 2, 2, 1, 3})
+                indices.push_back(static_cast<std::uint16_t>(4 * quad + k));
+        }
+        auto* batch = new New3D::DX8PrimitiveBatch(Device());
+        EXPECT_TRUE(batch->Init(D3DPT_TRIANGLELIST, static_cast<std::uint32_t>(indices.size() / 3),
+                                D3DFMT_INDEX16, static_cast<std::uint32_t>(indices.size()), indices.data(),
+                                false));
+        mesh->AccessPrimitiveBatches().push_back(batch);
+        return mesh;
+    };
+    const auto ground = subMesh({{-10, 0, -10}, {-10, 0, 10}, {10, 0, -10}, {10, 0, 10}},
+                                0xFF000000u | kGround.r << 16 | kGround.g << 8 | kGround.b);
+    const Math::Vec3 &lo = kBoxMin, &hi = kBoxMax;
+    std::vector<std::unique_ptr<New3D::DX8SubMesh>> box;
+    box.push_back(subMesh({{lo.x, lo.y, lo.z},
+                           {lo.x, hi.y, lo.z},
+                           {lo.x, lo.y, hi.z},
+                           {lo.x, hi.y, hi.z},
+                           {hi.x, lo.y, lo.z},
+                           {hi.x, hi.y, lo.z},
+                           {hi.x, lo.y, hi.z},
+                           {hi.x, hi.y, hi.z}},
+                          0xFF30C030));
+    box.push_back(subMesh({{lo.x, lo.y, lo.z},
+                           {hi.x, lo.y, lo.z},
+                           {lo.x, lo.y, hi.z},
+                           {hi.x, lo.y, hi.z},
+                           {lo.x, hi.y, lo.z},
+                           {hi.x, hi.y, lo.z},
+                           {lo.x, hi.y, hi.z},
+                           {hi.x, hi.y, hi.z}},
+                          0xFF20A020));
+    box.push_back(subMesh({{lo.x, lo.y, lo.z},
+                           {hi.x, lo.y, lo.z},
+                           {lo.x, hi.y, lo.z},
+                           {hi.x, hi.y, lo.z},
+                           {lo.x, lo.y, hi.z},
+                           {hi.x, lo.y, hi.z},
+                           {lo.x, hi.y, hi.z},
+                           {hi.x, hi.y, hi.z}},
+                          0xFF40E040));
+
+    New3D::LightData sun;
+    sun.Flags = New3D::LightData::HasDirection;
+    std::memcpy(sun.Direction, &light, sizeof(light));
+    sun.Diffuse = 0xFFFFFFFF;
+    display->GetMainDisplayList()->SetLights(&sun, 1, Math::Color(0.3f, 0.3f, 0.3f, 1.0f), sun);
+
+    // Pixel by pixel: whether it shows the ground (not the box) and where its ground point lies.
+    const Math::Mat4 toWorld = (view * projection).Inversed();
+    const auto groundPoint = [&](unsigned px, unsigned py, Math::Vec3& point)
+    {
+        const float x = (px + 0.5f) / m_Width * 2.0f - 1.0f, y = 1.0f - (py + 0.5f) / m_Height * 2.0f;
+        const Math::Vec4 nearPoint = Math::Vec4(x, y, 0.0f, 1.0f) * toWorld;
+        const Math::Vec4 farPoint = Math::Vec4(x, y, 1.0f, 1.0f) * toWorld;
+        const Math::Vec3 from = nearPoint.ToVec3() * (1.0f / nearPoint.w);
+        const Math::Vec3 direction = farPoint.ToVec3() * (1.0f / farPoint.w) - from;
+        if (direction.y >= 0.0f)
+            return false;
+        point = from + direction * (-from.y / direction.y);
+        const Math::Vec3 margin(0.05f, 0.05f, 0.05f);
+        return std::fabs(point.x) < 9.5f && std::fabs(point.z) < 9.5f &&
+               !RayHitsBox(from, direction, kBoxMin - margin, kBoxMax + margin);
+    };
+
+    for (bool shadows : {true, false})
+    {
+        display->SetCastShadow(shadows);
+        const Math::Mat4 world;
+        for (const auto& face : box)
+        {
+            display->GetShadowDisplayList()->AddToLayer(New3D::DX8DisplayList::Layer2, face.get(), &world,
+                                                        nullptr, 0, 10.0f, true, m_Material, 0u,
+                                                        New3D::ShadowCast, Math::Vec3(1, 1, 1));
+            display->GetMainDisplayList()->AddToLayer(New3D::DX8DisplayList::Layer2, face.get(), &world,
+                                                      nullptr, 0, 10.0f, true, m_Material, 0u,
+                                                      New3D::ShadowCast, Math::Vec3(1, 1, 1));
+        }
+        display->GetMainDisplayList()->AddToLayer(New3D::DX8DisplayList::Layer2, ground.get(), &world,
+                                                  nullptr, 0, 10.0f, true, m_Material, 0u,
+                                                  New3D::ShadowReceive, Math::Vec3(1, 1, 1));
+        if (!m_Renderer->GetInFrame())
+        {
+            ASSERT_TRUE(m_Renderer->StartFrame());
+        }
+        ASSERT_TRUE(m_Renderer->ClearBackBuffer(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+        display->Draw();
+        display->Clear();
+        Capture();
+
+        double insideSum[3] = {0, 0, 0};
+        unsigned inside = 0, outside = 0, outsideShadowed = 0;
+        for (unsigned py = 0; py < m_Height; py += 2)
+        {
+            for (unsigned px = 0; px < m_Width; px += 2)
+            {
+                Math::Vec3 point;
+                if (!groundPoint(px, py, point))
+                    continue;
+                const Math::Vec3 toLight = light * -1.0f;
+                const Math::Vec3 shrink(0.15f, 0.15f, 0.15f);
+                const DWORD p = m_Pixels[py * m_Width + px];
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (RayHitsBox(point, toLight, kBoxMin + shrink, kBoxMax - shrink))
+                {
+                    ++inside;
+                    insideSum[0] += r, insideSum[1] += g, insideSum[2] += b;
+                }
+                else if (!RayHitsBox(point, toLight, kBoxMin - shrink, kBoxMax + shrink))
+                {
+                    ++outside;
+                    outsideShadowed += std::abs(r - kGround.r) > 6 || std::abs(g - kGround.g) > 6 ||
+                                       std::abs(b - kGround.b) > 6;
+                }
+            }
+        }
+        ASSERT_GT(inside, 100u);
+        ASSERT_GT(outside, 1000u);
+        const double factor = shadows ? 156.0 / 255.0 : 1.0;
+        EXPECT_NEAR(insideSum[0] / inside, kGround.r * factor, 6.0) << "shadows " << shadows;
+        EXPECT_NEAR(insideSum[1] / inside, kGround.g * factor, 6.0) << "shadows " << shadows;
+        EXPECT_NEAR(insideSum[2] / inside, kGround.b * factor, 6.0) << "shadows " << shadows;
+        EXPECT_LT(outsideShadowed, outside / 100) << "shadows " << shadows;
+    }
 }

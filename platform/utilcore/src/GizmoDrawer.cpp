@@ -5,9 +5,18 @@
 namespace Utilities
 {
 
+GizmoDrawer::GizmoDrawer() = default;
+
+GizmoDrawer::~GizmoDrawer() = default;
+
 void GizmoDrawer::Clear()
 {
     m_Shapes.clear();
+    for (Batch* batch : {m_FrontBatch.get(), m_RegularBatch.get(), m_TextBatch.get()})
+    {
+        if (batch)
+            batch->Reset();
+    }
 }
 
 void GizmoDrawer::DrawTripod(const Math::Mat4& transform, const Math::Color& xColor,

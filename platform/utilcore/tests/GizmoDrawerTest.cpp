@@ -1,7 +1,16 @@
+#include "Font/FontManager.h"
+#include "New3D/MaterialManager.h"
 #include "System/ManagersManager.h"
 #include "Utilities/GizmoDrawer.h"
+#include "support/FontRig.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -63,3 +72,195 @@ TEST_F(GizmoDrawerTest, QueuesShapesInCallOrderUntilCleared)
 }
 
 } // namespace
+
+namespace
+{
+
+using Colored = New3D::DXDefaultVertices::Colored;
+
+class GizmoDrawingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Rig.Open());
+        m_Rig.AddResourceManagers();
+        m_Data.Write("gizmo.mat", "<MATERIAL><PASS><CULLTYPE>none</CULLTYPE></PASS></MATERIAL>");
+        New3D::MaterialManager::Inst()->LoadDefaultMaterial("gizmo");
+    }
+
+    // The draws of one gizmo pass.
+    template <typename Pass> std::vector<const D3D8::LoggedEntry*> Draws(Pass pass)
+    {
+        m_Rig.Recorder().ClearLog();
+        pass();
+        return m_Rig.Draws();
+    }
+
+    static std::vector<Colored> Vertices(const D3D8::LoggedEntry& draw)
+    {
+        std::vector<Colored> vertices(draw.vertices.size() / sizeof(Colored));
+        std::memcpy(vertices.data(), draw.vertices.data(), vertices.size() * sizeof(Colored));
+        return vertices;
+    }
+
+    TestSupport::LogCapture m_Log;
+    RenderTest::DataFolder m_Data;
+    RenderTest::RenderRig m_Rig;
+};
+
+} // namespace
+
+TEST_F(GizmoDrawingTest, ShapesBecomeLineListsTheTripodsInFrontOfTheScene)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    const Math::Color red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), white(1, 1, 1, 1);
+    Math::Mat4 frame;
+    frame.SetPosition({1, 2, 3});
+    drawer.DrawTripod(frame, red, green, blue, white, 2.0f, 0.0f);
+    drawer.DrawLine({0, 0, 0}, {0, 0, 1}, red, green, 0.0f);
+    drawer.DrawBox(Math::AABB({-1, -1, -1}, {1, 1, 1}), blue, 0.0f);
+    drawer.DrawSphere({0, 0, 5}, 2.0f, green, 8, 0.0f);
+    drawer.DrawSphere({0, 0, 5}, 2.0f, green, 2, 0.0f); // too few segments for a ring
+    drawer.Draw3DText({1, 2, 3}, "text");
+    drawer.CreateDisplayLists();
+
+    const auto front = Draws([&] { drawer.DrawFront(); });
+    ASSERT_EQ(front.size(), 1u);
+    EXPECT_EQ(front[0]->primitiveType, D3DPT_LINELIST);
+    EXPECT_EQ(front[0]->primitiveCount, 3u);
+    EXPECT_EQ(front[0]->state->RenderState(D3DRS_ZENABLE), DWORD(FALSE));
+    const std::vector<Colored> axes = Vertices(*front[0]);
+    ASSERT_EQ(axes.size(), 6u);
+    // From the origin in its colour to the tip of each axis in the axis's.
+    EXPECT_EQ(axes[0].color, white.ToARGB());
+    EXPECT_EQ(axes[1].color, red.ToARGB());
+    EXPECT_EQ(axes[5].color, blue.ToARGB());
+    EXPECT_FLOAT_EQ(axes[1].x, 3.0f);
+    EXPECT_FLOAT_EQ(axes[3].y, 4.0f);
+    EXPECT_FLOAT_EQ(axes[5].z, 5.0f);
+
+    const auto regular = Draws([&] { drawer.DrawRegular(); });
+    ASSERT_EQ(regular.size(), 1u);
+    // One line, twelve box edges, three rings of eight.
+    EXPECT_EQ(regular[0]->primitiveCount, 1u + 12u + 24u);
+    EXPECT_NE(regular[0]->state->RenderState(D3DRS_ZENABLE), DWORD(FALSE));
+    const std::vector<Colored> lines = Vertices(*regular[0]);
+    EXPECT_EQ(lines[0].color, red.ToARGB());
+    EXPECT_EQ(lines[1].color, green.ToARGB());
+    // Every ring point lies on the sphere.
+    for (std::size_t v = 26; v < lines.size(); ++v)
+        EXPECT_NEAR(std::sqrt(lines[v].x * lines[v].x + lines[v].y * lines[v].y +
+                              (lines[v].z - 5) * (lines[v].z - 5)),
+                    2.0f, 1e-4f)
+            << v;
+
+    drawer.Clear();
+    EXPECT_TRUE(Draws([&] { drawer.DrawFront(); }).empty());
+    EXPECT_TRUE(Draws([&] { drawer.DrawRegular(); }).empty());
+}
+
+TEST_F(GizmoDrawingTest, AFrameOfManyShapesGrowsTheBatchesAndDropsNone)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    for (int i = 0; i < 3000; ++i)
+        drawer.DrawLine({0, 0, float(i)}, {1, 0, float(i)}, Math::Color(1, 1, 1, 1), Math::Color(1, 1, 1, 1),
+                        0);
+    drawer.CreateDisplayLists();
+    const auto regular = Draws([&] { drawer.DrawRegular(); });
+    ASSERT_EQ(regular.size(), 1u);
+    EXPECT_EQ(regular[0]->primitiveCount, 3000u);
+    EXPECT_TRUE(Draws([&] { drawer.DrawFront(); }).empty());
+    // The next frame, with fewer shapes, draws only its own.
+    drawer.Clear();
+    drawer.DrawLine({0, 0, 0}, {1, 0, 0}, Math::Color(1, 1, 1, 1), Math::Color(1, 1, 1, 1), 0);
+    drawer.CreateDisplayLists();
+    EXPECT_EQ(Draws([&] { drawer.DrawRegular(); }).at(0)->primitiveCount, 1u);
+}
+
+namespace
+{
+
+class GizmoTextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Fonts.Open());
+        m_Fonts.WriteDejaVuFont("sans", 32);
+    }
+
+    std::vector<const D3D8::LoggedEntry*> DrawTexts()
+    {
+        D3D8::IRecordingDevice& recorder = *m_Fonts.Recorder();
+        recorder.ClearLog();
+        GizmoDrawer::Inst().Draw2d();
+        std::vector<const D3D8::LoggedEntry*> draws;
+        for (const D3D8::LoggedEntry& entry : recorder.Log())
+        {
+            if (entry.state)
+                draws.push_back(&entry);
+        }
+        return draws;
+    }
+
+    // The smallest and largest x and y of the drawn glyph vertices.
+    static void Bounds(const D3D8::LoggedEntry& draw, Math::Vec2& lo, Math::Vec2& hi)
+    {
+        std::vector<Colored> vertices(draw.vertices.size() / sizeof(Colored));
+        std::memcpy(vertices.data(), draw.vertices.data(), vertices.size() * sizeof(Colored));
+        lo = Math::Vec2(1e9f, 1e9f);
+        hi = Math::Vec2(-1e9f, -1e9f);
+        for (const Colored& v : vertices)
+        {
+            lo = Math::Vec2(std::min(lo.x, v.x), std::min(lo.y, v.y));
+            hi = Math::Vec2(std::max(hi.x, v.x), std::max(hi.y, v.y));
+        }
+    }
+
+    FontSupport::FontRig m_Fonts;
+};
+
+} // namespace
+
+TEST_F(GizmoTextTest, TextsWaitForAFontThenDrawInTheFirstOneAsScreenQuads)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    drawer.DrawTextA({300, 20}, "%s", "Frame");
+    drawer.CreateDisplayTextLists();
+    EXPECT_TRUE(DrawTexts().empty());
+
+    ASSERT_TRUE(Font::FontManager::CreateInst().LoadFont("fonts/sans.fnt", "fonts/", false, "sans"));
+    drawer.CreateDisplayTextLists();
+    const auto draws = DrawTexts();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->primitiveType, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(draws[0]->primitiveCount, 2u * 5u); // two triangles a glyph
+    Math::Vec2 lo, hi;
+    Bounds(*draws[0], lo, hi);
+    EXPECT_GE(lo.x, 300.0f);
+    EXPECT_LT(lo.x, 310.0f);
+    EXPECT_GE(lo.y, 20.0f);
+    EXPECT_LT(hi.y, 20.0f + 40.0f);
+    drawer.Clear();
+    EXPECT_TRUE(DrawTexts().empty());
+}
+
+TEST_F(GizmoTextTest, A3DTextIsCentredOnItsPointOnTheScreen)
+{
+    ASSERT_TRUE(Font::FontManager::CreateInst().LoadFont("fonts/sans.fnt", "fonts/", false, "sans"));
+    New3D::DX8RenderManager& renderer = m_Fonts.Renderer();
+    renderer.SetViewTransform(Math::Mat4::Identity);
+    renderer.SetProjectionTransform(Math::Mat4::MakeProj(1.0f, 1024.0f / 768.0f, 1.0f, 100.0f));
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    drawer.Draw3DText({0, 0, 10}, "centre");
+    drawer.Draw3DText({0, 0, -10}, "behind");
+    drawer.CreateDisplayTextLists();
+    const auto draws = DrawTexts();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->primitiveCount, 2u * 6u);
+    Math::Vec2 lo, hi;
+    Bounds(*draws[0], lo, hi);
+    EXPECT_NEAR((lo.x + hi.x) * 0.5f, 512.0f, 4.0f);
+    EXPECT_NEAR((lo.y + hi.y) * 0.5f, 384.0f, 12.0f);
+}

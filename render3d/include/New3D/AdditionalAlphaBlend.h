@@ -5,7 +5,7 @@
 namespace New3D
 {
 
-// 1.0, the value the display manager starts from, while there is no display manager.
+// The display manager's value; 1.0, the value it starts from, while there is none.
 float GetAdditionalAlphaBlend();
 
 } // namespace New3D

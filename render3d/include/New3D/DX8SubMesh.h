@@ -54,6 +54,7 @@ public:
 
     // The batches (owned), drawn in order.
     DX8PrimitiveBatch** GetPrimitiveBatches() { return m_Batches.data(); }
+    const DX8PrimitiveBatch* const* GetPrimitiveBatches() const { return m_Batches.data(); }
     DX8PrimitiveBatch* GetPrimitiveBatch(std::uint32_t index) { return m_Batches[index]; }
     const DX8PrimitiveBatch* GetPrimitiveBatch(std::uint32_t index) const { return m_Batches[index]; }
     std::uint32_t GetPrimitiveBatchCount() const { return static_cast<std::uint32_t>(m_Batches.size()); }

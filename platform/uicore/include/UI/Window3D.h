@@ -1,9 +1,12 @@
 // A window that shows a 3D scene in its rectangle: the entity it shows, seen from its view entity (a
-// scene entity the caller places), drawn into the display list Init3DScene gives it. Until the display
-// lists draw it, the window draws as a plain window.
+// scene entity the caller places), drawn from the display list Init3DScene gives it (a handle of the
+// display manager). Drawing the window queues its scene into the main display list, after the main
+// scene's entries: there the window's list is drawn in the window's rectangle, with the view entity's
+// camera and a depth buffer cleared for it, and the interface's quads come over it in the 2D pass.
 #pragma once
 
 #include "Entities/SceneEntity.h"
+#include "New3D/IDisplayListElement.h"
 #include "UI/Window.h"
 
 namespace UI
@@ -13,7 +16,12 @@ class Window3D : public Window
 {
     CF_DECLARE_CLASS(Window3D, Window, 0x5C7A1E06)
 public:
-    // The scene is drawn into that display list (a handle of the display manager).
+    // The camera's vertical field of view in radians and its depth range.
+    static constexpr float FieldOfView = 0.785398f;
+    static constexpr float NearDistance = 0.1f;
+    static constexpr float FarDistance = 100.0f;
+
+    // The scene is drawn from that display list (a handle of the display manager).
     void Init3DScene(System::EntityId displayList) { m_DisplayList = displayList; }
     System::EntityId GetDisplayList() const { return m_DisplayList; }
     // The entity the window shows (null shows none); kept by its id.
@@ -24,8 +32,25 @@ public:
     void SetViewEntity(const Entities::SceneEntity& entity) { m_ViewEntity.CopyFrom(entity); }
     Entities::SceneEntity& ViewEntity() { return m_ViewEntity; }
 
+    // Queues the scene into the main display list; nothing without a display manager.
+    void DrawSelf(DrawerUI& drawer) override;
+
 private:
+    // What the main list sorts the scene by: the default material.
+    class SceneElement : public New3D::IDisplayListElement
+    {
+    public:
+        void Reset() override {}
+        System::EntityId GetMaterial() const override { return 0; }
+    };
+
+    // The main list's callback; the user data is the window.
+    static void DrawScene(New3D::IDisplayListElement* element, void* window);
+    // Draws the window's list in its rectangle; nothing for a handle that resolves to no list.
+    void DrawScene() const;
+
     Entities::SceneEntity m_ViewEntity;
+    SceneElement m_SceneElement;
     System::EntityId m_DisplayList = 0;
     System::EntityId m_Entity = 0;
 };

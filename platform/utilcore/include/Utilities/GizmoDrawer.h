@@ -2,6 +2,12 @@
 // the current frame; the frame's gizmo passes draw the queue, and the managers' clear drops it, so callers
 // draw again each frame. The queue can be read back (GetShapes), which is how tests see what was drawn.
 //
+// Drawing: CreateDisplayLists turns the 3D shapes into unlit line lists of two coloured batches of the
+// drawer's own, the tripods in front of the scene (DrawFront, depth test off) and the rest with the scene
+// (DrawRegular). CreateDisplayTextLists lays the texts out in the first font loaded (the font manager's
+// default; no font, no texts) as screen-pixel quads, a 3D text centred on its point's place on the screen,
+// which Draw2d draws in the 2D pass. The batches grow to the largest frame and are reused.
+//
 // Rule of use: one drawer per process, made by CreateInst and owned by the managers registry.
 #pragma once
 
@@ -10,11 +16,15 @@
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
+#include "New3D/DXDefaultVertices.h"
+#include "New3D/DrawBatch.h"
 #include "System/EntityId.h"
 #include "System/IManager.h"
 #include "System/Singleton.h"
 #include "System/TString.h"
 #include "System/TVector.h"
+
+#include <memory>
 
 namespace Utilities
 {
@@ -59,7 +69,8 @@ public:
     // The drawer; made by CreateInst when there is none yet, so debug drawing never finds it missing.
     static GizmoDrawer& Inst() { return CreateInstance(); }
 
-    // Drops the queued shapes.
+    ~GizmoDrawer() override;
+    // Drops the queued shapes and what was made of them.
     void Clear() override;
     const char* GetName() const override { return "GizmoDrawer"; }
     System::EntityId GetId() const override { return ManagerId; }
@@ -81,14 +92,34 @@ public:
     // Text at a screen position in pixels; printf-style.
     void DrawTextA(const Math::Vec2& position, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+    // Turns the queued lines, boxes, spheres (three rings of Segments lines) and tripods into the line
+    // lists of the front and regular batches.
+    void CreateDisplayLists();
+    // Lays the 2D and 3D texts out in the default font, the 3D ones under the render manager's camera.
+    void CreateDisplayTextLists();
+    // Draws the tripods with the depth test off.
+    void DrawFront();
+    // Draws the other 3D shapes with the scene.
+    void DrawRegular();
+    // Draws the texts; the 2D pass has set a projection in pixels with y down.
+    void Draw2d();
+
     // The shapes queued since the last Clear, in call order.
     const System::TVector<Shape>& GetShapes() const { return m_Shapes; }
+    using Batch = New3D::DrawBatch<New3D::DXDefaultVertices::Colored>;
+    // The batches made by CreateDisplayLists; null before the first shapes of their kind.
+    const Batch* GetFrontBatch() const { return m_FrontBatch.get(); }
+    const Batch* GetRegularBatch() const { return m_RegularBatch.get(); }
+    const Batch* GetTextBatch() const { return m_TextBatch.get(); }
 
 private:
     friend class System::Singleton<GizmoDrawer>;
-    GizmoDrawer() = default;
+    GizmoDrawer();
 
     System::TVector<Shape> m_Shapes;
+    std::unique_ptr<Batch> m_FrontBatch;
+    std::unique_ptr<Batch> m_RegularBatch;
+    std::unique_ptr<Batch> m_TextBatch;
 };
 
 } // namespace Utilities

@@ -1,0 +1,255 @@
+#include "New3D/DX8DisplayList.h"
+
+#include "DisplayObject.h"
+
+#include "New3D/AdditionalAlphaBlend.h"
+#include "New3D/DX8Filter.h"
+#include "New3D/DX8Material.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/DX8SubMesh.h"
+#include "New3D/DXParticleEmitter.h"
+#include "New3D/IDisplayListElement.h"
+#include "New3D/MaterialManager.h"
+#include "System/Log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace New3D
+{
+
+namespace
+{
+
+// Bytes of entry slots and of light sets of every list made by the process.
+unsigned s_DisplayObjectMemory = 0;
+unsigned s_LightSlotMemory = 0;
+
+enum SortClass : std::uint32_t
+{
+    ClassOpaque = 0,
+    ClassAlphaTested = 1,
+    ClassBlended = 2
+};
+
+std::uint32_t MakeKey(unsigned layer, SortClass sortClass, std::uint32_t middle, const DX8Material* material)
+{
+    const std::uint32_t materialBits = material ? material->GetId() & 0xFF : 0;
+    return (layer & 3) << 26 | std::uint32_t(sortClass) << 24 | (middle & 0xFFFF) << 8 | materialBits;
+}
+
+std::uint32_t TextureBits(const DX8Material* material)
+{
+    return material ? material->GetMainTextureInstanceId() & 0xFFFF : 0;
+}
+
+// The material of an id (0: the default material); the default material when the id resolves to
+// nothing; null without a material manager or a default material.
+DX8Material* ResolveMaterial(System::EntityId id)
+{
+    const MaterialManager* materials = MaterialManager::Inst();
+    if (!materials)
+        return nullptr;
+    DX8Material* material = materials->QueryInlined(id);
+    return material ? material : materials->QueryInlined(0);
+}
+
+} // namespace
+
+template <typename Unit> template <typename... Args> Unit* DX8DisplayList::Pool<Unit>::Take(Args&&... args)
+{
+    if (Cursor == Objects.size())
+    {
+        Objects.push_back(std::make_unique<Unit>(std::forward<Args>(args)...));
+        Cursor = Objects.size();
+        return Objects.back().get();
+    }
+    Unit* unit = Objects[Cursor++].get();
+    unit->Init(std::forward<Args>(args)...);
+    return unit;
+}
+
+DX8DisplayList::DX8DisplayList() : m_LightSlots(1), m_FallbackBatch(10, 1, 0)
+{
+    for (Layer& layer : m_Layers)
+    {
+        layer.Entries.assign(EntriesPerLayer, nullptr);
+        layer.Keys.reserve(EntriesPerLayer);
+        s_DisplayObjectMemory += EntriesPerLayer * 4;
+        Tprintf("Memory used by all display object vectors : %u bytes\n", s_DisplayObjectMemory);
+    }
+    s_LightSlotMemory += static_cast<unsigned>(sizeof(LightSlot));
+    Tprintf("Memory used by all light slot vectors : %u bytes\n", s_LightSlotMemory);
+}
+
+DX8DisplayList::~DX8DisplayList()
+{
+    Clear();
+    for (Layer& layer : m_Layers)
+        delete layer.Filter;
+}
+
+void DX8DisplayList::Queue(e_Layer layer, std::uint32_t key, DisplayObject* entry)
+{
+    Layer& target = m_Layers[layer & 3];
+    target.Keys.push_back(key);
+    // Past the presized slots the layer grows rather than drop the entry.
+    if (target.Keys.size() > target.Entries.size())
+        target.Entries.resize(target.Keys.size(), nullptr);
+    target.Entries[target.Keys.size() - 1] = entry;
+}
+
+void DX8DisplayList::AddToLayer(e_Layer layer, DXParticleEmitter* emitter, ShadowID shadowId)
+{
+    const DX8Material* material = ResolveMaterial(emitter->GetMaterial());
+    const std::uint32_t key = MakeKey(layer, ClassAlphaTested, ComputeDepthKey(0.0f), material);
+    Queue(layer, key, m_ParticleUnits.Take(emitter, m_CurrentLights, key, shadowId));
+}
+
+void DX8DisplayList::AddToLayer(e_Layer layer, IDisplayListElement* element, Callback callback,
+                                void* userData, ShadowID shadowId, bool opaque, bool resetAfterFrame)
+{
+    const DX8Material* material = ResolveMaterial(element->GetMaterial());
+    const std::uint32_t key =
+        MakeKey(layer, opaque ? ClassOpaque : ClassBlended, TextureBits(material), material);
+    Queue(layer, key,
+          m_CustomUnits.Take(element, callback, userData, m_CurrentLights, key, shadowId, resetAfterFrame));
+}
+
+void DX8DisplayList::AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const Math::Mat4* matrices,
+                                const Math::AABB* box, int matrixIndex, float depth, bool, float alpha,
+                                DX8Material* material, unsigned flags, ShadowID shadowId,
+                                const Math::Vec3& scale)
+{
+    if (box && IsVisible(box) == Math::IS_Outside)
+        return;
+    if (!material)
+        material = ResolveMaterial(subMesh->GetMaterial());
+    // Nothing could draw it.
+    if (!material)
+        return;
+    std::uint32_t key;
+    if (material->IsTransparent() || alpha < 1.0f)
+        key = MakeKey(layer, material->UseAlphaTest() ? ClassAlphaTested : ClassBlended,
+                      ComputeDepthKey(depth), material);
+    else
+        key = MakeKey(layer, ClassOpaque, TextureBits(material), material);
+    Queue(layer, key,
+          m_Units.Take(subMesh, matrices + matrixIndex, material, m_CurrentLights, alpha, scale, flags, key,
+                       shadowId));
+}
+
+void DX8DisplayList::AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const Math::Mat4* matrices,
+                                const Math::AABB* box, int matrixIndex, float depth, bool ignored,
+                                DX8Material* material, unsigned flags, ShadowID shadowId,
+                                const Math::Vec3& scale)
+{
+    AddToLayer(layer, subMesh, matrices, box, matrixIndex, depth, ignored, GetAdditionalAlphaBlend(),
+               material, flags, shadowId, scale);
+}
+
+bool DX8DisplayList::AddFilterAfterLayer(e_Layer layer, DX8Filter* filter)
+{
+    Layer& target = m_Layers[layer & 3];
+    if (target.Filter)
+        return false;
+    target.Filter = filter;
+    return true;
+}
+
+Math::IntersectState DX8DisplayList::IsVisible(const Math::AABB* box)
+{
+    const DX8RenderManager* renderManager = DX8RenderManager::Inst();
+    if (!renderManager)
+        return Math::IS_Inside;
+    return Math::Intersection::TestAABBAgainstPlanes(*box, renderManager->GetFrustum().GetPlanePointer(0), 4,
+                                                     m_PlaneCache, &m_PlaneCache, 0xFFFFFFFF);
+}
+
+void DX8DisplayList::SetLights(const LightData* lights, unsigned count, const Math::Color& ambient,
+                               const LightData&)
+{
+    if (count > LightSlot::MaxLights)
+    {
+        Tprintf("WARNING> %u lights given to a display list, which keeps the first %u\n", count,
+                LightSlot::MaxLights);
+        count = LightSlot::MaxLights;
+    }
+    LightSlot& slot = m_LightSlots.front();
+    if (count > 0)
+        std::memcpy(slot.Lights, lights, count * sizeof(LightData));
+    slot.Ambient = ambient;
+    slot.Count = count;
+    m_CurrentLights = &slot;
+}
+
+std::uint32_t DX8DisplayList::ComputeDepthKey(float depth)
+{
+    const DX8RenderManager* renderManager = DX8RenderManager::Inst();
+    // The far plane faces inward, so its constant is the far distance (from the world origin along the
+    // view), where an outward plane would hold its negation.
+    const float farDistance = renderManager ? renderManager->GetFrustum().GetPlanePointer(5)->w : 0.0f;
+    float q = depth * 65535.0f / farDistance;
+    // Clamped before the conversion: a far of 0 or a NaN depth gives no number to convert.
+    if (!(q > 0.0f))
+        q = 0.0f;
+    else if (q > 65535.0f)
+        q = 65535.0f;
+    return 65535u - static_cast<std::uint32_t>(q);
+}
+
+void DX8DisplayList::Draw()
+{
+    DX8RenderManager* renderManager = DX8RenderManager::Inst();
+    if (!renderManager)
+        return;
+    renderManager->SetNumUsedLightSlots(0);
+    renderManager->SetAmbientColor(Math::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    DisplayObject::ForgetAppliedLights();
+
+    for (Layer& layer : m_Layers)
+    {
+        const unsigned count = static_cast<unsigned>(layer.Keys.size());
+        if (count > 0)
+        {
+            const std::uint32_t* ranks =
+                layer.Sorter.Sort(layer.Keys.data(), count, System::RADIX_UNSIGNED).GetRanks();
+            for (unsigned j = 0; j < count; ++j)
+                layer.Entries[ranks[j]]->Draw();
+        }
+        renderManager->FinishParticlesDraw();
+        // Without a filter render target the filter cannot run: the fallback quad is drawn instead.
+        if (layer.Filter)
+            Draw2DDisplayBatch(&m_FallbackBatch, nullptr);
+    }
+}
+
+void DX8DisplayList::Clear()
+{
+    for (Layer& layer : m_Layers)
+    {
+        for (std::size_t i = 0; i < layer.Keys.size(); ++i)
+            layer.Entries[i]->Release();
+        layer.Keys.clear();
+    }
+    m_Units.Cursor = 0;
+    m_CustomUnits.Cursor = 0;
+    m_ParticleUnits.Cursor = 0;
+}
+
+void DX8DisplayList::Draw2DDisplayBatch(IDisplayListElement* element, void*)
+{
+    DX8RenderManager* renderManager = DX8RenderManager::Inst();
+    if (!renderManager || !element)
+        return;
+    const Math::Mat4 view = renderManager->GetViewTransform();
+    const Math::Mat4 projection = renderManager->GetProjectionTransform();
+    renderManager->SetViewTransform(Math::Mat4::Identity);
+    renderManager->SetProjectionTransform(Math::Mat4::MakeOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f));
+    static_cast<DrawBatch<DXDefaultVertices::Lit>*>(element)->Render();
+    renderManager->SetViewTransform(view);
+    renderManager->SetProjectionTransform(projection);
+}
+
+} // namespace New3D
