@@ -4,6 +4,8 @@
 #include "New3D/MaterialManager.h"
 #include "New3D/MeshFormat.h"
 
+#include <cstring>
+
 namespace RenderTest
 {
 
@@ -49,6 +51,14 @@ std::vector<std::uint8_t> SkeletonImage(const Anim::SkeletonDesc& skeleton)
 {
     const System::TVector<std::uint8_t> image = Anim::WriteSkeletonImage(skeleton, false);
     return std::vector<std::uint8_t>(image.begin(), image.end());
+}
+
+SkeletonBlock::SkeletonBlock(const Anim::SkeletonDesc& skeleton)
+{
+    const std::vector<std::uint8_t> image = SkeletonImage(skeleton);
+    m_Words.resize((image.size() + 3) / 4);
+    std::memcpy(m_Words.data(), image.data(), image.size());
+    Get()->Initialize(false, image.size());
 }
 
 std::vector<std::uint8_t> ConstraintsImage(unsigned joints)

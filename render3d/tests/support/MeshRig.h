@@ -3,6 +3,7 @@
 // level files and of skeleton and constraints images.
 #pragma once
 
+#include "Anim/Skeleton.h"
 #include "Anim/SkeletonWriter.h"
 #include "MeshWriter/MeshWriter.h"
 #include "New3D/MeshManager.h"
@@ -45,6 +46,17 @@ private:
 // its bind pose a translation of (1, 0, 0) from its parent.
 Anim::SkeletonDesc ChainSkeleton(unsigned joints);
 std::vector<std::uint8_t> SkeletonImage(const Anim::SkeletonDesc& skeleton);
+
+// A skeleton image in a block of its own, initialised in place, for meshes built without a file.
+class SkeletonBlock
+{
+public:
+    explicit SkeletonBlock(const Anim::SkeletonDesc& skeleton);
+    Anim::Skeleton* Get() { return reinterpret_cast<Anim::Skeleton*>(m_Words.data()); }
+
+private:
+    std::vector<std::uint32_t> m_Words;
+};
 
 // Constraints for that many joints, all limits zero.
 std::vector<std::uint8_t> ConstraintsImage(unsigned joints);
