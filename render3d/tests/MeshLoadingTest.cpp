@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -544,6 +545,53 @@ TEST_F(MeshLoadingTest, EveryCorruptedWordLoadsOrFailsCleanly)
                 ASSERT_NE(mesh->GetSubMesh(i), nullptr) << offset;
         }
     }
+}
+
+// The other byte order, where the format turns values: the top-level headers, the "HEAD" distance,
+// the words of "MESH" and "SMSH" and the whole tag records; nothing else.
+TEST_F(MeshLoadingTest, AByteSwappedStreamTurnsTheValuesTheFormatTurns)
+{
+    LevelDesc level = MeshWriterTest::MinimalRigidLevel();
+    Math::Mat4 tip;
+    tip.SetPosition(Math::Vec3(1.0f, 2.0f, 3.0f));
+    level.tags.push_back({tip, System::FourCC("TIP0"), 0});
+    level.materials.push_back(level.materials[0]);
+    level.materials[1].LocalName = System::FourCC("SAND");
+    level.subMeshes[0].materialNumber = 1;
+    level.subMeshes[0].matrixIndex = 5;
+    std::vector<std::uint8_t> bytes;
+    const MeshWriter::LevelLayout layout = MeshWriter::AppendLevel(bytes, level);
+    const auto swap = [&](std::size_t offset, std::size_t words)
+    {
+        for (std::size_t w = 0; w < words; ++w)
+            std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(offset + 4 * w),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(offset + 4 * w + 4));
+    };
+    for (const MeshWriter::LevelLayout::Chunk& chunk : layout.chunks)
+        swap(chunk.offset, 3);
+    swap(layout.ChunkOffset(New3D::MeshChunk::Head) + 16, 1);
+    swap(layout.ChunkOffset(New3D::MeshChunk::Mesh) + 16, 2);
+    const MeshWriter::SubMeshLayout& subMesh = layout.subMeshes[0];
+    swap(subMesh.materialNumber - 4, 3);
+    swap(subMesh.batchCount, 1);
+    swap(subMesh.paletteCount, 1);
+    swap(layout.ChunkOffset(New3D::MeshChunk::Tags) + 16, 1 + 18);
+
+    System::RefCountedMemoryStream* stream = StreamOf(bytes);
+    stream->SetByteSwap(true);
+    LodContainer container;
+    MeshPtr mesh(Loading::LoadLod(stream, &container));
+    stream->Release();
+    ASSERT_TRUE(mesh);
+    EXPECT_FLOAT_EQ(mesh->GetDisplayDist(), 100.0f);
+    ASSERT_EQ(mesh->GetSubMeshCount(), 1u);
+    EXPECT_EQ(mesh->GetSubMesh(0)->GetFourCC(), System::FourCC("TRI0"));
+    EXPECT_EQ(mesh->GetSubMesh(0)->GetMatFourCC(), System::FourCC("SAND"));
+    EXPECT_EQ(mesh->GetSubMesh(0)->GetMatrixIndex(), 5u);
+    EXPECT_EQ(mesh->GetSubMesh(0)->GetPrimitiveBatchCount(), 1u);
+    ASSERT_TRUE(container.TagExists(System::FourCC("TIP0")));
+    EXPECT_FLOAT_EQ(container.GetTag(System::FourCC("TIP0")).Matrix.GetPosition().z, 3.0f);
+    EXPECT_FALSE(m_Log.Contains("ERROR>")) << m_Log.Text();
 }
 
 } // namespace
