@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Math/Mat4.h"
+#include "System/ClassId.h"
 #include "System/EntityId.h"
 #include "System/FourCC.h"
 #include "System/TMap.h"
@@ -36,6 +37,9 @@ class Mesh;
 class MeshInstance
 {
 public:
+    // The resource class id of mesh instances, the kind managed pointers to them name.
+    static constexpr System::ClassId ResourceClassId = 0x079D2778;
+
     enum Flags : std::uint32_t
     {
         TransformsDirty = 0x2,    // Prepare recomputes the skinning matrices

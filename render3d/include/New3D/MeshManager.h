@@ -12,6 +12,7 @@
 #pragma once
 
 #include "New3D/LodContainer.h"
+#include "New3D/MeshInstance.h"
 #include "System/FourCC.h"
 #include "System/Singleton.h"
 #include "System/SlotTable.h"
@@ -22,14 +23,12 @@
 namespace New3D
 {
 
-class MeshInstance;
-
 class MeshManager : public System::TResourceManager<LodContainer>, public System::Singleton<MeshManager>
 {
 public:
     static constexpr System::EntityId ManagerId = 0xD0E7C28E;
     // The resource class id of mesh instances, under which the manager registers as their loader.
-    static constexpr System::ClassId MeshInstanceClassId = 0x079D2778;
+    static constexpr System::ClassId MeshInstanceClassId = MeshInstance::ResourceClassId;
 
     // Maps a mesh name to the one to load instead, when a file of that name exists.
     using UpdateMeshNameCallBack = System::TString (*)(const System::TString& name);
