@@ -1,5 +1,6 @@
 #include "Engine/WorldContainer.h"
 
+#include "New3D/MeshManager.h"
 #include "System/RefCountedMemoryStream.h"
 
 namespace Engine
@@ -19,6 +20,12 @@ void WorldContainer::Update(float)
 
 void WorldContainer::Clear()
 {
+    // The mesh manager owns the models' containers from their registration on.
+    if (New3D::MeshManager* meshes = New3D::MeshManager::Inst())
+    {
+        for (const Model& model : m_Models)
+            meshes->DeleteResource(model.MeshResourceId);
+    }
     m_Models.clear();
     m_Visibility.clear();
     m_PreviousVisibility.clear();

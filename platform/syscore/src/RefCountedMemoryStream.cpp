@@ -1,6 +1,7 @@
 #include "System/RefCountedMemoryStream.h"
 
 #include "System/Memory.h"
+#include "System/MemoryAllocator.h"
 
 namespace System
 {
@@ -10,9 +11,18 @@ RefCountedMemoryStream::RefCountedMemoryStream(void* block, std::uint64_t size, 
 {
 }
 
+RefCountedMemoryStream::RefCountedMemoryStream(void* block, std::uint64_t size, MemoryAllocator& allocator,
+                                               bool byteSwap)
+    : MemoryStream(block, size, byteSwap), m_OwnedBlock(block), m_Allocator(&allocator)
+{
+}
+
 RefCountedMemoryStream::~RefCountedMemoryStream()
 {
-    Thedelete(m_OwnedBlock, GetSize());
+    if (m_Allocator)
+        m_Allocator->Free(m_OwnedBlock);
+    else
+        Thedelete(m_OwnedBlock, GetSize());
 }
 
 } // namespace System

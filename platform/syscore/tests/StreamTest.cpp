@@ -1,4 +1,5 @@
 #include "System/Memory.h"
+#include "System/MemoryAllocator.h"
 #include "System/MemoryStream.h"
 #include "System/RefCountedMemoryStream.h"
 #include "TestSupport/LogCapture.h"
@@ -140,4 +141,16 @@ TEST(RefCountedMemoryStream, FreesAnOwnedBlockWithTheLastReference)
     auto* borrowing = new System::RefCountedMemoryStream(local, sizeof(local), false, true);
     EXPECT_TRUE(borrowing->IsByteSwapped());
     borrowing->Release();
+}
+
+TEST(RefCountedMemoryStream, GivesAnAllocatorsBlockBackToThatAllocator)
+{
+    System::MemoryAllocator& large =
+        System::MemoryAllocator::GetAllocator(System::MemoryAllocator::LargeBlocks);
+    const std::size_t before = large.GetUsedMemory();
+    void* block = large.Allocate(100, 32);
+    auto* stream = new System::RefCountedMemoryStream(block, 100, large, false);
+    EXPECT_EQ(large.GetUsedMemory(), before + 100);
+    stream->Release();
+    EXPECT_EQ(large.GetUsedMemory(), before);
 }

@@ -50,8 +50,8 @@ public:
     ~WorldContainer() override;
     // Counts one more frame (GetCurrentFrame).
     void Update(float dt) override;
-    // Drops the loaded world: models, visibility, octree and file. Switches, callback and the last
-    // camera cell stay.
+    // Drops the loaded world: models (deleting their mesh resources), visibility, octree and file.
+    // Switches, callback and the last camera cell stay.
     void Clear() override;
     const char* GetName() const override { return "WorldContainer"; }
     System::EntityId GetId() const override { return ManagerId; }

@@ -35,6 +35,16 @@ public:
         VORN_ASSERT(bit < Bits);
         return (m_Words[bit / 32] >> (bit % 32)) & 1u;
     }
+    // True when any bit is set.
+    bool Any() const
+    {
+        for (std::uint32_t word : m_Words)
+        {
+            if (word != 0)
+                return true;
+        }
+        return false;
+    }
     void ClearAll()
     {
         for (std::uint32_t& word : m_Words)
