@@ -1,8 +1,7 @@
 // Time per fixed step of the comparison scenes, and how it splits between our collision passes (pre-step
 // pairs and contacts, post-step sweeps) and the engine's quick-step solver.
-#include "PhysicsScenes.h"
-
 #include "System/Deterministic.h"
+#include "support/PhysicsScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +25,12 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-void RunScene(benchmark::State& state,
-              const std::function<std::unique_ptr<GameTest::PhysicsScene>(const SceneSettings&)>& build)
+void RunScene(
+    benchmark::State& state,
+    const std::function<std::unique_ptr<GameTest::PhysicsScene>(const GameTest::SceneSettings&)>& build)
 {
     StartEngineOnce();
-    const SceneSettings settings;
+    const GameTest::SceneSettings settings;
     Clock::duration collision{};
     Clock::duration solver{};
     std::int64_t steps = 0;
@@ -66,12 +66,12 @@ void RunScene(benchmark::State& state,
 
 void BM_BoxPyramid(benchmark::State& state)
 {
-    RunScene(state, BuildPyramid);
+    RunScene(state, GameTest::BuildPyramid);
 }
 
 void BM_CircleBin(benchmark::State& state)
 {
-    RunScene(state, BuildCircleBin);
+    RunScene(state, GameTest::BuildCircleBin);
 }
 
 BENCHMARK(BM_BoxPyramid)->Unit(benchmark::kMillisecond);
