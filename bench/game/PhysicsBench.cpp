@@ -1,5 +1,6 @@
-// Time per fixed step of the comparison scenes, and how it splits between our collision passes (pre-step
-// pairs and contacts, post-step sweeps) and the engine's quick-step solver.
+// Time per fixed step of the comparison scenes, how it splits between our collision passes (pre-step
+// pairs and contacts, post-step sweeps) and the engine's quick-step solver, and the passes' own time per
+// step.
 #include "System/Deterministic.h"
 #include "support/PhysicsScenes.h"
 
@@ -61,6 +62,8 @@ void RunScene(
     const double total = Seconds(collision + solver);
     state.counters["ms_per_step"] = benchmark::Counter(total * 1000.0 / double(steps));
     state.counters["collision_share"] = benchmark::Counter(Seconds(collision) / total);
+    // Our passes alone, apart from the engine's solver.
+    state.counters["collision_ms_per_step"] = benchmark::Counter(Seconds(collision) * 1000.0 / double(steps));
     state.counters["solver_share"] = benchmark::Counter(Seconds(solver) / total);
 }
 
