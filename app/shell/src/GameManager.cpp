@@ -11,7 +11,10 @@
 #include "System/Chronometer.h"
 #include "System/Log.h"
 #include "System/UpdateCallbacks.h"
+#include "UI/WidgetManager.h"
+#include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
+#include "Vorn/SoundPlayer.h"
 
 #include <lua.hpp>
 
@@ -75,6 +78,16 @@ void RunLua(const char* text)
 {
     if (Scripting::ScriptingManager* scripts = Scripting::ScriptingManager::Inst())
         scripts->RunString(text, 0, 0);
+}
+
+// The two pointers of the local player, hidden while a state changes.
+void ShowMainPointers(bool shown)
+{
+    if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+    {
+        widgets->ShowPointer(0, shown);
+        widgets->ShowPointer(1, shown);
+    }
 }
 
 } // namespace
@@ -161,14 +174,14 @@ void GameManager::ApplyPendingState()
 {
     if (m_PendingStateName.empty())
         return;
-    // Waiting: UI::WidgetManager::ShowPointer (0 and 1, false) hides both pointers during the change.
+    ShowMainPointers(false);
     if (GameState::SM* machine = MyApp::GetStateMachine())
         machine->ChangeCurrentState(m_PendingStateName, true, true);
     else
         Tprintf("WARNING> No game state machine: state '%s' is not entered\n", m_PendingStateName.c_str());
     RunLua("require('lgame') lgame.ClearChangeStateParameters()");
     m_PendingStateName.clear();
-    // Waiting: UI::WidgetManager::ShowPointer (0 and 1, true) shows them again.
+    ShowMainPointers(true);
 }
 
 void GameManager::UpdateCheatKeys(float elapsedMs)
@@ -227,7 +240,8 @@ void GameManager::RealTimeUpdate()
     manager.m_LastRealTime = now;
     elapsed = std::min(elapsed, RealTimeMaxGapMs);
     manager.CallLuaUpdate(static_cast<float>(elapsed) / 1000.0f, true);
-    // Waiting: the interface's update (UI::WidgetManager) with the elapsed milliseconds.
+    if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+        widgets->Update(static_cast<float>(elapsed));
     MyApp::UpdateFade(static_cast<float>(elapsed));
     MyApp::DrawFrame(0.0f, true);
 }
@@ -257,14 +271,67 @@ const char* GameManager::GetCurrentGameStateName() const
 void GameManager::OnBetweenStates()
 {
     CF::TemplateFactory::Inst().ClearTemplatesInstances();
-    // Waiting: New3D::MeshManager::DeleteUnusedResources, then UI::WidgetManager::ResetClick.
-    // Waiting: System::MemoryManager reports the allocations of each state: TagAll (true) on the first
-    // call; on every later one Dump (2^31 - 1, true), then TagAll (true).
+    if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+        widgets->ResetClick();
+    // Each change of state reports what the state that ended allocated and kept.
+    if (m_AllocationsTagged)
+        m_Media.DumpAllocations();
+    m_Media.TagAllocations();
+    m_AllocationsTagged = true;
 }
 
 void GameManager::BetweenStatesCallback(GameState::SM* /*machine*/, void* data)
 {
     static_cast<GameManager*>(data)->OnBetweenStates();
+}
+
+void GameManager::CreateProfilesManager()
+{
+    if (GameState::SM* machine = MyApp::GetStateMachine())
+        machine->RegisterBetweenStatesCallback(&GameManager::BetweenStatesCallback, this);
+    else
+        Tprintf("WARNING> No game state machine: nothing is cleaned up between states\n");
+    GameProfiles::CreateProfilesManager();
+}
+
+float GameManager::GetMusicVolume() const
+{
+    return static_cast<float>(GlobalInfo::GetMusicVolume()) / 100.0f;
+}
+
+void GameManager::SetMusicVolume(float volume)
+{
+    GlobalInfo::SetMusicVolume(GameMedia::VolumeToPercent(volume));
+}
+
+float GameManager::GetSoundVolume() const
+{
+    return static_cast<float>(GlobalInfo::GetSoundVolume()) / 100.0f;
+}
+
+void GameManager::SetSoundVolume(float volume)
+{
+    GlobalInfo::SetSoundVolume(GameMedia::VolumeToPercent(volume));
+}
+
+int GameManager::PlaySound(const System::TString& name, bool loop)
+{
+    SoundPlayer* player = MyApp::GetSoundPlayer();
+    // Instance 0 is the sound manager's to refuse.
+    const System::EntityId instance = player ? player->GetSoundInstance(name) : 0;
+    return m_Media.PlaySoundInstance(instance, GlobalInfo::GetSoundVolume(), loop);
+}
+
+void GameManager::LoadSound(const System::TString& name)
+{
+    if (SoundPlayer* player = MyApp::GetSoundPlayer())
+        player->GetSoundInstance(name);
+}
+
+bool GameManager::PlayMusic(const System::TString& name)
+{
+    SoundPlayer* player = MyApp::GetSoundPlayer();
+    return player && player->PlayMusic(name);
 }
 
 std::int32_t GameManager::AddEvent(std::int32_t code, const KWZDelegate::KWZDelegate0<void>& callback)

@@ -2,9 +2,11 @@
 
 #include "CF/MetaData.h"
 #include "Sound/ISoundManager.h"
+#include "Vorn/GameProfiles.h"
 #include "Vorn/MyApp.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace Vorn
@@ -48,6 +50,16 @@ int ClampPercent(int percent)
     return std::clamp(percent, 0, 100);
 }
 
+// Stores a volume of the current record, marking the record modified when it changes.
+void StorePercent(std::uint8_t ProfileSaveData::*volume, int percent)
+{
+    ProfileSaveData& record = GameProfiles::GetProfileSaveData();
+    if (record.*volume == percent)
+        return;
+    record.*volume = static_cast<std::uint8_t>(percent);
+    record.m_Modified = 1;
+}
+
 } // namespace
 
 void GlobalInfo::ApplyGraphicQuality(int quality)
@@ -70,11 +82,20 @@ void GlobalInfo::Apply()
     SetSoundVolume(100);
 }
 
+int GlobalInfo::GetMusicVolume()
+{
+    return static_cast<std::int8_t>(GameProfiles::GetProfileSaveData().m_MusicVolume);
+}
+
+int GlobalInfo::GetSoundVolume()
+{
+    return static_cast<std::int8_t>(GameProfiles::GetProfileSaveData().m_SoundVolume);
+}
+
 void GlobalInfo::SetMusicVolume(int percent)
 {
     percent = ClampPercent(percent);
-    // Waiting: the current profile's record (Vorn::GameManager::GetProfileSaveData) takes the percent in
-    // m_MusicVolume and sets m_Modified when it changed.
+    StorePercent(&ProfileSaveData::m_MusicVolume, percent);
     if (Sound::ISoundManager* sounds = Sound::ISoundManager::Inst())
         sounds->SetMusicVolume(static_cast<float>(percent / 100.0));
 }
@@ -82,8 +103,7 @@ void GlobalInfo::SetMusicVolume(int percent)
 void GlobalInfo::SetSoundVolume(int percent)
 {
     percent = ClampPercent(percent);
-    // Waiting: the current profile's record (Vorn::GameManager::GetProfileSaveData) takes the percent in
-    // m_SoundVolume and sets m_Modified when it changed.
+    StorePercent(&ProfileSaveData::m_SoundVolume, percent);
     if (Sound::ISoundManager* sounds = Sound::ISoundManager::Inst())
         sounds->SetSFXVolume(static_cast<float>(percent / 100.0));
 }

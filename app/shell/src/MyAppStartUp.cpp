@@ -9,6 +9,8 @@
 #include "New3D/TextureManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "Sound/SDLSoundManager.h"
+#include "System/FileAccessor.h"
+#include "System/Log.h"
 #include "System/ManagersManager.h"
 #include "System/StandardLib.h"
 #include "Vorn/BackgroundManager.h"
@@ -46,6 +48,14 @@ void MyApp::CreateManagers()
     // Waiting: UI::WidgetManager::CreateInst, Font::FontManager::CreateInst,
     // Effects::EffectManager::CreateInst, Vorn::PointOfInterestManager::CreateInst,
     // Scenes::ScenesManager::CreateInst.
+}
+
+void MyApp::LoadAnimationPack(const char* pack, bool verbose)
+{
+    const System::FileAccessor* files = System::FileAccessor::Inst();
+    if (!files || !files->Exists(pack))
+        Tprintf("WARNING> No animation binary file found '%s', no animations loaded...\n", pack);
+    Vorn::GameManager::Inst().LoadAnimations(pack, verbose);
 }
 
 bool MyApp::Shutdown()

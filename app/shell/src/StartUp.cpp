@@ -11,6 +11,7 @@
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
+#include "System/MemoryManager.h"
 #include "System/StandardLib.h"
 #include "System/TVector.h"
 #include "Vorn/GameManager.h"
@@ -151,7 +152,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     // Waiting: Vorn::RegisterClasses registers every reflected class and enumeration of the system.
     System::Deterministic::Init();
     Vorn::InitPhysics();
-    // Waiting: System::MemoryManager::CreateInst.
+    System::MemoryManager::CreateInst();
     System::FileAccessor::CreateInst();
     InitStandardLib();
     MyApp::InitFileSystems(true);
@@ -182,5 +183,6 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     app.Run();
     app.Quit();
     MyApp::ShutdownFileSystems();
+    System::MemoryManager::DestroyInst();
     return app.GetExitStatus();
 }

@@ -2,6 +2,7 @@
 #include "Entities/EntitiesManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "TestSupport/LogCapture.h"
+#include "Vorn/GameManager.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
 #include "support/RecordingSoundManager.h"
@@ -82,12 +83,15 @@ struct VolumeCase
 {
     int percent;
     const char* factor;
+    int stored; // what the current record keeps and gives back
 };
 
-TEST_F(DisplaySwitchesTest, VolumesAreClampedToAHundredPercent)
+TEST_F(DisplaySwitchesTest, VolumesAreClampedToAHundredPercentInTheRecordAndTheSoundManager)
 {
-    const VolumeCase cases[] = {{50, "0.5"}, {0, "0"},   {100, "1"}, {150, "1"},
-                                {-5, "0"},   {300, "1"}, {-200, "0"}};
+    // 300 would wrap to 44 in the record's byte, and 200 read back signed as -56.
+    const VolumeCase cases[] = {{50, "0.5", 50}, {0, "0", 0},     {100, "1", 100}, {150, "1", 100},
+                                {-5, "0", 0},    {300, "1", 100}, {200, "1", 100}, {-200, "0", 0}};
+    Vorn::ProfileSaveData& record = Vorn::GameManager::GetProfileSaveData();
     for (const VolumeCase& entry : cases)
     {
         SCOPED_TRACE(entry.percent);
@@ -96,7 +100,24 @@ TEST_F(DisplaySwitchesTest, VolumesAreClampedToAHundredPercent)
         m_Settings->SetSoundVolume(entry.percent);
         EXPECT_EQ(m_Sounds->Calls, (std::vector<std::string>{std::string("music(") + entry.factor + ")",
                                                              std::string("sfx(") + entry.factor + ")"}));
+        EXPECT_EQ(record.m_MusicVolume, entry.stored);
+        EXPECT_EQ(record.m_SoundVolume, entry.stored);
+        EXPECT_EQ(Vorn::GlobalInfo::GetMusicVolume(), entry.stored);
+        EXPECT_EQ(Vorn::GlobalInfo::GetSoundVolume(), entry.stored);
     }
+}
+
+TEST_F(DisplaySwitchesTest, AVolumeMarksTheRecordOnlyWhenItChangesButAlwaysReachesTheSoundManager)
+{
+    Vorn::ProfileSaveData& record = Vorn::GameManager::GetProfileSaveData();
+    Vorn::GlobalInfo::SetMusicVolume(40);
+    record.SetModified(false);
+    m_Sounds->Calls.clear();
+    Vorn::GlobalInfo::SetMusicVolume(40);
+    EXPECT_FALSE(record.IsModified());
+    EXPECT_EQ(m_Sounds->Calls, std::vector<std::string>{"music(0.4)"});
+    Vorn::GlobalInfo::SetSoundVolume(record.m_SoundVolume == 70 ? 71 : 70);
+    EXPECT_TRUE(record.IsModified());
 }
 
 TEST_F(DisplaySwitchesTest, AMinimisedWindowKeepsTheCamerasAspect)

@@ -12,7 +12,6 @@
 #include "Vorn/GameMedia.h"
 #include "support/AnimTestKit.h"
 #include "support/RenderRig.h"
-#include "support/SoundRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,34 +41,6 @@ TEST(GameMedia, VolumesFromTheScriptsBecomeRoundedPercents)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GameMedia::VolumeToPercent(c.first), c.second) << c.first;
-}
-
-TEST(GameMedia, SoundsPlayAtTheEffectsPercentTimesTwoPointFiveFiveCentredOnAnyChannel)
-{
-    GameMedia media;
-    EXPECT_EQ(media.PlaySoundInstance(7, 50, false), -1) << "no sound manager";
-
-    ShellTest::SoundRecorder::Installed sound;
-    sound->NextChannel = 5;
-    EXPECT_EQ(media.PlaySoundInstance(7, GameMedia::VolumeToPercent(0.5f), false), 5);
-    EXPECT_EQ(media.PlaySoundInstance(8, 100, true), 5);
-    ASSERT_EQ(sound->Plays.size(), 2u);
-    const auto& half = sound->Plays[0];
-    EXPECT_EQ(half.Instance, 7u);
-    EXPECT_EQ(half.Volume, 127.5f);
-    EXPECT_EQ(half.Pan, 128.0f);
-    EXPECT_EQ(half.Pitch, 1.0f);
-    EXPECT_FALSE(half.Loop);
-    EXPECT_EQ(half.Channel, -1);
-    EXPECT_FALSE(half.Force) << "the sound manager's own effects volume applies";
-    EXPECT_EQ(sound->Plays[1].Volume, 255.0f);
-    EXPECT_TRUE(sound->Plays[1].Loop);
-
-    media.StopChannel(-2);
-    media.StopChannel(4);
-    media.StopAllSounds();
-    EXPECT_EQ(sound->StoppedChannels, (std::vector<int>{-2, 4}));
-    EXPECT_EQ(sound->StopAllCalls, 1);
 }
 
 class GameMediaTranslateTest : public ::testing::Test

@@ -116,6 +116,24 @@ TEST_F(MountTest, TheUserFolderIsMadeOnceAndTheLogStartsAfreshInIt)
     EXPECT_EQ(LogFile().find("the last run's log"), std::string::npos) << "a fresh file each run";
 }
 
+TEST_F(MountTest, AFailingBuiltInMountLogsItsCauseAndTheOthersStillCome)
+{
+    // The user folder's name is taken by a file, and the data folder does not exist.
+    m_AppData.WriteFile("Glimmerdale", "not a folder");
+    m_Data.WriteFile("FilesConfig.ini", "[add extra]\ndriver = win32\nbase = " + m_Data.Path() + "\n");
+    m_Data.WriteFile("here.txt", "here");
+    Mount(m_Data.Path() + "/missing");
+    EXPECT_TRUE(m_Log.Contains("ERROR> Can't use '" + UserFolder() + "' as a folder: it is not one\n"))
+        << m_Log.Text();
+    EXPECT_TRUE(
+        m_Log.Contains("ERROR> Can't use '" + m_Data.Path() + "/missing' as a folder: it is not one\n"))
+        << m_Log.Text();
+    EXPECT_FALSE(Writes("@/Profiles/p.sav"));
+    EXPECT_EQ(ReadAll("extra/here.txt"), "here") << "the configuration in the working folder still mounts";
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_TRUE(FileAccessor::Inst()->Exists(TString("#/" + program)));
+}
+
 TEST_F(MountTest, TheExecutablesFolderIsMounted)
 {
     Mount(m_Data.Path());

@@ -24,11 +24,15 @@ TEST(Program, StartsRunsItsFramesAndShutsDownCleanly)
 
     const char* argv[] = {"vorngame", "--frames", "3", "--frame-time", "20", "-level", "one"};
     const Vorn::StartOptions options = Vorn::ReadStartOptions(7, argv);
+    // The game manager is the process's: other tests may have added parameters before.
+    const int parameter = Vorn::GameManager::Inst().GetNumAppParameters();
     const int status = WinMain(nullptr, nullptr, options, 0);
     std::filesystem::current_path(oldFolder);
 
     EXPECT_EQ(status, 0);
-    EXPECT_STREQ(Vorn::GameManager::Inst().GetAppParameter(0), "-level one") << "the rest is one parameter";
+    EXPECT_EQ(Vorn::GameManager::Inst().GetNumAppParameters(), parameter + 1);
+    EXPECT_STREQ(Vorn::GameManager::Inst().GetAppParameter(parameter), "-level one")
+        << "the rest is one parameter";
     const std::string log = appData.ReadFile("Glimmerdale/LOG/Log.txt");
     EXPECT_NE(log.find("800,600\n"), std::string::npos) << log;
     EXPECT_EQ(appData.ReadFile("Glimmerdale/AppConfig.ini"), "[3d]\nWidth=800\nHeight=600\n");

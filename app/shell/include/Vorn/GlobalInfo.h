@@ -18,10 +18,14 @@ public:
     void ApplyGraphicQuality(int quality);
     // The end of engine initialisation: the quality, then music volume 0 and effects volume 100.
     void Apply();
-    // Percent, clamped to 0 to 100: stored in the current profile's record and handed to the sound
-    // manager as a factor.
-    void SetMusicVolume(int percent);
-    void SetSoundVolume(int percent);
+    // The volumes in percent. They live in the current profile's record (GameProfiles::GetProfileSaveData,
+    // taken at the call), not in the settings, so they need no settings object. A setter clamps the
+    // percent to 0 to 100, stores it (the record is marked modified when it changes) and hands it to the
+    // sound manager as a factor, changed or not.
+    static int GetMusicVolume();
+    static int GetSoundVolume();
+    static void SetMusicVolume(int percent);
+    static void SetSoundVolume(int percent);
 
     const int& GetGraphicQuality() const { return m_GraphicQuality; }
     void SetGraphicQuality(const int& quality) { m_GraphicQuality = quality; }

@@ -179,6 +179,10 @@ public:
 
     // Creates the engine's managers in their fixed order.
     static void CreateManagers();
+    // Loads the packed animation file of the game (each group under its own name) through the game
+    // manager's LoadAnimations; a missing pack is a WARNING and no animations, and the load is still
+    // tried. `verbose` logs each group.
+    static void LoadAnimationPack(const char* pack, bool verbose);
     // The body of OnQuit: the globals and the managers go, in order; always true.
     bool Shutdown();
     // Deletes the objects of the globals, in order, skipping empty ones.

@@ -79,6 +79,12 @@ void RecordingSoundManager::SetSFXVolume(float factor)
     SDLSoundManager::SetSFXVolume(factor);
 }
 
+void RecordingSoundManager::StopAll()
+{
+    Calls.push_back("stopall");
+    SDLSoundManager::StopAll();
+}
+
 void RecordingSoundManager::PauseAll()
 {
     Calls.push_back("pause");

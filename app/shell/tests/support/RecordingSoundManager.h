@@ -1,5 +1,6 @@
-// The sound manager over SDL_mixer (on SDL's dummy audio in tests), recording the calls the shell makes
-// to it, as text, before it carries them out.
+// The sound manager over SDL_mixer (on SDL's dummy audio in tests), recording the calls the shell and the
+// game services make to it, as text, before it carries them out. The one recording sound manager of the
+// shell's tests and benchmarks.
 #pragma once
 
 #include "Sound/SDLSoundManager.h"
@@ -25,11 +26,12 @@ public:
     void RemoveInstance(System::EntityId id) override;
     void SetMusicVolume(float factor) override;
     void SetSFXVolume(float factor) override;
+    void StopAll() override;
     void PauseAll() override;
     void ResumeAll() override;
 
     // "play(id,volume,pan,pitch,loop,channel,force)", "stop(id)", "stopchannel(c)", "reserve(c,on)",
-    // "remove(id)", "music(f)", "sfx(f)", "pause", "resume".
+    // "remove(id)", "music(f)", "sfx(f)", "stopall", "pause", "resume".
     std::vector<std::string> Calls;
 };
 
