@@ -22,7 +22,8 @@ namespace
 bool IsLuaFunction(int functionIndex, const char* luaName)
 {
     lua_State* state = tolua_getLastLuaState();
-    if (state && functionIndex > 0 && functionIndex <= lua_gettop(state) && lua_isfunction(state, functionIndex))
+    if (state && functionIndex > 0 && functionIndex <= lua_gettop(state) &&
+        lua_isfunction(state, functionIndex))
         return true;
     Tprintf("ERROR> %s needs a Lua function: no event added\n", luaName);
     return false;
@@ -54,14 +55,16 @@ void RunURL(GameManager* self, const char* address, const char* argument)
 
 std::int32_t luahelper_AddButtonEvent(GameManager* self, int button, int functionIndex)
 {
-    return IsLuaFunction(functionIndex, "AddButtonEvent") ? self->luahelper_AddButtonEvent(button, functionIndex)
-                                                           : 0;
+    return IsLuaFunction(functionIndex, "AddButtonEvent")
+               ? self->luahelper_AddButtonEvent(button, functionIndex)
+               : 0;
 }
 
 std::int32_t luahelper_AddKeyboardEvent(GameManager* self, int key, int functionIndex)
 {
-    return IsLuaFunction(functionIndex, "AddKeyboardEvent") ? self->luahelper_AddKeyboardEvent(key, functionIndex)
-                                                             : 0;
+    return IsLuaFunction(functionIndex, "AddKeyboardEvent")
+               ? self->luahelper_AddKeyboardEvent(key, functionIndex)
+               : 0;
 }
 
 std::int32_t luahelper_AddPinchEvent(GameManager* self, int functionIndex)
