@@ -271,6 +271,7 @@ const char* GameManager::GetCurrentGameStateName() const
 void GameManager::OnBetweenStates()
 {
     CF::TemplateFactory::Inst().ClearTemplatesInstances();
+    // Waiting: New3D::MeshManager::DeleteUnusedResources, once the mesh manager exists.
     if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
         widgets->ResetClick();
     // Each change of state reports what the state that ended allocated and kept.

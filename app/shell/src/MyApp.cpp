@@ -1,6 +1,5 @@
 #include "Vorn/MyApp.h"
 
-#include "Vorn/GameManager.h"
 #include "Vorn/SoundPlayer.h"
 
 namespace

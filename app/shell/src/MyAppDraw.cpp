@@ -4,7 +4,6 @@
 #include "New3D/DX8RenderManager.h"
 #include "New3D/MaterialManager.h"
 #include "System/Chronometer.h"
-#include "System/Log.h"
 #include "System/UpdateCallbacks.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/MyApp.h"

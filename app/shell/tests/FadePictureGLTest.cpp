@@ -14,11 +14,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
 namespace
 {
+
+// The GL library loads Mesa's software driver for the window and unloads it when the display closes,
+// long before the leak check runs at exit: the blocks its globals held would then be reported, from
+// frames of no module, that no suppression could name. Loaded here first and never unloaded, the driver
+// keeps them reachable, and libX11's own lost blocks keep their module's name (cmake/lsan.supp). Where
+// the driver lies elsewhere this does nothing.
+const bool g_DriverKept = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
 
 bool ScreenRequired()
 {

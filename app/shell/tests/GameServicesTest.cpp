@@ -443,6 +443,7 @@ TEST_F(GameServicesBetweenStatesTest, EachChangeClearsTemplateInstancesAndTheCli
     EXPECT_FALSE(log.Contains("MEMORY> Level line 7")) << "tagged after the last report: " << log.Text();
     EXPECT_TRUE(log.Contains(" untagged blocks, ")) << log.Text();
     Thedelete(block, 24);
+    widgets.RemoveWidget(panel, true);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "Entities/EntitiesManager.h"
 #include "Entities/LoadStatics.h"
-#include "Entities/MessagesManager.h"
 #include "GameState/SM.h"
 #include "Input/DXInit.h"
 #include "Input/DXJoystick.h"
