@@ -368,9 +368,13 @@ TEST_F(GameManagerLuaTest, TheConstantModulesHoldTheListedValues)
         {"return Save.EC_NotEnoughInode", "6"},
         {"return Save.EC_Unknow", "7"},
         {"return Save.EC_Last", "9"},
-        // The joystick package's own function stays beside the constants.
+        // Every package of the set-up is open; modules that two packages open merge.
         {"return type(Input.GetJoystick)", "function"},
-        {"return type(Vorn.GameManager)", "table"},
+        {"return type(UI.WidgetManager) .. type(UI.Window3D) .. type(UI.Widget.RegisterEvent)",
+         "tabletablefunction"},
+        {"return type(Localization.Locale) .. type(Localization.LocaleManager)", "tabletable"},
+        {"return type(GameState.ScriptedState.SetNeedsPauseForCheatCode)", "function"},
+        {"return type(Save.PlayerManager) .. type(Vorn.GameManager)", "tabletable"},
     };
     for (const Case& test : cases)
         EXPECT_EQ(Run(test.Chunk), test.Expected) << test.Chunk;
