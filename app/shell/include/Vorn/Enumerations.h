@@ -1,7 +1,7 @@
 // The program's registered enumerations: the names of the values of enumerated properties, known to
 // System::EnumsManager by a fixed id. The values are written into level files and never change. Each
-// enumeration's members are written once, in Enumerations.cpp; the code that uses one includes its type
-// from here (or from the header named beside it).
+// enumeration's members are written once, as the C++ enumeration below (or in the header named beside its
+// id), and registered under their C++ names; the code that uses one includes it from there.
 //
 // Twelve are registered by static initialisers before main ("PieceSkin" by the pieces' code), in this
 // order: "PlayerControlAction", "SATalkGlobalSpeaker", "CutsceneItem", "CharacterScoreType", "PieceWorld",
