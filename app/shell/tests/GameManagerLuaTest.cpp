@@ -7,6 +7,7 @@
 #include "Vorn/GameManager.h"
 #include "Vorn/LuaBindings.h"
 #include "Vorn/SoundPlayer.h"
+#include "support/LuaCalls.h"
 #include "support/RecordingSoundManager.h"
 #include "support/ShellRig.h"
 #include "support/SoundTestSupport.h"
@@ -131,18 +132,8 @@ const std::vector<std::string> GameManagerFunctions = {
     "SetBooleanSetting",
 };
 
-// The text tolua++ raises for a failed argument test: the row's Lua name, then the argument.
-std::string ArgumentError(const std::string& function, int argument, const std::string& given,
-                          const std::string& expected)
-{
-    return "error in function '" + function + "'.\n     argument #" + std::to_string(argument) + " is '" +
-           given + "'; '" + expected + "' expected.\n";
-}
-
-std::string SelfError(const std::string& operation)
-{
-    return "invalid 'self' in function '" + operation + "'";
-}
+using ShellTest::LuaArgumentError;
+using ShellTest::LuaSelfError;
 
 // The application with the bindings open, a sound player over the recording sound manager, and the
 // global "gm" holding the game manager.
@@ -168,30 +159,7 @@ protected:
         GameManager::Inst().setCinematicRunning(false);
     }
 
-    // Runs the chunk; the text of what it returns (tostring), or of the error it raises without the
-    // chunk's position, which Lua adds where the error passes through a line of the chunk.
-    std::string Run(const std::string& chunk)
-    {
-        lua_State* state = Scripting::ScriptingManager::Inst()->GetLuaState();
-        const int top = lua_gettop(state);
-        std::string result;
-        if (luaL_loadstring(state, chunk.c_str()) != 0 || lua_pcall(state, 0, 1, 0) != 0)
-        {
-            result = lua_tostring(state, -1);
-            const std::string::size_type position = result.find("\"]:");
-            if (result.rfind("[string \"", 0) == 0 && position != std::string::npos)
-                result.erase(0, result.find(": ", position) + 2);
-        }
-        else if (!lua_isnil(state, -1))
-        {
-            lua_getglobal(state, "tostring");
-            lua_insert(state, -2);
-            lua_call(state, 1, 1);
-            result = lua_tostring(state, -1);
-        }
-        lua_settop(state, top);
-        return result;
-    }
+    static std::string Run(const std::string& chunk) { return ShellTest::RunLuaChunk(chunk); }
 
     ShellTest::ShellRig m_Rig;
     ShellTest::RecordingSoundManager* m_Sounds = nullptr;
@@ -227,40 +195,40 @@ TEST_F(GameManagerLuaTest, WrappersTestTheirArgumentsConvertThemAndRaiseTheirErr
     const Case cases[] = {
         // "Inst" wants the class table, and only it.
         {"return gm == Vorn.GameManager.Inst(Vorn.GameManager)", "true"},
-        {"return Vorn.GameManager.Inst()", ArgumentError("Inst", 1, "[no object]", "Vorn::GameManager")},
+        {"return Vorn.GameManager.Inst()", LuaArgumentError("Inst", 1, "[no object]", "Vorn::GameManager")},
         {"return Vorn.GameManager.Inst(gm)",
-         ArgumentError("Inst", 1, "Vorn::GameManager", "Vorn::GameManager")},
-        {"return Vorn.GameManager:Inst(1)", ArgumentError("Inst", 2, "number", "[no object]")},
+         LuaArgumentError("Inst", 1, "Vorn::GameManager", "Vorn::GameManager")},
+        {"return Vorn.GameManager:Inst(1)", LuaArgumentError("Inst", 2, "number", "[no object]")},
         // A surplus argument, a number, an object of another class or nil as the object.
         {"return gm:GetPlatform()", "Steam"},
-        {"return gm:GetPlatform(1)", ArgumentError("GetPlatform", 2, "number", "[no object]")},
+        {"return gm:GetPlatform(1)", LuaArgumentError("GetPlatform", 2, "number", "[no object]")},
         {"return Vorn.GameManager.GetPlatform(2)",
-         ArgumentError("GetPlatform", 1, "number", "Vorn::GameManager")},
+         LuaArgumentError("GetPlatform", 1, "number", "Vorn::GameManager")},
         {"return Vorn.GameManager.GetPlatform(tolua.cast(gm, 'GameState::ScriptedState'))",
-         ArgumentError("GetPlatform", 1, "GameState::ScriptedState", "Vorn::GameManager")},
-        {"return Vorn.GameManager.GetPlatform(nil)", SelfError("GetPlatform")},
-        {"return gm.SetLevelScore(nil, 'p', 1, 2)", SelfError("SetLevelScore")},
-        {"gm:SetLevelScore('p', 0, 5, 6)", ArgumentError("SetLevelScore", 5, "number", "[no object]")},
+         LuaArgumentError("GetPlatform", 1, "GameState::ScriptedState", "Vorn::GameManager")},
+        {"return Vorn.GameManager.GetPlatform(nil)", LuaSelfError("GetPlatform")},
+        {"return gm.SetLevelScore(nil, 'p', 1, 2)", LuaSelfError("SetLevelScore")},
+        {"gm:SetLevelScore('p', 0, 5, 6)", LuaArgumentError("SetLevelScore", 5, "number", "[no object]")},
         // The read-only row tests against the const type, which the manager passes.
         {"return gm:ProfilesModified()", "false"},
-        {"return Vorn.GameManager.ProfilesModified(nil)", SelfError("ProfilesModified")},
+        {"return Vorn.GameManager.ProfilesModified(nil)", LuaSelfError("ProfilesModified")},
         // Integers truncate toward zero.
         {"gm:SetPickableValue(2.9) return gm:GetPickableValue()", "2"},
         {"gm:SetPickableValue(-2.9) return gm:GetPickableValue()", "-2"},
         {"gm:SetToggleSwitchCount(7.99) return gm:GetToggleSwitchCount()", "7"},
         {"return gm:SetPickableValue('3')", ""},
-        {"return gm:SetPickableValue('three')", ArgumentError("SetPickableValue", 2, "string", "number")},
+        {"return gm:SetPickableValue('three')", LuaArgumentError("SetPickableValue", 2, "string", "number")},
         // Booleans take true, false and nil, and no number.
         {"gm:setCinematicRunning(true) return gm:IsGamePaused()", "false"},
-        {"return gm:SetPause(1)", ArgumentError("SetPause", 2, "number", "boolean")},
-        {"return gm:GetCoinCount(2.7, 1)", ArgumentError("GetCoinCount", 3, "number", "boolean")},
+        {"return gm:SetPause(1)", LuaArgumentError("SetPause", 2, "number", "boolean")},
+        {"return gm:GetCoinCount(2.7, 1)", LuaArgumentError("GetCoinCount", 3, "number", "boolean")},
         {"return gm:GetCoinCount(2.7, nil)", "0"},
         // Optional arguments.
         {"return gm:ShowLoading()", ""},
-        {"return gm:ShowLoading(2, 3)", ArgumentError("ShowLoading", 3, "number", "[no object]")},
-        {"return gm:ShowLoading('x')", ArgumentError("ShowLoading", 2, "string", "number")},
-        {"return gm:PlaySound()", ArgumentError("PlaySound", 2, "[no object]", "string")},
-        {"return gm:PlaySound('SOUNDS/click', 1)", ArgumentError("PlaySound", 3, "number", "boolean")},
+        {"return gm:ShowLoading(2, 3)", LuaArgumentError("ShowLoading", 3, "number", "[no object]")},
+        {"return gm:ShowLoading('x')", LuaArgumentError("ShowLoading", 2, "string", "number")},
+        {"return gm:PlaySound()", LuaArgumentError("PlaySound", 2, "[no object]", "string")},
+        {"return gm:PlaySound('SOUNDS/click', 1)", LuaArgumentError("PlaySound", 3, "number", "boolean")},
         // A nil text is the empty text.
         {"return gm:GetLevelScore(nil, 0)", "0"},
         {"gm:ChangeState(nil) return gm:GetCurrentGameStateName()", "Game"},
@@ -274,17 +242,17 @@ TEST_F(GameManagerLuaTest, WrappersTestTheirArgumentsConvertThemAndRaiseTheirErr
         // Materials travel as light userdata; no material is nil, both ways.
         {"return gm:LoadMaterial('missing') == nil", "true"},
         {"return gm:UnloadMaterial(nil)", ""},
-        {"return gm:UnloadMaterial('m')", ArgumentError("UnloadMaterial", 2, "string", "userdata")},
+        {"return gm:UnloadMaterial('m')", LuaArgumentError("UnloadMaterial", 2, "string", "userdata")},
         // The event rows: the function argument has no type test, the operation's name shows on nil self.
         {"return gm:AddButtonEvent(7, function() end) > 0", "true"},
         {"return gm:AddButtonEvent('7', function() end) > 0", "true"},
         {"return gm:AddButtonEvent({}, function() end)",
-         ArgumentError("AddButtonEvent", 2, "table", "number")},
+         LuaArgumentError("AddButtonEvent", 2, "table", "number")},
         {"return gm:AddKeyboardEvent(30, function() end, 1)",
-         ArgumentError("AddKeyboardEvent", 4, "number", "[no object]")},
-        {"return gm.AddKeyboardEvent(nil, 30, function() end)", SelfError("luahelper_AddKeyboardEvent")},
-        {"return gm.AddButtonEvent(nil, 7, function() end)", SelfError("luahelper_AddButtonEvent")},
-        {"return gm.AddPinchEvent(nil, function() end)", SelfError("luahelper_AddPinchEvent")},
+         LuaArgumentError("AddKeyboardEvent", 4, "number", "[no object]")},
+        {"return gm.AddKeyboardEvent(nil, 30, function() end)", LuaSelfError("luahelper_AddKeyboardEvent")},
+        {"return gm.AddButtonEvent(nil, 7, function() end)", LuaSelfError("luahelper_AddButtonEvent")},
+        {"return gm.AddPinchEvent(nil, function() end)", LuaSelfError("luahelper_AddPinchEvent")},
     };
     for (const Case& test : cases)
         EXPECT_EQ(Run(test.Chunk), test.Expected) << test.Chunk;

@@ -215,7 +215,9 @@ TEST_F(RegisterClassesTest, EachPresentClassInheritsFromItsWholeChain)
         while (const ClassRow* base = FindRow(last->Base))
             last = base;
         if (last->Base != 0)
+        {
             EXPECT_TRUE(Factory().InheritsFrom(row.Id, last->Base)) << "the library base";
+        }
     }
 }
 

@@ -23,7 +23,6 @@ constexpr std::uint32_t SATalkGlobalSpeakerEnumId = 0x51E0B93F;
 constexpr std::uint32_t CutsceneItemEnumId = 0x02A15B6C;
 constexpr std::uint32_t CharacterScoreTypeEnumId = 0xDA4D2F50;
 constexpr std::uint32_t PieceWorldEnumId = 0x3501B045;
-constexpr std::uint32_t PieceSkinEnumId = 0x13E0C5A4;
 constexpr std::uint32_t SoundGroupEnumId = 0xE0B0FD44;
 constexpr std::uint32_t ShapeTypeEnumId = 0x2C89AFF2;
 constexpr std::uint32_t PhysReasonEnumId = 0x0A56161F;
@@ -35,8 +34,6 @@ constexpr std::uint32_t Vec2AxisEnumId = 0x4E216770;
 constexpr std::uint32_t Vec3AxisEnumId = 0x39AAD068;
 constexpr std::uint32_t Vec4AxisEnumId = 0xD16804FF;
 constexpr std::uint32_t KeyTypeEnumId = 0xCEA9AD5F;
-constexpr std::uint32_t GameColorsEnumId = 0x51651651;
-constexpr std::uint32_t TeleportColorsEnumId = 0x51651652;
 
 // "Action" of the scripted player-control action.
 enum PlayerControlAction : std::int32_t
