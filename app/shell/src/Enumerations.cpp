@@ -98,18 +98,6 @@ void RegisterVecAxisEnums()
              VORN_ENTRY(V4_W), VORN_ENTRY(V4_Last));
 }
 
-void RegisterParticleEnums()
-{
-    using namespace New3D;
-    Register("ParticleCoordinateSystem", ParticleCoordinateSystemEnumId, VORN_ENTRY(PCS_Relative),
-             VORN_ENTRY(PCS_Absolute));
-    Register("ParticleDirection", ParticleDirectionEnumId, VORN_ENTRY(PD_NormalizedVelocity),
-             VORN_ENTRY(PD_Velocity));
-    Register("ParticleOrientation", ParticleOrientationEnumId, VORN_ENTRY(PO_ScreenAligned),
-             VORN_ENTRY(PO_Up), VORN_ENTRY(PO_Right));
-    Register("ParticleTurnTo", ParticleTurnToEnumId, VORN_ENTRY(PTT_Screen), VORN_ENTRY(PTT_Point));
-}
-
 void RegisterKeyTypeEnum()
 {
     Register("KeyType", KeyTypeEnumId, VORN_ENTRY(KT_Translation), VORN_ENTRY(KT_Rotation),
@@ -126,14 +114,7 @@ struct StaticRegistration
 
 PropTypeEnumRegistrar::PropTypeEnumRegistrar()
 {
-    using namespace CF;
-    // The aliases share the values 12 and 14.
-    Register("PropType", PropTypeEnumId, VORN_ENTRY(PRT_Bool), VORN_ENTRY(PRT_Int), VORN_ENTRY(PRT_Enum),
-             VORN_ENTRY(PRT_UInt), VORN_ENTRY(PRT_Float), VORN_ENTRY(PRT_ClassId), VORN_ENTRY(PRT_EntityId),
-             VORN_ENTRY(PRT_Color), VORN_ENTRY(PRT_Vec2), VORN_ENTRY(PRT_Vec3), VORN_ENTRY(PRT_Vec4),
-             VORN_ENTRY(PRT_Mat3), VORN_ENTRY(PRT_Mat4), VORN_ENTRY(PRT_LastBinaryType),
-             VORN_ENTRY(PRT_String), VORN_ENTRY(PRT_ManagedPtr), VORN_ENTRY(PRT_LastStdType),
-             VORN_ENTRY(PRT_PropContainer), VORN_ENTRY(PRT_PropContainerPtr), VORN_ENTRY(PRT_Last));
+    CF::RegisterPropTypeEnum();
 }
 
 SoundGroupEnumRegistrar::SoundGroupEnumRegistrar()
@@ -152,7 +133,7 @@ void RegisterEnumerations()
     RegisterSplineInitEnum();
     RegisterVecAxisEnums();
     const PropTypeEnumRegistrar propTypes;
-    RegisterParticleEnums();
+    New3D::RegisterParticleEnums();
     RegisterCharacterScoreTypeEnum();
     RegisterPieceWorldEnum();
     const SoundGroupEnumRegistrar soundGroups;
