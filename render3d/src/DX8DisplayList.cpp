@@ -9,7 +9,11 @@
 #include "New3D/DX8SubMesh.h"
 #include "New3D/DXParticleEmitter.h"
 #include "New3D/IDisplayListElement.h"
+#include "New3D/LodContainer.h"
 #include "New3D/MaterialManager.h"
+#include "New3D/Mesh.h"
+#include "New3D/MeshFormat.h"
+#include "New3D/MeshInstance.h"
 #include "System/Log.h"
 
 #include <algorithm>
@@ -147,6 +151,62 @@ void DX8DisplayList::AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const 
 {
     AddToLayer(layer, subMesh, matrices, box, matrixIndex, depth, ignored, GetAdditionalAlphaBlend(),
                material, flags, shadowId, scale);
+}
+
+void DX8DisplayList::AddToLayer(e_Layer layer, MeshInstance& instance, float depth, Math::AABB* box,
+                                const Math::Mat4& world, unsigned flags, ShadowID shadowId,
+                                Math::Mat4* matrices, const Math::Vec3& scale)
+{
+    const Mesh* mesh = instance.GetCurrentLod();
+    if (!mesh)
+        return;
+    if (box && !(flags & FlagInsideFrustum))
+    {
+        const Math::IntersectState state = IsVisible(box);
+        if (state == Math::IS_Outside)
+            return;
+        if (state == Math::IS_Inside)
+            flags |= FlagInsideFrustum;
+    }
+    instance.Prepare();
+    // The instance's own transforms are the only array whose length is known.
+    const unsigned available = matrices ? ~0u : instance.GetNumTransforms();
+    if (!matrices)
+        matrices = instance.GetTransforms();
+    const MaterialManager* materials = MaterialManager::Inst();
+    const bool singleTransform = instance.GetFlags() & MeshInstance::SingleTransform;
+    for (unsigned s = 0; s < mesh->GetSubMeshCount(); ++s)
+    {
+        const DX8SubMesh* subMesh = mesh->GetSubMesh(s);
+        if (!subMesh)
+            continue;
+        const System::EntityId materialId =
+            instance.GetMaterialOverride(subMesh->GetMaterialLocalName(), subMesh->GetMaterial());
+        DX8Material* material = materialId && materials ? materials->QueryInlined(materialId) : nullptr;
+        if (!material)
+            continue;
+        if (singleTransform && subMesh->GetFourCC() != instance.GetFourCCFilter())
+            continue;
+        const unsigned matrixIndex = singleTransform ? 0 : subMesh->GetMatrixIndex();
+        const unsigned needed = subMesh->GetIsSkinned() ? SkinBoneCount(*subMesh) : 1;
+        if (matrixIndex >= available || needed > available - matrixIndex)
+        {
+            if (!m_ReportedTransformOverrun)
+                Tprintf("ERROR> A sub-mesh of %s reads matrices %u to %u of its %u transforms: not drawn\n",
+                        instance.GetLodContainer()->GetResourceName().c_str(), matrixIndex,
+                        matrixIndex + needed - 1, available);
+            m_ReportedTransformOverrun = true;
+            continue;
+        }
+        Math::AABB subMeshBox;
+        if (!(flags & FlagInsideFrustum))
+        {
+            const BoundingInfo& bounds = subMesh->GetBoundingInfo();
+            subMeshBox = Math::AABB(bounds.Min.ToVec3(), bounds.Max.ToVec3()).Transformed(world);
+        }
+        AddToLayer(layer, subMesh, matrices, (flags & FlagInsideFrustum) ? nullptr : &subMeshBox,
+                   static_cast<int>(matrixIndex), depth, true, material, flags, shadowId, scale);
+    }
 }
 
 bool DX8DisplayList::AddFilterAfterLayer(e_Layer layer, DX8Filter* filter)

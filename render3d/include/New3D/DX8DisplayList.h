@@ -39,6 +39,7 @@ class DX8Material;
 class DX8SubMesh;
 class DXParticleEmitter;
 class IDisplayListElement;
+class MeshInstance;
 class ParticleDisplayUnit;
 
 class DX8DisplayList
@@ -93,6 +94,15 @@ public:
     virtual void AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const Math::Mat4* matrices,
                             const Math::AABB* box, int matrixIndex, float depth, bool, DX8Material* material,
                             unsigned flags, ShadowID shadowId, const Math::Vec3& scale);
+    // Queues the sub-meshes of the instance's current level (none without a level), each with its
+    // material (override, skin, own; none skips it) and its box carried through world. A box outside
+    // the frustum queues nothing and leaves the instance unprepared; flag 1 (or a box fully inside)
+    // queues without boxes. Null matrices are the instance's own transforms, and a sub-mesh reaching
+    // past them is not queued (ERROR line, once per list). A single-transform instance queues only
+    // the sub-mesh its FourCC filter names, with matrix 0.
+    virtual void AddToLayer(e_Layer layer, MeshInstance& instance, float depth, Math::AABB* box,
+                            const Math::Mat4& world, unsigned flags, ShadowID shadowId, Math::Mat4* matrices,
+                            const Math::Vec3& scale);
     // Sets the layer's filter (the list takes ownership) when it has none; false keeps the filter set
     // before, and the caller keeps the one given.
     virtual bool AddFilterAfterLayer(e_Layer layer, DX8Filter* filter);
@@ -153,6 +163,8 @@ private:
     Pool<CustomDisplayUnit> m_CustomUnits;
     Pool<ParticleDisplayUnit> m_ParticleUnits;
     unsigned m_PlaneCache = 0;
+    // An instance's sub-mesh reached past its transforms: reported once.
+    bool m_ReportedTransformOverrun = false;
     bool m_FiltersEnabled = true;
     // Drawn after a filtered layer while the filter has no render target.
     DrawBatch<DXDefaultVertices::Lit> m_FallbackBatch;
