@@ -358,10 +358,12 @@ bool DX8DisplayList::AddBlurFilterAfterLayer(e_Layer layer, DX8FilterParam* para
     }
     DX8RenderManager* renderManager = DX8RenderManager::Inst();
     auto* blurParam = dynamic_cast<DX8BlurFilterParam*>(param);
-    if (!m_FilterTarget || !renderManager || (param && !blurParam))
+    const char* refusal = !m_FilterTarget || !renderManager ? "no filter render target"
+                          : param && !blurParam             ? "not a blur filter parameter"
+                                                            : nullptr;
+    if (refusal)
     {
-        Tprintf("WARNING> %s: no blur filter after layer %d\n",
-                m_FilterTarget ? "Not a blur filter parameter" : "No filter render target", int(layer));
+        Tprintf("WARNING> No blur filter after layer %d: %s\n", int(layer), refusal);
         delete param;
         return false;
     }

@@ -284,7 +284,7 @@ TEST_F(ScreenFilterTest, WithoutARenderTargetFiltersAreNotSupported)
     m_Log.Clear();
     EXPECT_FALSE(list.AddBlurFilterAfterLayer(DX8DisplayList::Layer0, new CountedParam(&deletions)));
     EXPECT_EQ(deletions, 1);
-    EXPECT_NE(m_Log.Text().find("WARNING> "), std::string::npos);
+    EXPECT_EQ(m_Log.Text(), "WARNING> No blur filter after layer 0: no filter render target\n");
 }
 
 TEST_F(ScreenFilterTest, AddBlurFilterAfterLayerFillsTheParameterAndRefusesASecondFilter)
