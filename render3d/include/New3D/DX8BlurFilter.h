@@ -58,7 +58,8 @@ public:
 
     // Draws the blurred source over the screen; nothing without a vertex buffer.
     void Render() override;
-    // Deletes the parameter held so far and takes this one; the counts stay.
+    // Deletes the parameter held so far and takes this one; the counts stay. Another kind of parameter
+    // is deleted too, leaving the filter without one: it then draws nothing.
     void SetParam(DX8FilterParam* param) override;
     void SetSource(IDirect3DTexture8** source) override;
 

@@ -1,6 +1,6 @@
 // The shadow-caster list: what the caster pass draws into the depth shadow map. Sub-meshes are queued
 // as in a display list but never culled by the camera's frustum; particles, custom elements and the
-// scale-less sub-mesh forms cast nothing.
+// scale-less sub-mesh and mesh-instance forms cast nothing.
 #pragma once
 
 #include "New3D/DX8DisplayList.h"
