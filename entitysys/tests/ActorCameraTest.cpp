@@ -2,6 +2,7 @@
 #include "Entities/Camera.h"
 #include "New3D/LodContainer.h"
 #include "New3D/MeshInstance.h"
+#include "Utilities/GizmoDrawer.h"
 #include "support/ActorRig.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,79 @@ TEST_F(ActorCameraTest, AnUnresolvedDisplayListHandleGivesNoMainSubmission)
         EXPECT_EQ(m_Rig.MainEntries(DX8DisplayList::Layer0), 0u);
         EXPECT_EQ(m_Rig.ShadowEntries(DX8DisplayList::Layer0), 1u);
     }
+}
+
+struct DebugCase
+{
+    const char* Name;
+    const char* Model;
+    unsigned Flags;
+    unsigned Tripods;
+    unsigned Spheres;
+    unsigned Boxes;
+    unsigned Lines;
+    unsigned Texts;
+};
+
+const DebugCase kDebugDrawings[] = {
+    {"axes", "rock", 0x008, 1, 0, 0, 0, 0},
+    {"tags of a rigid model", "rock", 0x004, 1, 0, 0, 0, 0},
+    {"tags with names", "rock", 0x006, 1, 0, 0, 0, 2},
+    {"level sphere", "rock", 0x200, 0, 1, 0, 0, 0},
+    {"sub-mesh spheres and boxes", "rock", 0x500, 0, 1, 1, 0, 0},
+    {"world box", "rock", 0x080, 0, 0, 1, 0, 0},
+    {"bones", "hero", 0x010, 5, 0, 0, 4, 0},
+    {"bones with numbers", "hero", 0x012, 5, 0, 0, 4, 6},
+    {"tags on bones", "hero", 0x004, 2, 0, 0, 0, 0},
+    {"outside the view, no submission", "hero", 0x4008, 1, 0, 0, 0, 0},
+    {"world box without a model", "", 0x080, 0, 0, 1, 0, 0},
+};
+
+TEST_F(ActorCameraTest, DebugDrawingsFollowTheirBits)
+{
+    Utilities::GizmoDrawer& drawer = Utilities::GizmoDrawer::Inst();
+    System::EntityId id = 100;
+    for (const DebugCase& test : kDebugDrawings)
+    {
+        SCOPED_TRACE(test.Name);
+        Actor* actor = m_Rig.AddActor(++id, test.Model);
+        // Casting, with a camera that draws no shadows: outside the view neither submission runs.
+        actor->SetShadowCast(true);
+        drawer.Clear();
+        actor->RecursCameraUpdate(*m_Camera, test.Flags);
+        unsigned counts[6] = {};
+        for (const Utilities::GizmoDrawer::Shape& shape : drawer.GetShapes())
+            ++counts[static_cast<int>(shape.Kind)];
+        EXPECT_EQ(counts[static_cast<int>(Utilities::GizmoDrawer::ShapeKind::Tripod)], test.Tripods);
+        EXPECT_EQ(counts[static_cast<int>(Utilities::GizmoDrawer::ShapeKind::Sphere)], test.Spheres);
+        EXPECT_EQ(counts[static_cast<int>(Utilities::GizmoDrawer::ShapeKind::Box)], test.Boxes);
+        EXPECT_EQ(counts[static_cast<int>(Utilities::GizmoDrawer::ShapeKind::Line)], test.Lines);
+        EXPECT_EQ(counts[static_cast<int>(Utilities::GizmoDrawer::ShapeKind::Text3D)], test.Texts);
+    }
+}
+
+void Animate(Actor*, const System::BitFieldGeneric<256>&, float, void*) {}
+
+TEST_F(ActorCameraTest, TheTransformPassRestoresTheBindPoseOnlyWithoutACallback)
+{
+    Actor* actor = m_Rig.AddActor(10, "hero");
+    New3D::MeshInstance* model = actor->GetModel().Get();
+    Mat4 bent;
+    bent.SetPosition(Vec3(0, 7, 0));
+    for (bool callback : {true, false})
+    {
+        SCOPED_TRACE(callback);
+        actor->SetAnimationCallback(callback ? &Animate : nullptr);
+        model->SetTransform(bent, 2);
+        actor->SetPosition(Vec3(1, 0, 0));
+        actor->FeedTransform();
+        EXPECT_EQ(model->GetTransform(2).GetPosition(), callback ? Vec3(0, 7, 0) : Vec3(1, 0, 0));
+    }
+    // Not moved and no level change: nothing to restore.
+    actor->RecursCameraUpdate(*m_Camera, 0);
+    model->SetTransform(bent, 2);
+    actor->FeedTransform();
+    EXPECT_EQ(model->GetTransform(2).GetPosition(), Vec3(0, 7, 0));
 }
 
 struct LodCase
