@@ -1,6 +1,7 @@
 #include "CF/ClassFactory.h"
 #include "CF/MetaData.h"
 #include "CF/PropContainer.h"
+#include "Cam/AttachedCameraMode.h"
 #include "Cam/CameraController.h"
 #include "Cam/CameraManager.h"
 #include "Cam/EditorCameraController.h"
@@ -88,6 +89,7 @@ const ClassRow kClassTable[] = {
     {"ICameraMode", 0x00911969, 0, true},
     {"FixedCameraMode", 0x09118969, 0x00911969, false},
     {"RotCameraMode", 0x01A18969, 0x00911969, false},
+    {"AttachedCameraMode", 0x3E0F672B, 0x00911969, false},
     {"CameraManager", 0x00091969, 0, false},
     {"CameraController", 0x001ABAB5, 0xFD65ACA8, false},
     {"EditorCameraController", 0x34FD4661, 0x001ABAB5, false},
@@ -167,6 +169,8 @@ TEST_F(CameraClassTest, PropertiesComeInTheirOrderWithTheirRanges)
     EXPECT_EQ(OwnPropertyNames(Cam::FixedCameraMode::GetPropertyDescriptor()), Strings{});
     EXPECT_EQ(OwnPropertyNames(Cam::RotCameraMode::GetPropertyDescriptor()),
               (Strings{"Time", "PositionPhase", "PositionAmplitude", "LookatPhase", "LookatAmplitude"}));
+    EXPECT_EQ(OwnPropertyNames(Cam::AttachedCameraMode::GetPropertyDescriptor()),
+              Strings{"KeepDefaultUpVector"});
     EXPECT_EQ(OwnPropertyNames(Cam::CameraManager::GetPropertyDescriptor()), Strings{});
     EXPECT_EQ(OwnPropertyNames(Cam::CameraController::GetPropertyDescriptor()), Strings{"EntityToLookatID"});
     EXPECT_EQ(OwnPropertyNames(Cam::EditorCameraController::GetPropertyDescriptor()),
@@ -254,6 +258,8 @@ CF::IPropContainer* ConfiguredObject(System::ClassId id)
         rot->SetLookatPhase(Vec3(2, 0, 3));
         rot->SetLookatAmplitude(Vec3(0, 0, 0));
     }
+    if (auto* attached = dynamic_cast<Cam::AttachedCameraMode*>(object))
+        attached->SetKeepDefaultUpVector(true);
     if (auto* controller = dynamic_cast<Cam::CameraController*>(object))
         controller->SetEntityToLookatID(4000000000u);
     if (auto* editor = dynamic_cast<Cam::EditorCameraController*>(object))

@@ -168,7 +168,7 @@ void EntitiesManager::RecursCameraUpdate(SceneEntity* root, Camera* camera, unsi
     if (!root->GetCullingEnabled())
     {
         root->SetInView(true);
-        root->RecursCameraUpdate(*camera, flags | CPF_NoFurtherTest);
+        root->RecursCameraUpdateSubtree(*camera, flags | CPF_NoFurtherTest);
         return;
     }
     const Math::AABB& box = root->GetDynamicBBox();
@@ -183,11 +183,11 @@ void EntitiesManager::RecursCameraUpdate(SceneEntity* root, Camera* camera, unsi
     {
         root->SetInView(false);
         if (root->GetVisible())
-            root->RecursCameraUpdate(*camera, flags | CPF_Culled);
+            root->RecursCameraUpdateSubtree(*camera, flags | CPF_Culled);
         return;
     }
     root->SetInView(true);
-    root->RecursCameraUpdate(*camera, flags);
+    root->RecursCameraUpdateSubtree(*camera, flags);
 }
 
 void EntitiesManager::DrawEntities(const World::PartitionedObjects& objects, void* userData,

@@ -1,5 +1,6 @@
 #include "Entities/LoadStatics.h"
 
+#include "Entities/AnimatedActor.h"
 #include "Entities/Camera.h"
 #include "Entities/ClassOrder.h"
 #include "Entities/FSM.h"
@@ -19,6 +20,7 @@ void LoadStatics()
 {
     RegisterClassOrderEnum();
     FSM::RegClass();
+    AnimatedActor::RegClass();
     Camera::RegClass();
 }
 

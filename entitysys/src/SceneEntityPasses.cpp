@@ -115,25 +115,41 @@ void SceneEntity::FeedTransform()
 
 void SceneEntity::RecursCameraUpdate(Camera& camera, unsigned drawingFlags)
 {
+    WalkCamera(camera, drawingFlags, true);
+}
+
+void SceneEntity::RecursCameraUpdateSubtree(Camera& camera, unsigned drawingFlags)
+{
+    WalkCamera(camera, drawingFlags, false);
+}
+
+// In a tree that mixes classes, each entity is still reached once: an entity with its own step (an actor)
+// covers itself and its subtree and the walk goes on with its following sibling, and a plain entity's
+// child list is walked by this sibling walk whatever the classes of the children.
+void SceneEntity::WalkCamera(Camera& camera, unsigned drawingFlags, bool followSiblings)
+{
     const bool culled = (drawingFlags & CPF_Culled) != 0;
     WalkStack<CameraWalkEntry> walked;
     for (SceneEntity* entity = this; entity;)
     {
-        const bool visible = entity->GetVisibleForRendering();
-        if (!culled && visible)
+        if (!entity->OwnCameraStep(camera, drawingFlags))
         {
-            entity->CameraUpdate(camera, drawingFlags);
-            entity->EndCameraUpdate(camera, drawingFlags);
+            const bool visible = entity->GetVisibleForRendering();
+            if (!culled && visible)
+            {
+                entity->CameraUpdate(camera, drawingFlags);
+                entity->EndCameraUpdate(camera, drawingFlags);
+            }
+            walked.Push({entity, visible});
         }
-        walked.Push({entity, visible});
-        entity = entity->IsSceneRoot() ? nullptr : entity->m_Sibling;
+        entity = followSiblings && !entity->IsSceneRoot() ? entity->m_Sibling : nullptr;
     }
     for (CameraWalkEntry entry{nullptr, false}; walked.Pop(entry);)
     {
         SceneEntity* entity = entry.Entity;
         // An invisible entity's subtree is not drawn, whatever the children's own "Visible" says.
         if (entry.Visible && entity->m_FirstChild)
-            entity->GetFirstChildPtr()->RecursCameraUpdate(camera, drawingFlags);
+            entity->m_FirstChild->WalkCamera(camera, drawingFlags, true);
         if (!culled)
             entity->m_Flags &= ~FlagMoved;
     }
@@ -188,15 +204,7 @@ const Math::AABB& SceneEntity::GetDynamicBBox() const
 
 void SceneEntity::EvaluateDynamicBBox() const
 {
-    m_DynamicBox = Math::AABB();
-    const Math::Mat4& world = m_ConcatTransform;
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Math::Vec3 point((corner & 1) ? m_StaticBox.max.x : m_StaticBox.min.x,
-                               (corner & 2) ? m_StaticBox.max.y : m_StaticBox.min.y,
-                               (corner & 4) ? m_StaticBox.max.z : m_StaticBox.min.z);
-        m_DynamicBox.Extend(world.TransformPoint(point));
-    }
+    m_DynamicBox = m_StaticBox.Transformed(m_ConcatTransform);
     for (const SceneEntity* child = m_FirstChild; child; child = child->m_Sibling)
     {
         child->GetConcatTransform();

@@ -1,5 +1,6 @@
 #include "CameraRig.h"
 
+#include "Cam/AttachedCameraMode.h"
 #include "Cam/CameraController.h"
 #include "Cam/CameraManager.h"
 #include "Cam/EditorCameraController.h"
@@ -19,6 +20,7 @@ void RegisterCameraClasses()
     Cam::ICameraMode::RegClass();
     Cam::FixedCameraMode::RegClass();
     Cam::RotCameraMode::RegClass();
+    Cam::AttachedCameraMode::RegClass();
     Cam::CameraManager::RegClass();
     Cam::CameraController::RegClass();
     Cam::EditorCameraController::RegClass();

@@ -160,8 +160,8 @@ public:
     static void DrawEntities(const World::PartitionedObjects& objects, void* userData,
                              const Math::Frustum& frustum, const World::OcclusionVolume* volumes,
                              unsigned volumeCount, unsigned testFlags);
-    // The per-root camera step without a world: culls the root's box against the view, then runs its
-    // camera walk.
+    // The per-entity camera step (for the roots without a world, and for an actor's children): culls the
+    // entity's box against the view, then runs the camera walk of the entity and its subtree.
     void RecursCameraUpdate(SceneEntity* root, Camera* camera, unsigned flags);
 
     // ---- pause: requests take effect at the next UpdatePause

@@ -5,7 +5,8 @@
 namespace Entities
 {
 
-// Registers "ClassOrder" again, then the classes FSM and Camera; a second call registers no class twice.
+// Registers "ClassOrder" again, then the classes FSM, AnimatedActor (with Actor) and Camera; a second call
+// registers no class twice.
 void LoadStatics();
 
 } // namespace Entities

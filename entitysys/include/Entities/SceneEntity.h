@@ -218,8 +218,12 @@ public:
     // The transform walk, in the update walk's order.
     virtual void RecursFeedTransform();
     void FeedTransform() override;
-    // The camera walk, in the update walk's order; an invisible entity's subtree is skipped.
+    // The camera walk, in the update walk's order; an invisible entity's subtree is skipped. Each entity
+    // the walk reaches takes its own class's step: an actor draws itself and walks its children its way.
     virtual void RecursCameraUpdate(Camera& camera, unsigned drawingFlags);
+    // The camera walk of this entity and its subtree, without its following siblings: the entities
+    // manager's per-entity step.
+    void RecursCameraUpdateSubtree(Camera& camera, unsigned drawingFlags);
     void CameraUpdate(Camera& camera, unsigned drawingFlags) override;
     void EndCameraUpdate(Camera& camera, unsigned drawingFlags) override;
 
@@ -279,6 +283,10 @@ protected:
     // The entity's own handlers, OnEventSent, the receivers, then the listeners.
     virtual void EmitEvent(Msg::Message& message, bool);
 
+    // A class whose camera step covers the entity and its subtree in one go runs it and answers true;
+    // false leaves the entity to the plain step of the walk that reached it.
+    virtual bool OwnCameraStep(Camera& /*camera*/, unsigned /*drawingFlags*/) { return false; }
+
     // What a copy takes from its source besides the properties.
     void CopyNonProperties(const SceneEntity& source);
     // Forgets every event registration without telling the other side.
@@ -289,6 +297,9 @@ private:
     using ListenerTable = System::TMultiMap<unsigned, Msg::IMessageListener*>;
 
     static unsigned CurrentUpdateCount();
+    // The entity (and, with followSiblings and unless it is a scene root, its following siblings) by
+    // their own steps, then the plain entities' children, each child list by the sibling walk.
+    void WalkCamera(Camera& camera, unsigned drawingFlags, bool followSiblings);
     void RecomputeConcatTransform() const;
     void MarkBoxDirtyUpToRoot() const;
     void MarkChildrenTransformDirty() const;
