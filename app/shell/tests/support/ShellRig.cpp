@@ -11,6 +11,8 @@
 #include "New3D/DrawBatch.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/ManagersManager.h"
+#include "UI/DrawerUI.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/GameManager.h"
 
 #include <lua.hpp>
@@ -117,6 +119,8 @@ ShellRig::ShellRig()
     globals.ColoredBatch = new Vorn::ColoredDrawBatch(2048, 128, 0);
     globals.SecondLitBatch = new Vorn::LitDrawBatch(16384, 1024, 24576);
     globals.SecondColoredBatch = new Vorn::ColoredDrawBatch(2048, 128, 0);
+    globals.UIDrawer = new UI::DrawerUI(8192, 0.1f, 768.0f, 0);
+    UI::WidgetManager::Inst()->SetDrawer(globals.UIDrawer);
     globals.Initialised = true;
     Calls().clear();
 }
