@@ -127,10 +127,14 @@ ShellRig::ShellRig()
 
 ShellRig::~ShellRig()
 {
-    // The entities manager only drops what is left when it goes: the tests' entities are destroyed here.
-    Entities::EntitiesManager::Inst().Flush();
-    Entities::EntitiesManager::Inst().ClearScene(false);
-    Entities::EntitiesManager::Inst().Flush();
+    // The entities manager only drops what is left when it goes: the tests' entities are destroyed here,
+    // unless the application's own shutdown ended the managers already.
+    if (Entities::EntitiesManager::IsAlive())
+    {
+        Entities::EntitiesManager::Inst().Flush();
+        Entities::EntitiesManager::Inst().ClearScene(false);
+        Entities::EntitiesManager::Inst().Flush();
+    }
     m_App->ReleaseGlobals();
     Vorn::GameManager::Inst().ChangeState("");
     Scripting::ScriptingManager::DestroyInst();
