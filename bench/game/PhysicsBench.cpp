@@ -1,8 +1,8 @@
-// Time per fixed step of the comparison scenes, and how it splits between our collision passes (pre-step
-// pairs and contacts, post-step sweeps) and the engine's quick-step solver.
-#include "PhysicsScenes.h"
-
+// Time per fixed step of the comparison scenes, how it splits between our collision passes (pre-step
+// pairs and contacts, post-step sweeps) and the engine's quick-step solver, and the passes' own time per
+// step.
 #include "System/Deterministic.h"
+#include "support/PhysicsScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,11 +26,12 @@ double Seconds(Clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-void RunScene(benchmark::State& state,
-              const std::function<std::unique_ptr<GameTest::PhysicsScene>(const SceneSettings&)>& build)
+void RunScene(
+    benchmark::State& state,
+    const std::function<std::unique_ptr<GameTest::PhysicsScene>(const GameTest::SceneSettings&)>& build)
 {
     StartEngineOnce();
-    const SceneSettings settings;
+    const GameTest::SceneSettings settings;
     Clock::duration collision{};
     Clock::duration solver{};
     std::int64_t steps = 0;
@@ -61,17 +62,19 @@ void RunScene(benchmark::State& state,
     const double total = Seconds(collision + solver);
     state.counters["ms_per_step"] = benchmark::Counter(total * 1000.0 / double(steps));
     state.counters["collision_share"] = benchmark::Counter(Seconds(collision) / total);
+    // Our passes alone, apart from the engine's solver.
+    state.counters["collision_ms_per_step"] = benchmark::Counter(Seconds(collision) * 1000.0 / double(steps));
     state.counters["solver_share"] = benchmark::Counter(Seconds(solver) / total);
 }
 
 void BM_BoxPyramid(benchmark::State& state)
 {
-    RunScene(state, BuildPyramid);
+    RunScene(state, GameTest::BuildPyramid);
 }
 
 void BM_CircleBin(benchmark::State& state)
 {
-    RunScene(state, BuildCircleBin);
+    RunScene(state, GameTest::BuildCircleBin);
 }
 
 BENCHMARK(BM_BoxPyramid)->Unit(benchmark::kMillisecond);

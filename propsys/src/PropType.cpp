@@ -34,22 +34,24 @@ static_assert(sizeof(PropSizes) / sizeof(PropSizes[0]) == PRT_Last);
 // Registered while the library loads, so every user of the enums manager sees the names.
 struct PropTypeEnumRegistration
 {
-    PropTypeEnumRegistration()
-    {
-        System::EnumsManager::Inst().RegisterEnum(
-            "PropType", PropTypeEnumId, 20, "PRT_Bool", PRT_Bool, "PRT_Int", PRT_Int, "PRT_Enum", PRT_Enum,
-            "PRT_UInt", PRT_UInt, "PRT_Float", PRT_Float, "PRT_ClassId", PRT_ClassId, "PRT_EntityId",
-            PRT_EntityId, "PRT_Color", PRT_Color, "PRT_Vec2", PRT_Vec2, "PRT_Vec3", PRT_Vec3, "PRT_Vec4",
-            PRT_Vec4, "PRT_Mat3", PRT_Mat3, "PRT_Mat4", PRT_Mat4, "PRT_LastBinaryType", PRT_LastBinaryType,
-            "PRT_String", PRT_String, "PRT_ManagedPtr", PRT_ManagedPtr, "PRT_LastStdType", PRT_LastStdType,
-            "PRT_PropContainer", PRT_PropContainer, "PRT_PropContainerPtr", PRT_PropContainerPtr, "PRT_Last",
-            PRT_Last);
-    }
+    PropTypeEnumRegistration() { RegisterPropTypeEnum(); }
 };
 
 const PropTypeEnumRegistration propTypeEnumRegistration;
 
 } // namespace
+
+void RegisterPropTypeEnum()
+{
+    System::EnumsManager::Inst().RegisterEnum(
+        "PropType", PropTypeEnumId, 20, "PRT_Bool", PRT_Bool, "PRT_Int", PRT_Int, "PRT_Enum", PRT_Enum,
+        "PRT_UInt", PRT_UInt, "PRT_Float", PRT_Float, "PRT_ClassId", PRT_ClassId, "PRT_EntityId",
+        PRT_EntityId, "PRT_Color", PRT_Color, "PRT_Vec2", PRT_Vec2, "PRT_Vec3", PRT_Vec3, "PRT_Vec4",
+        PRT_Vec4, "PRT_Mat3", PRT_Mat3, "PRT_Mat4", PRT_Mat4, "PRT_LastBinaryType", PRT_LastBinaryType,
+        "PRT_String", PRT_String, "PRT_ManagedPtr", PRT_ManagedPtr, "PRT_LastStdType", PRT_LastStdType,
+        "PRT_PropContainer", PRT_PropContainer, "PRT_PropContainerPtr", PRT_PropContainerPtr, "PRT_Last",
+        PRT_Last);
+}
 
 unsigned GetPropSize(PropType type)
 {

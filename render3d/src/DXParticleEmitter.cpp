@@ -24,18 +24,7 @@ const Math::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
 // The particle enumerations are named from the moment the library is loaded.
 struct LibraryLoad
 {
-    LibraryLoad()
-    {
-        System::EnumsManager& enums = System::EnumsManager::Inst();
-        enums.RegisterEnum("ParticleCoordinateSystem", ParticleCoordinateSystemEnumId, 2, "PCS_Relative",
-                           PCS_Relative, "PCS_Absolute", PCS_Absolute);
-        enums.RegisterEnum("ParticleDirection", ParticleDirectionEnumId, 2, "PD_NormalizedVelocity",
-                           PD_NormalizedVelocity, "PD_Velocity", PD_Velocity);
-        enums.RegisterEnum("ParticleOrientation", ParticleOrientationEnumId, 3, "PO_ScreenAligned",
-                           PO_ScreenAligned, "PO_Up", PO_Up, "PO_Right", PO_Right);
-        enums.RegisterEnum("ParticleTurnTo", ParticleTurnToEnumId, 2, "PTT_Screen", PTT_Screen, "PTT_Point",
-                           PTT_Point);
-    }
+    LibraryLoad() { RegisterParticleEnums(); }
 } s_LibraryLoad;
 
 std::uint32_t Limited(std::uint32_t value, std::uint32_t limit, const char* what)
@@ -124,6 +113,19 @@ struct Atlas
 };
 
 } // namespace
+
+void RegisterParticleEnums()
+{
+    System::EnumsManager& enums = System::EnumsManager::Inst();
+    enums.RegisterEnum("ParticleCoordinateSystem", ParticleCoordinateSystemEnumId, 2, "PCS_Relative",
+                       PCS_Relative, "PCS_Absolute", PCS_Absolute);
+    enums.RegisterEnum("ParticleDirection", ParticleDirectionEnumId, 2, "PD_NormalizedVelocity",
+                       PD_NormalizedVelocity, "PD_Velocity", PD_Velocity);
+    enums.RegisterEnum("ParticleOrientation", ParticleOrientationEnumId, 3, "PO_ScreenAligned",
+                       PO_ScreenAligned, "PO_Up", PO_Up, "PO_Right", PO_Right);
+    enums.RegisterEnum("ParticleTurnTo", ParticleTurnToEnumId, 2, "PTT_Screen", PTT_Screen, "PTT_Point",
+                       PTT_Point);
+}
 
 DXParticleEmitter::DXParticleEmitter(const Math::Mat4* matrix, const Math::Vec3* velocity,
                                      const ParticleEmitterProperties& properties)

@@ -167,13 +167,17 @@ CXX := g++
 CPPFLAGS := -DODE_LIB -D_OU_NAMESPACE=odeou -D_OU_FEATURE_SET=_OU_FEATURE_SET_BASICS \
   -D_OU_TARGET_OS=_OU_TARGET_OS_GENUNIX \
   -I$(SRC)/include -I$(SRC)/ode/src -I$(SRC)/ode/src/joints -I$(SRC)/ou/include
-CXXFLAGS := -O2 -fPIC
+# Deterministic code only: no fast-math, no fused multiply-adds, nothing tuned to the build machine. The
+# archive carries GCC's link-time code beside the machine code (fat objects), so a library linked with
+# link-time optimisation optimises the engine with its own code while any other link uses the machine
+# code. Nothing replaces the engine's functions at load time, so calls inside it may be bound and inlined.
+CXXFLAGS := -O3 -fPIC -ffp-contract=off -fno-semantic-interposition -flto -ffat-lto-objects
 OBJECTS := $(patsubst %.cpp,obj/%.o,$(SOURCES))
 
 lib/libode.a: $(OBJECTS)
 	@mkdir -p $(dir $@)
 	rm -f $@
-	ar rcs $@ $^
+	gcc-ar rcs $@ $^
 
 obj/%.o: $(SRC)/%.cpp
 	@mkdir -p $(dir $@)

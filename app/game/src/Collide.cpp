@@ -38,12 +38,6 @@ void CollideExchanged(Collider collider, const First& first, const Second& secon
 
 } // namespace
 
-bool BoundsOverlapStrictly(const Geometry& a, const Geometry& b)
-{
-    return a.GetBoundsMin().x < b.GetBoundsMax().x && b.GetBoundsMin().x < a.GetBoundsMax().x &&
-           a.GetBoundsMin().y < b.GetBoundsMax().y && b.GetBoundsMin().y < a.GetBoundsMax().y;
-}
-
 bool BoundsOverlap(const Geometry& a, const Geometry& b)
 {
     switch (a.GetType() * 3 + b.GetType())

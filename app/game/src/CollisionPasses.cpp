@@ -1,4 +1,6 @@
 // The pre-step pair pass and the post-step sweep pass of the physics world.
+#include "PairColliders.h"
+
 #include "Flatland/Collide.h"
 #include "Flatland/IWorld2DWrapper.h"
 #include "Flatland/Object.h"
@@ -54,7 +56,7 @@ void World::PreStep()
         if (m_ShapeWorld->IsStatic(shape))
             continue;
         Object* a = m_ShapeWorld->GetObject(shape);
-        if (a->GetBody() && !dBodyIsEnabled(a->GetBody()))
+        if (dBodyID body = a->GetBody(); body && !dBodyIsEnabled(body))
             continue;
         a->SetPassStamp(m_PassStamp);
         if (!a->IsCollisionEnabled())
@@ -73,19 +75,10 @@ void World::PreStep()
                 b->BuildCachedLines(*m_ShapeWorld, close);
             if (!PassesCollisionFilter(*a, *b))
                 continue;
-            if (!isStatic)
-            {
+            if (isStatic)
+                CollideCachedLines(a, b);
+            else
                 CollidePair(a, b);
-                continue;
-            }
-            const std::uint32_t lineCount = b->GetCachedLines().GetCount();
-            for (std::uint32_t k = 0; k < lineCount; ++k)
-            {
-                b->UseCachedLine(k);
-                CollidePair(a, b);
-            }
-            if (lineCount > 0)
-                b->UseCachedLine(0);
         }
     }
 
@@ -97,6 +90,23 @@ void World::PreStep()
     }
 }
 
+void World::CollideCachedLines(Object* a, Object* b)
+{
+    const Array<Line>& lines = b->GetCachedLines();
+    const std::uint32_t lineCount = lines.GetCount();
+    if (lineCount == 0)
+        return;
+    // A line whose box misses a's gives no contact; most lines of a long ground are far from a.
+    for (std::uint32_t k = 0; k < lineCount; ++k)
+    {
+        if (!BoundsOverlapStrictly(*a->GetGeometry(), lines[k]))
+            continue;
+        b->UseCachedLine(k);
+        CollidePair(a, b);
+    }
+    b->UseCachedLine(0);
+}
+
 void World::CollidePair(Object* a, Object* b)
 {
     if (!a->IsCollisionEnabled() || !b->IsCollisionEnabled())
@@ -105,6 +115,9 @@ void World::CollidePair(Object* a, Object* b)
         return;
     const Geometry* ga = a->GetGeometry();
     const Geometry* gb = b->GetGeometry();
+    // Boxes apart give no contact (Collide makes the same test): nothing else need be asked.
+    if (!BoundsOverlapStrictly(*ga, *gb))
+        return;
     if (!CollideBothWays(a, b))
         return;
     if (!BoundsOverlap(*ga, *gb))

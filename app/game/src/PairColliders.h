@@ -2,17 +2,20 @@
 // that its test passed; it works the test's values out again rather than keeping them between calls.
 #pragma once
 
+#include "Flatland/Geometry.h"
+
 namespace Flatland
 {
 
-class Circle;
 class ContactList;
-class Geometry;
-class Line;
-class Quad;
 
-// Each comparison strict: touching bounding boxes do not overlap.
-bool BoundsOverlapStrictly(const Geometry& a, const Geometry& b);
+// Each comparison strict: touching bounding boxes do not overlap. Inline: the pair pass asks it of
+// every candidate pair.
+inline bool BoundsOverlapStrictly(const Geometry& a, const Geometry& b)
+{
+    return a.GetBoundsMin().x < b.GetBoundsMax().x && b.GetBoundsMin().x < a.GetBoundsMax().x &&
+           a.GetBoundsMin().y < b.GetBoundsMax().y && b.GetBoundsMin().y < a.GetBoundsMax().y;
+}
 
 // Separating axes of two boxes (lines count as boxes of height 0); touching counts as overlapping.
 bool TestBoxBox(const Quad& a, const Quad& b);

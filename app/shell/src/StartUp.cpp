@@ -18,6 +18,7 @@
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/PhysicsSetup.h"
+#include "Vorn/RegisterClasses.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -149,7 +150,7 @@ GlobalInfo* ReadUserSettings()
 int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::StartOptions& options,
             int /*showCommand*/)
 {
-    // Waiting: Vorn::RegisterClasses registers every reflected class and enumeration of the system.
+    Vorn::RegisterClasses();
     System::Deterministic::Init();
     Vorn::InitPhysics();
     System::MemoryManager::CreateInst();

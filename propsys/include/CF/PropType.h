@@ -48,6 +48,9 @@ constexpr unsigned NoFixedPropSize = 0xFFFFFFFFu;
 // pointer is native, so never copy a pointer value by this size.
 unsigned GetPropSize(PropType type);
 
+// Names the "PropType" enumeration (aliases 12 and 14 kept); also run when the library loads.
+void RegisterPropTypeEnum();
+
 namespace Detail
 {
 template <typename T, typename = void> struct HasFixedUnderlyingType : std::false_type

@@ -19,6 +19,9 @@ constexpr std::uint32_t ParticleDirectionEnumId = 0x28AD107E;
 constexpr std::uint32_t ParticleOrientationEnumId = 0x41064125;
 constexpr std::uint32_t ParticleTurnToEnumId = 0x79CC5059;
 
+// Names the four particle enumerations; also run when the library loads.
+void RegisterParticleEnums();
+
 enum ParticleCoordinateSystem : std::int32_t
 {
     PCS_Relative = 0, // particles stay in emitter space and are drawn with the emitter's matrix

@@ -73,6 +73,9 @@ public:
     std::int32_t GetContactCount() const { return m_ContactCount; }
 
 private:
+    // CollidePair with each of b's cached lines as b's geometry in turn; b's geometry is the first line
+    // afterwards.
+    void CollideCachedLines(Object* a, Object* b);
     dJointID CreateHingeBetween(dBodyID a, dBodyID b, const Math::Vec2& anchor, float friction, float erp,
                                 dJointID* motorOut);
 

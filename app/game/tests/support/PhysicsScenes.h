@@ -1,13 +1,14 @@
-// The scenes the project's physics is compared on against other 2D engines: a pyramid of boxes on a
-// ground line and a field of circles falling into a bin. Every setting of both scenes is here.
+// The scenes the project's physics is measured and checked on: a pyramid of boxes on a ground line and a
+// field of circles falling into a bin (compared against other 2D engines; every setting of both is here),
+// and a small mixed scene with every pair kind the colliders handle.
 #pragma once
 
-#include "support/PhysicsScene.h"
+#include "PhysicsScene.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace GameBench
+namespace GameTest
 {
 
 struct SceneSettings
@@ -47,7 +48,12 @@ struct SceneSettings
     Math::Vec2 binLevelArea{48.0f, 40.0f};
 };
 
-std::unique_ptr<GameTest::PhysicsScene> BuildPyramid(const SceneSettings& settings);
-std::unique_ptr<GameTest::PhysicsScene> BuildCircleBin(const SceneSettings& settings);
+std::unique_ptr<PhysicsScene> BuildPyramid(const SceneSettings& settings);
+std::unique_ptr<PhysicsScene> BuildCircleBin(const SceneSettings& settings);
+// Boxes, circles and turned boxes over bumpy polygon ground, a composite ramp and line walls; one body
+// asleep from the start, one whose collision is off, a pair in one group, a circle in a category of its
+// own, a body that never collides and one that collides without response. The surfaces and step are
+// those of the settings.
+std::unique_ptr<PhysicsScene> BuildMixedScene(const SceneSettings& settings);
 
-} // namespace GameBench
+} // namespace GameTest

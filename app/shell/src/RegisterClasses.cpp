@@ -1,0 +1,44 @@
+#include "Vorn/RegisterClasses.h"
+
+#include "Cam/CameraController.h"
+#include "Cam/CameraManager.h"
+#include "Cam/EditorCameraController.h"
+#include "Cam/FixedCameraMode.h"
+#include "Cam/ICameraMode.h"
+#include "Cam/RotCameraMode.h"
+#include "Entities/LoadStatics.h"
+#include "Font/Font3D.h"
+#include "GameState/ISMState.h"
+#include "GameState/SM.h"
+#include "GameState/ScriptedState.h"
+#include "UI/LoadStatics.h"
+#include "Vorn/Enumerations.h"
+#include "Vorn/GlobalInfo.h"
+
+namespace Vorn
+{
+
+void RegisterClasses()
+{
+    RegisterEnumerations();
+
+    Entities::LoadStatics();
+    UI::LoadStatics();
+    Font::Font3D::RegClass();
+
+    Cam::CameraManager::RegClass();
+    Cam::CameraController::RegClass();
+    Cam::EditorCameraController::RegClass();
+    Cam::ICameraMode::RegClass();
+    Cam::FixedCameraMode::RegClass();
+    Cam::RotCameraMode::RegClass();
+
+    GameState::ISMState::RegClass();
+    GameState::ScriptedState::RegClass();
+    GameState::SM::RegClass();
+
+    // The program's classes, each at its place in the program's order of registration calls.
+    GlobalInfo::RegClass();
+}
+
+} // namespace Vorn
