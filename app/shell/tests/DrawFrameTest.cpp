@@ -1,6 +1,5 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
-#include "Font/FontManager.h"
 #include "Math/Vec4.h"
 #include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
@@ -12,7 +11,6 @@
 #include "UI/Window.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/MyApp.h"
-#include "support/FontRig.h"
 #include "support/ShellRig.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +89,7 @@ protected:
         // The material of what is drawn without one, as engine initialisation names it.
         m_Rig.Data().Write("default.tga", RenderTest::Tga(2, 2, 0xFFFFFFFF, false));
         New3D::MaterialManager::Inst()->LoadDefaultMaterial("default");
-        m_Rig.Data().Write("fonts/DejaVuSans.ttf", FontSupport::FontRig::DejaVuBytes());
-        m_Rig.Data().Write("fonts/sans.fnt",
-                           "[Font]\nFace = DejaVuSans.ttf\nPixelSize = 16\nRanges = 32-126\n");
-        ASSERT_TRUE(Font::FontManager::Inst()->LoadFont("fonts/sans.fnt", "fonts/", false, "sans"));
+        ASSERT_TRUE(m_Rig.LoadFont());
         // The interface: a window whose left edge is the marker.
         auto* window = static_cast<UI::Window*>(UI::Window::Inst());
         window->SetName("Panel");

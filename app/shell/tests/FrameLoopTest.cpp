@@ -193,14 +193,17 @@ TEST_F(FrameLoopTest, WithoutFixedStepsEachFrameRunsOneUndrawnStep)
     const int presents = Presents();
     EXPECT_EQ(Frame(200.0f), 1);
     EXPECT_EQ(Presents(), presents + 1) << "one frame is drawn after the change";
+    ASSERT_TRUE(m_Rig.LoadFont());
     for (float ms : {0.0f, 5.0f, 500.0f})
     {
         Utilities::GizmoDrawer::Inst().DrawLine(Math::Vec3(), Math::Vec3(1.0f, 0.0f, 0.0f), Math::Color(),
                                                 Math::Color(), 1.0f);
+        Utilities::GizmoDrawer::Inst().DrawTextA(Math::Vec2(10.0f, 10.0f), "%s", "Step");
         EXPECT_EQ(Frame(ms), 1);
         EXPECT_TRUE(Utilities::GizmoDrawer::Inst().GetShapes().empty())
             << "the gizmos are dropped every step";
     }
+    EXPECT_NE(Utilities::GizmoDrawer::Inst().GetTextBatch(), nullptr) << "the texts were laid out first";
     EXPECT_EQ(Presents(), presents + 1);
     MyApp::SetStepMultiplier(2.0f);
     EXPECT_EQ(Frame(1.0f), 2);

@@ -2,6 +2,7 @@
 
 #include "Entities/EntitiesManager.h"
 #include "Entities/LoadStatics.h"
+#include "Font/FontManager.h"
 #include "GameState/SM.h"
 #include "Input/DXInit.h"
 #include "Input/DXJoystick.h"
@@ -14,6 +15,7 @@
 #include "UI/DrawerUI.h"
 #include "UI/WidgetManager.h"
 #include "Vorn/GameManager.h"
+#include "support/FontRig.h"
 
 #include <lua.hpp>
 
@@ -161,6 +163,13 @@ void ShellRig::Input(std::initializer_list<Input::InputEvent> events)
     frame.ElapsedMs = 20.0f;
     frame.Events.assign(events.begin(), events.end());
     Input::InputManager::Inst().ApplyFrame(frame);
+}
+
+bool ShellRig::LoadFont()
+{
+    m_Data->Write("fonts/DejaVuSans.ttf", FontSupport::FontRig::DejaVuBytes());
+    m_Data->Write("fonts/sans.fnt", "[Font]\nFace = DejaVuSans.ttf\nPixelSize = 16\nRanges = 32-126\n");
+    return Font::FontManager::Inst()->LoadFont("fonts/sans.fnt", "fonts/", false, "sans");
 }
 
 } // namespace ShellTest

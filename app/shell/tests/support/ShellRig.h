@@ -80,6 +80,9 @@ public:
     void RunLua(const std::string& source);
     // Applies one input frame of these events to the devices, as the pump would.
     void Input(std::initializer_list<Input::InputEvent> events);
+    // Loads the DejaVu Sans face at 16 pixels as the font "sans", the first and so the default one; true
+    // when it loaded.
+    bool LoadFont();
 
 private:
     RenderTest::DrivenClock m_Clock;
