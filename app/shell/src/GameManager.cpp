@@ -5,6 +5,7 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "Input/InputManager.h"
+#include "New3D/MeshManager.h"
 #include "Save/PlayerManager.h"
 #include "Save/ProfilesManager.h"
 #include "Scripting/ScriptingManager.h"
@@ -271,7 +272,8 @@ const char* GameManager::GetCurrentGameStateName() const
 void GameManager::OnBetweenStates()
 {
     CF::TemplateFactory::Inst().ClearTemplatesInstances();
-    // Waiting: New3D::MeshManager::DeleteUnusedResources, once the mesh manager exists.
+    if (New3D::MeshManager* meshes = New3D::MeshManager::Inst())
+        meshes->DeleteUnusedResources();
     if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
         widgets->ResetClick();
     // Each change of state reports what the state that ended allocated and kept.

@@ -1,5 +1,6 @@
 #include "Vorn/MyApp.h"
 
+#include "UI/WidgetManager.h"
 #include "Vorn/SoundPlayer.h"
 
 namespace
@@ -109,7 +110,8 @@ void MyApp::OnActivate(bool active)
     PauseSounds(active);
 }
 
-void MyApp::OnCharacter(unsigned /*character*/, unsigned /*flags*/)
+void MyApp::OnCharacter(unsigned character, unsigned flags)
 {
-    // Waiting: UI::WidgetManager::ProcessCharacterInput (character, flags) feeds the interface's text fields.
+    if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+        widgets->ProcessCharacterInput(character, flags);
 }

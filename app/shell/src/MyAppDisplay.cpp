@@ -2,12 +2,15 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "INI/ConfigFile.h"
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DisplayInfo.h"
 #include "Sound/ISoundManager.h"
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/MyApp.h"
 
@@ -18,6 +21,12 @@ namespace
 
 const char* const UserDisplayConfig = "@/AppConfig.ini";
 const char* const ModelDisplayConfig = "~/appconfig.ini";
+
+// The shadows' light and the box its projection covers: the whole play area of a level.
+const Math::Vec3 ShadowLightDirection(-0.5f, -0.5f, -0.3f);
+const Math::AABB ShadowSceneBox(Math::Vec3(-225.0f, -55.0f, -10.0f), Math::Vec3(225.0f, 55.0f, 10.0f));
+// Stated as 100 a channel: the shadow colour texture keeps the low byte of 100 times 255, 156.
+const Math::Color ShadowColor(100.0f, 100.0f, 100.0f, 0.0f);
 
 void ReadInt(const INI::ConfigFile& file, const char* key, std::uint32_t& field)
 {
@@ -95,7 +104,8 @@ bool MyApp::ResizeEngine(int width, int height)
         if (Entities::Camera* camera = Entities::EntitiesManager::Inst().GetFirstCamera())
             camera->SetAspect(renderer->GetAspectRatio());
     }
-    // Waiting: UI::WidgetManager::Resized lays the interface out again.
+    if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+        widgets->Resized();
     return true;
 }
 
@@ -121,19 +131,26 @@ void MyApp::SetAntiAliasing(bool on)
         renderer->SetAntiAliasing(on);
 }
 
-void MyApp::SetCastShadow(bool /*on*/)
+void MyApp::SetCastShadow(bool on)
 {
-    // Waiting: New3D::DX8DisplayManager::SetCastShadow (on).
+    if (New3D::DX8DisplayManager* display = New3D::DX8DisplayManager::Inst())
+        display->SetCastShadow(on);
 }
 
-void MyApp::SetEnableFilter(bool /*on*/)
+void MyApp::SetEnableFilter(bool on)
 {
-    // Waiting: New3D::DX8DisplayList::SetEnableFilter (on) on New3D::DX8DisplayManager::GetMainDisplayList.
+    if (New3D::DX8DisplayManager* display = New3D::DX8DisplayManager::Inst())
+        display->GetMainDisplayList()->SetEnableFilter(on);
 }
 
 void MyApp::SetupShadows()
 {
-    // Waiting, on New3D::DX8DisplayManager: SetCastShadow (true), CreateDepthShadowMap,
-    // SetShadowLightDirection (-0.5, -0.5, -0.3), SetSceneAABB from (-225, -55, -10) to (225, 55, 10),
-    // SetShadowColor (100, 100, 100, 0).
+    New3D::DX8DisplayManager* display = New3D::DX8DisplayManager::Inst();
+    if (!display)
+        return;
+    display->SetCastShadow(true);
+    display->CreateDepthShadowMap();
+    display->SetShadowLightDirection(ShadowLightDirection);
+    display->SetSceneAABB(ShadowSceneBox);
+    display->SetShadowColor(ShadowColor);
 }

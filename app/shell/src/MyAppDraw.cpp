@@ -1,10 +1,13 @@
 // The drawing of a frame, the 2D pass and the frame rates.
 #include "Entities/EntitiesManager.h"
 #include "GameState/SM.h"
+#include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/MaterialManager.h"
 #include "System/Chronometer.h"
 #include "System/UpdateCallbacks.h"
+#include "UI/DrawerUI.h"
+#include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/MyApp.h"
 #include "d3d8/Backend.h"
@@ -16,6 +19,20 @@ namespace
 constexpr unsigned char ClearAllBuffers = 7;
 // The rates are measured over windows of this many frames, plus one.
 constexpr unsigned RateWindowFrames = 20;
+
+// The four draw batches that exist, in their drawing order: first lit, first coloured, second lit,
+// second coloured.
+template <typename Action> void ForEachDrawBatch(const MyApp::Globals& globals, Action action)
+{
+    if (globals.LitBatch)
+        action(*globals.LitBatch);
+    if (globals.ColoredBatch)
+        action(*globals.ColoredBatch);
+    if (globals.SecondLitBatch)
+        action(*globals.SecondLitBatch);
+    if (globals.SecondColoredBatch)
+        action(*globals.SecondColoredBatch);
+}
 
 } // namespace
 
@@ -33,44 +50,50 @@ void MyApp::DrawFrame(float elapsedMs, bool uiOnly)
         materials->DestroyPendingResources();
     app->m_DrawRequest = false;
     Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    const Globals& globals = app->m_Globals;
     if (!uiOnly)
         entities.PostExecute();
-    // Waiting: Utilities::GizmoDrawer::CreateDisplayLists, then CreateDisplayTextLists.
-    // Waiting: UI::WidgetManager::Draw queues the visible widgets into the UI drawer.
-    if (!uiOnly && app->m_Globals.StateMachine)
+    Utilities::GizmoDrawer& gizmos = Utilities::GizmoDrawer::Inst();
+    gizmos.CreateDisplayLists();
+    gizmos.CreateDisplayTextLists();
+    if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+        widgets->Draw();
+    if (!uiOnly && globals.StateMachine)
     {
         if (Entities::Camera* camera = entities.GetFirstCamera())
-            app->m_Globals.StateMachine->CameraUpdate(*camera, entities.GetDrawingFlags());
+            globals.StateMachine->CameraUpdate(*camera, entities.GetDrawingFlags());
     }
+    New3D::DX8DisplayManager* display = New3D::DX8DisplayManager::Inst();
     // One pass: the renderer's EndFrame never asks for another.
     bool again = true;
     while (again)
     {
-        // Waiting, unless uiOnly: New3D::DX8DisplayManager::Draw (the display lists), then the four draw
-        // batches' Render, first lit, first coloured, second lit, second coloured.
-        // Waiting: Utilities::GizmoDrawer::DrawFront, then DrawRegular.
+        if (!uiOnly)
+        {
+            if (display)
+                display->Draw();
+            ForEachDrawBatch(globals, [](auto& batch) { batch.Render(); });
+        }
+        gizmos.DrawFront();
+        gizmos.DrawRegular();
         Math::Mat4 projection;
         Math::Mat4 view;
         Begin2D(projection, view);
-        // Waiting: Utilities::GizmoDrawer::Draw2d, then the UI drawer draws its queue.
+        gizmos.Draw2d();
+        if (globals.UIDrawer)
+            globals.UIDrawer->Draw();
         DrawFadeOverlay(projection, view);
         again = renderer->EndFrame();
     }
     if (!uiOnly)
     {
-        const Globals& globals = app->m_Globals;
-        if (globals.LitBatch)
-            globals.LitBatch->Reset();
-        if (globals.ColoredBatch)
-            globals.ColoredBatch->Reset();
-        if (globals.SecondLitBatch)
-            globals.SecondLitBatch->Reset();
-        if (globals.SecondColoredBatch)
-            globals.SecondColoredBatch->Reset();
-        // Waiting: the display manager's Clear empties the display lists.
+        ForEachDrawBatch(globals, [](auto& batch) { batch.Reset(); });
+        if (display)
+            display->Clear();
     }
-    // Waiting: the UI drawer is reset for the next frame.
-    Utilities::GizmoDrawer::Inst().Clear();
+    if (globals.UIDrawer)
+        globals.UIDrawer->Reset();
+    gizmos.Clear();
     renderer->MaterialsUpdate(elapsedMs);
     if (!uiOnly)
         app->MeasureFrameRates();
@@ -111,8 +134,8 @@ void MyApp::Begin2D(Math::Mat4& projection, Math::Mat4& view)
     renderer->ForceZBufferDisable(false);
     projection = renderer->GetProjectionTransform();
     view = renderer->GetViewTransform();
-    // Waiting: the view becomes UI::WidgetManager::GetDeviceRotationTransform (false); until then the view
-    // stays as it is.
+    if (const UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+        renderer->SetViewTransform(widgets->GetDeviceRotationTransform(false));
     unsigned width = 0;
     unsigned height = 0;
     renderer->GetDisplayDim(&width, &height);

@@ -1,5 +1,6 @@
 // The fixed-step frame loop.
 #include "CF/ClassFactory.h"
+#include "Cam/CameraManager.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/MessagesManager.h"
 #include "GameState/ISMState.h"
@@ -96,7 +97,8 @@ void MyApp::RunStep(unsigned index, unsigned steps, float total)
     if (m_Globals.StateMachine)
         m_Globals.StateMachine->Update(m_Step, m_FirstStep);
     entities.Execute();
-    // Waiting: Cam::CameraManager::Update (m_Step) on the camera manager of the globals.
+    if (m_Globals.CameraManager)
+        m_Globals.CameraManager->Update(m_Step);
     // Waiting: Vorn::LightsManager::Update (m_Step).
     if (m_Globals.SoundPlayer)
         m_Globals.SoundPlayer->Update(m_Step);
@@ -110,8 +112,9 @@ void MyApp::RunStep(unsigned index, unsigned steps, float total)
     if (!m_FixedStepMode)
     {
         // Nothing is drawn in this mode, so the queued gizmos are dropped every step.
-        // Waiting: Utilities::GizmoDrawer::CreateDisplayTextLists before the clear.
-        Utilities::GizmoDrawer::Inst().Clear();
+        Utilities::GizmoDrawer& gizmos = Utilities::GizmoDrawer::Inst();
+        gizmos.CreateDisplayTextLists();
+        gizmos.Clear();
     }
     if (index + 1 == steps && (m_FixedStepMode || m_DrawRequest))
         DrawFrame(static_cast<float>(steps) * m_Step, false);

@@ -1,11 +1,15 @@
 // The managers' creation, the application's shutdown and the release of its globals.
 #include "Anim/AnimationManager.h"
+#include "Cam/CameraManager.h"
 #include "Engine/WorldContainer.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/MessagesManager.h"
+#include "Font/FontManager.h"
 #include "GameState/SM.h"
+#include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/MaterialManager.h"
+#include "New3D/MeshManager.h"
 #include "New3D/TextureManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "Sound/SDLSoundManager.h"
@@ -13,6 +17,8 @@
 #include "System/Log.h"
 #include "System/ManagersManager.h"
 #include "System/StandardLib.h"
+#include "UI/DrawerUI.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/GlobalInfo.h"
@@ -36,17 +42,18 @@ void MyApp::CreateManagers()
     New3D::DX8RenderManager::CreateInst();
     New3D::TextureManager::CreateInst();
     New3D::MaterialManager::CreateInst();
-    // Waiting: New3D::MeshManager::CreateInst.
+    New3D::MeshManager::CreateInst();
     Engine::WorldContainer::CreateInst();
     Sound::SDLSoundManager::CreateInst();
-    // Waiting: New3D::DX8DisplayManager::CreateInst.
+    New3D::DX8DisplayManager::CreateInst();
     Anim::AnimationManager::CreateInst();
     // Animation events are posted through the messages manager.
     Anim::AnimationManager::Inst().SetPostOffice(&Entities::MessagesManager::CreateInst());
     Entities::EntitiesManager::CreateInst();
     Scripting::ScriptingManager::CreateInst();
-    // Waiting: UI::WidgetManager::CreateInst, Font::FontManager::CreateInst,
-    // Effects::EffectManager::CreateInst, Vorn::PointOfInterestManager::CreateInst,
+    UI::WidgetManager::CreateInst();
+    Font::FontManager::CreateInst();
+    // Waiting: Effects::EffectManager::CreateInst, Vorn::PointOfInterestManager::CreateInst,
     // Scenes::ScenesManager::CreateInst.
 }
 
@@ -80,9 +87,14 @@ void MyApp::ReleaseGlobals()
     DeleteGlobal(m_Globals.SoundPlayer);
     DeleteGlobal(m_Globals.BackgroundManager);
     DeleteGlobal(m_Globals.UserSettings);
-    // Waiting: the lights manager is deleted here, then the UI drawer is destroyed and freed.
+    // Waiting: the lights manager is deleted here.
+    DeleteGlobal(m_Globals.UIDrawer);
     // The locale manager is not the application's to delete.
     m_Globals.LocaleManager = nullptr;
-    // Waiting: the camera manager is destroyed (CF::IPropContainer::Destruct with true).
+    if (m_Globals.CameraManager)
+    {
+        m_Globals.CameraManager->Destruct(true);
+        m_Globals.CameraManager = nullptr;
+    }
     Vorn::GameManager::Inst().ClearEvents();
 }

@@ -1,7 +1,14 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
+#include "Input/InputManager.h"
+#include "Input/Recording.h"
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/EditBox.h"
+#include "UI/Widget.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
@@ -10,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +36,7 @@ protected:
         m_Sounds = &ShellTest::RecordingSoundManager::Install();
     }
     unsigned AntiAliasing() const { return New3D::DX8RenderManager::Inst()->GetDisplayInfo()->FullScreenAA; }
+    static New3D::DX8DisplayManager& Display() { return *New3D::DX8DisplayManager::Inst(); }
 
     ShellTest::ShellRig m_Rig;
     std::unique_ptr<Vorn::GlobalInfo> m_Settings;
@@ -49,12 +59,16 @@ struct QualityCase
 {
     int quality;
     unsigned antiAliasing; // samples at the next resize
+    bool castShadow;
+    bool screenFilters;
 };
 
-TEST_F(DisplaySwitchesTest, TheQualityLevelsSwitchAntiAliasingAndEveryLevelResizes)
+TEST_F(DisplaySwitchesTest, TheQualityLevelsSwitchAntiAliasingShadowsAndFiltersAndEveryLevelResizes)
 {
-    // Shadow casting and screen filters belong to the display manager, which is not here yet.
-    const QualityCase cases[] = {{3, 4}, {0, 0}, {3, 4}, {7, 4}, {1, 0}, {2, 0}, {-1, 0}};
+    // Levels outside 0 to 3 keep the switches as they were.
+    const QualityCase cases[] = {{3, 4, true, true},   {0, 0, false, false}, {3, 4, true, true},
+                                 {7, 4, true, true},   {1, 0, false, true},  {2, 0, true, true},
+                                 {0, 0, false, false}, {-1, 0, false, false}};
     int width = 640;
     for (const QualityCase& entry : cases)
     {
@@ -65,6 +79,8 @@ TEST_F(DisplaySwitchesTest, TheQualityLevelsSwitchAntiAliasingAndEveryLevelResiz
         m_Settings->SetScreenHeight(600);
         m_Settings->ApplyGraphicQuality(entry.quality);
         EXPECT_EQ(AntiAliasing(), entry.antiAliasing);
+        EXPECT_EQ(Display().GetCastShadow(), entry.castShadow);
+        EXPECT_EQ(Display().GetMainDisplayList()->GetEnableFilter(), entry.screenFilters);
         EXPECT_TRUE(m_Log.Contains("ResizeEngine : " + std::to_string(width) + " 600\n")) << m_Log.Text();
         EXPECT_EQ(m_Rig.App().GetWidth(), width);
         EXPECT_EQ(m_Rig.App().GetHeight(), 600);
@@ -132,6 +148,66 @@ TEST_F(DisplaySwitchesTest, AMinimisedWindowKeepsTheCamerasAspect)
     EXPECT_EQ(m_Rig.App().GetHeight(), 0);
     EXPECT_TRUE(MyApp::ResizeEngine(800, 600));
     EXPECT_FLOAT_EQ(camera->GetAspect(), New3D::DX8RenderManager::Inst()->GetAspectRatio());
+}
+
+TEST_F(DisplaySwitchesTest, TheShadowSetUpMakesTheMapWithTheGamesLightAndColour)
+{
+    MyApp::SetupShadows();
+    EXPECT_TRUE(Display().GetCastShadow());
+    ASSERT_NE(Display().GetDepthTexture(), nullptr);
+    ASSERT_NE(Display().GetShadowColorTexture(), nullptr);
+    const Math::Vec3 light = Display().GetShadowLightDirection();
+    const float length = std::sqrt(0.5f * 0.5f + 0.5f * 0.5f + 0.3f * 0.3f);
+    EXPECT_FLOAT_EQ(light.x, -0.5f / length);
+    EXPECT_FLOAT_EQ(light.y, -0.5f / length);
+    EXPECT_FLOAT_EQ(light.z, -0.3f / length);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(Display().GetShadowColorTexture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const std::uint32_t texel = *static_cast<const std::uint32_t*>(locked.pBits);
+    Display().GetShadowColorTexture()->UnlockRect(0);
+    EXPECT_EQ(texel, 0xFF9C9C9Cu) << "100 a channel, of which the texture keeps the low byte of 100 x 255";
+}
+
+TEST_F(DisplaySwitchesTest, AResizeLaysTheInterfaceOutAgain)
+{
+    auto* panel = static_cast<UI::Widget*>(UI::Widget::Inst());
+    panel->SetName("Panel");
+    panel->SetSize(Math::Vec2(0.5f, 0.5f));
+    ASSERT_TRUE(UI::WidgetManager::Inst()->AddWidget(panel));
+    EXPECT_EQ(panel->GetPixelRect().Size.x, 320.0f);
+    MyApp::ResizeEngine(800, 600);
+    unsigned width = 0;
+    unsigned height = 0;
+    UI::WidgetManager::Inst()->GetDim(&width, &height);
+    EXPECT_EQ(width, 800u);
+    EXPECT_EQ(height, 600u);
+    EXPECT_EQ(panel->GetPixelRect().Size.x, 400.0f);
+    EXPECT_EQ(panel->GetPixelRect().Size.y, 300.0f);
+    UI::WidgetManager::Inst()->RemoveWidget(panel, true);
+}
+
+// The whole way of a key: the window's events, the application, the interface, the box.
+TEST_F(DisplaySwitchesTest, ACharacterTypedInTheWindowReachesTheEditBoxThatHasTheKeyboard)
+{
+    auto* edit = static_cast<UI::EditBox*>(UI::EditBox::Inst());
+    edit->SetName("Edit");
+    ASSERT_TRUE(UI::WidgetManager::Inst()->AddWidget(edit));
+    // A click on the box gives it the keyboard; then a character is typed.
+    Input::Recording recording;
+    ASSERT_TRUE(recording.Parse("size 640 480\n"
+                                "frame 0 20\nmove 320 240\nbutton 0 down\n"
+                                "frame 1 20\nbutton 0 up\n"
+                                "frame 2 20\nchar 107\n"
+                                "frame 3 20\n",
+                                "typing"));
+    ASSERT_TRUE(Input::InputManager::Inst().Play(recording, 640, 480));
+    m_Rig.App().SetFrameLimit(4);
+    ASSERT_TRUE(m_Rig.App().Init());
+    m_Rig.App().Run();
+    EXPECT_EQ(UI::WidgetManager::Inst()->GetFocus(), edit);
+    EXPECT_EQ(edit->GetText(), "k");
+    UI::WidgetManager::Inst()->RemoveWidget(edit, true);
+    m_Rig.App().Quit();
 }
 
 TEST_F(DisplaySwitchesTest, LosingActivationPausesTheSoundsAndAsksTheScriptsEachTime)

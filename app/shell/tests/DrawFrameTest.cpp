@@ -1,15 +1,22 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Math/Vec4.h"
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DXDefaultVertices.h"
 #include "New3D/MaterialManager.h"
+#include "UI/DrawerUI.h"
+#include "UI/WidgetManager.h"
+#include "UI/Window.h"
+#include "Utilities/GizmoDrawer.h"
 #include "Vorn/MyApp.h"
 #include "support/ShellRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -44,10 +51,13 @@ protected:
         return draws;
     }
 
+    // The main camera, drawing into the main display list.
     void AddCamera()
     {
         auto* camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
         camera->SetId(900);
+        New3D::DX8DisplayManager& display = *New3D::DX8DisplayManager::Inst();
+        camera->SetDisplayList(display.GetDisplayListHandle(display.GetMainDisplayList()));
         Entities::EntitiesManager::Inst().Register(camera, true, CF::LoadingSessionHolder(), true, 0);
         Entities::EntitiesManager::Inst().Flush();
     }
@@ -56,6 +66,152 @@ protected:
     unsigned m_Width = 0;
     unsigned m_Height = 0;
 };
+
+// Each part of a frame queues one thing that can be told apart in the device's log: the main display
+// list, the four draw batches and the interface by a marker x, the gizmos by their kind of draw, the
+// gizmo text by its depth and the fade by its own.
+class DrawOrderTest : public DrawFrameTest
+{
+protected:
+    enum Marker
+    {
+        ListMarker = 1,
+        LitMarker,
+        ColoredMarker,
+        SecondLitMarker,
+        SecondColoredMarker,
+        InterfaceMarker
+    };
+
+    void SetUp() override
+    {
+        DrawFrameTest::SetUp();
+        // The material of what is drawn without one, as engine initialisation names it.
+        m_Rig.Data().Write("default.tga", RenderTest::Tga(2, 2, 0xFFFFFFFF, false));
+        New3D::MaterialManager::Inst()->LoadDefaultMaterial("default");
+        ASSERT_TRUE(m_Rig.LoadFont());
+        // The interface: a window whose left edge is the marker.
+        auto* window = static_cast<UI::Window*>(UI::Window::Inst());
+        window->SetName("Panel");
+        window->SetPosition(Math::Vec2(InterfaceMarker / static_cast<float>(m_Width), 0.0f));
+        window->SetSize(Math::Vec2(0.5f, 0.5f));
+        ASSERT_TRUE(UI::WidgetManager::Inst()->AddWidget(window));
+        m_Window = window;
+        MyApp::FadeOut(Math::Color(0.0f, 0.0f, 0.0f), 1.0f, nullptr, nullptr, true);
+        MyApp::UpdateFade(500.0f);
+    }
+    void TearDown() override
+    {
+        if (m_Window)
+            UI::WidgetManager::Inst()->RemoveWidget(m_Window, true);
+    }
+
+    // A triangle with its first vertex at x = marker.
+    template <typename Batch> static void AddTriangle(Batch& batch, float marker)
+    {
+        auto* vertices = batch.AddPrimitives(0, 3, &Math::Mat4::Identity, New3D::PrimitiveType::TriangleList,
+                                             0, nullptr, true);
+        ASSERT_NE(vertices, nullptr);
+        for (int i = 0; i < 3; ++i)
+        {
+            vertices[i] = {};
+            vertices[i].x = marker + static_cast<float>(i);
+            vertices[i].y = static_cast<float>(i % 2);
+        }
+    }
+    static void DrawBatchElement(New3D::IDisplayListElement* element, void*)
+    {
+        static_cast<Vorn::LitDrawBatch*>(element)->Render();
+    }
+
+    // Something in every part of the frame.
+    void QueueEverything()
+    {
+        AddTriangle(m_ListBatch, ListMarker);
+        New3D::DX8DisplayManager::Inst()->GetMainDisplayList()->AddToLayer(
+            New3D::DX8DisplayList::Layer0, &m_ListBatch, &DrawOrderTest::DrawBatchElement, nullptr,
+            New3D::ShadowNone, true, true);
+        MyApp::Globals& globals = m_Rig.App().GetGlobals();
+        AddTriangle(*globals.LitBatch, LitMarker);
+        AddTriangle(*globals.ColoredBatch, ColoredMarker);
+        AddTriangle(*globals.SecondLitBatch, SecondLitMarker);
+        AddTriangle(*globals.SecondColoredBatch, SecondColoredMarker);
+        Utilities::GizmoDrawer& gizmos = Utilities::GizmoDrawer::Inst();
+        gizmos.DrawTripod(Math::Mat4::Identity, Math::Color(), Math::Color(), Math::Color(), Math::Color(),
+                          1.0f, 1.0f);
+        gizmos.DrawLine(Math::Vec3(), Math::Vec3(1.0f, 0.0f, 0.0f), Math::Color(), Math::Color(), 1.0f);
+        gizmos.DrawTextA(Math::Vec2(300.0f, 20.0f), "%s", "Frame");
+    }
+
+    // The logged draws, named by what they drew.
+    std::vector<std::string> DrawNames()
+    {
+        std::vector<std::string> names;
+        for (const D3D8::LoggedEntry* entry : m_Rig.Render().Draws())
+            names.push_back(Name(*entry));
+        return names;
+    }
+    std::string Name(const D3D8::LoggedEntry& entry) const
+    {
+        float first[3];
+        std::memcpy(first, entry.vertices.data(), sizeof first);
+        if (entry.stride == sizeof(New3D::DXDefaultVertices::Lit))
+        {
+            const char* const names[] = {"?", "list", "lit", "?", "second lit"};
+            const int marker = static_cast<int>(first[0]);
+            return marker >= 0 && marker < 5 ? names[marker] : "?";
+        }
+        if (entry.primitiveType == D3DPT_LINELIST)
+            return entry.primitiveCount == 3 ? "tripod" : "line";
+        if (first[2] == 1.1f)
+            return "fade";
+        if (first[2] == 0.0f && first[0] >= 300.0f)
+            return "text";
+        switch (static_cast<int>(first[0]))
+        {
+        case ColoredMarker:
+            return "coloured";
+        case SecondColoredMarker:
+            return "second coloured";
+        case InterfaceMarker:
+            return "interface";
+        default:
+            return "?";
+        }
+    }
+
+    Vorn::LitDrawBatch m_ListBatch{16, 4, 0};
+    UI::Widget* m_Window = nullptr;
+};
+
+TEST_F(DrawOrderTest, AFrameDrawsTheListsTheBatchesTheGizmosThenTheTwoDimensionalPass)
+{
+    QueueEverything();
+    MyApp::DrawFrame(20.0f, false);
+    EXPECT_EQ(DrawNames(),
+              (std::vector<std::string>{"list", "lit", "coloured", "second lit", "second coloured", "tripod",
+                                        "line", "text", "interface", "fade"}));
+
+    // Everything was emptied for the next frame, but the interface that is still there.
+    m_Rig.Render().Recorder().ClearLog();
+    MyApp::DrawFrame(20.0f, false);
+    EXPECT_EQ(DrawNames(), (std::vector<std::string>{"interface", "fade"}));
+    EXPECT_EQ(m_Rig.App().GetGlobals().UIDrawer->GetQuadCount(), 0u);
+}
+
+TEST_F(DrawOrderTest, AnInterfaceRefreshDrawsTheGizmosAndTheInterfaceAndKeepsTheSceneForTheNextFrame)
+{
+    QueueEverything();
+    MyApp::DrawFrame(0.0f, true);
+    EXPECT_EQ(DrawNames(), (std::vector<std::string>{"tripod", "line", "text", "interface", "fade"}));
+    EXPECT_EQ(m_Rig.App().GetGlobals().UIDrawer->GetQuadCount(), 0u) << "the interface's queue is reset";
+
+    m_Rig.Render().Recorder().ClearLog();
+    MyApp::DrawFrame(20.0f, false);
+    EXPECT_EQ(DrawNames(), (std::vector<std::string>{"list", "lit", "coloured", "second lit",
+                                                     "second coloured", "interface", "fade"}))
+        << "the display lists and the batches waited; the gizmos were dropped";
+}
 
 TEST_F(DrawFrameTest, AFrameIsOneScenePresentedWithTheFadeLast)
 {

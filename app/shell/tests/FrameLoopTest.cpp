@@ -1,3 +1,6 @@
+#include "Cam/CameraManager.h"
+#include "Cam/ICameraMode.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "GameState/SM.h"
 #include "Input/InputEvent.h"
@@ -12,8 +15,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// A camera mode that records its updates ("camera(step)") and stays where its properties put it.
+class RecordingCameraMode : public Cam::ICameraMode
+{
+    CF_DECLARE_CLASS(RecordingCameraMode, Cam::ICameraMode, 0x5E11A002)
+
+public:
+    void Update(float dtMs) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "camera(%g)", dtMs);
+        ShellTest::Record(text);
+    }
+    void GetCameraData(Cam::CameraData* out, float, float) override { CopyPose(out); }
+};
+
+CF_IMPLEMENT_CLASS(RecordingCameraMode, "RecordingCameraMode", 1)
+void RecordingCameraMode::Describe(CF::ClassBuilder<RecordingCameraMode>&) {}
 
 namespace
 {
@@ -92,6 +114,30 @@ TEST_F(FrameLoopTest, AStepRunsItsCallsInOrder)
     Vorn::GameManager::Inst().SetPause(false);
 }
 
+TEST_F(FrameLoopTest, TheCameraManagerOfTheGlobalsMovesTheCameraAfterTheStatesStep)
+{
+    Cam::CameraManager::RegClass();
+    RecordingCameraMode::RegClass();
+    auto* camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    camera->SetId(900);
+    Entities::EntitiesManager::Inst().Register(camera, true, CF::LoadingSessionHolder(), true, 0);
+    Entities::EntitiesManager::Inst().Flush();
+    auto* mode = static_cast<RecordingCameraMode*>(RecordingCameraMode::Inst());
+    mode->SetPosition(Math::Vec3(1.0f, 2.0f, 3.0f));
+    // The globals own the manager from here on: releasing them destroys it.
+    auto* cameras = static_cast<Cam::CameraManager*>(Cam::CameraManager::Inst());
+    m_Rig.App().GetGlobals().CameraManager = cameras;
+    cameras->SetCamera(camera);
+    cameras->SetMode(mode, 0.0f, false, 1.0f, Cam::CameraManager::DoneDelegate());
+    camera->SetPosition(Math::Vec3());
+
+    EXPECT_EQ(Frame(40.0f), 2);
+    EXPECT_EQ(Calls(), "managers state(20,first) camera(20) managers state(20,next) camera(20) draw ");
+    EXPECT_EQ(camera->GetPosition().z, 3.0f);
+    cameras->SetCamera(nullptr);
+    mode->Destruct(true);
+}
+
 TEST_F(FrameLoopTest, ALongFrameIsCappedAtFiveSteps)
 {
     EXPECT_EQ(Frame(1000.0f), 5);
@@ -147,14 +193,17 @@ TEST_F(FrameLoopTest, WithoutFixedStepsEachFrameRunsOneUndrawnStep)
     const int presents = Presents();
     EXPECT_EQ(Frame(200.0f), 1);
     EXPECT_EQ(Presents(), presents + 1) << "one frame is drawn after the change";
+    ASSERT_TRUE(m_Rig.LoadFont());
     for (float ms : {0.0f, 5.0f, 500.0f})
     {
         Utilities::GizmoDrawer::Inst().DrawLine(Math::Vec3(), Math::Vec3(1.0f, 0.0f, 0.0f), Math::Color(),
                                                 Math::Color(), 1.0f);
+        Utilities::GizmoDrawer::Inst().DrawTextA(Math::Vec2(10.0f, 10.0f), "%s", "Step");
         EXPECT_EQ(Frame(ms), 1);
         EXPECT_TRUE(Utilities::GizmoDrawer::Inst().GetShapes().empty())
             << "the gizmos are dropped every step";
     }
+    EXPECT_NE(Utilities::GizmoDrawer::Inst().GetTextBatch(), nullptr) << "the texts were laid out first";
     EXPECT_EQ(Presents(), presents + 1);
     MyApp::SetStepMultiplier(2.0f);
     EXPECT_EQ(Frame(1.0f), 2);

@@ -6,6 +6,7 @@
 #include "GameState/SM.h"
 #include "Input/InputEvent.h"
 #include "New3D/MaterialManager.h"
+#include "New3D/MeshManager.h"
 #include "OSWin/SystemOpen.h"
 #include "Save/PlayerManager.h"
 #include "System/Memory.h"
@@ -385,11 +386,9 @@ protected:
         m_Rig.Data().Write("templates/Settings.tpl",
                            "<Template parent=\"GlobalInfo\"><ScreenWidth> 800 </ScreenWidth></Template>");
         CF::TemplateFactory::Inst().LoadTemplates("templates/", false, false);
-        UI::WidgetManager::CreateInst();
     }
     void TearDown() override
     {
-        UI::WidgetManager::DestroyInst();
         CF::TemplateFactory::Inst().ClearTemplates();
         System::MemoryManager::DestroyInst();
         Save::ProfilesManager::DestroyInst();
@@ -405,6 +404,21 @@ protected:
 
     ShellTest::ShellRig m_Rig;
 };
+
+TEST_F(GameServicesBetweenStatesTest, EachChangeDeletesTheMeshesNoInstanceUses)
+{
+    New3D::MeshManager& meshes = *New3D::MeshManager::Inst();
+    const System::EntityId rock = meshes.RegisterResource(new New3D::LodContainer, "rock", 0, 0);
+    const System::EntityId tree = meshes.RegisterResource(new New3D::LodContainer, "tree", 0, 0);
+    const System::EntityId treeInstance = meshes.Instanciate(tree);
+    ASSERT_NE(treeInstance, 0u);
+    GameManager::Inst().CreateProfilesManager();
+    ChangeState("Editor");
+    EXPECT_EQ(meshes.QueryResource(rock), nullptr);
+    EXPECT_EQ(meshes.GetResourceIdFromName("rock"), 0u);
+    EXPECT_NE(meshes.QueryResource(tree), nullptr) << "an instance still uses it";
+    meshes.RemoveInstance(treeInstance);
+}
 
 TEST_F(GameServicesBetweenStatesTest, EachChangeClearsTemplateInstancesAndTheClickAndReportsAllocations)
 {

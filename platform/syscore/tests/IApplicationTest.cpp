@@ -82,7 +82,7 @@ protected:
     {
         m_Calls += "char ";
         m_Characters.push_back(character);
-        EXPECT_EQ(flags, 0u);
+        EXPECT_EQ(flags, System::IApplication::CharacterKeyDown);
     }
 
 private:

@@ -30,6 +30,10 @@ namespace System
 {
 class IDataStream;
 }
+namespace UI
+{
+class DrawerUI;
+}
 
 namespace Vorn
 {
@@ -53,6 +57,10 @@ public:
         Vorn::SoundPlayer* SoundPlayer = nullptr;
         Localization::LocaleManager* LocaleManager = nullptr; // not owned
         Vorn::BackgroundManager* BackgroundManager = nullptr;
+        // Drives the main camera; destroyed through its reflected destruction.
+        Cam::CameraManager* CameraManager = nullptr;
+        // The interface's drawer, which the widget manager fills each frame.
+        UI::DrawerUI* UIDrawer = nullptr;
         // Frames per second over the last window of 21 drawn frames; 0 before the first window ends.
         float RealFrameRate = 0.0f;
         float BusyFrameRate = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "Entities/EntitiesManager.h"
 #include "Entities/LoadStatics.h"
+#include "Font/FontManager.h"
 #include "GameState/SM.h"
 #include "Input/DXInit.h"
 #include "Input/DXJoystick.h"
@@ -11,7 +12,10 @@
 #include "New3D/DrawBatch.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/ManagersManager.h"
+#include "UI/DrawerUI.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/GameManager.h"
+#include "support/FontRig.h"
 
 #include <lua.hpp>
 
@@ -117,16 +121,22 @@ ShellRig::ShellRig()
     globals.ColoredBatch = new Vorn::ColoredDrawBatch(2048, 128, 0);
     globals.SecondLitBatch = new Vorn::LitDrawBatch(16384, 1024, 24576);
     globals.SecondColoredBatch = new Vorn::ColoredDrawBatch(2048, 128, 0);
+    globals.UIDrawer = new UI::DrawerUI(8192, 0.1f, 768.0f, 0);
+    UI::WidgetManager::Inst()->SetDrawer(globals.UIDrawer);
     globals.Initialised = true;
     Calls().clear();
 }
 
 ShellRig::~ShellRig()
 {
-    // The entities manager only drops what is left when it goes: the tests' entities are destroyed here.
-    Entities::EntitiesManager::Inst().Flush();
-    Entities::EntitiesManager::Inst().ClearScene(false);
-    Entities::EntitiesManager::Inst().Flush();
+    // The entities manager only drops what is left when it goes: the tests' entities are destroyed here,
+    // unless the application's own shutdown ended the managers already.
+    if (Entities::EntitiesManager::IsAlive())
+    {
+        Entities::EntitiesManager::Inst().Flush();
+        Entities::EntitiesManager::Inst().ClearScene(false);
+        Entities::EntitiesManager::Inst().Flush();
+    }
     m_App->ReleaseGlobals();
     Vorn::GameManager::Inst().ChangeState("");
     Scripting::ScriptingManager::DestroyInst();
@@ -153,6 +163,13 @@ void ShellRig::Input(std::initializer_list<Input::InputEvent> events)
     frame.ElapsedMs = 20.0f;
     frame.Events.assign(events.begin(), events.end());
     Input::InputManager::Inst().ApplyFrame(frame);
+}
+
+bool ShellRig::LoadFont()
+{
+    m_Data->Write("fonts/DejaVuSans.ttf", FontSupport::FontRig::DejaVuBytes());
+    m_Data->Write("fonts/sans.fnt", "[Font]\nFace = DejaVuSans.ttf\nPixelSize = 16\nRanges = 32-126\n");
+    return Font::FontManager::Inst()->LoadFont("fonts/sans.fnt", "fonts/", false, "sans");
 }
 
 } // namespace ShellTest

@@ -1,7 +1,7 @@
 // What the shell's tests and benchmark share: the application on the recording device with the engine's
 // managers, globals of the test's own (a state machine whose states record what reaches them, the four
-// draw batches), live input devices fed frame by frame, a driven millisecond clock, a mounted data folder
-// and a record of calls in the order they came.
+// draw batches, the interface's drawer), live input devices fed frame by frame, a driven millisecond clock, a
+// mounted data folder and a record of calls in the order they came.
 #pragma once
 
 #include "GameState/ISMState.h"
@@ -80,6 +80,9 @@ public:
     void RunLua(const std::string& source);
     // Applies one input frame of these events to the devices, as the pump would.
     void Input(std::initializer_list<Input::InputEvent> events);
+    // Loads the DejaVu Sans face at 16 pixels as the font "sans", the first and so the default one; true
+    // when it loaded.
+    bool LoadFont();
 
 private:
     RenderTest::DrivenClock m_Clock;

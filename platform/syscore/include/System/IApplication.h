@@ -28,6 +28,8 @@ public:
     {
         FullScreen = 2,
     };
+    // The flag OnCharacter receives: the character's key is going down, so the character is typed.
+    static constexpr unsigned CharacterKeyDown = 1;
 
     IApplication(const IApplication&) = delete;
     IApplication& operator=(const IApplication&) = delete;
@@ -89,7 +91,7 @@ protected:
     virtual void OnDragAndDrop(const TString& /*path*/) {}
     virtual bool OnResize(int width, int height);
     virtual void OnActivate(bool /*active*/) {}
-    // A typed character (a code point). No flags are defined on this platform: `flags` is 0.
+    // A typed character (a code point); `flags` is CharacterKeyDown, the flag the interface types on.
     virtual void OnCharacter(unsigned /*character*/, unsigned /*flags*/) {}
 
 private:

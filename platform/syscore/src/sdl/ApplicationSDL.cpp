@@ -79,7 +79,7 @@ bool IApplication::PumpFrame(float& elapsedMs)
     if (!replaying && input)
         input->ApplyFrame(events.data(), events.size(), elapsedMs);
     for (unsigned character : characters)
-        OnCharacter(character, 0);
+        OnCharacter(character, CharacterKeyDown);
     return running;
 }
 
