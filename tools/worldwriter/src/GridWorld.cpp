@@ -15,6 +15,14 @@ template <typename T> void Append(std::vector<std::uint8_t>& out, const T& value
     out.insert(out.end(), bytes, bytes + sizeof(value));
 }
 
+// A vector's three floats (it holds a fourth in memory).
+void AppendVec3(std::vector<std::uint8_t>& out, const Math::Vec3& v)
+{
+    Append(out, v.x);
+    Append(out, v.y);
+    Append(out, v.z);
+}
+
 New3D::VertexElement Element(std::uint16_t offset, std::uint8_t usage)
 {
     return New3D::VertexElement{0, offset, 2, 0, usage, 0};
@@ -87,8 +95,8 @@ MeshWriter::LevelDesc BoxLevel(const Math::Vec3& half, std::uint32_t argb)
                 position[u] = corner & 1 ? half[u] : -half[u];
                 position[v] = corner & 2 ? half[v] : -half[v];
                 normal[a] = s ? 1.0f : -1.0f;
-                Append(box.vertices.data, position);
-                Append(box.vertices.data, normal);
+                AppendVec3(box.vertices.data, position);
+                AppendVec3(box.vertices.data, normal);
                 Append(box.vertices.data, argb);
                 ++box.vertices.vertexCount;
             }
