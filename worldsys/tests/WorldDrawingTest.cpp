@@ -423,6 +423,24 @@ TEST_F(WorldDrawingTest, AnOccluderBehindTheCameraScoresNothingAndEndsTheChoice)
     EXPECT_EQ(shapes[2].Colors[0], Math::Color(1, 0, 0, 1));
 }
 
+TEST_F(WorldDrawingTest, OccludersPastTheFirst115OfACellAreNotScored)
+{
+    WorldWriter::WorldDesc world = ThreeLeaves();
+    for (unsigned k = 0; k < 120; ++k)
+    {
+        // The last five would score best.
+        world.occluders.push_back(Wall({0, 0, 10}, k < 115 ? 1.0f : 50.0f));
+        world.cells[1].occluders.push_back(static_cast<std::uint16_t>(k));
+    }
+    m_Rig.Load(WorldWriter::WriteWorld(world));
+    EXPECT_EQ(m_Log.Count("WARNING> World cell 1 lists 120 occluders; only the first 115 are used"), 1);
+    m_Rig.PlaceCamera({0, 0, 0}, {0, 0, 1});
+    World().Draw(1, 0);
+    ASSERT_EQ(World().GetOcclusionVolumeCount(), 6u);
+    for (unsigned k = 0; k < 6; ++k)
+        EXPECT_EQ(World().GetChosenOccluder(k), &World().GetWorld()->GetOccluder(k)) << k;
+}
+
 // Leaf 1 holds the camera at (5, 0, 0) looking along +z, a wall 2 wide at z = 10 and instances hidden
 // behind it (x = 5, z = 50), beside it (x = 9.9, z = 30, outside the cone the wall hides) and outside
 // the view (z = -50); leaf 2 (x = 15, z = 20) is hidden by visibility, leaf 3 (x = 25, z = 90) seen.
