@@ -115,7 +115,8 @@ public:
     // The current and previous 2-bit visibility of every cell; empty without a world.
     const System::TVector<std::uint8_t>& GetVisibility() const { return m_Visibility; }
     const System::TVector<std::uint8_t>& GetPreviousVisibility() const { return m_PreviousVisibility; }
-    // The occlusion volumes the last Draw built, and which occluders they came from.
+    // The occlusion volumes the last Draw built, and which occluders they came from (index below
+    // GetOcclusionVolumeCount).
     unsigned GetOcclusionVolumeCount() const { return m_VolumeCount; }
     const World::OcclusionVolume* GetOcclusionVolumes() const { return m_Volumes; }
     const World::Occluder* GetChosenOccluder(unsigned index) const { return m_Candidates[index].Occluder; }

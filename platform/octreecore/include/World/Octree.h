@@ -17,7 +17,8 @@
 //       above), model number (i32, -1 for none), flags (u32: bit 0 no cross-fade, bit 1 hidden)
 //     occluder count (u16), then that many occluder indices (u16), each below the occluder count
 //     packed visibility: byte count, unpacked length (u16), then the bytes (System/BriefLZ.h); unpacked,
-//       2 bits per cell as Octree::GetVisibility reads them. No bytes and length 0: no visibility.
+//       2 bits per cell as Octree::GetVisibility reads them: 0 not seen from this cell, 1 seen at low
+//       detail, 2 and 3 seen at high detail. No bytes and length 0: this cell sees every cell.
 //   per occluder: box (centre 3 floats, three axes 3 floats each, half extents 3 floats), centre
 //     (3 floats), area (float)
 #pragma once
@@ -143,9 +144,10 @@ public:
     void Iterate(IterateCallback callback, void* userData);
     // Walks the cells from the roots down. A cell outside the frustum's four side planes, or wholly
     // inside an occlusion volume, is dropped with its subtree; one whose visibility (null: every cell
-    // reads 3) is 0 hands nothing over but its children are still walked. The others hand their
-    // instances to the instance callback (high detail unless their visibility is 1) and their objects
-    // to the entities callback (may be null), with the tests that are still needed. Allocates nothing.
+    // reads 3; else GetVisibilityBytes(GetCellCount()) bytes) is 0 hands nothing over but its children
+    // are still walked. The others hand their instances to the instance callback (high detail unless
+    // their visibility is 1) and their objects to the entities callback (may be null), with the tests
+    // that are still needed. Allocates nothing.
     void GetObjects(const Math::Frustum& frustum, InstancesCallback instances, void* instancesData,
                     EntitiesCallback entities, void* entitiesData, const OcclusionVolume* volumes,
                     unsigned volumeCount, const std::uint8_t* visibility);
