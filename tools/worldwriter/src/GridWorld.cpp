@@ -1,7 +1,10 @@
 #include "WorldWriter/WorldWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace WorldWriter
 {
