@@ -55,10 +55,4 @@ void WorldContainer::SetEntitiesCallback(World::EntitiesCallback callback, void*
     m_EntitiesCallbackData = userData;
 }
 
-void WorldContainer::Draw(int, unsigned)
-{
-    // Nothing reads a world file into the container yet, so there is never a world to draw and the
-    // entities callback is not called.
-}
-
 } // namespace Engine

@@ -93,7 +93,10 @@ private:
         const Math::Vec3& hi = shape.To;
         // Corner c has x from bit 0, y from bit 1, z from bit 2; an edge joins corners one bit apart.
         const auto corner = [&](int c)
-        { return Math::Vec3(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z); };
+        {
+            return shape.Transform.TransformPoint(
+                Math::Vec3(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z));
+        };
         for (int c = 0; c < 8; ++c)
         {
             for (int bit = 1; bit < 8; bit <<= 1)

@@ -72,6 +72,20 @@ void GizmoDrawer::DrawBox(const Math::AABB& box, const Math::Color& color, float
     m_Shapes.push_back(shape);
 }
 
+void GizmoDrawer::DrawBox(const Math::Box& box, const Math::Color& color, float thickness)
+{
+    Shape shape;
+    shape.Kind = ShapeKind::Box;
+    for (int i = 0; i < 3; ++i)
+        shape.Transform.SetVector(i, box.Axis[i]);
+    shape.Transform.SetPosition(box.Center);
+    shape.From = -box.HalfExtents;
+    shape.To = box.HalfExtents;
+    shape.Colors[0] = color;
+    shape.Thickness = thickness;
+    m_Shapes.push_back(shape);
+}
+
 void GizmoDrawer::Draw3DText(const Math::Vec3& position, const char* format, ...)
 {
     Shape shape;

@@ -160,6 +160,44 @@ TEST_F(GizmoDrawingTest, ShapesBecomeLineListsTheTripodsInFrontOfTheScene)
     EXPECT_TRUE(Draws([&] { drawer.DrawRegular(); }).empty());
 }
 
+TEST_F(GizmoDrawingTest, AnOrientedBoxIsOutlinedAtItsTurnedCorners)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    // Turned a quarter round y: its x extent (2) lies along world z, its z extent (3) along world -x.
+    Math::Box box;
+    box.Center = {10, 0, 0};
+    box.Axis[0] = {0, 0, 1};
+    box.Axis[1] = {0, 1, 0};
+    box.Axis[2] = {-1, 0, 0};
+    box.HalfExtents = {2, 1, 3};
+    drawer.DrawBox(box, Math::Color(0, 1, 0, 1), 0.0f);
+    drawer.CreateDisplayLists();
+
+    const auto regular = Draws([&] { drawer.DrawRegular(); });
+    ASSERT_EQ(regular.size(), 1u);
+    EXPECT_EQ(regular[0]->primitiveCount, 12u);
+    const std::vector<Colored> lines = Vertices(*regular[0]);
+    ASSERT_EQ(lines.size(), 24u);
+    Math::AABB bounds;
+    for (const Colored& v : lines)
+    {
+        bounds.Extend(Math::Vec3(v.x, v.y, v.z));
+        // Every end is a corner: at the box's extent on each world axis.
+        EXPECT_FLOAT_EQ(std::fabs(v.x - 10.0f), 3.0f);
+        EXPECT_FLOAT_EQ(std::fabs(v.y), 1.0f);
+        EXPECT_FLOAT_EQ(std::fabs(v.z), 2.0f);
+    }
+    EXPECT_EQ(bounds.min, Math::Vec3(7, -1, -2));
+    EXPECT_EQ(bounds.max, Math::Vec3(13, 1, 2));
+    // Each edge runs along one world axis, so the twelve are the box's own edges, no diagonals.
+    for (std::size_t e = 0; e < 24; e += 2)
+    {
+        const int differing =
+            (lines[e].x != lines[e + 1].x) + (lines[e].y != lines[e + 1].y) + (lines[e].z != lines[e + 1].z);
+        EXPECT_EQ(differing, 1) << e;
+    }
+}
+
 TEST_F(GizmoDrawingTest, AFrameOfManyShapesGrowsTheBatchesAndDropsNone)
 {
     GizmoDrawer& drawer = GizmoDrawer::CreateInst();

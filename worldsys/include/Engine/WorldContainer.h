@@ -3,9 +3,19 @@
 // objects into the octree and is called back with those in view. With no world loaded, linking does
 // nothing and answers false, and drawing draws nothing, so the entities library draws by its own walk.
 //
+// The world file: a sequence of chunks (16-byte headers: tag, length from the header's first byte to
+// the next chunk's, two unread words), read until "END." or until no whole header is left. "MODL" holds
+// the model table: a count, then per model any sub-chunks before a "LODS" header, the LOD count, the
+// name (signed 16-bit length, at most 1023 bytes of text) and the LOD meshes, each starting at the next
+// multiple of 16 from the file's start. "WRLD" holds the octree in World::Octree's serialized form, its
+// model numbers indices into the table read before it. Other chunks are skipped.
+//
 // Rule of use: one container per process, made by CreateInst and owned by the managers registry.
 #pragma once
 
+#include "Math/AABB.h"
+#include "Math/Mat4.h"
+#include "Math/Vec3.h"
 #include "System/EntityId.h"
 #include "System/IManager.h"
 #include "System/Singleton.h"
@@ -18,8 +28,11 @@
 
 namespace New3D
 {
+class DX8DisplayManager;
+class DX8SubMesh;
 class LodContainer;
-}
+class Mesh;
+} // namespace New3D
 
 namespace System
 {
@@ -65,6 +78,18 @@ public:
     bool IsEmpty() const { return m_World == nullptr; }
     const System::TVector<Model>& GetModels() const { return m_Models; }
 
+    // Loads the world file of the name: cut at its last ".", then at its last "_" when only digits,
+    // "+", "-" and "." follow it, then given the extension ".wrldx8". False, with nothing cleared, when
+    // the file cannot be opened; true otherwise, also for a damaged file (WasReadWhole tells).
+    bool LoadFrom(const System::TString& name);
+    // Clears the world, then loads one from the stream's position, keeping a reference to the stream
+    // while the world is loaded. Damage ends the walk with an ERROR line; what was read stays.
+    void LoadFrom(System::RefCountedMemoryStream* stream);
+    // The path LoadFrom(name) opens.
+    static System::TString GetWorldPath(const System::TString& name);
+    // False when the last load stopped on damage or at the data's end before "END.".
+    bool WasReadWhole() const { return m_ReadWhole; }
+
     // With a world loaded, links the object into the octree (or re-links it where it is) and answers
     // whether it is linked; without one, does nothing and answers false. The object is not owned.
     bool Link(World::IPartitionedObject* object);
@@ -80,6 +105,34 @@ public:
     // off. The second argument is not used.
     void Draw(int cameraCell, unsigned flags);
     int GetLastCameraCell() const { return m_LastCameraCell; }
+
+    // Marks the visible flags for initialisation and shows every instance of the cells now visible
+    // (fade state 7).
+    void InitVisibleFlags();
+    // Restarts the fade of the instances of the cells whose visibility rose since the last camera-cell
+    // change.
+    void UpdateVisibleFlags();
+    // The current and previous 2-bit visibility of every cell; empty without a world.
+    const System::TVector<std::uint8_t>& GetVisibility() const { return m_Visibility; }
+    const System::TVector<std::uint8_t>& GetPreviousVisibility() const { return m_PreviousVisibility; }
+    // The occlusion volumes the last Draw built, and which occluders they came from (index below
+    // GetOcclusionVolumeCount).
+    unsigned GetOcclusionVolumeCount() const { return m_VolumeCount; }
+    const World::OcclusionVolume* GetOcclusionVolumes() const { return m_Volumes; }
+    const World::Occluder* GetChosenOccluder(unsigned index) const { return m_Candidates[index].Occluder; }
+    // Camera-cell changes handled by InitVisibleFlags in the process's life (at most 2).
+    static unsigned GetCellChangeCount() { return m_CellChangeCount; }
+
+    // Queues the instance's look for its fade state into the main display list, advancing the state.
+    // Nothing for an instance without mesh, a hidden one, or a mesh the mesh manager no longer has.
+    static void DrawInstance(World::Instance* instance, const Math::Vec3& cameraPosition, bool clip,
+                             bool detail);
+    // Queues every sub-mesh of the mesh at the instance's draw transform, without alpha of its own.
+    static void AddSubMeshesToDisplayList(New3D::DX8DisplayManager& displayManager,
+                                          const World::Instance* instance, New3D::Mesh* mesh,
+                                          const Math::Vec3& cameraPosition, bool clip, bool detail);
+    // The sub-mesh's box carried through the transform, in one box that the next call overwrites.
+    static const Math::AABB* GetSubMeshAABB(const New3D::DX8SubMesh* subMesh, const Math::Mat4& transform);
 
     // Draw every instance of every cell, with no frustum, visibility or occlusion test.
     bool GetNoCull() const { return m_NoCull; }
@@ -102,11 +155,34 @@ public:
     bool GetDrawCurrentOccluders() const { return m_DrawCurrentOccluders; }
     void SetDrawCurrentOccluders(bool value) { m_DrawCurrentOccluders = value; }
 
+    static constexpr unsigned MaxOcclusionVolumes = 6;
+
 private:
+    struct Candidate
+    {
+        const World::Occluder* Occluder;
+        float Score;
+    };
+
     friend class System::Singleton<WorldContainer>;
     WorldContainer() = default;
 
+    void ReadModels(System::RefCountedMemoryStream& stream, std::uint64_t end);
+    bool ReadModel(System::RefCountedMemoryStream& stream, std::uint64_t end, Model& model);
+    void ReadWorld(System::RefCountedMemoryStream& stream, std::uint64_t end);
+    void UnpackVisibility(int cameraCell);
+    void ChooseOccluders(const World::Cell& cell, const Math::Vec3& eye, const Math::Vec3& direction);
+    void DrawDebugBoxes(const World::Cell& cameraCell) const;
+    bool IsChosen(const World::Occluder* occluder) const;
+
+    static int DrawDebugCell(World::Cell& cell, unsigned index, void* container);
+    static int DrawAllInCell(World::Cell& cell, unsigned index, void* container);
+    static void DrawVisibleInstances(World::Instance* first, unsigned count, void* container,
+                                     const Math::Frustum& frustum, const World::OcclusionVolume* volumes,
+                                     unsigned volumeCount, unsigned testFlags, bool detail);
+
     static std::uint32_t m_CurrentFrame;
+    static unsigned m_CellChangeCount;
 
     World::Octree* m_World = nullptr;
     System::TVector<Model> m_Models;
@@ -126,6 +202,13 @@ private:
     System::TVector<std::uint8_t> m_Visibility;
     System::TVector<std::uint8_t> m_PreviousVisibility;
     bool m_VisibleFlagsNeedInit = true;
+    bool m_ReadWhole = true;
+    // This draw's camera position, read by the instance callbacks.
+    Math::Vec3 m_CameraPosition;
+    Candidate m_Candidates[World::Octree::MaxCellOccluders] = {};
+    unsigned m_CandidateCount = 0;
+    World::OcclusionVolume m_Volumes[MaxOcclusionVolumes];
+    unsigned m_VolumeCount = 0;
 };
 
 } // namespace Engine

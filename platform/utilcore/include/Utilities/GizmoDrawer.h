@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Math/AABB.h"
+#include "Math/Box.h"
 #include "Math/Color.h"
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
@@ -46,9 +47,10 @@ public:
     struct Shape
     {
         ShapeKind Kind = ShapeKind::Line;
-        // Tripod: its frame.
+        // Tripod: its frame; box: the frame its corners are given in (identity for an axis-aligned one).
         Math::Mat4 Transform;
-        // Line: its ends; sphere and 3D text: From is the centre or position; box: its corners.
+        // Line: its ends; sphere and 3D text: From is the centre or position; box: its lowest and
+        // highest corners in its frame.
         Math::Vec3 From;
         Math::Vec3 To;
         // 2D text: its position in screen pixels.
@@ -86,6 +88,7 @@ public:
                   const Math::Color& toColor, float thickness);
     // The outline of the box.
     void DrawBox(const Math::AABB& box, const Math::Color& color, float thickness);
+    void DrawBox(const Math::Box& box, const Math::Color& color, float thickness);
     // Text at a world position; printf-style.
     void Draw3DText(const Math::Vec3& position, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
