@@ -1,65 +1,146 @@
-// A frame of the display lists on the recording device: 2 000 objects of three sub-meshes each, half
-// of them skinned with 20 joints, all casting and receiving, queued into the main list (tested
-// against the frustum through their boxes) and into the shadow-caster list, then sorted and drawn with
-// the shadow passes. Reported per frame: queuing, sorting the layers' keys, drawing (which sorts
-// again), and the device state changes between consecutive draws.
+// A frame of the display lists on the recording device: 2 000 mesh instances of three sub-meshes
+// each, half of them skinned with 20 joints, all casting and receiving, queued into the main list
+// (tested against the frustum through their boxes) and into the shadow-caster list, then sorted and
+// drawn with the shadow passes. Reported per frame: queuing (which prepares the instances), sorting
+// the layers' keys, drawing (which sorts again), and the device state changes between consecutive
+// draws.
 //
-// The objects queue their sub-meshes directly through the sub-mesh form, with their own world or bone
-// matrices. While timing, the recording device is set lost: it still takes every call but logs no
-// draws, so its log does not weigh on the renderer's time.
+// The two models are written by the mesh writer and loaded by the mesh manager. Before each frame the
+// instances are posed (placed, joints back to the bind pose), so queuing prepares them anew. While
+// timing, the recording device is set lost: it still takes every call but logs no draws, so its log
+// does not weigh on the renderer's time.
 #include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8ShadowDisplayList.h"
-#include "New3D/MaterialManager.h"
+#include "New3D/MeshInstance.h"
 #include "support/DisplayScene.h"
-#include "support/RenderRig.h"
+#include "support/MeshRig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr unsigned kObjects = 2000;
+constexpr unsigned kInstances = 2000;
 constexpr unsigned kSubMeshes = 3;
 constexpr unsigned kJoints = 20;
 
 using New3D::DX8DisplayList;
+
+New3D::VertexElement Element(std::uint16_t offset, std::uint8_t usage)
+{
+    return New3D::VertexElement{0, offset, 2, 0, usage, 0};
+}
+
+// A level of three one-triangle sub-meshes in the unit box, each with its own material; skinned
+// ones have a palette over the skeleton's 20 joints.
+MeshWriter::LevelDesc Model(bool skinned)
+{
+    MeshWriter::LevelDesc level;
+    level.bounds.Min = Math::Vec4(-1.0f, -1.0f, -1.0f, 1.0f);
+    level.bounds.Max = Math::Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    if (skinned)
+        level.skeleton = RenderTest::SkeletonImage(RenderTest::ChainSkeleton(kJoints));
+    const float positions[3][3] = {{-1.0f, -1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    for (unsigned s = 0; s < kSubMeshes; ++s)
+    {
+        New3D::MeshMaterialRecord material{};
+        material.Source.SetName(("part" + std::to_string(s)).c_str());
+        material.LocalName =
+            System::FourCC(static_cast<std::uint32_t>('P' | 'R' << 8 | 'T' << 16 | ('0' + s) << 24));
+        level.materials.push_back(material);
+
+        MeshWriter::SubMeshDesc subMesh;
+        subMesh.bounds = level.bounds;
+        subMesh.name = material.LocalName;
+        subMesh.materialNumber = s;
+        MeshWriter::VertexBufferDesc& vertices = subMesh.vertices;
+        vertices.vertexCount = 3;
+        if (skinned)
+        {
+            vertices.elements = {
+                Element(0, New3D::VertexUsagePosition), Element(12, New3D::VertexUsageBlendWeights),
+                Element(28, New3D::VertexUsageBlendIndices), Element(32, New3D::VertexUsageNormal),
+                Element(44, New3D::VertexUsageTexCoord)};
+            vertices.stride = 52;
+        }
+        else
+        {
+            vertices.elements = {Element(0, New3D::VertexUsagePosition),
+                                 Element(12, New3D::VertexUsageNormal)};
+            vertices.stride = 24;
+        }
+        vertices.data.assign(std::size_t(3) * vertices.stride, 0);
+        for (int v = 0; v < 3; ++v)
+            std::memcpy(&vertices.data[std::size_t(v) * vertices.stride], positions[v], 12);
+
+        MeshWriter::BatchDesc batch;
+        batch.primitiveCount = 1;
+        batch.indexCount = 3;
+        const std::uint16_t indices[3] = {0, 1, 2};
+        batch.indices.assign(reinterpret_cast<const std::uint8_t*>(indices),
+                             reinterpret_cast<const std::uint8_t*>(indices) + sizeof(indices));
+        subMesh.batches.push_back(batch);
+        if (skinned)
+        {
+            MeshWriter::PaletteDesc palette;
+            palette.batchCount = 1;
+            palette.bonesPerVertex = 2;
+            for (std::uint32_t bone = 0; bone < kJoints; ++bone)
+                palette.entries.push_back({bone, bone});
+            subMesh.palettes.push_back(palette);
+        }
+        level.subMeshes.push_back(subMesh);
+    }
+    return level;
+}
 
 class DisplayScene
 {
 public:
     DisplayScene()
     {
-        m_Rig.Open();
-        m_Rig.AddResourceManagers();
-        RenderTest::PlaceCamera(m_Rig.Renderer(), 400.0f);
+        RenderTest::PlaceCamera(m_Rig.Render().Renderer(), 400.0f);
         m_Manager = New3D::DX8DisplayManager::CreateInst();
         m_Manager->CreateDepthShadowMap();
         m_Manager->SetCastShadow(true);
         m_Manager->SetShadowLightDirection(Math::Vec3(-0.5f, -0.5f, -0.3f));
         m_Manager->SetSceneAABB(Math::AABB({-225, -55, -10}, {225, 55, 10}));
         for (unsigned s = 0; s < kSubMeshes; ++s)
+            m_Rig.WriteTexture("part" + std::to_string(s));
+        m_Rig.WriteLodSet("rigid", {Model(false)});
+        m_Rig.WriteLodSet("skinned", {Model(true)});
+        New3D::MeshManager& meshes = m_Rig.Meshes();
+        for (const char* name : {"rigid", "skinned"})
+            meshes.Load(name, nullptr, 0, nullptr, 0);
+        const System::EntityId models[2] = {meshes.GetResourceIdFromName("rigid"),
+                                            meshes.GetResourceIdFromName("skinned")};
+        for (unsigned i = 0; i < kInstances; ++i)
         {
-            m_Rigid.push_back(RenderTest::MakeSubMesh(m_Rig.Device()));
-            m_Skinned.push_back(RenderTest::MakeSubMesh(m_Rig.Device(), kJoints));
-            m_Materials.push_back(std::make_unique<RenderTest::TestMaterial>(s + 1, 0x100 * (s + 1)));
-        }
-        m_Matrices.resize(kObjects * kJoints);
-        for (unsigned o = 0; o < kObjects; ++o)
-        {
-            const Math::Vec3 position(float(o % 50) * 4.0f - 100.0f, float(o / 50 % 8) * 4.0f - 16.0f,
-                                      30.0f + float(o / 400) * 20.0f);
-            for (unsigned j = 0; j < kJoints; ++j)
-                m_Matrices[o * kJoints + j].SetPosition(position + Math::Vec3(0.0f, 0.1f * j, 0.0f));
+            m_Instances.push_back(meshes.QueryInlined(meshes.Instanciate(models[i % 2])));
+            m_Worlds.emplace_back();
+            m_Worlds.back().SetPosition(Math::Vec3(float(i % 50) * 4.0f - 100.0f,
+                                                   float(i / 50 % 8) * 4.0f - 16.0f,
+                                                   30.0f + float(i / 400) * 20.0f));
         }
         New3D::LightData sun;
         sun.Diffuse = 0xFFFFFFFF;
         m_Manager->GetMainDisplayList()->SetLights(&sun, 1, Math::Color(0.3f, 0.3f, 0.3f, 1.0f), sun);
+    }
+
+    // What the game does before queuing: each instance placed, its joints back to the bind pose.
+    void Pose()
+    {
+        for (unsigned i = 0; i < kInstances; ++i)
+        {
+            m_Instances[i]->SetBind();
+            m_Instances[i]->SetTransform(m_Worlds[i], 0);
+        }
     }
 
     void Queue()
@@ -68,19 +149,15 @@ public:
         New3D::DX8ShadowDisplayList* casters = m_Manager->GetShadowDisplayList();
         const Math::AABB bounds({-1, -1, -1}, {1, 1, 1});
         const Math::Vec3 scale(1.0f, 1.0f, 1.0f);
-        for (unsigned o = 0; o < kObjects; ++o)
+        for (unsigned i = 0; i < kInstances; ++i)
         {
-            const Math::Mat4* matrices = &m_Matrices[o * kJoints];
-            const auto& subMeshes = o % 2 ? m_Skinned : m_Rigid;
-            const float depth = matrices[0].GetPosition().z;
-            for (unsigned s = 0; s < kSubMeshes; ++s)
-            {
-                const Math::AABB box = bounds.Transformed(matrices[0]);
-                main->AddToLayer(DX8DisplayList::Layer2, subMeshes[s].get(), matrices, &box, 0, depth, true,
-                                 m_Materials[s]->Get(), 0u, New3D::ShadowCastReceive, scale);
-                casters->AddToLayer(DX8DisplayList::Layer2, subMeshes[s].get(), matrices, nullptr, 0, depth,
-                                    true, m_Materials[s]->Get(), 0u, New3D::ShadowCastReceive, scale);
-            }
+            const Math::Mat4& world = m_Worlds[i];
+            const float depth = world.GetPosition().z;
+            Math::AABB box = bounds.Transformed(world);
+            main->AddToLayer(DX8DisplayList::Layer2, *m_Instances[i], depth, &box, world, 0u,
+                             New3D::ShadowCastReceive, nullptr, scale);
+            casters->AddToLayer(DX8DisplayList::Layer2, *m_Instances[i], depth, nullptr, world, 0u,
+                                New3D::ShadowCastReceive, nullptr, scale);
         }
     }
 
@@ -103,9 +180,9 @@ public:
 
     void Draw()
     {
-        m_Rig.Renderer().StartFrame();
+        m_Rig.Render().Renderer().StartFrame();
         m_Manager->Draw();
-        m_Rig.Renderer().EndFrame();
+        m_Rig.Render().Renderer().EndFrame();
     }
     void Clear() { m_Manager->Clear(); }
 
@@ -113,13 +190,14 @@ public:
     // consecutive draws.
     unsigned CountStateChanges()
     {
+        Pose();
         Queue();
-        m_Rig.Recorder().ClearLog();
+        m_Rig.Render().Recorder().ClearLog();
         Draw();
         Clear();
         unsigned changes = 0;
         const D3D8::DeviceState* previous = nullptr;
-        for (const auto* draw : m_Rig.Draws())
+        for (const auto* draw : m_Rig.Render().Draws())
         {
             const D3D8::DeviceState& state = *draw->state;
             if (previous)
@@ -143,19 +221,19 @@ public:
             }
             previous = &state;
         }
-        m_Rig.Recorder().ClearLog();
+        m_Rig.Render().Recorder().ClearLog();
         return changes;
     }
 
-    void StopLogging() { m_Rig.Recorder().SetCooperativeLevel(D3D8::CooperativeLevel::Lost); }
+    void StopLogging() { m_Rig.Render().Recorder().SetCooperativeLevel(D3D8::CooperativeLevel::Lost); }
+    bool Ok() const { return m_Rig.Ok(); }
 
 private:
     TestSupport::LogCapture m_Log; // keeps the set-up lines out of the report
-    RenderTest::RenderRig m_Rig;
+    RenderTest::MeshRig m_Rig;
     New3D::DX8DisplayManager* m_Manager = nullptr;
-    std::vector<std::unique_ptr<New3D::DX8SubMesh>> m_Rigid, m_Skinned;
-    std::vector<std::unique_ptr<RenderTest::TestMaterial>> m_Materials;
-    std::vector<Math::Mat4> m_Matrices;
+    std::vector<New3D::MeshInstance*> m_Instances; // the mesh manager's
+    std::vector<Math::Mat4> m_Worlds;
     System::RadixSort m_Sorter;
 };
 
@@ -181,11 +259,17 @@ enum Phase
 void BM_DisplayListFrame(benchmark::State& state)
 {
     DisplayScene scene;
+    if (!scene.Ok())
+    {
+        state.SkipWithError("the recording device did not open");
+        return;
+    }
     const unsigned changes = scene.CountStateChanges();
     scene.StopLogging();
     const Phase phase = static_cast<Phase>(state.range(0));
     for (auto _ : state)
     {
+        scene.Pose();
         double seconds = Time([&] { scene.Queue(); });
         if (phase == Sorting)
             seconds = Time([&] { scene.Sort(); });

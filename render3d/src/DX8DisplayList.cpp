@@ -1,15 +1,21 @@
 #include "New3D/DX8DisplayList.h"
 
+#include "DX8RenderTexture.h"
 #include "DisplayObject.h"
 
 #include "New3D/AdditionalAlphaBlend.h"
+#include "New3D/DX8BlurFilter.h"
 #include "New3D/DX8Filter.h"
 #include "New3D/DX8Material.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DX8SubMesh.h"
 #include "New3D/DXParticleEmitter.h"
 #include "New3D/IDisplayListElement.h"
+#include "New3D/LodContainer.h"
 #include "New3D/MaterialManager.h"
+#include "New3D/Mesh.h"
+#include "New3D/MeshFormat.h"
+#include "New3D/MeshInstance.h"
 #include "System/Log.h"
 
 #include <algorithm>
@@ -88,6 +94,9 @@ DX8DisplayList::~DX8DisplayList()
     Clear();
     for (Layer& layer : m_Layers)
         delete layer.Filter;
+    if (m_FallbackMaterial)
+        if (MaterialManager* materials = MaterialManager::Inst())
+            materials->RemoveInstance(m_FallbackMaterial);
 }
 
 void DX8DisplayList::Queue(e_Layer layer, std::uint32_t key, DisplayObject* entry)
@@ -147,6 +156,62 @@ void DX8DisplayList::AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const 
 {
     AddToLayer(layer, subMesh, matrices, box, matrixIndex, depth, ignored, GetAdditionalAlphaBlend(),
                material, flags, shadowId, scale);
+}
+
+void DX8DisplayList::AddToLayer(e_Layer layer, MeshInstance& instance, float depth, Math::AABB* box,
+                                const Math::Mat4& world, unsigned flags, ShadowID shadowId,
+                                Math::Mat4* matrices, const Math::Vec3& scale)
+{
+    const Mesh* mesh = instance.GetCurrentLod();
+    if (!mesh)
+        return;
+    if (box && !(flags & FlagInsideFrustum))
+    {
+        const Math::IntersectState state = IsVisible(box);
+        if (state == Math::IS_Outside)
+            return;
+        if (state == Math::IS_Inside)
+            flags |= FlagInsideFrustum;
+    }
+    instance.Prepare();
+    // The instance's own transforms are the only array whose length is known.
+    const unsigned available = matrices ? ~0u : instance.GetNumTransforms();
+    if (!matrices)
+        matrices = instance.GetTransforms();
+    const MaterialManager* materials = MaterialManager::Inst();
+    const bool singleTransform = instance.GetFlags() & MeshInstance::SingleTransform;
+    for (unsigned s = 0; s < mesh->GetSubMeshCount(); ++s)
+    {
+        const DX8SubMesh* subMesh = mesh->GetSubMesh(s);
+        if (!subMesh)
+            continue;
+        const System::EntityId materialId =
+            instance.GetMaterialOverride(subMesh->GetMaterialLocalName(), subMesh->GetMaterial());
+        DX8Material* material = materialId && materials ? materials->QueryInlined(materialId) : nullptr;
+        if (!material)
+            continue;
+        if (singleTransform && subMesh->GetFourCC() != instance.GetFourCCFilter())
+            continue;
+        const unsigned matrixIndex = singleTransform ? 0 : subMesh->GetMatrixIndex();
+        const unsigned needed = subMesh->GetIsSkinned() ? SkinBoneCount(*subMesh) : 1;
+        if (matrixIndex >= available || needed > available - matrixIndex)
+        {
+            if (!m_ReportedTransformOverrun)
+                Tprintf("ERROR> A sub-mesh of %s reads matrices %u to %u of its %u transforms: not drawn\n",
+                        instance.GetLodContainer()->GetResourceName().c_str(), matrixIndex,
+                        matrixIndex + needed - 1, available);
+            m_ReportedTransformOverrun = true;
+            continue;
+        }
+        Math::AABB subMeshBox;
+        if (!(flags & FlagInsideFrustum))
+        {
+            const BoundingInfo& bounds = subMesh->GetBoundingInfo();
+            subMeshBox = Math::AABB(bounds.Min.ToVec3(), bounds.Max.ToVec3()).Transformed(world);
+        }
+        AddToLayer(layer, subMesh, matrices, (flags & FlagInsideFrustum) ? nullptr : &subMeshBox,
+                   static_cast<int>(matrixIndex), depth, true, material, flags, shadowId, scale);
+    }
 }
 
 bool DX8DisplayList::AddFilterAfterLayer(e_Layer layer, DX8Filter* filter)
@@ -211,18 +276,123 @@ void DX8DisplayList::Draw()
     for (Layer& layer : m_Layers)
     {
         const unsigned count = static_cast<unsigned>(layer.Keys.size());
-        if (count > 0)
-        {
-            const std::uint32_t* ranks =
-                layer.Sorter.Sort(layer.Keys.data(), count, System::RADIX_UNSIGNED).GetRanks();
-            for (unsigned j = 0; j < count; ++j)
-                layer.Entries[ranks[j]]->Draw();
-        }
+        const std::uint32_t* ranks =
+            count > 0 ? layer.Sorter.Sort(layer.Keys.data(), count, System::RADIX_UNSIGNED).GetRanks()
+                      : nullptr;
+        const bool intoTarget = layer.Filter && BeginFilterTarget(*renderManager);
+        for (unsigned j = 0; j < count; ++j)
+            layer.Entries[ranks[j]]->Draw();
         renderManager->FinishParticlesDraw();
-        // Without a filter render target the filter cannot run: the fallback quad is drawn instead.
-        if (layer.Filter)
+        if (!layer.Filter)
+            continue;
+        if (intoTarget)
+        {
+            m_FilterTarget->EndRender();
+            IDirect3DTexture8* texture = m_FilterTarget->GetTexture();
+            layer.Filter->SetSource(&texture);
+            renderManager->StartFrame();
+            layer.Filter->Render();
+        }
+        else
             Draw2DDisplayBatch(&m_FallbackBatch, nullptr);
     }
+}
+
+bool DX8DisplayList::BeginFilterTarget(DX8RenderManager& renderManager)
+{
+    // Without a render target the filter cannot run: the layer draws straight.
+    if (!m_FiltersSupported || !m_FiltersEnabled || !m_FilterTarget)
+        return false;
+    renderManager.EndFrame();
+    if (!m_FilterTarget->BeginRender())
+    {
+        // The layer goes to the screen after all, in the frame's own scene.
+        renderManager.StartFrame();
+        return false;
+    }
+    if (IDirect3DDevice8* device = renderManager.GetDirect3DDevice())
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    return true;
+}
+
+bool DX8DisplayList::CreateFilterTexture()
+{
+    MaterialManager* materials = MaterialManager::Inst();
+    const System::EntityId material =
+        materials ? materials->LoadAndInstanciateBlocking("textures/blackalphatexture", 0, 0) : 0;
+    // The batch holds one record: a second call's quad is refused (ERROR line) and its material given
+    // back.
+    if (DXDefaultVertices::Lit* quad = m_FallbackBatch.AddPrimitives(
+            material, 4, &Math::Mat4::Identity, PrimitiveType::TriangleStrip, 0, nullptr, false))
+    {
+        const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+        for (int v = 0; v < 4; ++v)
+        {
+            quad[v] = DXDefaultVertices::Lit{};
+            quad[v].x = quad[v].u = corners[v][0];
+            quad[v].y = quad[v].v = corners[v][1];
+            quad[v].z = 0.1f;
+        }
+        m_FallbackMaterial = material;
+    }
+    else if (material && materials)
+        materials->RemoveInstance(material);
+
+    if (m_FilterTarget)
+        return true;
+    m_FilterTarget = std::make_unique<DX8RenderTexture>();
+    if (m_FilterTarget->Create(0, 0))
+        return true;
+    Tprintf("WARNING> Filter not supported\n");
+    m_FilterTarget.reset();
+    m_FiltersSupported = false;
+    return false;
+}
+
+bool DX8DisplayList::AddBlurFilterAfterLayer(e_Layer layer, DX8FilterParam* param)
+{
+    if (m_Layers[layer & 3].Filter)
+    {
+        delete param;
+        return false;
+    }
+    DX8RenderManager* renderManager = DX8RenderManager::Inst();
+    auto* blurParam = dynamic_cast<DX8BlurFilterParam*>(param);
+    const char* refusal = !m_FilterTarget || !renderManager ? "no filter render target"
+                          : param && !blurParam             ? "not a blur filter parameter"
+                                                            : nullptr;
+    if (refusal)
+    {
+        Tprintf("WARNING> No blur filter after layer %d: %s\n", int(layer), refusal);
+        delete param;
+        return false;
+    }
+    IDirect3DDevice8* device = renderManager->GetDirect3DDevice();
+    D3DCAPS8 caps{};
+    if (!device || FAILED(device->GetDeviceCaps(&caps)) || !(caps.TextureOpCaps & D3DTEXOPCAPS_MULTIPLYADD))
+    {
+        // The filter is made all the same; the list falls back.
+        Tprintf("Blur Filter not suported\n");
+        m_FiltersSupported = false;
+    }
+    unsigned x = 0, y = 0, width = 0, height = 0;
+    renderManager->GetDisplayViewport(&x, &y, &width, &height);
+    if (blurParam)
+    {
+        blurParam->source = m_FilterTarget->GetTexture();
+        blurParam->width = width;
+        blurParam->height = height;
+    }
+    else
+        blurParam = new DX8BlurFilterParam(m_FilterTarget->GetTexture(), width, height, 10, 2.0f, 2.0f);
+    auto* filter = new DX8BlurFilter(blurParam);
+    // A blur without its vertices draws nothing: the fallback quad stands in.
+    if (!filter->HasVertexBuffer())
+        m_FiltersSupported = false;
+    if (AddFilterAfterLayer(layer, filter))
+        return true;
+    delete filter;
+    return false;
 }
 
 void DX8DisplayList::Clear()

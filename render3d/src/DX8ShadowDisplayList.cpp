@@ -22,4 +22,9 @@ void DX8ShadowDisplayList::AddToLayer(e_Layer, const DX8SubMesh*, const Math::Ma
 {
 }
 
+void DX8ShadowDisplayList::AddToLayer(e_Layer, MeshInstance&, float, Math::AABB*, const Math::Mat4&, unsigned,
+                                      ShadowID, Math::Mat4*)
+{
+}
+
 } // namespace New3D

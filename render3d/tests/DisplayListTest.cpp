@@ -5,9 +5,13 @@
 #include "New3D/DX8ShadowDisplayList.h"
 #include "New3D/DXParticleEmitter.h"
 #include "New3D/DrawBatch.h"
+#include "New3D/LodContainer.h"
 #include "New3D/MaterialManager.h"
+#include "New3D/Mesh.h"
+#include "New3D/MeshInstance.h"
 #include "System/ManagersManager.h"
 #include "support/DisplayScene.h"
+#include "support/MeshRig.h"
 #include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
@@ -473,4 +477,250 @@ TEST_F(DisplayListTest, ASkinnedUnitDrawsWithTheBonesFromItsMatrixIndexOn)
     // Bones 0 to 2 of the palette are matrices 4 to 6 of the array.
     for (int bone = 0; bone < 3; ++bone)
         EXPECT_FLOAT_EQ(draws[0]->state->world[bone].m[3][0], 4.0f + bone) << bone;
+}
+
+namespace
+{
+
+// Mesh instances over containers built in memory: each sub-mesh is the scene's triangle with a
+// material instance of its own, a FourCC, a matrix index and optionally a skin of some bones.
+class InstanceQueueTest : public DisplayListTest
+{
+protected:
+    struct Part
+    {
+        const char* name;
+        unsigned matrixIndex = 0;
+        unsigned bones = 0;
+    };
+
+    void SetUp() override
+    {
+        DisplayListTest::SetUp();
+        RenderTest::PlaceCamera(m_Rig.Renderer());
+        New3D::MaterialSourceData source;
+        source.SetName("part");
+        source.flags = New3D::MaterialSourceData::NoTexture;
+        m_MaterialResource = New3D::MaterialManager::Inst()->CreateMaterial(source);
+    }
+
+    // A level of the parts, on a skeleton of `joints` joints when there are any.
+    New3D::Mesh* Level(const std::vector<Part>& parts, unsigned joints = 0)
+    {
+        auto* mesh = new New3D::Mesh;
+        mesh->SetNumSubMeshes(static_cast<unsigned>(parts.size()));
+        for (unsigned i = 0; i < parts.size(); ++i)
+        {
+            auto subMesh = RenderTest::MakeSubMesh(m_Rig.Device(), parts[i].bones);
+            subMesh->SetFourCC(System::FourCC(parts[i].name));
+            subMesh->SetMatFourCC(System::FourCC(parts[i].name));
+            subMesh->SetMatrixIndex(parts[i].matrixIndex);
+            subMesh->SetMaterial(New3D::MaterialManager::Inst()->Instanciate(m_MaterialResource));
+            mesh->SetSubMesh(i, subMesh.release());
+        }
+        if (joints > 0)
+        {
+            m_Skeletons.push_back(
+                std::make_unique<RenderTest::SkeletonBlock>(RenderTest::ChainSkeleton(joints)));
+            mesh->SetSkeleton(m_Skeletons.back()->Get());
+        }
+        return mesh;
+    }
+
+    // An instance of a container of those levels, placed at z = 10 in front of the camera.
+    New3D::MeshInstance& Instance(const std::vector<New3D::Mesh*>& levels, std::uint32_t flags = 0)
+    {
+        m_Containers.push_back(std::make_unique<New3D::LodContainer>());
+        New3D::LodContainer& container = *m_Containers.back();
+        container.SetNumLods(static_cast<unsigned>(levels.size()));
+        for (unsigned l = 0; l < levels.size(); ++l)
+            container.SetLod(l, levels[l]);
+        m_Instances.push_back(std::make_unique<New3D::MeshInstance>(0));
+        New3D::MeshInstance& instance = *m_Instances.back();
+        instance.SetFlags(flags);
+        instance.SetLodContainer(&container);
+        Math::Mat4 world;
+        world.SetPosition(Math::Vec3(0.0f, 0.0f, 10.0f));
+        instance.SetTransform(world, 0);
+        return instance;
+    }
+
+    void QueueInstance(DX8DisplayList& list, New3D::MeshInstance& instance, Math::AABB* box,
+                       const Math::Mat4& world, unsigned flags = 0, Math::Mat4* matrices = nullptr)
+    {
+        list.AddToLayer(DX8DisplayList::Layer2, instance, 10.0f, box, world, flags, New3D::ShadowReceive,
+                        matrices, kNoScale);
+    }
+
+    std::vector<const New3D::DisplayUnit*> Units(const DX8DisplayList& list) const
+    {
+        std::vector<const New3D::DisplayUnit*> units;
+        for (unsigned i = 0; i < list.GetKeys(DX8DisplayList::Layer2).size(); ++i)
+            units.push_back(static_cast<const New3D::DisplayUnit*>(list.GetEntry(DX8DisplayList::Layer2, i)));
+        return units;
+    }
+
+    System::EntityId m_MaterialResource = 0;
+    std::vector<std::unique_ptr<RenderTest::SkeletonBlock>> m_Skeletons;
+    // Instances go before their containers, containers before the material manager.
+    std::vector<std::unique_ptr<New3D::LodContainer>> m_Containers;
+    std::vector<std::unique_ptr<New3D::MeshInstance>> m_Instances;
+};
+
+} // namespace
+
+TEST_F(InstanceQueueTest, TheInstanceBoxCullsOrSparesTheSubMeshTests)
+{
+    New3D::MeshInstance& instance = Instance({Level({{"BODY"}})});
+    const Math::Mat4& placed = instance.GetTransform(0);
+    // The sub-mesh's own box, carried through this world, lies behind the camera.
+    Math::Mat4 behind;
+    behind.SetPosition(Math::Vec3(0.0f, 0.0f, -20.0f));
+    Math::AABB outside({-1, -1, -21}, {1, 1, -19}), crossing({-500, -1, 9}, {1, 1, 11}),
+        inside({-1, -1, 9}, {1, 1, 11});
+    struct Case
+    {
+        const char* name;
+        Math::AABB* box;
+        const Math::Mat4* world;
+        unsigned flags;
+        bool queued;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"instance box outside", &outside, &placed, 0, false, false},
+        {"crossing: the sub-mesh box is tested and culled", &crossing, &behind, 0, false, true},
+        {"crossing: the sub-mesh box is tested and kept", &crossing, &placed, 0, true, true},
+        {"fully inside: no sub-mesh test", &inside, &behind, 0, true, true},
+        {"flag 1 given: no test at all", &outside, &behind, DX8DisplayList::FlagInsideFrustum, true, true},
+        {"no box: the sub-mesh box is tested", nullptr, &behind, 0, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        DX8DisplayList list;
+        instance.MakeDirty();
+        QueueInstance(list, instance, c.box, *c.world, c.flags);
+        const auto units = Units(list);
+        ASSERT_EQ(units.size(), c.queued ? 1u : 0u) << c.name;
+        EXPECT_EQ((instance.GetFlags() & New3D::MeshInstance::TransformsDirty) == 0, c.prepared) << c.name;
+        if (!c.queued)
+            continue;
+        EXPECT_EQ(units[0]->GetMatrix(), &instance.GetTransform(0)) << c.name;
+        EXPECT_EQ(units[0]->GetShadowID(), New3D::ShadowReceive) << c.name;
+        // A box fully inside sets flag 1 for the units as well.
+        EXPECT_EQ(units[0]->GetFlags() & DX8DisplayList::FlagInsideFrustum,
+                  c.box == &inside || c.flags ? 1u : 0u)
+            << c.name;
+    }
+}
+
+TEST_F(InstanceQueueTest, MaterialsComeFromOverridesAndZeroHidesASubMesh)
+{
+    New3D::MeshInstance& instance = Instance({Level({{"SKIN"}, {"HAIR"}, {"EYES"}})});
+    New3D::MaterialSourceData source;
+    source.SetName("override");
+    source.flags = New3D::MaterialSourceData::NoTexture;
+    const System::EntityId override =
+        New3D::MaterialManager::Inst()->Instanciate(New3D::MaterialManager::Inst()->CreateMaterial(source));
+    instance.SetMaterialOverride(System::FourCC("HAIR"), override);
+    instance.SetMaterialOverride(System::FourCC("EYES"), 0);
+    DX8DisplayList list;
+    QueueInstance(list, instance, nullptr, instance.GetTransform(0));
+    const auto units = Units(list);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0]->GetMaterial(), New3D::MaterialManager::Inst()->QueryInlined(
+                                           instance.GetCurrentLod()->GetSubMesh(0)->GetMaterial()));
+    EXPECT_EQ(units[1]->GetMaterial(), New3D::MaterialManager::Inst()->QueryInlined(override));
+    New3D::MaterialManager::Inst()->RemoveInstance(override);
+}
+
+TEST_F(InstanceQueueTest, ASingleTransformInstanceQueuesItsFilterWithMatrixZero)
+{
+    New3D::MeshInstance& instance =
+        Instance({Level({{"WHL0", 3}, {"WHL1", 2}, {"WHL0", 1}})}, New3D::MeshInstance::SingleTransform);
+    instance.SetFourCCFilter(System::FourCC("WHL0"));
+    Math::Mat4 palette[4];
+    DX8DisplayList list;
+    QueueInstance(list, instance, nullptr, instance.GetTransform(0), 0, palette);
+    const auto units = Units(list);
+    ASSERT_EQ(units.size(), 2u);
+    for (const auto* unit : units)
+    {
+        EXPECT_EQ(unit->GetSubMesh()->GetFourCC(), System::FourCC("WHL0"));
+        EXPECT_EQ(unit->GetMatrix(), &palette[0]);
+    }
+    // Without the flag every sub-mesh draws with its own matrix index.
+    instance.SetFlags(0);
+    list.Clear();
+    QueueInstance(list, instance, nullptr, instance.GetTransform(0), 0, palette);
+    const auto all = Units(list);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->GetMatrix(), &palette[3]);
+    EXPECT_EQ(all[1]->GetMatrix(), &palette[2]);
+}
+
+TEST_F(InstanceQueueTest, AnInstanceWithoutALevelQueuesNothingAndAnIndexPastThemReadsTheLast)
+{
+    DX8DisplayList list;
+    m_Instances.push_back(std::make_unique<New3D::MeshInstance>(0));
+    QueueInstance(list, *m_Instances.back(), nullptr, Math::Mat4::Identity);
+    New3D::MeshInstance& empty = Instance({});
+    QueueInstance(list, empty, nullptr, Math::Mat4::Identity);
+    EXPECT_TRUE(list.GetKeys(DX8DisplayList::Layer2).empty());
+
+    New3D::Mesh* last = Level({{"FAR0"}});
+    New3D::MeshInstance& instance = Instance({Level({{"NEAR"}}), last});
+    instance.SetCurrentLodIndex(7);
+    QueueInstance(list, instance, nullptr, instance.GetTransform(0));
+    const auto units = Units(list);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0]->GetSubMesh(), last->GetSubMesh(0));
+}
+
+TEST_F(InstanceQueueTest, ASubMeshReachingPastTheInstancesTransformsIsNotQueued)
+{
+    // Three transforms from the skeleton: the rigid part at 2 fits, the one at 3 does not; the skinned
+    // part of two bones fits from 1, not from 2.
+    New3D::MeshInstance& instance =
+        Instance({Level({{"FITS", 2}, {"PAST", 3}, {"SKN1", 1, 2}, {"SKN2", 2, 2}}, 3)});
+    ASSERT_EQ(instance.GetNumTransforms(), 3u);
+    DX8DisplayList list;
+    m_Log.Clear();
+    for (int frame = 0; frame < 2; ++frame)
+        QueueInstance(list, instance, nullptr, instance.GetTransform(0));
+    const auto units = Units(list);
+    ASSERT_EQ(units.size(), 4u);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        EXPECT_EQ(units[2 * frame]->GetMatrix(), &instance.GetTransform(2));
+        EXPECT_EQ(units[2 * frame + 1]->GetMatrix(), &instance.GetTransform(1));
+    }
+    // Reported the first time only.
+    const std::string log = m_Log.Text();
+    const auto first = log.find("ERROR> ");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR> ", first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("reads matrices 3 to 3 of its 3 transforms"), std::string::npos) << log;
+
+    // A palette given by the caller is its own: every part is queued.
+    Math::Mat4 palette[8];
+    list.Clear();
+    QueueInstance(list, instance, nullptr, instance.GetTransform(0), 0, palette);
+    EXPECT_EQ(Units(list).size(), 4u);
+}
+
+TEST_F(InstanceQueueTest, TheCasterListQueuesInstancesWithoutBoxesAndIgnoresTheScaleLessForm)
+{
+    New3D::MeshInstance& instance = Instance({Level({{"BODY"}})});
+    Math::Mat4 behind;
+    behind.SetPosition(Math::Vec3(0.0f, 0.0f, -20.0f));
+    Math::AABB outside({-1, -1, -21}, {1, 1, -19});
+    New3D::DX8ShadowDisplayList casters;
+    casters.AddToLayer(DX8DisplayList::Layer2, instance, 10.0f, &outside, behind, 0, New3D::ShadowCast,
+                       nullptr);
+    EXPECT_TRUE(casters.GetKeys(DX8DisplayList::Layer2).empty());
+    QueueInstance(casters, instance, &outside, behind);
+    const auto units = Units(casters);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0]->GetFlags() & DX8DisplayList::FlagInsideFrustum, 1u);
 }

@@ -3,6 +3,7 @@
 // command promised a screen (VORN_REQUIRE_SCREEN=1), when they fail.
 #include "ExampleLevels.h"
 
+#include "New3D/DX8BlurFilter.h"
 #include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8Material.h"
@@ -442,5 +443,83 @@ TEST_F(GLDrawingTest, ABoxShadowsTheGroundAlongTheLight)
         EXPECT_NEAR(insideSum[1] / inside, kGround.g * factor, 6.0) << "shadows " << shadows;
         EXPECT_NEAR(insideSum[2] / inside, kGround.b * factor, 6.0) << "shadows " << shadows;
         EXPECT_LT(outsideShadowed, outside / 100) << "shadows " << shadows;
+    }
+}
+
+// A white square over black, drawn in a blurred layer: the layer goes into the render texture and the
+// blur puts four copies of it back, each at 63 / 255 and moved by its offset ((j - 2) x 8, (i - 2) x 8
+// pixels), so each pixel shows 63 for every copy whose square covers it.
+TEST_F(GLDrawingTest, ABlurredLayerAddsFourMovedCopiesOfTheSquare)
+{
+    New3D::DX8DisplayList list;
+    ASSERT_TRUE(list.CreateFilterTexture()) << m_Log.Text();
+    const float step = 8.0f; // wider than the filtering at the copies' edges
+    ASSERT_TRUE(list.AddBlurFilterAfterLayer(New3D::DX8DisplayList::Layer1,
+                                             new New3D::DX8BlurFilterParam(10, step, step)));
+    ASSERT_TRUE(list.GetFiltersSupported());
+
+    // The square's corners in pixels, the clip-space quads that draw it and the black ground.
+    const int x0 = int(m_Width) / 4, x1 = int(m_Width) / 2, y0 = int(m_Height) / 4, y1 = int(m_Height) / 2;
+    const auto clipX = [&](int px) { return float(px) / float(m_Width) * 2.0f - 1.0f; };
+    const auto clipY = [&](int py) { return 1.0f - float(py) / float(m_Height) * 2.0f; };
+    const auto quad = [&](float left, float top, float right, float bottom, float z, std::uint32_t color)
+    {
+        std::vector<std::uint8_t> source;
+        for (auto [x, y] :
+             {std::pair{left, top}, std::pair{left, bottom}, std::pair{right, top}, std::pair{right, bottom}})
+            AppendVertex(source, {x, y, z}, nullptr, color);
+        auto mesh = std::make_unique<New3D::DX8SubMesh>();
+        mesh->SetVertexBuffer(
+            Buffer({Element(0, New3D::VertexUsagePosition), Element(12, New3D::VertexUsageColor)}, 16, source)
+                .release());
+        auto* batch = new New3D::DX8PrimitiveBatch(Device());
+        const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        EXPECT_TRUE(batch->Init(D3DPT_TRIANGLELIST, 2, D3DFMT_INDEX16, 6, indices, false));
+        mesh->AccessPrimitiveBatches().push_back(batch);
+        return mesh;
+    };
+    const auto ground = quad(-1.0f, 1.0f, 1.0f, -1.0f, 0.6f, 0xFF000000);
+    const auto square = quad(clipX(x0), clipY(y0), clipX(x1), clipY(y1), 0.5f, 0xFFFFFFFF);
+    const Math::Mat4 world;
+    for (const auto* mesh : {ground.get(), square.get()})
+        list.AddToLayer(New3D::DX8DisplayList::Layer1, mesh, &world, nullptr, 0, 1.0f, true, 1.0f, m_Material,
+                        New3D::DX8DisplayList::FlagNoLighting, New3D::ShadowNone, Math::Vec3(1, 1, 1));
+    list.Draw();
+    Capture();
+
+    // Copy (i, j) shows texel p - offset at pixel p: the square moved by the offset.
+    const auto expected = [&](int px, int py)
+    {
+        int value = 0;
+        for (int i = 0; i < 2; ++i)
+        {
+            for (int j = 0; j < 2; ++j)
+            {
+                const int tx = px - int((j - 2) * step), ty = py - int((i - 2) * step);
+                value += tx >= x0 && tx < x1 && ty >= y0 && ty < y1 ? 63 : 0;
+            }
+        }
+        return value;
+    };
+    // The middles of the bands the copies' edges make, across the square and its fringe.
+    std::vector<int> xs, ys;
+    for (int edge : {x0, x1})
+        for (int band : {-20, -12, -4, 4})
+            xs.push_back(edge + band);
+    for (int edge : {y0, y1})
+        for (int band : {-20, -12, -4, 4})
+            ys.push_back(edge + band);
+    xs.push_back((x0 + x1) / 2);
+    ys.push_back((y0 + y1) / 2);
+    for (int py : ys)
+    {
+        for (int px : xs)
+        {
+            const DWORD p = m_Pixels[py * m_Width + px];
+            const int value = expected(px, py);
+            EXPECT_NEAR(int((p >> 16) & 0xFF), value, 4) << "red at " << px << ", " << py;
+            EXPECT_NEAR(int((p >> 8) & 0xFF), value, 4) << "green at " << px << ", " << py;
+            EXPECT_NEAR(int(p & 0xFF), value, 4) << "blue at " << px << ", " << py;
+        }
     }
 }

@@ -35,10 +35,14 @@ class CustomDisplayUnit;
 class DisplayObject;
 class DisplayUnit;
 class DX8Filter;
+class DX8FilterParam;
 class DX8Material;
+class DX8RenderManager;
+class DX8RenderTexture;
 class DX8SubMesh;
 class DXParticleEmitter;
 class IDisplayListElement;
+class MeshInstance;
 class ParticleDisplayUnit;
 
 class DX8DisplayList
@@ -68,7 +72,7 @@ public:
     using Callback = void (*)(IDisplayListElement* element, void* userData);
 
     DX8DisplayList();
-    // Clears the list, then deletes the layers' filters.
+    // Clears the list, then deletes the layers' filters and the filter render target.
     virtual ~DX8DisplayList();
     DX8DisplayList(const DX8DisplayList&) = delete;
     DX8DisplayList& operator=(const DX8DisplayList&) = delete;
@@ -93,6 +97,15 @@ public:
     virtual void AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const Math::Mat4* matrices,
                             const Math::AABB* box, int matrixIndex, float depth, bool, DX8Material* material,
                             unsigned flags, ShadowID shadowId, const Math::Vec3& scale);
+    // Queues the sub-meshes of the instance's current level (none without a level), each with its
+    // material (override, skin, own; none skips it) and its box carried through world. A box outside
+    // the frustum queues nothing and leaves the instance unprepared; flag 1 (or a box fully inside)
+    // queues without boxes. Null matrices are the instance's own transforms, and a sub-mesh reaching
+    // past them is not queued (ERROR line, once per list). A single-transform instance queues only
+    // the sub-mesh its FourCC filter names, with matrix 0.
+    virtual void AddToLayer(e_Layer layer, MeshInstance& instance, float depth, Math::AABB* box,
+                            const Math::Mat4& world, unsigned flags, ShadowID shadowId, Math::Mat4* matrices,
+                            const Math::Vec3& scale);
     // Sets the layer's filter (the list takes ownership) when it has none; false keeps the filter set
     // before, and the caller keeps the one given.
     virtual bool AddFilterAfterLayer(e_Layer layer, DX8Filter* filter);
@@ -109,6 +122,17 @@ public:
 
     void SetEnableFilter(bool enable) { m_FiltersEnabled = enable; }
     bool GetEnableFilter() const { return m_FiltersEnabled; }
+    // False once the device turned out to lack what filters need: filtered layers then draw straight,
+    // with the fallback quad over them.
+    bool GetFiltersSupported() const { return m_FiltersSupported; }
+    // Records the fallback quad (once: a second quad does not fit the batch) and makes the render
+    // target that filtered layers are drawn into, at the viewport's size. False, with a WARNING line and
+    // filters unsupported, when no render target can be made.
+    bool CreateFilterTexture();
+    // Makes a blur filter for the layer from the parameter (null: the default blur), which the list
+    // takes. A layer that has a filter already, or a list without a render target, deletes the
+    // parameter and returns false (WARNING line for the second).
+    bool AddBlurFilterAfterLayer(e_Layer layer, DX8FilterParam* param);
 
     // Draws a Lit draw batch (the element) in the unit square of screen space, x and y from 0 to 1:
     // the callback that queues a batch as a screen-space element.
@@ -143,6 +167,9 @@ private:
         template <typename... Args> Unit* Take(Args&&... args);
     };
 
+    // Ends the frame's scene and begins one in the filter render target with a cleared depth buffer;
+    // false, with the frame's scene begun again where it failed, when filters cannot run.
+    bool BeginFilterTarget(DX8RenderManager& renderManager);
     // Appends the key and the entry to the layer.
     void Queue(e_Layer layer, std::uint32_t key, DisplayObject* entry);
 
@@ -153,9 +180,14 @@ private:
     Pool<CustomDisplayUnit> m_CustomUnits;
     Pool<ParticleDisplayUnit> m_ParticleUnits;
     unsigned m_PlaneCache = 0;
+    // An instance's sub-mesh reached past its transforms: reported once.
+    bool m_ReportedTransformOverrun = false;
+    bool m_FiltersSupported = true;
     bool m_FiltersEnabled = true;
-    // Drawn after a filtered layer while the filter has no render target.
+    std::unique_ptr<DX8RenderTexture> m_FilterTarget;
+    // Drawn after a filtered layer when its filter cannot run: the quad of the black alpha material.
     DrawBatch<DXDefaultVertices::Lit> m_FallbackBatch;
+    System::EntityId m_FallbackMaterial = 0;
 };
 
 } // namespace New3D

@@ -21,13 +21,15 @@ public:
     // Always fully inside.
     Math::IntersectState IsVisible(const Math::AABB* box) override;
 
-    // The sub-mesh forms without a scale: nothing is queued.
+    // The sub-mesh and mesh-instance forms without a scale: nothing is queued.
     virtual void AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const Math::Mat4* matrices,
                             const Math::AABB* box, int matrixIndex, float depth, bool, float alpha,
                             DX8Material* material, unsigned flags, ShadowID shadowId);
     virtual void AddToLayer(e_Layer layer, const DX8SubMesh* subMesh, const Math::Mat4* matrices,
                             const Math::AABB* box, int matrixIndex, float depth, bool, DX8Material* material,
                             unsigned flags, ShadowID shadowId);
+    virtual void AddToLayer(e_Layer layer, MeshInstance& instance, float depth, Math::AABB* box,
+                            const Math::Mat4& world, unsigned flags, ShadowID shadowId, Math::Mat4* matrices);
 };
 
 } // namespace New3D
