@@ -72,12 +72,6 @@ const CutScene::ActorInfo* CutScene::FindActor(const System::TString& name) cons
     return found == m_Actors.end() ? nullptr : found->second.get();
 }
 
-CutScene::ActorInfo* CutScene::FindActor(const System::TString& name)
-{
-    const auto found = m_Actors.find(name);
-    return found == m_Actors.end() ? nullptr : found->second.get();
-}
-
 void CutScene::RestartEvents()
 {
     m_NextEvent = m_Events.empty() ? -1 : 0;

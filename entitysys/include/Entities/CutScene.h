@@ -154,7 +154,6 @@ public:
     void SortEvents();
 
 private:
-    ActorInfo* FindActor(const System::TString& name);
     void AnimateActor(ActorInfo& actor);
     void DriveCamera(const ActorInfo& actor) const;
     void FireEvent(const Event& event);
