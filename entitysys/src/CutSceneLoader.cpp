@@ -120,7 +120,7 @@ bool CutScene::LoadFrom(System::IDataStream* stream)
     m_Soundtrack = Text(root, "/CUTSCENE/SOUNDTRACK");
     m_AnimBlock = Text(root, "/CUTSCENE/ANIMBLOCK");
     m_Loops = ReadInteger(Text(root, "/CUTSCENE/LOOPS"));
-    m_BGColor = Math::Color(0.0f, 0.0f, 0.0f, 1.0f);
+    m_BGColor = DefaultBGColor;
     ReadColor(Text(root, "/CUTSCENE/BGCOLOR"), m_BGColor);
     m_TimeScale = static_cast<float>(std::atof(Text(root, "/CUTSCENE/TIMESCALE").c_str()));
     ReadMatrix(Text(root, "/CUTSCENE/OFFSET"), m_Offset);

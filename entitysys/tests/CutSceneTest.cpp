@@ -24,10 +24,9 @@
 #include <string>
 #include <vector>
 
-namespace
+// Outside the anonymous namespace: the class macros define members that not every class uses.
+namespace CutSceneProbes
 {
-
-using Entities::CutScene;
 
 // What the cut-scene creates by the class name "EffectActor": it notes the effect it was given.
 class TestEffectActor : public Entities::SceneEntity
@@ -53,6 +52,14 @@ void TestEffectActor::Describe(CF::ClassBuilder<TestEffectActor>& c)
     c.Property<CF::PRT_String>("Effect", &TestEffectActor::GetEffect, &TestEffectActor::SetEffect,
                                System::TString());
 }
+
+} // namespace CutSceneProbes
+
+namespace
+{
+
+using CutSceneProbes::TestEffectActor;
+using Entities::CutScene;
 
 // 120 frames at 30 per second: channel 0 moves along z by 0.1 a frame, keyed every 10 frames.
 Anim::AnimationDesc Walk(const System::TString& name, unsigned frames = 120)
@@ -184,6 +191,11 @@ TEST_F(CutSceneTest, UnreadableInputGivesFalseAndAnEmptyCutScene)
     EXPECT_FALSE(scene.LoadFrom(System::TString("broken.xml")));
     EXPECT_TRUE(m_Log.Contains("ERROR> Couldn't parse XML cutscene file 'broken.xml'...\n"));
     EXPECT_TRUE(scene.GetName().empty());
+
+    const std::string good = Doc(Block());
+    m_Anims.WriteFile("good.xml", System::TVector<std::uint8_t>(good.begin(), good.end()));
+    EXPECT_TRUE(scene.LoadFrom(System::TString("good.xml")));
+    EXPECT_EQ(scene.GetName(), "intro");
 
     char text[] = "<CUTSCENE/>";
     System::MemoryStream closed(text, sizeof(text) - 1, false);

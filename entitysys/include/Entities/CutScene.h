@@ -90,6 +90,9 @@ public:
     };
     using ActorMap = System::TMap<System::TString, std::unique_ptr<ActorInfo>, NameLess>;
 
+    // The background colour of a new cut-scene and of a file without BGCOLOR.
+    static constexpr Math::Color DefaultBGColor{0.0f, 0.0f, 0.0f, 1.0f};
+
     CutScene();
     ~CutScene();
     CutScene(const CutScene&) = delete;
@@ -172,7 +175,7 @@ private:
     float m_Length = 0.0f;
     Math::Mat4 m_Offset;
     System::EntityId m_AttachedCamera = 0;
-    Math::Color m_BGColor{0.0f, 0.0f, 0.0f, 1.0f};
+    Math::Color m_BGColor = DefaultBGColor;
     bool m_Playing = false;
     float m_Position = 0.0f;
     float m_PrevPosition = 0.0f;
