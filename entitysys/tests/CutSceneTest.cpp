@@ -765,4 +765,27 @@ TEST_F(CutSceneDrawingTest, AStaticActorsMeshStaysWhereItWasMadeThroughSetOffset
     EXPECT_EQ(scene.FindActor("a")->m_Matrix.GetPosition(), Math::Vec3(3.0f, 0.0f, 0.0f));
 }
 
+TEST_F(CutSceneDrawingTest, SubMeshBoxesFollowTheActorsMatrixAndAnAnimatedMeshFollowsItsRoot)
+{
+    CutScene scene;
+    ASSERT_TRUE(Load(scene, Doc(Block() +
+                                Actor("a", "<MODEL>crate</MODEL><HIDEMAT>SKIN</HIDEMAT>"
+                                           "<OFFSET>(1,0,0,0,0,1,0,0,0,0,1,0,0,0,-10,1)</OFFSET>") +
+                                Actor("b", "<MODEL>crate</MODEL><ANIMATION>walk</ANIMATION>"))));
+    Math::Mat4 offset;
+    offset.SetPosition(Math::Vec3(0.0f, 0.0f, 20.0f));
+    scene.SetOffset(offset);
+    // a's mesh stays behind the view, but its sub-mesh boxes are taken at its matrix, in front.
+    scene.CameraUpdate(*m_Camera, 0);
+    EXPECT_EQ(Queued(New3D::DX8DisplayList::Layer0), 1u + 2u);
+
+    scene.Play();
+    scene.Update(1000.0f); // frame 30: z 3
+    const New3D::MeshInstance* animated =
+        New3D::MeshManager::Inst()->QueryInlined(scene.FindActor("b")->m_MeshInstance);
+    ASSERT_NE(animated, nullptr);
+    EXPECT_TRUE(AnimTest::Near(animated->GetTransforms()[0].GetPosition(), Math::Vec3(0.0f, 0.0f, 23.0f)));
+    EXPECT_TRUE(AnimTest::Near(scene.FindActor("b")->m_Matrix.GetPosition(), Math::Vec3(0.0f, 0.0f, 23.0f)));
+}
+
 } // namespace
