@@ -22,10 +22,10 @@ constexpr std::uint32_t SplineRecordVersion = 8;
 // Writes the record of spline's nodes and decorations and seed; false when the stream took less.
 bool WriteSplineRecord(System::IDataStream& stream, const Spline& spline, std::uint32_t seed);
 
-// Reads a record of any version into spline's nodes and decorations and into seed (kept when the
-// record has none); a version above 8 reads as 8. A record cut short, or whose node or decoration
-// count asks for more than the bytes left, stops the reading with one ERROR line and false: the
-// nodes and decorations read whole before are kept, the seed is unchanged.
+// Reads a record of any version into spline's nodes and decorations, which it replaces, and into
+// seed (kept when the record has none); a version above 8 reads as 8. A record cut short, or whose
+// node or decoration count asks for more than the bytes left, stops the reading with one ERROR line
+// and false: the nodes and decorations read whole before are kept, the seed is unchanged.
 bool ReadSplineRecord(System::IDataStream& stream, Spline& spline, std::uint32_t& seed);
 
 } // namespace Vorn
