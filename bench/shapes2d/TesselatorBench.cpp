@@ -1,32 +1,16 @@
-// Tesselator::Process on closed wavy ground: a sine-shaped top over a flat bottom.
+// The tessellator on closed wavy ground, a sine-shaped top over a flat bottom: Process on
+// the whole outline, and UpdateSimpleContours run once per point as an outline is drawn.
 #include "Tesselator/Tesselator.h"
+#include "support/Contours.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cmath>
 
 namespace
 {
 
-System::TVector<Math::Vec3> WavyGround(int pointCount)
-{
-    const int topCount = pointCount - 2;
-    const float width = 600.0f;
-    System::TVector<Math::Vec3> contour;
-    for (int i = 0; i < topCount; ++i)
-    {
-        const float x = -width / 2 + width * i / (topCount - 1);
-        const float y = 20.0f + 8.0f * std::sin(x * 0.05f) + 3.0f * std::sin(x * 0.31f);
-        contour.push_back(Math::Vec3(x, y, 0.0f));
-    }
-    contour.push_back(Math::Vec3(width / 2, -50.0f, 0.0f));
-    contour.push_back(Math::Vec3(-width / 2, -50.0f, 0.0f));
-    return contour;
-}
-
 void BM_ProcessWavyGround(benchmark::State& state)
 {
-    const System::TVector<Math::Vec3> contour = WavyGround(static_cast<int>(state.range(0)));
+    const System::TVector<Math::Vec3> contour = TesselateTest::WavyGround(static_cast<int>(state.range(0)));
     System::TVector<Math::Vec3> triangles;
     if (!Tesselator::Process(contour, triangles) || triangles.size() != 3 * (contour.size() - 2))
     {
@@ -41,5 +25,37 @@ void BM_ProcessWavyGround(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ProcessWavyGround)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The ground's outline drawn point by point, each point prepared for by
+// UpdateSimpleContours once the outline holds three, then closed on its first point, as
+// the fill of a closed spline is sampled: every loop ends up in the contour list.
+void BM_DrawWavyGroundOutline(benchmark::State& state)
+{
+    const System::TVector<Math::Vec3> ground = TesselateTest::WavyGround(static_cast<int>(state.range(0)));
+    System::TVector<Math::Vec3> outline;
+    System::TVector<System::TVector<Math::Vec3>> contours;
+    for (auto _ : state)
+    {
+        outline.clear();
+        contours.clear();
+        for (size_t i = 0; i <= ground.size(); ++i)
+        {
+            const Math::Vec3& point = ground[i == ground.size() ? 0 : i];
+            if (outline.size() >= 3)
+                Tesselator::UpdateSimpleContours(outline, point, contours);
+            outline.push_back(point);
+        }
+        benchmark::DoNotOptimize(contours.data());
+    }
+    if (contours.empty())
+        state.SkipWithError("the outline did not close");
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DrawWavyGroundOutline)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 } // namespace

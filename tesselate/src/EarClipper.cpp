@@ -1,5 +1,7 @@
 #include "EarClipper.h"
 
+#include "PointGrid.h"
+
 #include <cstdint>
 
 namespace Tesselator
@@ -22,36 +24,76 @@ int64_t ContourArea(const std::vector<FixedPoint>& contour)
     return static_cast<int64_t>(sum) / 2;
 }
 
-// Boundary points count as inside.
-bool IsInTriangle(const FixedPoint& a, const FixedPoint& b, const FixedPoint& c, const FixedPoint& q)
+// The points not yet clipped, as a ring of point indices in walking order
+// (counter-clockwise): unlinking one keeps the order of the others.
+class Ring
 {
-    const int64_t acrossBC =
-        FixMul(int64_t(c.x) - b.x, int64_t(q.y) - b.y) - FixMul(int64_t(c.y) - b.y, int64_t(q.x) - b.x);
-    const int64_t acrossCA =
-        FixMul(int64_t(a.x) - c.x, int64_t(q.y) - c.y) - FixMul(int64_t(a.y) - c.y, int64_t(q.x) - c.x);
-    const int64_t acrossAB =
-        FixMul(int64_t(b.x) - a.x, int64_t(q.y) - a.y) - FixMul(int64_t(q.x) - a.x, int64_t(b.y) - a.y);
-    return acrossBC >= 0 && acrossCA >= 0 && acrossAB >= 0;
-}
-
-bool IsEar(const std::vector<FixedPoint>& points, const std::vector<int>& remaining, int count, int u, int v,
-           int w)
-{
-    const FixedPoint& a = points[remaining[u]];
-    const FixedPoint& b = points[remaining[v]];
-    const FixedPoint& c = points[remaining[w]];
-    // A zero cross product passes: collinear points leave as flat ears.
-    if (FixMul(int64_t(b.x) - a.x, int64_t(c.y) - a.y) - FixMul(int64_t(c.x) - a.x, int64_t(b.y) - a.y) < 0)
-        return false;
-    for (int k = 0; k < count; ++k)
+public:
+    Ring(int n, bool reversed) : m_Next(n)
     {
-        if (k == u || k == v || k == w)
-            continue;
-        if (IsInTriangle(a, b, c, points[remaining[k]]))
-            return false;
+        for (int i = 0; i < n; ++i)
+        {
+            const int after = i + 1 == n ? 0 : i + 1;
+            if (reversed)
+                m_Next[after] = i;
+            else
+                m_Next[i] = after;
+        }
     }
-    return true;
-}
+
+    int Next(int index) const { return m_Next[index]; }
+
+    // Unlinks the point after index.
+    void UnlinkNext(int index) { m_Next[index] = m_Next[m_Next[index]]; }
+
+private:
+    std::vector<int> m_Next;
+};
+
+class EarFinder
+{
+public:
+    explicit EarFinder(const std::vector<FixedPoint>& points) : m_Points(points), m_Grid(points) {}
+
+    // Whether the candidate u → v → w of ring, holding count points, is an ear.
+    bool IsEar(const Ring& ring, int count, int u, int v, int w)
+    {
+        const FixedPoint& a = m_Points[u];
+        const FixedPoint& b = m_Points[v];
+        const FixedPoint& c = m_Points[w];
+        // A zero cross product passes: collinear points leave as flat ears.
+        if (FixMul(int64_t(b.x) - a.x, int64_t(c.y) - a.y) - FixMul(int64_t(c.x) - a.x, int64_t(b.y) - a.y) <
+            0)
+            return false;
+        if (m_Grid.FindCells(a, b, c, count, &m_Cells))
+        {
+            for (const int cell : m_Cells)
+            {
+                for (const int* k = m_Grid.CellBegin(cell); k != m_Grid.CellEnd(cell); ++k)
+                {
+                    // By index, not position: a duplicate of a corner still blocks.
+                    if (*k != u && *k != v && *k != w && IsInTriangle(a, b, c, m_Points[*k]))
+                        return false;
+                }
+            }
+            return true;
+        }
+        // Every other remaining point, from the one after w round to the one before u.
+        for (int k = ring.Next(w); k != u; k = ring.Next(k))
+        {
+            if (IsInTriangle(a, b, c, m_Points[k]))
+                return false;
+        }
+        return true;
+    }
+
+    void Clip(int index) { m_Grid.Remove(index); }
+
+private:
+    const std::vector<FixedPoint>& m_Points;
+    PointGrid m_Grid;
+    std::vector<int> m_Cells;
+};
 
 } // namespace
 
@@ -65,41 +107,40 @@ EarClipResult ClipEars(const std::vector<FixedPoint>& contour, std::vector<Fixed
     if (area >= -4 && area <= 4)
         return EarClipResult::TooSmall;
 
-    std::vector<int> remaining(n);
-    for (int k = 0; k < n; ++k)
-        remaining[k] = area > 0 ? k : n - 1 - k;
-
+    const bool clockwise = area < 0;
+    Ring ring(n, clockwise);
+    EarFinder finder(contour);
     triangles->reserve(3 * (n - 2));
     int count = n;
-    int u = count - 1;
+    // The walk starts with the last point of the counter-clockwise order.
+    int u = clockwise ? 0 : n - 1;
     // Nothing changes between failed candidates, so once every remaining point
     // has been tried in a row the walk would go round for ever.
     int failures = 0;
     while (count > 2)
     {
-        if (u >= count)
-            u = 0;
-        int v = u + 1;
-        if (v >= count)
-            v = 0;
-        int w = v + 1;
-        if (w >= count)
-            w = 0;
-        if (IsEar(contour, remaining, count, u, v, w))
+        const int v = ring.Next(u);
+        const int w = ring.Next(v);
+        if (finder.IsEar(ring, count, u, v, w))
         {
-            triangles->push_back(contour[remaining[u]]);
-            triangles->push_back(contour[remaining[v]]);
-            triangles->push_back(contour[remaining[w]]);
-            remaining.erase(remaining.begin() + v);
+            triangles->push_back(contour[u]);
+            triangles->push_back(contour[v]);
+            triangles->push_back(contour[w]);
+            ring.UnlinkNext(u);
+            finder.Clip(v);
             --count;
             failures = 0;
+            u = w;
         }
         else if (++failures >= count)
         {
             triangles->clear();
             return EarClipResult::NoEar;
         }
-        u = v;
+        else
+        {
+            u = v;
+        }
     }
     return EarClipResult::Done;
 }
