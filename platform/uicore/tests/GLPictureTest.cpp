@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace
 {
@@ -30,9 +31,12 @@ protected:
             m_Rig = std::make_unique<UITest::UIRig>(D3D8::Backend::OpenGL);
         if (!m_Rig || !m_Rig->IsReady())
         {
+            // The rig's log says why the display did not open.
+            const std::string log = m_Rig ? m_Rig->Log().Text() : std::string();
             m_Rig.reset();
             if (TestSupport::IsScreenPromised())
-                FAIL() << "no OpenGL window can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
+                FAIL() << "no OpenGL window can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen\n"
+                       << log;
             GTEST_SKIP() << "no OpenGL window can be opened: the picture needs an X server (Xvfb)";
         }
     }
