@@ -32,7 +32,7 @@ protected:
         if (!m_Rig || !m_Rig->IsReady())
         {
             // The rig's log says why the display did not open.
-            const std::string log = m_Rig ? m_Rig->Log().Text() : std::string();
+            const std::string log = m_Rig ? std::string(m_Rig->Log().Text()) : std::string();
             m_Rig.reset();
             if (TestSupport::IsScreenPromised())
                 FAIL() << "no OpenGL window can be opened, but VORN_REQUIRE_SCREEN=1 promised a screen\n"
