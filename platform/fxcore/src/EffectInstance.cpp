@@ -3,6 +3,8 @@
 #include "Entities/Camera.h"
 #include "New3D/DX8DisplayManager.h"
 
+#include <algorithm>
+
 namespace Effects
 {
 
@@ -13,6 +15,7 @@ EffectInstance::EffectInstance(const EffectDescription& description)
     for (std::size_t i = 0; i < description.emitters.size(); ++i)
     {
         m_Offsets.push_back(description.emitters[i].offset);
+        m_StartTimes.push_back(description.emitters[i].startTime);
         m_Matrices[i] = m_Offsets[i];
         m_Emitters.push_back(std::make_unique<New3D::DXParticleEmitter>(&m_Matrices[i], nullptr,
                                                                         description.emitters[i].properties));
@@ -23,6 +26,7 @@ void EffectInstance::Restart()
 {
     for (auto& emitter : m_Emitters)
         emitter->Reset();
+    m_Elapsed = 0.0f;
     SetEmitting(true);
 }
 
@@ -48,9 +52,10 @@ void EffectInstance::SetEmitting(bool emitting)
 
 bool EffectInstance::HasRunOut() const
 {
-    for (const auto& emitter : m_Emitters)
+    for (std::size_t i = 0; i < m_Emitters.size(); ++i)
     {
-        if (emitter->IsActive() || !emitter->GetParticlesBuffer().IsEmpty())
+        const bool waiting = m_Running && m_Elapsed < m_StartTimes[i];
+        if (waiting || m_Emitters[i]->IsActive() || !m_Emitters[i]->GetParticlesBuffer().IsEmpty())
             return false;
     }
     return true;
@@ -70,8 +75,14 @@ void EffectInstance::SetTransform(const Math::Mat4& transform)
 
 void EffectInstance::Update(float dtMs)
 {
-    for (auto& emitter : m_Emitters)
-        emitter->Update(dtMs);
+    // An emitter that starts later in the effect steps only over its own time.
+    const float end = m_Elapsed + dtMs;
+    for (std::size_t i = 0; i < m_Emitters.size(); ++i)
+    {
+        if (end > m_StartTimes[i])
+            m_Emitters[i]->Update(std::min(dtMs, end - m_StartTimes[i]));
+    }
+    m_Elapsed = end;
     if (!m_Running || !HasRunOut())
         return;
     if (m_AutoStop)

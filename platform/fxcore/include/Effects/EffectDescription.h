@@ -15,6 +15,8 @@ struct EffectDescription
         New3D::ParticleEmitterProperties properties;
         // Applied before the instance's transform.
         Math::Mat4 offset;
+        // Milliseconds after the effect's start at which the emitter starts.
+        float startTime = 0.0f;
     };
 
     System::TVector<Emitter> emitters;

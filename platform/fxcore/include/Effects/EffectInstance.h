@@ -62,10 +62,13 @@ private:
     bool HasRunOut() const;
 
     System::TVector<Math::Mat4> m_Offsets;
+    System::TVector<float> m_StartTimes;
     // The emitters' world matrices, which they point at; sized once.
     System::TVector<Math::Mat4> m_Matrices;
     System::TVector<std::unique_ptr<New3D::DXParticleEmitter>> m_Emitters;
     Math::Mat4 m_Transform;
+    // Milliseconds since the last Restart.
+    float m_Elapsed = 0.0f;
     bool m_Running = true;
     bool m_AutoStop = true;
     bool m_FollowsOwner = true;
