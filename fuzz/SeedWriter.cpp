@@ -332,6 +332,28 @@ void RecordingSeeds(Corpus& corpus)
     corpus.Add("frames.rec", recording.ToText());
 }
 
+void EffectSeeds(Corpus& corpus)
+{
+    corpus.Target("effect");
+    corpus.Add(
+        "emitter.emt",
+        "<Scene><Class classname=\"EmitterDescription\"><MaxParticles>64</MaxParticles>"
+        "<PaletteSize>8</PaletteSize><CountMin>2</CountMin><CountMax>6</CountMax>"
+        "<EmissionRateMin>20</EmissionRateMin><EmissionRateMax>40</EmissionRateMax>"
+        "<DirectionMin>(0,1,0)</DirectionMin><DirectionMax>(0,1,0)</DirectionMax>"
+        "<Tiles>(4,2)</Tiles><RandomStartFrame>true</RandomStartFrame>"
+        "<CoordinateSystem>PCS_Relative</CoordinateSystem><EmissionTime>0.1</EmissionTime>"
+        "<ColorScale><_0 classname=\"ColorKeyDescription\"><Color>(1,0,0,1)</Color><Time>0</Time></_0>"
+        "<_1 classname=\"ColorKeyDescription\"><Color>(0,0,1,0)</Color><Time>1</Time></_1></ColorScale>"
+        "</Class></Scene>");
+    corpus.Add("sequence.seq",
+               "<Scene><Class classname=\"SequenceDescription\"><Entries>"
+               "<_0 classname=\"SequenceEntry\"><File>fuzz.emt</File><StartTime>10</StartTime>"
+               "<Offset>(1,0,0,0,1,0,0,0,1,0,2,0)</Offset></_0>"
+               "<_1 classname=\"SequenceEntry\"><File>fuzz.seq</File></_1>"
+               "</Entries></Class></Scene>");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -354,5 +376,6 @@ int main(int argc, char** argv)
     AnimationSeeds(corpus);
     ProfileSeeds(corpus);
     RecordingSeeds(corpus);
+    EffectSeeds(corpus);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "CF/ClassFactory.h"
 #include "CF/XMLLoader.h"
 #include "Entities/Camera.h"
+#include "Entities/EffectActor.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/SceneEntity.h"
 #include "System/FileAccessor.h"
@@ -10,6 +11,7 @@
 #include "System/Log.h"
 #include "System/TVector.h"
 
+#include <cctype>
 #include <memory>
 
 namespace Vorn
@@ -20,6 +22,15 @@ namespace
 
 constexpr System::EntityId FirstBackgroundId = 1000;
 constexpr System::ClassId ActorClassId = 0x4621B441;
+
+// The tag a four-character effect name stands for: the name upper-cased.
+System::FourCC TagOfName(const System::TString& name)
+{
+    System::TString upper = name;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return System::FourCC(upper.c_str());
+}
 
 } // namespace
 
@@ -110,9 +121,19 @@ bool BackgroundManager::LoadBackground(const System::TString& file)
         // Waiting: each controller deriving from Vorn::GameController (0x00777441) receives m_Services.
         Tprintf("DEBUG> Registering background entity %u\n", static_cast<unsigned>(entity->GetId()));
         entities.Register(entity, true, CF::LoadingSessionHolder(), true, 0);
-        // Waiting: an Entities::EffectActor (0x4750B145) whose name has four characters has its setting
-        // switched off and, outside the update loop and with a main actor, is attached to it after a flush
-        // (Entities::Actor::AddAttachEntity at the tag of its upper-cased name, Entities::Actor::RootTag).
+        // An effect named after a four-character tag plays for good at that tag of the main actor.
+        if (!entities.IsInUpdateLoop() &&
+            classes.InheritsFrom(classId, Entities::EffectActor::StaticClassId) &&
+            entity->GetName().size() == 4)
+        {
+            static_cast<Entities::EffectActor*>(entity)->SetAutoStop(false);
+            if (mainActor && mainActor != entity)
+            {
+                entities.Flush();
+                static_cast<Entities::Actor*>(mainActor)->AddAttachEntity(
+                    entity->GetId(), TagOfName(entity->GetName()), Entities::Actor::RootTag, 0.0f);
+            }
+        }
         m_Loaded[entity->GetId()] = entity->GetTransform();
     }
     return true;

@@ -6,6 +6,7 @@
 #include "Cam/FixedCameraMode.h"
 #include "Cam/ICameraMode.h"
 #include "Cam/RotCameraMode.h"
+#include "Entities/EffectActor.h"
 #include "Entities/LoadStatics.h"
 #include "Font/Font3D.h"
 #include "GameState/ISMState.h"
@@ -23,6 +24,7 @@ void RegisterClasses()
     RegisterEnumerations();
 
     Entities::LoadStatics();
+    Entities::LoadStatics_Effects();
     UI::LoadStatics();
     Font::Font3D::RegClass();
 

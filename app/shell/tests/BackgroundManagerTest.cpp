@@ -1,3 +1,5 @@
+#include "Effects/EffectManager.h"
+#include "Entities/EffectActor.h"
 #include "Entities/EntitiesManager.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/BackgroundManager.h"
@@ -110,6 +112,42 @@ TEST_F(BackgroundManagerTest, AnObjectThatIsNoSceneEntityIsDropped)
         << m_Log.Text();
     EXPECT_EQ(Loaded(), std::vector<System::EntityId>{1000});
     EXPECT_EQ(m_Backgrounds.GetCurrentBackground(), "odd");
+}
+
+TEST_F(BackgroundManagerTest, AFourCharacterEffectPlaysForGoodAtThatTagOfTheMainActor)
+{
+    Entities::LoadStatics_Effects();
+    Effects::EffectManager::CreateInst();
+    m_Rig.Data().Write("effects/smoke.emt", "<Scene><Class classname=\"EmitterDescription\"/></Scene>");
+    const std::string effect = "<Effect>effects/smoke.emt</Effect></Class>";
+    m_Rig.Data().Write("scenes/fire.xml", "<Scene><Class classname=\"Actor\"><Name>hero</Name></Class>"
+                                          "<Class classname=\"EffectActor\"><Name>smok</Name>" +
+                                              effect + "<Class classname=\"EffectActor\"><Name>smoke</Name>" +
+                                              effect + "</Scene>");
+    // An effect actor is an actor: first in its file, it is the main actor and is attached to nothing.
+    m_Rig.Data().Write("scenes/alone.xml",
+                       "<Scene><Class classname=\"EffectActor\"><Name>glow</Name>" + effect + "</Scene>");
+    m_Backgrounds.AddMapping("fire", "scenes/fire.xml", -1);
+    m_Backgrounds.AddMapping("alone", "scenes/alone.xml", -1);
+    const auto effectActor = [this](System::EntityId id)
+    { return static_cast<Entities::EffectActor*>(Entities().QueryEntity(id)); };
+
+    m_Backgrounds.SetBackground("fire");
+    Entities().Flush();
+    auto* hero = static_cast<Entities::Actor*>(Entities().QueryEntity(1000));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->IsEntityAttached(1001)) << m_Log.Text();
+    EXPECT_EQ(hero->GetAttachEntityData(1001)->m_Tag, System::FourCC("SMOK"));
+    EXPECT_EQ(hero->GetAttachEntityData(1001)->m_AttachedTag, Entities::Actor::RootTag);
+    EXPECT_FALSE(hero->IsEntityAttached(1002)) << "a name of five characters";
+    EXPECT_FALSE(effectActor(1001)->GetInstance()->GetAutoStop());
+    EXPECT_TRUE(effectActor(1002)->GetInstance()->GetAutoStop());
+
+    m_Backgrounds.SetBackground("alone");
+    Entities().Flush();
+    ASSERT_NE(effectActor(1000), nullptr);
+    EXPECT_FALSE(effectActor(1000)->IsEntityAttached(1000));
+    EXPECT_FALSE(effectActor(1000)->GetInstance()->GetAutoStop());
 }
 
 TEST_F(BackgroundManagerTest, AFileWithoutObjectsIsABackgroundWithoutEntities)

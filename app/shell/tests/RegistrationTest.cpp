@@ -8,6 +8,7 @@
 #include "Cam/ICameraMode.h"
 #include "Cam/RotCameraMode.h"
 #include "Entities/Camera.h"
+#include "Entities/EffectActor.h"
 #include "Entities/FSM.h"
 #include "Font/Font3D.h"
 #include "GameState/ISMState.h"
@@ -242,6 +243,7 @@ TEST_F(RegisterClassesTest, TheLibrariesClassesComeFirstAndASecondRegistrationAd
     const System::ClassId libraryClasses[] = {
         Entities::FSM::StaticClassId,
         Entities::Camera::StaticClassId,
+        Entities::EffectActor::StaticClassId,
         UI::Button::StaticClassId,
         UI::Window3D::StaticClassId,
         UI::Pointer::StaticClassId,
