@@ -14,6 +14,7 @@
 #include "UI/LoadStatics.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/Piece.h"
 
 namespace Vorn
 {
@@ -39,6 +40,7 @@ void RegisterClasses()
 
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
+    Piece::RegClass();
 }
 
 } // namespace Vorn
