@@ -5,6 +5,7 @@
 #include "Entities/EntitiesManager.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/IPieceOwner.h"
+#include "Vorn/Trail.h"
 
 #include <cmath>
 
@@ -163,11 +164,15 @@ void Piece::OnGameStart(IPhysicsWorld* /*world*/)
 {
     if (m_LevelTrap != CI_None)
         GameManager::Inst().AddLevelTrap(m_LevelTrap);
+    if (m_TrailNumSegs > 0)
+        CreateTrail();
 }
 
 void Piece::Update(float dt)
 {
     Actor::Update(dt);
+    if (m_Trail)
+        m_Trail->Advance(dt);
 }
 
 void Piece::OnContainerChanged(bool linked)
@@ -181,6 +186,7 @@ void Piece::OnDestructed()
     OnRelease();
     OnGrabReleased();
     RemoveSoundInstances();
+    ReleaseTrail();
     if (m_Context && m_Context->PieceOwner)
         m_Context->PieceOwner->RemovePiece(this);
     Actor::OnDestructed();

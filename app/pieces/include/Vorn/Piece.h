@@ -97,12 +97,23 @@ public:
     const SoundCueMap& GetSoundCues() const { return m_SoundCues; }
     int GetLoopChannel() const { return m_LoopChannel; }
 
+    // ---- trail
+
+    // On: the ribbon starts again from the next point; off: it ends transparent. Stored in every case.
+    void SetTrailActive(bool on);
+    // Writes the trail into the piece's batch and queues the batch in the main display list.
+    void DrawTrail();
+    // The display list's callback for the trail batch.
+    static void RenderTrailBatch(New3D::IDisplayListElement* element, void* userData);
+    Trail* GetTrail() const { return m_Trail.get(); }
+    ColoredDrawBatch* GetTrailBatch() const { return m_TrailBatch.get(); }
+
     // ---- virtual operations, in slot order
 
     virtual void RemapIds(const IdMap& /*ids*/) {}
     virtual const Math::AABB& GetPickBBox() { return GetDynamicBBox(); }
     virtual void BeginDrag() {}
-    // Records the level trap with the game manager.
+    // Records the level trap with the game manager and makes the trail.
     virtual void OnGameStart(IPhysicsWorld* world);
     virtual void OnLevelLoaded() {}
     virtual int GetPendingCount(int /*kind*/) { return 0; }
@@ -157,7 +168,7 @@ public:
 
     // Small-screen scale, mirror repair, the model offset matrix, then the sound cues.
     void OnInitialized() override;
-    // Stops the loop, lets go of any grab, releases the cues' instances and tells the owner.
+    // Stops the loop, lets go of any grab, releases the cues' instances and the trail, tells the owner.
     void OnDestructed() override;
     void Update(float dt) override;
     void OnContainerChanged(bool linked) override;
@@ -246,11 +257,14 @@ public:
     const Math::Mat4& GetModelOffsetMatrix() const { return m_ModelOffsetMatrix; }
 
 private:
+    void CreateTrail();
+    void ReleaseTrail();
     void BuildSoundCues();
     void RemoveSoundInstances();
     // The user's effects volume as the sound calls take it, times the factor.
     static float ToSoundVolume(float factor);
 
+    std::unique_ptr<ColoredDrawBatch> m_TrailBatch;
     Math::Mat4 m_ModelOffsetMatrix = Math::Mat4::Identity;
     Math::Vec3 m_ModelOffset;
     Math::Vec2 m_SnapToGridOffset;
@@ -273,6 +287,7 @@ private:
     int m_LoopChannel = -1;
     bool m_IsGrabbed = false;
     float m_EditorBodyScale = 0.95f;
+    std::unique_ptr<Trail> m_Trail;
     int m_TrailNumSegs = 0;
     Math::Color m_TrailColor{1.0f, 1.0f, 1.0f, 1.0f};
     Math::Vec2 m_TrailURange{0.0f, 1.0f};
