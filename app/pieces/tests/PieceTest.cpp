@@ -1,6 +1,7 @@
 #include "CF/MetaData.h"
 #include "Entities/Camera.h"
 #include "Math/Mat4.h"
+#include "New3D/DX8RenderManager.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/Piece.h"
 #include "Vorn/SoundPlayer.h"
@@ -251,6 +252,24 @@ TEST_F(PieceInitTest, OnlyAPieceThatCanNeitherTurnNorFlipLosesItsMirror)
         piece->OnInitialized();
         EXPECT_EQ(mirror.MirroredAfter, piece->IsMirrored());
         EXPECT_EQ(Math::Vec3(4, 5, 0), piece->GetTransform().GetPosition());
+    }
+}
+
+TEST_F(PieceInitTest, TheStoredModelScaleHoldsOnSmallScreensOnly)
+{
+    struct ScreenCase
+    {
+        unsigned Width, Height;
+        Math::Vec3 Scale;
+    };
+    const ScreenCase screens[] = {{320, 480, Math::Vec3(2, 2, 2)}, {1024, 768, Math::Vec3(1, 1, 1)}};
+    for (const ScreenCase& screen : screens)
+    {
+        ASSERT_TRUE(New3D::DX8RenderManager::Inst()->ResizeDisplay(screen.Width, screen.Height, true));
+        PiecePtr piece = NewPiece();
+        piece->SetModelRenderAdditionalScale(Math::Vec3(2, 2, 2));
+        piece->OnInitialized();
+        EXPECT_EQ(screen.Scale, piece->GetModelRenderAdditionalScale()) << screen.Width;
     }
 }
 
