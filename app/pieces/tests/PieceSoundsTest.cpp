@@ -1,9 +1,13 @@
+#include "System/Deterministic.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/Piece.h"
+#include "Vorn/SoundPlayer.h"
 #include "support/PieceRig.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -78,6 +82,38 @@ TEST_F(PieceSoundsTest, RebuildingReleasesThePreviousInstances)
     m_Piece->Destruct(true);
     m_Piece = nullptr;
     EXPECT_EQ(0, m_Rig.Sounds().LiveInstances);
+}
+
+// Whether playing drew a random number: the generator's next number after the call, against a fresh one.
+bool DrewRandom(const std::function<void()>& play)
+{
+    System::Deterministic::Reset();
+    play();
+    const std::uint32_t after = System::Deterministic::Rand();
+    System::Deterministic::Reset();
+    return after != System::Deterministic::Rand();
+}
+
+TEST_F(PieceSoundsTest, ACueOfSeveralSoundsDrawsOneRandomNumberAndASilentOneNone)
+{
+    Vorn::SoundPlayer player;
+    Vorn::LevelContext context;
+    context.Sounds = &player;
+    m_Piece->SetContext(&context);
+    SetSounds({"A", "SOUNDS/one", "A", "SOUNDS/two", "B", "SOUNDS/three"});
+    m_Piece->OnInitialized();
+    Calls();
+    EXPECT_FALSE(DrewRandom([&] { m_Piece->PlaySoundAtVolume("A", 0.0f, Vorn::SG_Last); }));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(DrewRandom([&] { m_Piece->PlaySoundAtVolume("B", 1.0f, Vorn::SG_Contact); }));
+    std::vector<std::string> calls = Calls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(0u, calls[0].rfind("play(102,", 0)) << calls[0];
+    EXPECT_TRUE(DrewRandom([&] { m_Piece->PlaySoundAtVolume("A", 1.0f, Vorn::SG_Bumps); }));
+    calls = Calls();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_TRUE(calls[0].rfind("play(100,", 0) == 0 || calls[0].rfind("play(101,", 0) == 0) << calls[0];
+    m_Piece->SetContext(nullptr);
 }
 
 TEST_F(PieceSoundsTest, TheLoopStartsThenIsAdjustedUnderAnyCueThenStops)
