@@ -53,7 +53,7 @@ const ClassRow ProgramClasses[] = {
     {1, 1, "GameController", 0x00777441, 0xFD65ACA8, false, false},
     {2, 2, "LightController", 0x0672B442, 0x00777441, false, false},
     {3, 3, "GlobalInfo", 0x92E3542A, 0, false, true},
-    {4, 4, "Piece", 0x0671B441, 0x4621B441, true, false},
+    {4, 4, "Piece", 0x0671B441, 0x4621B441, true, true},
     {5, 4, "RigidBody", 0x0671B451, 0x0671B441, true, false},
     {6, 4, "DynamicBody", 0x00771233, 0x0671B451, false, false},
     {7, 4, "Animated", 0x00981233, 0x00771233, false, false},

@@ -1,0 +1,69 @@
+// What the pieces' tests share: a concrete piece, a sound manager that records the calls the pieces make
+// and hands out instances without files, and a rig with the entities managers and the registered classes.
+#pragma once
+
+#include "Sound/SDLSoundManager.h"
+#include "Vorn/Piece.h"
+#include "support/SceneRig.h"
+
+#include <string>
+#include <vector>
+
+namespace PieceTest
+{
+
+// A piece that overrides only what a test needs to steer.
+class TestPiece : public Vorn::Piece
+{
+    CF_DECLARE_CLASS(TestPiece, Vorn::Piece, 0x7E57B441)
+public:
+    int GetInteractionType() override { return InteractionType; }
+    int InteractionType = 0;
+};
+
+// Files whose name holds "missing" do not load; every other load gives a new instance id from 100 on.
+class CueSoundManager : public Sound::SDLSoundManager
+{
+public:
+    // Installs a new one as the sound manager, which the managers registry owns from then on.
+    static CueSoundManager& Install();
+
+    System::EntityId LoadAndInstanciateBlocking(const System::TString& name, unsigned flags,
+                                                System::ClassId classId) override;
+    void RemoveInstance(System::EntityId id) override;
+    int PlaySound(System::EntityId id, float volume, float pan, float pitch, bool loop, int channel,
+                  bool force) override;
+    void SetVolume(int channel, float volume) override;
+    void SetPitch(int channel, float pitch) override;
+    void StopChannel(int channel) override;
+
+    // "load(name)=id", "remove(id)", "play(id,volume,pan,pitch,loop,channel)", "volume(c,v)",
+    // "pitch(c,p)", "stop(c)".
+    std::vector<std::string> Calls;
+    // Instances handed out and not removed.
+    int LiveInstances = 0;
+    // The channel PlaySound answers.
+    int NextChannel = 3;
+
+private:
+    System::EntityId m_NextId = 100;
+};
+
+class PieceRig : public EntityTest::SceneRig
+{
+public:
+    // Registers the pieces' classes and the enumerations they use; installs the sound manager.
+    PieceRig();
+
+    // A piece of the test class, its properties at their defaults, not registered.
+    TestPiece* NewPiece();
+    // A camera at (0, 0, height), registered.
+    Entities::Camera* AddCamera(float height);
+
+    CueSoundManager& Sounds() { return *m_Sounds; }
+
+private:
+    CueSoundManager* m_Sounds = nullptr;
+};
+
+} // namespace PieceTest
