@@ -1,6 +1,7 @@
 // The managers' creation, the application's shutdown and the release of its globals.
 #include "Anim/AnimationManager.h"
 #include "Cam/CameraManager.h"
+#include "Effects/EffectManager.h"
 #include "Engine/WorldContainer.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/MessagesManager.h"
@@ -53,8 +54,8 @@ void MyApp::CreateManagers()
     Scripting::ScriptingManager::CreateInst();
     UI::WidgetManager::CreateInst();
     Font::FontManager::CreateInst();
-    // Waiting: Effects::EffectManager::CreateInst, Vorn::PointOfInterestManager::CreateInst,
-    // Scenes::ScenesManager::CreateInst.
+    Effects::EffectManager::CreateInst();
+    // Waiting: Vorn::PointOfInterestManager::CreateInst, Scenes::ScenesManager::CreateInst.
 }
 
 void MyApp::LoadAnimationPack(const char* pack, bool verbose)
