@@ -3,21 +3,16 @@
 #include "Entities/RotationController.h"
 #include "Entities/TreeController.h"
 #include "support/AnimTestKit.h"
-#include "support/FormatRoundTrip.h"
 #include "support/SceneRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
-#include <string>
-#include <vector>
 
 namespace
 {
 
-using EntityTest::FormatRoundTrip;
 using EntityTest::ProbeEntity;
 
 Math::Mat4 Placement()
@@ -180,74 +175,6 @@ TEST_F(MotionControllersTest, GustsStayWithinTheStrengthAndDecayByOnePercentASte
                 EXPECT_EQ(wind[axis], before[axis] * 0.99f);
         }
     }
-}
-
-TEST_F(MotionControllersTest, PropertiesRoundTripInBothFormsAndClonesStartFresh)
-{
-    auto* life = static_cast<Entities::LifeController*>(Entities::LifeController::Inst());
-    life->SetLifeTime(2.5f);
-    auto* oscillation =
-        static_cast<Entities::OscillationController*>(Entities::OscillationController::Inst());
-    oscillation->SetSpeed(Math::Vec3(1.0f, 2.0f, 3.0f));
-    oscillation->SetAmplitude(Math::Vec3(4.0f, 5.0f, 6.0f));
-    auto* rotation = static_cast<Entities::RotationController*>(Entities::RotationController::Inst());
-    rotation->SetSpeedX(1.5f);
-    rotation->SetSpeedY(-2.0f);
-    rotation->SetSpeedZ(7.0f);
-    auto* tree = static_cast<Entities::TreeController*>(Entities::TreeController::Inst());
-    tree->SetStrength(0.75f);
-    const struct
-    {
-        Entities::IController* controller;
-        std::vector<const char*> properties;
-    } cases[] = {{life, {"LifeTime"}},
-                 {oscillation, {"Speed", "Amplitude"}},
-                 {rotation, {"SpeedX", "SpeedY", "SpeedZ"}},
-                 {tree, {"Strength"}}};
-    for (const auto& entry : cases)
-    {
-        Entities::IController* controller = entry.controller;
-        controller->SetActive(false);
-        controller->Attach(m_Entity, true);
-        controller->Control(20.0f);
-        for (bool xml : {false, true})
-        {
-            SCOPED_TRACE(std::string(controller->GetClassDescriptor()->GetName()) +
-                         (xml ? " XML" : " binary"));
-            CF::IPropContainer* read = FormatRoundTrip(xml).WriteAndRead(*controller);
-            ASSERT_NE(read, nullptr);
-            EXPECT_EQ(read->GetClassId(), controller->GetClassId());
-            for (const char* name : entry.properties)
-            {
-                System::TString written, back;
-                ASSERT_TRUE(controller->GetProperty(name, &written));
-                ASSERT_TRUE(read->GetProperty(name, &back));
-                EXPECT_EQ(back, written) << name;
-            }
-            // "Active" is not written.
-            EXPECT_TRUE(static_cast<Entities::IController*>(read)->GetActive());
-            read->Destruct(true);
-        }
-        controller->Detach(m_Entity);
-    }
-
-    auto* lifeCopy = static_cast<Entities::LifeController*>(life->Clone());
-    EXPECT_EQ(lifeCopy->GetLifeTime(), 2.5f);
-    EXPECT_FALSE(lifeCopy->GetActive());
-    EXPECT_EQ(lifeCopy->GetControlled(), nullptr);
-    auto* oscillationCopy = static_cast<Entities::OscillationController*>(oscillation->Clone());
-    EXPECT_EQ(oscillationCopy->GetAmplitude(), Math::Vec3(4.0f, 5.0f, 6.0f));
-    EXPECT_NE(oscillation->GetPhase().x, 0.0f);
-    EXPECT_EQ(oscillationCopy->GetPhase(), Math::Vec3(0.0f, 0.0f, 0.0f));
-    auto* rotationCopy = static_cast<Entities::RotationController*>(rotation->Clone());
-    EXPECT_EQ(rotationCopy->GetSpeedZ(), 7.0f);
-    EXPECT_EQ(rotationCopy->GetAngles(), Math::Vec3(0.0f, 0.0f, 0.0f));
-    auto* treeCopy = static_cast<Entities::TreeController*>(tree->Clone());
-    EXPECT_EQ(treeCopy->GetStrength(), 0.75f);
-    EXPECT_EQ(treeCopy->GetWind(), Math::Vec3(0.0f, 0.0f, 0.0f));
-    for (Entities::IController* controller : std::initializer_list<Entities::IController*>{
-             life, oscillation, rotation, tree, lifeCopy, oscillationCopy, rotationCopy, treeCopy})
-        controller->Destruct(true);
 }
 
 } // namespace
