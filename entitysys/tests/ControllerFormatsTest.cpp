@@ -116,8 +116,17 @@ TEST_F(ControllerFormatsTest, PropertiesRoundTripInBothFormsAndClonesStartFresh)
     auto* treeCopy = static_cast<Entities::TreeController*>(tree->Clone());
     EXPECT_EQ(treeCopy->GetStrength(), 0.75f);
     EXPECT_EQ(treeCopy->GetWind(), Math::Vec3(0.0f, 0.0f, 0.0f));
+    auto* connectorCopy = static_cast<Entities::ConnectorController*>(connector->Clone());
+    EXPECT_EQ(connectorCopy->GetFromEntity(), 7u);
+    EXPECT_EQ(connectorCopy->GetToProperty(), "Controllers[0].Active");
+    auto* keypadCopy = static_cast<Entities::GenericEntityController*>(keypad->Clone());
+    EXPECT_EQ(keypadCopy->GetInertia(), 1);
+    auto* followCopy = static_cast<Entities::FollowController*>(follow->Clone());
+    EXPECT_EQ(followCopy->GetToFollow(), 9u);
+    EXPECT_EQ(followCopy->GetBlendingFactor(), 0.5f);
     for (Entities::IController* controller : std::initializer_list<Entities::IController*>{
-             life, oscillation, rotation, tree, lifeCopy, oscillationCopy, rotationCopy, treeCopy})
+             life, oscillation, rotation, tree, connector, keypad, follow, lifeCopy, oscillationCopy,
+             rotationCopy, treeCopy, connectorCopy, keypadCopy, followCopy})
         controller->Destruct(true);
 }
 
