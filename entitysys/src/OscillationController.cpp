@@ -1,6 +1,7 @@
 #include "Entities/OscillationController.h"
 
-#include "Entities/ControllerUnits.h"
+#include "ControllerUnits.h"
+
 #include "Entities/SceneEntity.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "Entities/RotationController.h"
 
-#include "Entities/ControllerUnits.h"
+#include "ControllerUnits.h"
+
 #include "Entities/SceneEntity.h"
 
 namespace Entities
