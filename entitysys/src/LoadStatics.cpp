@@ -3,6 +3,7 @@
 #include "Entities/AnimatedActor.h"
 #include "Entities/Camera.h"
 #include "Entities/ClassOrder.h"
+#include "Entities/CutSceneActor.h"
 #include "Entities/FSM.h"
 #include "System/EnumsManager.h"
 
@@ -20,6 +21,7 @@ void LoadStatics()
 {
     RegisterClassOrderEnum();
     FSM::RegClass();
+    CutSceneActor::RegClass();
     AnimatedActor::RegClass();
     Camera::RegClass();
 }

@@ -1,9 +1,5 @@
-#include "CF/BinLoader.h"
-#include "CF/BinSerializer.h"
-#include "CF/LoadingSession.h"
-#include "CF/XMLLoader.h"
-#include "CF/XMLSerializer.h"
 #include "System/MemoryStream.h"
+#include "support/FormatRoundTrip.h"
 #include "support/RecordingSerializer.h"
 #include "support/SceneRig.h"
 
@@ -12,6 +8,7 @@
 #include <vector>
 
 using Entities::SceneEntity;
+using EntityTest::FormatRoundTrip;
 using EntityTest::Journal;
 using EntityTest::JournalOf;
 using EntityTest::ProbeController;
@@ -28,48 +25,6 @@ ProbeController* NewController(const std::string& label)
     controller->SetLabel(label);
     return controller;
 }
-
-// An object written as scene files write it, and read back; the XML form inside a document element.
-class FormatRoundTrip
-{
-public:
-    explicit FormatRoundTrip(bool xml) : m_Xml(xml), m_Buffer(1 << 20) {}
-
-    CF::IPropContainer* WriteAndRead(CF::IPropContainer& object)
-    {
-        System::MemoryStream out(m_Buffer.data(), m_Buffer.size(), false);
-        if (m_Xml)
-        {
-            out.Write("<Scene>\n", 8);
-            CF::XMLSerializer serializer(out);
-            Write(serializer, object);
-            out.Write("</Scene>\n", 9);
-        }
-        else
-        {
-            CF::BinSerializer serializer(out);
-            Write(serializer, object);
-        }
-        System::MemoryStream in(m_Buffer.data(), out.Tell(), false);
-        CF::IPropContainer* read = nullptr;
-        if (m_Xml)
-            CF::XMLLoader(in).Load(&read, CF::LoadingSessionHolder(), false);
-        else
-            CF::BinLoader(in).Load(&read, CF::LoadingSessionHolder(), false);
-        return read;
-    }
-
-private:
-    static void Write(CF::ISerializer& serializer, CF::IPropContainer& object)
-    {
-        serializer.Open(&object, nullptr);
-        object.Serialize(&serializer, nullptr);
-        serializer.Close(&object);
-    }
-
-    bool m_Xml;
-    std::vector<char> m_Buffer;
-};
 
 class ControllerTest : public ::testing::Test
 {
