@@ -22,6 +22,7 @@
 #include "d3d8/Backend.h"
 #include "d3d8/d3dx8.h"
 #include "support/RenderRig.h"
+#include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,10 +39,7 @@ using MeshWriterTest::Element;
 namespace
 {
 
-struct Rgb
-{
-    int r, g, b;
-};
+using D3D8Test::Rgb;
 
 const Rgb kClear{0, 0, 0};
 
@@ -125,24 +121,7 @@ protected:
         m_Renderer->EndFrame();
         const std::string path = testing::TempDir() + "render3d_gl_" +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-        ASSERT_TRUE(D3D8::SaveScreenshot(Device(), path.c_str()));
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        IDirect3DTexture8* shot = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(Device(), bytes.data(), UINT(bytes.size()),
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
-                                                      D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                      nullptr, nullptr, &shot),
-                  D3D_OK);
-        D3DLOCKED_RECT locked{};
-        shot->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
-        m_Pixels.resize(m_Width * m_Height);
-        for (UINT y = 0; y < m_Height; ++y)
-            std::memcpy(&m_Pixels[y * m_Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                        m_Width * 4);
-        shot->UnlockRect(0);
-        shot->Release();
+        ASSERT_TRUE(m_Shot.Take(Device(), path));
     }
 
     // The pixel at clip-space point (x, y).
@@ -150,10 +129,10 @@ protected:
     {
         const unsigned px = static_cast<unsigned>((x + 1.0f) * 0.5f * m_Width);
         const unsigned py = static_cast<unsigned>((1.0f - y) * 0.5f * m_Height);
-        const DWORD p = m_Pixels[py * m_Width + px];
-        EXPECT_NEAR(int((p >> 16) & 0xFF), expected.r, 4) << "red at " << x << ", " << y;
-        EXPECT_NEAR(int((p >> 8) & 0xFF), expected.g, 4) << "green at " << x << ", " << y;
-        EXPECT_NEAR(int(p & 0xFF), expected.b, 4) << "blue at " << x << ", " << y;
+        const Rgb got = m_Shot.At(px, py);
+        EXPECT_NEAR(got.r, expected.r, 4) << "red at " << x << ", " << y;
+        EXPECT_NEAR(got.g, expected.g, 4) << "green at " << x << ", " << y;
+        EXPECT_NEAR(got.b, expected.b, 4) << "blue at " << x << ", " << y;
     }
 
     TestSupport::LogCapture m_Log;
@@ -162,7 +141,7 @@ protected:
     std::vector<std::unique_ptr<New3D::DX8PrimitiveBatch>> m_Batches;
     New3D::DX8Material* m_Material = nullptr;
     unsigned m_Width = 0, m_Height = 0;
-    std::vector<DWORD> m_Pixels;
+    D3D8Test::Screenshot m_Shot;
 };
 
 } // namespace
@@ -421,8 +400,7 @@ TEST_F(GLDrawingTest, ABoxShadowsTheGroundAlongTheLight)
                     continue;
                 const Math::Vec3 toLight = light * -1.0f;
                 const Math::Vec3 shrink(0.15f, 0.15f, 0.15f);
-                const DWORD p = m_Pixels[py * m_Width + px];
-                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                const auto [r, g, b] = m_Shot.At(px, py);
                 if (RayHitsBox(point, toLight, kBoxMin + shrink, kBoxMax - shrink))
                 {
                     ++inside;
@@ -515,11 +493,11 @@ TEST_F(GLDrawingTest, ABlurredLayerAddsFourMovedCopiesOfTheSquare)
     {
         for (int px : xs)
         {
-            const DWORD p = m_Pixels[py * m_Width + px];
+            const Rgb got = m_Shot.At(px, py);
             const int value = expected(px, py);
-            EXPECT_NEAR(int((p >> 16) & 0xFF), value, 4) << "red at " << px << ", " << py;
-            EXPECT_NEAR(int((p >> 8) & 0xFF), value, 4) << "green at " << px << ", " << py;
-            EXPECT_NEAR(int(p & 0xFF), value, 4) << "blue at " << px << ", " << py;
+            EXPECT_NEAR(got.r, value, 4) << "red at " << px << ", " << py;
+            EXPECT_NEAR(got.g, value, 4) << "green at " << px << ", " << py;
+            EXPECT_NEAR(got.b, value, 4) << "blue at " << px << ", " << py;
         }
     }
 }

@@ -17,14 +17,13 @@
 #include "d3d8/Backend.h"
 #include "d3d8/d3dx8.h"
 #include "support/RenderRig.h"
+#include "support/Screenshot.h"
 #include "support/WorldRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,7 @@ namespace
 
 using WorldTest::InstanceAt;
 
-struct Rgb
-{
-    int r, g, b;
-};
+using D3D8Test::Rgb;
 
 const Rgb kClear{0, 0, 0};
 const Rgb kHigh{255, 0, 0};
@@ -123,24 +119,7 @@ protected:
         m_Renderer->EndFrame();
         const std::string path = testing::TempDir() + "worldsys_gl_" +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-        ASSERT_TRUE(D3D8::SaveScreenshot(m_Renderer->GetDirect3DDevice(), path.c_str()));
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        IDirect3DTexture8* shot = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_Renderer->GetDirect3DDevice(), bytes.data(),
-                                                      UINT(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                                      D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT,
-                                                      D3DX_DEFAULT, 0, nullptr, nullptr, &shot),
-                  D3D_OK);
-        D3DLOCKED_RECT locked{};
-        shot->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
-        m_Pixels.resize(m_Width * m_Height);
-        for (UINT y = 0; y < m_Height; ++y)
-            std::memcpy(&m_Pixels[y * m_Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                        m_Width * 4);
-        shot->UnlockRect(0);
-        shot->Release();
+        ASSERT_TRUE(m_Shot.Take(m_Renderer->GetDirect3DDevice(), path));
     }
 
     // The pixel where the world point lands.
@@ -154,10 +133,10 @@ protected:
         const auto py = static_cast<unsigned>((1.0f - y) * 0.5f * static_cast<float>(m_Height));
         ASSERT_LT(px, m_Width) << what;
         ASSERT_LT(py, m_Height) << what;
-        const DWORD p = m_Pixels[py * m_Width + px];
-        EXPECT_NEAR(int((p >> 16) & 0xFF), expected.r, 4) << what;
-        EXPECT_NEAR(int((p >> 8) & 0xFF), expected.g, 4) << what;
-        EXPECT_NEAR(int(p & 0xFF), expected.b, 4) << what;
+        const Rgb got = m_Shot.At(px, py);
+        EXPECT_NEAR(got.r, expected.r, 4) << what;
+        EXPECT_NEAR(got.g, expected.g, 4) << what;
+        EXPECT_NEAR(got.b, expected.b, 4) << what;
     }
 
     TestSupport::LogCapture m_Log;
@@ -166,7 +145,7 @@ protected:
     Engine::WorldContainer* m_World = nullptr;
     Math::Mat4 m_Projection;
     unsigned m_Width = 0, m_Height = 0;
-    std::vector<DWORD> m_Pixels;
+    D3D8Test::Screenshot m_Shot;
 };
 
 // Leaf 1 (the camera cell) sees itself and leaf 3 at high detail, leaf 4 at low detail, not leaf 2;

@@ -5,14 +5,13 @@
 #include "d3d8/Backend.h"
 #include "d3d8/d3d8.h"
 #include "d3d8/d3dx8.h"
+#include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace
@@ -20,10 +19,7 @@ namespace
 
 constexpr UINT kSize = 64;
 
-struct Color
-{
-    int r, g, b;
-};
+using Color = D3D8Test::Rgb;
 
 struct ColoredVertex
 {
@@ -149,29 +145,13 @@ protected:
         // Tests run side by side: each writes its own file.
         const std::string path = testing::TempDir() + "d3d8_gl_" +
                                  testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-        ASSERT_TRUE(D3D8::SaveScreenshot(m_Device, path.c_str()));
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        IDirect3DTexture8* shot = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_Device, bytes.data(), UINT(bytes.size()),
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
-                                                      D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                      nullptr, nullptr, &shot),
-                  D3D_OK);
-        D3DLOCKED_RECT locked{};
-        shot->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
-        m_Pixels.resize(kSize * kSize);
-        for (UINT y = 0; y < kSize; ++y)
-            std::memcpy(&m_Pixels[y * kSize], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, kSize * 4);
-        shot->UnlockRect(0);
-        shot->Release();
+        ASSERT_TRUE(m_Shot.Take(m_Device, path));
+        ASSERT_EQ(m_Shot.Width(), kSize);
     }
 
     void ExpectPixel(UINT x, UINT y, Color expected, int tolerance = 4)
     {
-        const DWORD p = m_Pixels[y * kSize + x];
-        const Color got{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+        const D3D8Test::Rgb got = m_Shot.At(x, y);
         EXPECT_NEAR(got.r, expected.r, tolerance) << "red at " << x << ", " << y;
         EXPECT_NEAR(got.g, expected.g, tolerance) << "green at " << x << ", " << y;
         EXPECT_NEAR(got.b, expected.b, tolerance) << "blue at " << x << ", " << y;
@@ -179,7 +159,7 @@ protected:
 
     IDirect3D8* m_D3D = nullptr;
     IDirect3DDevice8* m_Device = nullptr;
-    std::vector<DWORD> m_Pixels;
+    D3D8Test::Screenshot m_Shot;
 };
 
 const Color kClear{0, 0, 255};

@@ -4,23 +4,18 @@
 #include "Font/FontManager.h"
 #include "TestSupport/Screen.h"
 #include "d3d8/d3dx8.h"
+#include "support/Screenshot.h"
 #include "support/UIRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
 {
 
-struct Rgb
-{
-    int r, g, b;
-};
+using D3D8Test::Rgb;
 
 class GLPictureTest : public testing::Test
 {
@@ -46,34 +41,12 @@ protected:
     {
         IDirect3DDevice8* device = m_Rig->Fonts().Renderer().GetDirect3DDevice();
         const std::string path = testing::TempDir() + "uicore_gl_picture.png";
-        ASSERT_TRUE(D3D8::SaveScreenshot(device, path.c_str()));
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        IDirect3DTexture8* shot = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT,
-                                                      D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &shot),
-                  D3D_OK);
-        D3DSURFACE_DESC desc{};
-        shot->GetLevelDesc(0, &desc);
-        m_Width = desc.Width;
-        m_Height = desc.Height;
-        D3DLOCKED_RECT locked{};
-        shot->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
-        m_Pixels.resize(size_t(m_Width) * m_Height);
-        for (UINT y = 0; y < m_Height; ++y)
-            std::memcpy(&m_Pixels[size_t(y) * m_Width], static_cast<BYTE*>(locked.pBits) + y * locked.Pitch,
-                        m_Width * 4);
-        shot->UnlockRect(0);
-        shot->Release();
+        ASSERT_TRUE(m_Shot.Take(device, path));
+        m_Width = m_Shot.Width();
+        m_Height = m_Shot.Height();
     }
 
-    Rgb Pixel(int x, int y) const
-    {
-        const DWORD p = m_Pixels[size_t(y) * m_Width + x];
-        return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
-    }
+    Rgb Pixel(int x, int y) const { return m_Shot.At(UINT(x), UINT(y)); }
     static bool Near(const Rgb& a, const Rgb& b, int tolerance = 8)
     {
         return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -81,7 +54,7 @@ protected:
     }
 
     std::unique_ptr<UITest::UIRig> m_Rig;
-    std::vector<DWORD> m_Pixels;
+    D3D8Test::Screenshot m_Shot;
     UINT m_Width = 0;
     UINT m_Height = 0;
 };

@@ -1,8 +1,7 @@
 #include "LevelWriter.h"
 
+#include "MeshWriter/ChunkBytes.h"
 #include "System/Failure.h"
-
-#include <cstring>
 
 namespace MeshWriter
 {
@@ -10,53 +9,11 @@ namespace MeshWriter
 namespace
 {
 
-// Appends to the output; pads count from its first byte, which is where the stream starts.
-class Bytes
+// An end chunk: its header alone.
+void EndChunkAlone(ChunkBytes& bytes)
 {
-public:
-    explicit Bytes(std::vector<std::uint8_t>& out) : m_Out(out) {}
-
-    std::size_t Size() const { return m_Out.size(); }
-    void Raw(const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        m_Out.insert(m_Out.end(), bytes, bytes + size);
-    }
-    template <typename T> void Record(const T& record) { Raw(&record, sizeof(record)); }
-    void U32(std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_Out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-    void Pad(std::size_t alignment)
-    {
-        m_Out.resize((m_Out.size() + alignment - 1) / alignment * alignment, 0);
-    }
-
-    // A chunk header whose length EndChunk fills in.
-    std::size_t BeginChunk(System::FourCC tag)
-    {
-        const std::size_t start = Size();
-        U32(tag.GetValue());
-        U32(0);
-        U32(0);
-        U32(0);
-        return start;
-    }
-    void EndChunk(std::size_t start)
-    {
-        Patch32(m_Out, start + 4, static_cast<std::uint32_t>(Size() - start));
-    }
-    // An end chunk: its header alone.
-    void End()
-    {
-        const std::size_t start = BeginChunk(New3D::MeshChunk::End);
-        EndChunk(start);
-    }
-
-private:
-    std::vector<std::uint8_t>& m_Out;
-};
+    bytes.EndChunk(bytes.BeginChunk(New3D::MeshChunk::End));
+}
 
 class Writer
 {
@@ -84,7 +41,7 @@ public:
         if (sequence.end)
         {
             Top(New3D::MeshChunk::End);
-            m_Bytes.End();
+            EndChunkAlone(m_Bytes);
         }
         m_Layout.end = m_Bytes.Size();
         return m_Layout;
@@ -142,7 +99,7 @@ private:
         for (const SubMeshDesc& subMesh : m_Level.subMeshes)
             SubMesh(subMesh);
         if (sequence.nestedEnd)
-            m_Bytes.End();
+            EndChunkAlone(m_Bytes);
         m_Bytes.EndChunk(start);
     }
 
@@ -211,7 +168,7 @@ private:
         m_Bytes.EndChunk(start);
     }
 
-    Bytes m_Bytes;
+    ChunkBytes m_Bytes;
     const LevelDesc& m_Level;
     LevelLayout m_Layout;
 };

@@ -2,9 +2,8 @@
 
 #include "LevelWriter.h"
 
+#include "MeshWriter/ChunkBytes.h"
 #include "System/Failure.h"
-#include "System/FileAccessor.h"
-#include "System/IDataStream.h"
 
 namespace MeshWriter
 {
@@ -34,14 +33,10 @@ std::vector<std::uint8_t> WriteLevel(const LevelDesc& level)
 
 bool WriteLodSet(const System::TString& name, const std::vector<LevelDesc>& levels)
 {
-    System::FileAccessor* files = System::FileAccessor::Inst();
-    if (!files)
-        return false;
     for (unsigned level = 0; level < levels.size(); ++level)
     {
         const std::vector<std::uint8_t> bytes = WriteLevel(levels[level]);
-        if (!files->WriteAtomically(New3D::MeshFileName(name, level), [&](System::IDataStream& stream)
-                                    { return stream.Write(bytes.data(), bytes.size()) == bytes.size(); }))
+        if (!WriteFileAtomically(New3D::MeshFileName(name, level).c_str(), bytes))
             return false;
     }
     return true;

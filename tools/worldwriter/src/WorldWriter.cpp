@@ -1,9 +1,6 @@
 #include "WorldWriter/WorldWriter.h"
 
-#include "System/FileAccessor.h"
-#include "System/IDataStream.h"
-
-#include <cstring>
+#include "MeshWriter/ChunkBytes.h"
 
 namespace WorldWriter
 {
@@ -11,53 +8,20 @@ namespace WorldWriter
 namespace
 {
 
-class Bytes
+using MeshWriter::ChunkBytes;
+
+void WriteVec3(ChunkBytes& writer, const Math::Vec3& v)
 {
-public:
-    explicit Bytes(std::vector<std::uint8_t>& out) : m_Out(out) {}
+    writer.F32(v.x);
+    writer.F32(v.y);
+    writer.F32(v.z);
+}
 
-    std::size_t Size() const { return m_Out.size(); }
-    void Raw(const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        m_Out.insert(m_Out.end(), bytes, bytes + size);
-    }
-    void U16(std::uint16_t value) { Raw(&value, 2); }
-    void U32(std::uint32_t value) { Raw(&value, 4); }
-    void F32(float value) { Raw(&value, 4); }
-    void Vec3(const Math::Vec3& v)
-    {
-        F32(v.x);
-        F32(v.y);
-        F32(v.z);
-    }
-    void Box(const Math::AABB& box)
-    {
-        Vec3(box.min);
-        Vec3(box.max);
-    }
-    void Pad(std::size_t alignment)
-    {
-        m_Out.resize((m_Out.size() + alignment - 1) / alignment * alignment, 0);
-    }
-    std::size_t BeginChunk(System::FourCC tag)
-    {
-        const std::size_t start = Size();
-        U32(tag.GetValue());
-        U32(0);
-        U32(0);
-        U32(0);
-        return start;
-    }
-    void EndChunk(std::size_t start)
-    {
-        const auto length = static_cast<std::uint32_t>(Size() - start);
-        std::memcpy(m_Out.data() + start + 4, &length, 4);
-    }
-
-private:
-    std::vector<std::uint8_t>& m_Out;
-};
+void WriteBox(ChunkBytes& writer, const Math::AABB& box)
+{
+    WriteVec3(writer, box.min);
+    WriteVec3(writer, box.max);
+}
 
 // The longest match a control byte and its extension bytes can say is not bounded; the offset is.
 constexpr std::size_t MaxOffset = 65535;
@@ -157,7 +121,7 @@ void SetVisibility(std::vector<std::uint8_t>& visibility, unsigned cell, unsigne
 std::size_t AppendChunk(std::vector<std::uint8_t>& out, System::FourCC tag,
                         const std::vector<std::uint8_t>& bytes)
 {
-    Bytes writer(out);
+    ChunkBytes writer(out);
     const std::size_t start = writer.BeginChunk(tag);
     writer.Raw(bytes.data(), bytes.size());
     writer.EndChunk(start);
@@ -167,7 +131,7 @@ std::size_t AppendChunk(std::vector<std::uint8_t>& out, System::FourCC tag,
 void AppendModels(std::vector<std::uint8_t>& out, const std::vector<ModelDesc>& models, WorldLayout* layout,
                   std::size_t trailingBytes)
 {
-    Bytes writer(out);
+    ChunkBytes writer(out);
     const std::size_t start = writer.BeginChunk(System::FourCC("MODL"));
     writer.U32(static_cast<std::uint32_t>(models.size()));
     for (const ModelDesc& model : models)
@@ -193,7 +157,7 @@ void AppendModels(std::vector<std::uint8_t>& out, const std::vector<ModelDesc>& 
 
 void AppendOctree(std::vector<std::uint8_t>& out, const WorldDesc& world, WorldLayout* layout)
 {
-    Bytes writer(out);
+    ChunkBytes writer(out);
     const std::size_t start = writer.BeginChunk(System::FourCC("WRLD"));
     writer.U32(static_cast<std::uint32_t>(world.cells.size()));
     writer.U32(static_cast<std::uint32_t>(world.occluders.size()));
@@ -201,7 +165,7 @@ void AppendOctree(std::vector<std::uint8_t>& out, const WorldDesc& world, WorldL
     {
         if (layout)
             layout->cells.push_back(writer.Size());
-        writer.Box(cell.box);
+        WriteBox(writer, cell.box);
         writer.U16(static_cast<std::uint16_t>(cell.children.size()));
         for (std::uint32_t child : cell.children)
             writer.U32(child);
@@ -211,7 +175,7 @@ void AppendOctree(std::vector<std::uint8_t>& out, const WorldDesc& world, WorldL
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
                     writer.F32(instance.transform(r, c));
-            writer.Box(instance.box);
+            WriteBox(writer, instance.box);
             writer.U32(static_cast<std::uint32_t>(instance.model));
             writer.U32(instance.flags);
         }
@@ -227,11 +191,11 @@ void AppendOctree(std::vector<std::uint8_t>& out, const WorldDesc& world, WorldL
         layout->occluders = writer.Size();
     for (const OccluderDesc& occluder : world.occluders)
     {
-        writer.Vec3(occluder.box.Center);
+        WriteVec3(writer, occluder.box.Center);
         for (const Math::Vec3& axis : occluder.box.Axis)
-            writer.Vec3(axis);
-        writer.Vec3(occluder.box.HalfExtents);
-        writer.Vec3(occluder.center);
+            WriteVec3(writer, axis);
+        WriteVec3(writer, occluder.box.HalfExtents);
+        WriteVec3(writer, occluder.center);
         writer.F32(occluder.area);
     }
     writer.EndChunk(start);
@@ -252,12 +216,7 @@ std::vector<std::uint8_t> WriteWorld(const WorldDesc& world, WorldLayout* layout
 
 bool WriteWorldFile(const std::string& path, const WorldDesc& world)
 {
-    System::FileAccessor* files = System::FileAccessor::Inst();
-    if (!files)
-        return false;
-    const std::vector<std::uint8_t> bytes = WriteWorld(world);
-    return files->WriteAtomically(path.c_str(), [&](System::IDataStream& stream)
-                                  { return stream.Write(bytes.data(), bytes.size()) == bytes.size(); });
+    return MeshWriter::WriteFileAtomically(path.c_str(), WriteWorld(world));
 }
 
 } // namespace WorldWriter
