@@ -258,6 +258,27 @@ TEST_F(AnimationControllerTest, FallingSpeedKeepsEachAnimationDownToTwoTenthsBel
     }
 }
 
+// Slowing down takes whole steps of 0.01 per ms, so the speed may pass below a lower target for a step
+// before it climbs back to it.
+TEST_F(AnimationControllerTest, SlowingDownMayPassBelowTheTargetSpeedForAStep)
+{
+    Actor* actor = AddActor(10);
+    AnimationController* controller = Drive(actor, At(Vec3(2, 0, 3)));
+    controller->SetAddTranslation(0);
+    controller->SetMotionTarget(Vec3(2.5f, 0, 3));
+    for (int step = 0; step < 10; ++step)
+        actor->Update(25.0f);
+    ASSERT_EQ(controller->GetSpeed(), 2.0f);
+    controller->SetMotionTarget(Vec3(2.45f, 0, 3));
+    const float speeds[] = {1.75f, 1.8f, 1.8f};
+    for (float speed : speeds)
+    {
+        actor->Update(25.0f);
+        EXPECT_NEAR(controller->GetTargetSpeed(), 1.8f, 1e-5f);
+        EXPECT_NEAR(controller->GetSpeed(), speed, 1e-5f);
+    }
+}
+
 TEST_F(AnimationControllerTest, TheActorTurnsThreeTenthsOfTheWayAtRestThenLessAsItSpeedsUp)
 {
     Actor* actor = AddActor(10);
