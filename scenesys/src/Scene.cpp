@@ -233,12 +233,20 @@ void Scene::Clear()
         entities.Release(id, true);
     m_Entities.clear();
     m_EntitiesAside.clear();
-    for (const auto& [name, mode] : m_Cameras)
+    // One at a time, out of the lists first: taking the manager off a mode runs its blend's delegate,
+    // whose script may reach this scene.
+    while (!m_Cameras.empty())
+    {
+        Cam::ICameraMode* mode = m_Cameras.begin()->second;
+        m_Cameras.erase(m_Cameras.begin());
         DestroyCamera(mode);
-    for (Cam::ICameraMode* mode : m_CamerasAside)
+    }
+    while (!m_CamerasAside.empty())
+    {
+        Cam::ICameraMode* mode = m_CamerasAside.back();
+        m_CamerasAside.pop_back();
         DestroyCamera(mode);
-    m_Cameras.clear();
-    m_CamerasAside.clear();
+    }
     entities.Flush();
 }
 

@@ -240,6 +240,32 @@ TEST_F(SceneTest, ClearingTakesTheCameraManagerOffTheScenesModesOnly)
     }
 }
 
+TEST_F(SceneTest, ModesMadeWhileTheSceneClearsGoWithIt)
+{
+    Scene* scene = Scenes().CreateEmptyScene("level");
+    scene->CreateCamera("FixedCameraMode", "wide");
+    scene->CreateCamera("FixedCameraMode", "close");
+    // What a script does from the blend's delegate, which the clearing runs when it cuts the blend short.
+    struct Script
+    {
+        void OnDone()
+        {
+            ++Runs;
+            Target->CreateCamera("FixedCameraMode", "late");
+            Target->CreateCamera("FixedCameraMode", "close");
+        }
+        Scene* Target;
+        int Runs = 0;
+    } script{scene};
+    scene->SetActiveCamera("wide", 0.0f, false, 1.0f, Scene::DoneDelegate());
+    scene->SetActiveCamera("close", 500.0f, false, 1.0f, Scene::DoneDelegate(&script, &Script::OnDone));
+
+    Scenes().Unload("level");
+    EXPECT_EQ(script.Runs, 1);
+    EXPECT_EQ(Cameras().GetCurrentMode(), nullptr);
+    EXPECT_EQ(Cameras().GetPendingMode(), nullptr);
+}
+
 TEST_F(SceneTest, DumpLogsTheEntitiesInNameOrder)
 {
     Scene* scene = Scenes().CreateEmptyScene("room");
