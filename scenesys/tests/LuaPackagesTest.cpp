@@ -257,9 +257,17 @@ TEST_F(LuaPackagesTest, CallsReturnTheirResultsAndRaiseTolua)
          LuaArgumentError("AttachTo", 2, "Entities::SceneEntity", "const Entities::AnimatedActor")},
         {"return tolua.cast(scene:GetCamera('eye'), 'Cam::AttachedCameraMode'):AttachTo(nil, 'HEAD')", ""},
         {"return manager:Unload('nothing')", ""},
+        // The natives the rows reach.
+        {"actor:SetShadowCast(true) actor:SetShadowReceive(true) actor:SetCullingEnabled(false)", ""},
+        {"actor:SnapToEntity(other, 1, 2, 3) actor:SnapToEntity(nil, 7, 7, 7)", ""},
     };
+    m_Other->SetPosition(Math::Vec3(5.0f, 0.0f, 0.0f));
     for (const Case& test : cases)
         EXPECT_EQ(RunLua(test.Chunk), test.Expected) << test.Chunk;
+    EXPECT_TRUE(m_Actor->GetShadowCast());
+    EXPECT_TRUE(m_Actor->GetShadowReceive());
+    EXPECT_FALSE(m_Actor->GetCullingEnabled());
+    EXPECT_EQ(m_Actor->GetPosition(), Math::Vec3(6.0f, 2.0f, 3.0f)) << "the other's frame, then nothing";
     EXPECT_FALSE(m_Actor->GetVisible());
     EXPECT_FLOAT_EQ(m_Wide->GetZmin(), 2.0f);
     EXPECT_FLOAT_EQ(m_Wide->GetZmax(), 300.0f);
