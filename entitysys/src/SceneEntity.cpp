@@ -338,6 +338,12 @@ void SceneEntity::SnapToEntity(const SceneEntity* other, const Math::Vec3& offse
     SetTransform(placed);
 }
 
+void SceneEntity::luahelper_SnapToEntity(const SceneEntity* other, float x, float y, float z)
+{
+    if (other)
+        SnapToEntity(other, Math::Vec3(x, y, z));
+}
+
 void SceneEntity::TransformUpdated()
 {
     if (m_SceneRoot)

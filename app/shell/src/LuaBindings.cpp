@@ -5,6 +5,7 @@
 #include "Localization/Locale.h"
 #include "Localization/LocaleManager.h"
 #include "Save/PlayerManager.h"
+#include "Scenes/LuaPackages.h"
 #include "Scripting/ScriptingManager.h"
 #include "UI/LuaHelpers.h"
 
@@ -22,6 +23,13 @@ void OpenLuaBindings()
     tolua_Locale_open(state);
     tolua_LocaleManager_open(state);
     tolua_ScriptedState_open(state);
+    tolua_SceneEntity_open(state);
+    tolua_AnimatedActor_open(state);
+    tolua_EffectActor_open(state);
+    tolua_ICameraMode_open(state);
+    tolua_AttachedCameraMode_open(state);
+    tolua_Scene_open(state);
+    tolua_ScenesManager_open(state);
     tolua_PlayerManager_open(state);
     tolua_GameManager_open(state);
 }

@@ -12,6 +12,7 @@
 #include "New3D/MaterialManager.h"
 #include "New3D/MeshManager.h"
 #include "New3D/TextureManager.h"
+#include "Scenes/ScenesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "Sound/SDLSoundManager.h"
 #include "System/FileAccessor.h"
@@ -55,7 +56,8 @@ void MyApp::CreateManagers()
     UI::WidgetManager::CreateInst();
     Font::FontManager::CreateInst();
     Effects::EffectManager::CreateInst();
-    // Waiting: Vorn::PointOfInterestManager::CreateInst, Scenes::ScenesManager::CreateInst.
+    // Waiting: Vorn::PointOfInterestManager::CreateInst.
+    Scenes::ScenesManager::CreateInst();
 }
 
 void MyApp::LoadAnimationPack(const char* pack, bool verbose)
@@ -69,6 +71,8 @@ void MyApp::LoadAnimationPack(const char* pack, bool verbose)
 bool MyApp::Shutdown()
 {
     m_Globals.Initialised = false;
+    // Scenes release their entities and take the camera manager off their modes: both are still there.
+    Scenes::ScenesManager::DestroyInst();
     ReleaseGlobals();
     if (Entities::EntitiesManager::IsAlive())
         Entities::EntitiesManager::Inst().Flush();

@@ -342,6 +342,10 @@ TEST_F(GameManagerLuaTest, TheConstantModulesHoldTheListedValues)
          "tabletablefunction"},
         {"return type(Localization.Locale) .. type(Localization.LocaleManager)", "tabletable"},
         {"return type(GameState.ScriptedState.SetNeedsPauseForCheatCode)", "function"},
+        {"return type(Entities.SceneEntity) .. type(Entities.AnimatedActor) .. type(Entities.EffectActor) .. "
+         "type(Cam.ICameraMode) .. type(Cam.AttachedCameraMode) .. type(Scenes.Scene) .. "
+         "type(Scenes.ScenesManager:Inst())",
+         "tabletabletabletabletabletableuserdata"},
         {"return type(Save.PlayerManager) .. type(Vorn.GameManager)", "tabletable"},
     };
     for (const Case& test : cases)

@@ -150,6 +150,8 @@ public:
     void SetConcatTransformWithScale(const Math::Mat4& world);
     // Places this entity at `offset` in the other's frame (this entity's own parent is not considered).
     void SnapToEntity(const SceneEntity* other, const Math::Vec3& offset);
+    // SnapToEntity for scripts, the offset given by its components; a null entity does nothing.
+    void luahelper_SnapToEntity(const SceneEntity* other, float x, float y, float z);
     // Marks the world transform of the tree for re-checking and the subtree as moved.
     virtual void TransformUpdated();
 

@@ -6,8 +6,8 @@
 struct lua_State;
 
 // Opens, in this order, the input library's package, the interface's seven, the locale library's two, the
-// game state machine's, the save library's and the game manager's, on the state of
-// Scripting::ScriptingManager, which must exist. Once, at game initialisation, before the start-up script.
+// game state machine's, the scenes library's seven, the save library's and the game manager's, on the state
+// of Scripting::ScriptingManager, which must exist. Once, at game initialisation, before the start-up script.
 void OpenLuaBindings();
 
 // The game manager's package; 1. luaopen_GameManager, beside it, calls it.

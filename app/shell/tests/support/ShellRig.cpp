@@ -10,6 +10,7 @@
 #include "Input/DXMouse.h"
 #include "Input/InputManager.h"
 #include "New3D/DrawBatch.h"
+#include "Scenes/ScenesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/ManagersManager.h"
 #include "UI/DrawerUI.h"
@@ -129,6 +130,8 @@ ShellRig::ShellRig()
 
 ShellRig::~ShellRig()
 {
+    // The application's shutdown would destroy it; its scenes go while their managers are there.
+    Scenes::ScenesManager::DestroyInst();
     // The entities manager only drops what is left when it goes: the tests' entities are destroyed here,
     // unless the application's own shutdown ended the managers already.
     if (Entities::EntitiesManager::IsAlive())
