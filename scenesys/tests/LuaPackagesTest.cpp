@@ -10,6 +10,7 @@
 #include "Scenes/LuaPackages.h"
 #include "Scenes/Scene.h"
 #include "Scripting/ScriptingManager.h"
+#include "support/LuaCalls.h"
 #include "support/ScenesRig.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,9 @@
 namespace
 {
 
-using ScenesTest::LuaArgumentError;
-using ScenesTest::LuaSelfError;
-using ScenesTest::RunLua;
+using ScriptingTest::LuaArgumentError;
+using ScriptingTest::LuaSelfError;
+using ScriptingTest::RunLuaChunk;
 
 using OpenFunction = int (*)(lua_State*);
 
@@ -74,7 +75,8 @@ std::vector<std::string> ReachableClasses()
         for (const std::string& path : package.Classes)
         {
             const std::string module = path.substr(0, path.find('.'));
-            if (RunLua("return type(" + module + ") == 'table' and type(" + path + ") == 'table'") == "true")
+            if (RunLuaChunk("return type(" + module + ") == 'table' and type(" + path + ") == 'table'") ==
+                "true")
                 reachable.push_back(path);
         }
     return reachable;
@@ -117,12 +119,12 @@ protected:
     {
         for (const Package& package : Packages)
             ASSERT_EQ(package.Open(LuaState()), 1) << package.Name;
-        ASSERT_EQ(RunLua("manager = Scenes.ScenesManager:Inst()\n"
-                         "scene = manager:GetScene('level')\n"
-                         "actor = tolua.cast(scene:GetSceneEntity('hero'), 'Entities::AnimatedActor')\n"
-                         "other = scene:GetSceneEntity('prop')\n"
-                         "wide = scene:GetCamera('wide')\n"
-                         "close = scene:GetCamera('close')\n"),
+        ASSERT_EQ(RunLuaChunk("manager = Scenes.ScenesManager:Inst()\n"
+                              "scene = manager:GetScene('level')\n"
+                              "actor = tolua.cast(scene:GetSceneEntity('hero'), 'Entities::AnimatedActor')\n"
+                              "other = scene:GetSceneEntity('prop')\n"
+                              "wide = scene:GetCamera('wide')\n"
+                              "close = scene:GetCamera('close')\n"),
                   "");
     }
 
@@ -189,7 +191,7 @@ TEST_F(LuaPackagesTest, EachPackageWorksOpenedAloneOnAFreshState)
         }
         for (const Global& global : cases[i].Globals)
             SetGlobal(global.Name, global.Object, global.Type);
-        EXPECT_EQ(RunLua(cases[i].Chunk), cases[i].Expected) << package.Name;
+        EXPECT_EQ(RunLuaChunk(cases[i].Chunk), cases[i].Expected) << package.Name;
     }
     EXPECT_FALSE(m_Other->GetCullingEnabled());
     EXPECT_FALSE(effect->GetDestroyWhenFinished());
@@ -263,7 +265,7 @@ TEST_F(LuaPackagesTest, CallsReturnTheirResultsAndRaiseTolua)
     };
     m_Other->SetPosition(Math::Vec3(5.0f, 0.0f, 0.0f));
     for (const Case& test : cases)
-        EXPECT_EQ(RunLua(test.Chunk), test.Expected) << test.Chunk;
+        EXPECT_EQ(RunLuaChunk(test.Chunk), test.Expected) << test.Chunk;
     EXPECT_TRUE(m_Actor->GetShadowCast());
     EXPECT_TRUE(m_Actor->GetShadowReceive());
     EXPECT_FALSE(m_Actor->GetCullingEnabled());
@@ -290,7 +292,7 @@ TEST_F(LuaPackagesTest, PlayAnimationBlendsOverTheGivenTimeOrAThirdOfASecond)
     };
     for (const Case& test : cases)
     {
-        EXPECT_EQ(RunLua(test.Chunk), "Anim::IAnimLeaf") << test.Chunk;
+        EXPECT_EQ(RunLuaChunk(test.Chunk), "Anim::IAnimLeaf") << test.Chunk;
         Anim::IAnimLeaf* leaf = m_Actor->GetCurrentLeaf();
         ASSERT_NE(leaf, nullptr);
         leaf->Update(150.0f);
@@ -316,7 +318,7 @@ TEST_F(LuaPackagesTest, AddAttachEntityDefaultsToTheRootTagAndNoBlendSpeed)
     };
     for (const Case& test : cases)
     {
-        EXPECT_EQ(RunLua(test.Chunk), "") << test.Chunk;
+        EXPECT_EQ(RunLuaChunk(test.Chunk), "") << test.Chunk;
         const Entities::AttachedEntityData* data = m_Actor->GetAttachEntityData(m_Other->GetId());
         ASSERT_NE(data, nullptr) << test.Chunk;
         EXPECT_EQ(data->m_Tag, test.Tag) << test.Chunk;
@@ -329,44 +331,45 @@ TEST_F(LuaPackagesTest, SetActiveCameraPassesTheModeAndAFunctionThatRunsOnceTheB
 {
     OpenAll();
     Cam::CameraManager& cameras = m_Rig.CameraManager();
-    ASSERT_EQ(RunLua("scene:SetActiveCamera('wide', 0, false, 1)"), "");
+    ASSERT_EQ(RunLuaChunk("scene:SetActiveCamera('wide', 0, false, 1)"), "");
     EXPECT_EQ(cameras.GetCurrentMode(), m_Wide);
-    ASSERT_EQ(RunLua("scene:SetActiveCamera('', 0, false, 1)"), "");
+    ASSERT_EQ(RunLuaChunk("scene:SetActiveCamera('', 0, false, 1)"), "");
     EXPECT_EQ(cameras.GetCurrentMode(), nullptr) << "no mode";
 
-    ASSERT_EQ(RunLua("hits = 0\n"
-                     "scene:SetActiveCamera('wide', 0, false, 1)\n"
-                     "scene:SetActiveCamera('close', 100, false, 1, function() hits = hits + 1 end)"),
+    ASSERT_EQ(RunLuaChunk("hits = 0\n"
+                          "scene:SetActiveCamera('wide', 0, false, 1)\n"
+                          "scene:SetActiveCamera('close', 100, false, 1, function() hits = hits + 1 end)"),
               "");
     EXPECT_EQ(cameras.GetPendingMode(), m_Close);
     cameras.Update(60.0f);
-    EXPECT_EQ(RunLua("return hits"), "0");
+    EXPECT_EQ(RunLuaChunk("return hits"), "0");
     cameras.Update(60.0f);
-    EXPECT_EQ(RunLua("return hits"), "1");
+    EXPECT_EQ(RunLuaChunk("return hits"), "1");
     EXPECT_EQ(cameras.GetCurrentMode(), m_Close);
     cameras.Update(60.0f);
-    EXPECT_EQ(RunLua("scene:SetActiveCamera('wide', 100, false, 1) return hits"), "1");
+    EXPECT_EQ(RunLuaChunk("scene:SetActiveCamera('wide', 100, false, 1) return hits"), "1");
 
     // Without a function the blend ends calling nothing; an interrupted blend calls its own.
-    ASSERT_EQ(RunLua("scene:SetActiveCamera('close', 100, false, 1, function() hits = hits + 10 end)"), "");
-    EXPECT_EQ(RunLua("return hits"), "1") << "the blend without a function was cut short";
+    ASSERT_EQ(RunLuaChunk("scene:SetActiveCamera('close', 100, false, 1, function() hits = hits + 10 end)"),
+              "");
+    EXPECT_EQ(RunLuaChunk("return hits"), "1") << "the blend without a function was cut short";
     cameras.Update(120.0f);
-    EXPECT_EQ(RunLua("return hits"), "11");
+    EXPECT_EQ(RunLuaChunk("return hits"), "11");
 }
 
 TEST_F(LuaPackagesTest, AnEventCallbackRunsItsFunctionWhenTheMarkerPasses)
 {
     OpenAll();
-    ASSERT_EQ(RunLua("steps = 0\n"
-                     "actor:SetModel('hero')\n"
-                     "local leaf = actor:PlayAnimation('walk', 0)\n"
-                     "actor:AddEventCallback(leaf, 'step', function() steps = steps + 1 end)\n"
-                     "actor:AddEventCallback(leaf, 'step')"),
+    ASSERT_EQ(RunLuaChunk("steps = 0\n"
+                          "actor:SetModel('hero')\n"
+                          "local leaf = actor:PlayAnimation('walk', 0)\n"
+                          "actor:AddEventCallback(leaf, 'step', function() steps = steps + 1 end)\n"
+                          "actor:AddEventCallback(leaf, 'step')"),
               "");
     EXPECT_EQ(m_Actor->GetEventCallbackCount(), 2u);
     for (int i = 0; i < 8; ++i)
         m_Actor->Update(20.0f);
-    EXPECT_EQ(RunLua("return steps"), "1");
+    EXPECT_EQ(RunLuaChunk("return steps"), "1");
 }
 
 } // namespace

@@ -132,8 +132,8 @@ const std::vector<std::string> GameManagerFunctions = {
     "SetBooleanSetting",
 };
 
-using ShellTest::LuaArgumentError;
-using ShellTest::LuaSelfError;
+using ScriptingTest::LuaArgumentError;
+using ScriptingTest::LuaSelfError;
 
 // The application with the bindings open, a sound player over the recording sound manager, and the
 // global "gm" holding the game manager.
@@ -159,7 +159,7 @@ protected:
         GameManager::Inst().setCinematicRunning(false);
     }
 
-    static std::string Run(const std::string& chunk) { return ShellTest::RunLuaChunk(chunk); }
+    static std::string Run(const std::string& chunk) { return ScriptingTest::RunLuaChunk(chunk); }
 
     ShellTest::ShellRig m_Rig;
     ShellTest::RecordingSoundManager* m_Sounds = nullptr;

@@ -42,14 +42,4 @@ private:
     Entities::Camera* m_Camera = nullptr;
 };
 
-// Runs the chunk on the scripting host's state: tostring of what it returns ("" for nil), or the text of
-// the error it raises, without the chunk's position.
-std::string RunLua(const std::string& chunk);
-// The text of a failed argument test: the function's Lua name, the argument's index (the object is 1),
-// the type given ("[no object]" for none) and the type expected.
-std::string LuaArgumentError(const std::string& function, int argument, const std::string& given,
-                             const std::string& expected);
-// The text of a null object: the name of the native operation.
-std::string LuaSelfError(const std::string& operation);
-
 } // namespace ScenesTest

@@ -1,6 +1,7 @@
 #include "MeshWriter/ChunkBytes.h"
 
 #include "LevelWriter.h"
+
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 

@@ -19,9 +19,9 @@ bool Screenshot::Take(IDirect3DDevice8* device, const std::string& path)
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     IDirect3DTexture8* shot = nullptr;
-    if (D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT,
-                                            1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                            nullptr, nullptr, &shot) != D3D_OK)
+    if (D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), UINT(bytes.size()), D3DX_DEFAULT,
+                                            D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                            D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &shot) != D3D_OK)
         return false;
     D3DSURFACE_DESC desc{};
     D3DLOCKED_RECT locked{};
@@ -33,8 +33,8 @@ bool Screenshot::Take(IDirect3DDevice8* device, const std::string& path)
         m_Height = desc.Height;
         m_Pixels.resize(size_t(m_Width) * m_Height);
         for (UINT y = 0; y < m_Height; ++y)
-            std::memcpy(&m_Pixels[size_t(y) * m_Width], static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
-                        size_t(m_Width) * 4);
+            std::memcpy(&m_Pixels[size_t(y) * m_Width],
+                        static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch, size_t(m_Width) * 4);
         shot->UnlockRect(0);
     }
     shot->Release();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ShellTest
+namespace ScriptingTest
 {
 
 // Runs the chunk on Scripting::ScriptingManager's state: tostring of what it returns ("" for nil), or the
@@ -19,4 +19,4 @@ std::string LuaArgumentError(const std::string& function, int argument, const st
 // The text of a nil object: the name of the operation called.
 std::string LuaSelfError(const std::string& operation);
 
-} // namespace ShellTest
+} // namespace ScriptingTest

@@ -4,7 +4,7 @@
 
 #include <lua.hpp>
 
-namespace ShellTest
+namespace ScriptingTest
 {
 
 std::string RunLuaChunk(const std::string& chunk)
@@ -42,4 +42,4 @@ std::string LuaSelfError(const std::string& operation)
     return "invalid 'self' in function '" + operation + "'";
 }
 
-} // namespace ShellTest
+} // namespace ScriptingTest
