@@ -24,4 +24,5 @@ void OpenLuaBindings()
     tolua_ScriptedState_open(state);
     tolua_PlayerManager_open(state);
     tolua_GameManager_open(state);
+    tolua_Planet_open(state);
 }
