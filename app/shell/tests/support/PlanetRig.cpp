@@ -8,11 +8,15 @@
 #include "New3D/LodContainer.h"
 #include "New3D/Mesh.h"
 #include "New3D/MeshManager.h"
+#include "Scripting/ScriptingManager.h"
 #include "System/FourCC.h"
 #include "UI/WidgetManager.h"
 #include "Vorn/GameManager.h"
+#include "Vorn/LuaBindings.h"
 #include "Vorn/RegisterClasses.h"
 #include "support/DisplayScene.h"
+
+#include <tolua++.h>
 
 #include <cmath>
 #include <cstdio>
@@ -200,6 +204,18 @@ void PlanetRig::Unlock(int planet, int count)
 {
     for (int level = 0; level < count; ++level)
         Profile().SetLevelUnlocked(planet, level, true);
+}
+
+void PlanetRig::OpenLua()
+{
+    OpenLuaBindings();
+}
+
+void PlanetRig::ToLua(Vorn::Planet* planet, const char* global)
+{
+    lua_State* state = Scripting::ScriptingManager::Inst()->GetLuaState();
+    tolua_pushusertype(state, planet, "Vorn::Planet");
+    lua_setglobal(state, global);
 }
 
 bool PlanetRig::PlacedAt(const Vorn::Planet::MeshHandle& marker, const Math::Vec3& point)

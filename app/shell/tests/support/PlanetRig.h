@@ -79,6 +79,11 @@ public:
     // Levels 1 to `count` of the planet table's row unlocked.
     void Unlock(int planet, int count);
 
+    // Opens every binding package of the program on the scripting host's state.
+    void OpenLua();
+    // Sets the Lua global to the planet, as the scene bindings hand it out, cast to "Vorn::Planet".
+    void ToLua(Vorn::Planet* planet, const char* global);
+
     // Whether the instance's transform 0 stands at the point (within 1e-3), that is, it was drawn there.
     static bool PlacedAt(const Vorn::Planet::MeshHandle& marker, const Math::Vec3& point);
 
