@@ -5,7 +5,10 @@
 #include "Msg/Message.h"
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
+#include "New3D/DX8SubMesh.h"
 #include "New3D/LodContainer.h"
+#include "New3D/MaterialData.h"
+#include "New3D/MaterialManager.h"
 #include "New3D/Mesh.h"
 #include "New3D/MeshManager.h"
 #include "Scripting/ScriptingManager.h"
@@ -67,11 +70,18 @@ PlanetRig::PlanetRig()
     Vorn::RegisterClasses();
     New3D::DX8RenderManager& renderer = *New3D::DX8RenderManager::Inst();
     AddPlanetMesh("planet", CircleTags(7, 100.0f, 0.2f), 100.0f);
+    New3D::MaterialSourceData source;
+    source.SetName("marker");
+    source.flags = New3D::MaterialSourceData::NoTexture;
+    New3D::MaterialManager& materials = *New3D::MaterialManager::Inst();
+    const System::EntityId markerMaterial = materials.CreateMaterial(source);
     for (const char* name : MarkerNames)
     {
         auto* mesh = new New3D::Mesh;
         mesh->SetNumSubMeshes(1);
-        mesh->SetSubMesh(0, RenderTest::MakeSubMesh(renderer.GetDirect3DDevice()).release());
+        std::unique_ptr<New3D::DX8SubMesh> subMesh = RenderTest::MakeSubMesh(renderer.GetDirect3DDevice());
+        subMesh->SetMaterial(materials.Instanciate(markerMaterial));
+        mesh->SetSubMesh(0, subMesh.release());
         auto* container = new New3D::LodContainer;
         container->SetNumLods(1);
         container->SetLod(0, mesh);
