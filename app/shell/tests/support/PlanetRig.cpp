@@ -68,6 +68,12 @@ LevelTags CircleTags(int count, float radius, float stepRadians)
 PlanetRig::PlanetRig()
 {
     Vorn::RegisterClasses();
+    // A glow that emits for ever.
+    m_Shell.Data().Write("effects/planetglow.emt",
+                         "<Scene><Class classname=\"EmitterDescription\"><MaxParticles>4</MaxParticles>"
+                         "<EmissionRateMin>10</EmissionRateMin><EmissionRateMax>10</EmissionRateMax>"
+                         "<CountMin>1</CountMin><CountMax>1</CountMax><LifeTime>0.2</LifeTime>"
+                         "<EmissionTime>-1</EmissionTime></Class></Scene>");
     New3D::DX8RenderManager& renderer = *New3D::DX8RenderManager::Inst();
     AddPlanetMesh("planet", CircleTags(7, 100.0f, 0.2f), 100.0f);
     New3D::MaterialSourceData source;

@@ -40,7 +40,7 @@ public:
     // "marker_selected" and "marker_finished" (one triangle each). The widgets "/PlanetSystemUI" (with the
     // template "PlanetLabel1"), "/PlanetUI/BG" and "/PlanetUI/PlanetLabels" (with "LevelLabel1" and
     // "LevelImage1") exist. The first camera is at (0, 0, -300) looking at the origin. The profile has
-    // nothing unlocked.
+    // nothing unlocked. The glow's effect file "effects/planetglow.emt" emits for ever.
     PlanetRig();
     ~PlanetRig();
     PlanetRig(const PlanetRig&) = delete;
