@@ -65,8 +65,19 @@ LevelTags CircleTags(int count, float radius, float stepRadians)
     return tags;
 }
 
-PlanetRig::PlanetRig()
+PlanetRig::PlanetRig(D3D8::Backend backend)
 {
+    if (backend == D3D8::Backend::OpenGL)
+    {
+        D3D8::SelectBackend(backend);
+        m_Ready = false;
+        // Xvfb now and then resets a new connection; a few tries ride over it.
+        for (int attempt = 0; attempt < 5 && !m_Ready; ++attempt)
+            m_Ready = New3D::DX8RenderManager::Inst()->InitDisplay(D3D8::MainWindowToken(),
+                                                                   &m_Shell.Render().Info());
+        if (!m_Ready)
+            return;
+    }
     Vorn::RegisterClasses();
     // A glow that emits for ever.
     m_Shell.Data().Write("effects/planetglow.emt",
@@ -122,6 +133,7 @@ PlanetRig::~PlanetRig()
     entities.ClearScene(false);
     entities.Flush();
     Profile().Clear();
+    D3D8::SelectBackend(D3D8::Backend::Recording);
 }
 
 void PlanetRig::AddPlanetMesh(const std::string& name, const LevelTags& tags, float radius)

@@ -13,6 +13,7 @@
 #include "UI/Widget.h"
 #include "Vorn/Planet.h"
 #include "Vorn/ProfileSaveData.h"
+#include "d3d8/Backend.h"
 #include "support/ShellRig.h"
 
 #include <deque>
@@ -41,11 +42,14 @@ public:
     // template "PlanetLabel1"), "/PlanetUI/BG" and "/PlanetUI/PlanetLabels" (with "LevelLabel1" and
     // "LevelImage1") exist. The first camera is at (0, 0, -300) looking at the origin. The profile has
     // nothing unlocked. The glow's effect file "effects/planetglow.emt" emits for ever.
-    PlanetRig();
+    // On the OpenGL back-end the display opens again in a window before anything is made on it.
+    explicit PlanetRig(D3D8::Backend backend = D3D8::Backend::Recording);
     ~PlanetRig();
     PlanetRig(const PlanetRig&) = delete;
     PlanetRig& operator=(const PlanetRig&) = delete;
 
+    // False when the display could not be opened on the back-end (no X server for OpenGL).
+    bool IsReady() const { return m_Ready; }
     ShellRig& Shell() { return m_Shell; }
     TestSupport::LogCapture& Log() { return m_Log; }
 
@@ -90,6 +94,7 @@ public:
 private:
     ShellRig m_Shell;
     TestSupport::LogCapture m_Log;
+    bool m_Ready = true;
     std::deque<New3D::BoundingInfo> m_Bounds; // the meshes point at them
     Entities::Camera* m_Camera = nullptr;
     std::unique_ptr<Cam::ICameraMode> m_CameraMode;
