@@ -47,7 +47,7 @@ void BM_PlanetFrame(benchmark::State& state)
         list.Clear();
         rig.Log().Clear();
     }
-    // Seconds of real time per planet and frame, shown with its prefix ("22us").
+    // Seconds per planet and frame, shown with its prefix ("22us").
     state.counters["per_planet"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kPlanets,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
