@@ -145,6 +145,20 @@ TEST_F(PlanetDrawingTest, TheGrowingSegmentShowsItsFraction)
     EXPECT_NEAR((right - left).Length(), 4.0f, 1e-3f);
 }
 
+TEST_F(PlanetDrawingTest, PathsStopWhenTheBatchIsFull)
+{
+    // 49 paths of 5 segments (arcs of 30) ask for 2940 vertices: 170 segments fit.
+    m_Rig.AddPlanetMesh("fifty", ShellTest::CircleTags(50, 100.0f, 0.3f), 100.0f);
+    m_Rig.Unlock(0, 50);
+    for (int level = 0; level < 50; ++level)
+        m_Rig.Profile().SetLevelScore(0, level, 10);
+    Vorn::Planet* planet = PlanetOf("fifty", 0.0f);
+    m_Rig.Log().Clear();
+    EXPECT_EQ(VertexCount(DrawPaths(planet)), 170u * 12u);
+    // The refused segment is the last one asked for.
+    EXPECT_EQ(m_Rig.Log().Count("ERROR"), 1);
+}
+
 TEST_F(PlanetDrawingTest, TheBatchStartsEmptyEveryFrame)
 {
     m_Rig.Unlock(0, 2);
