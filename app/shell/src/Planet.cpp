@@ -5,7 +5,6 @@
 #include "CF/MetaData.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
-#include "New3D/MeshManager.h"
 #include "System/FourCC.h"
 #include "System/Log.h"
 #include "UI/Widget.h"

@@ -25,9 +25,10 @@ namespace
 const char* const PlanetLabelFolder = "/PlanetSystemUI/";
 const char* const LevelLabelFolder = "/PlanetUI/PlanetLabels/";
 
-System::TString Numbered(const char* name, int number)
+// The folder's widget of the name followed by the number, "/PlanetSystemUI/PlanetLabel4".
+System::TString Numbered(const char* folder, const char* name, int number)
 {
-    return System::TString(name) + std::to_string(number).c_str();
+    return System::TString(folder) + name + std::to_string(number).c_str();
 }
 
 UI::Widget* FindWidget(const System::TString& path)
@@ -39,14 +40,14 @@ UI::Widget* FindWidget(const System::TString& path)
 // A copy of the template next to it under its new name; false, with a WARNING, when there is no template.
 bool AddCopy(const char* folder, const char* name, int number)
 {
-    UI::Widget* templateWidget = FindWidget(Numbered((System::TString(folder) + name).c_str(), 1));
+    UI::Widget* templateWidget = FindWidget(Numbered(folder, name, 1));
     if (!templateWidget || !templateWidget->GetParent())
     {
         Tprintf("WARNING> No template '%s%s1': no '%s%d' is made\n", folder, name, name, number);
         return false;
     }
     auto* copy = static_cast<UI::Widget*>(templateWidget->Clone());
-    copy->SetName(Numbered(name, number));
+    copy->SetName(Numbered("", name, number));
     copy->SetParentPath(templateWidget->GetParent()->GetPath());
     copy->SetCreatedByCode(true);
     if (!UI::WidgetManager::Inst()->AddWidget(copy))
@@ -81,7 +82,7 @@ UI::Widget* Planet::FindPlanetLabel() const
     const int index = GetThisPlanetId();
     if (index < 0)
         return nullptr;
-    return FindWidget(Numbered((System::TString(PlanetLabelFolder) + "PlanetLabel").c_str(), index + 1));
+    return FindWidget(Numbered(PlanetLabelFolder, "PlanetLabel", index + 1));
 }
 
 void Planet::SetPlanetLabelVisible(bool visible) const
@@ -113,7 +114,7 @@ void Planet::EnsureLevelLabels()
 {
     for (int n = 1; n <= GetNumLevels(); ++n)
     {
-        if (FindWidget(Numbered((System::TString(LevelLabelFolder) + "LevelLabel").c_str(), n)))
+        if (FindWidget(Numbered(LevelLabelFolder, "LevelLabel", n)))
             continue;
         Tprintf("Creating label for level %d\n", n);
         AddCopy(LevelLabelFolder, "LevelLabel", n);
@@ -142,8 +143,8 @@ Math::Vec2 Planet::ToWidgetPosition(const Entities::Camera& camera, const Math::
 void Planet::PlaceLevelLabels(const Entities::Camera& camera, int n, const Math::Vec3& spot,
                               const Math::Vec3& normal)
 {
-    UI::Widget* label = FindWidget(Numbered((System::TString(LevelLabelFolder) + "LevelLabel").c_str(), n));
-    UI::Widget* image = FindWidget(Numbered((System::TString(LevelLabelFolder) + "LevelImage").c_str(), n));
+    UI::Widget* label = FindWidget(Numbered(LevelLabelFolder, "LevelLabel", n));
+    UI::Widget* image = FindWidget(Numbered(LevelLabelFolder, "LevelImage", n));
     for (UI::Widget* widget : {label, image})
     {
         if (widget)
