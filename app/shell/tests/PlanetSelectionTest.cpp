@@ -320,6 +320,22 @@ TEST_F(PlanetSelectionTest, EveryPlanetHandlesTheWidgetsEvents)
     EXPECT_EQ(Calls(), "clicked clicked ");
 }
 
+TEST_F(PlanetSelectionTest, AGonePlanetNoLongerHandlesTheWidgetsEvents)
+{
+    Vorn::Planet* planet = m_Rig.AddPlanet("mountains", Math::Vec3(600, 0, 0));
+    for (const char* widget : {"/PlanetSystemUI", "/PlanetUI/BG"})
+    {
+        for (const char* event : {UI::PointerClickEvent, UI::PointerUnClickEvent})
+            EXPECT_TRUE(m_Rig.Raise(widget, event)) << widget << " " << event;
+    }
+    m_Rig.Release(planet);
+    for (const char* widget : {"/PlanetSystemUI", "/PlanetUI/BG"})
+    {
+        for (const char* event : {UI::PointerClickEvent, UI::PointerUnClickEvent})
+            EXPECT_FALSE(m_Rig.Raise(widget, event)) << widget << " " << event;
+    }
+}
+
 TEST_F(PlanetSelectionTest, ReceiversAddedWhileReceiversRunWaitForTheNextEvent)
 {
     m_Rig.Unlock(0, 3);

@@ -217,10 +217,10 @@ void PlanetRig::Step()
     entities.EndFrame();
 }
 
-void PlanetRig::Raise(const std::string& widgetPath, const char* event)
+bool PlanetRig::Raise(const std::string& widgetPath, const char* event)
 {
     Msg::Message message;
-    UI::WidgetManager::Inst()->FindWidget(widgetPath.c_str())->RaiseEvent(event, message);
+    return UI::WidgetManager::Inst()->FindWidget(widgetPath.c_str())->RaiseEvent(event, message);
 }
 
 Vorn::ProfileSaveData& PlanetRig::Profile()

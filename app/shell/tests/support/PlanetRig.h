@@ -75,8 +75,8 @@ public:
 
     // One entities-manager update of 20 ms (the pointer smoothing's clock moves on).
     void Step();
-    // Raises the event on the widget at the path with the first pointer's message.
-    void Raise(const std::string& widgetPath, const char* event);
+    // Raises the event on the widget at the path; true when a handler answered it.
+    bool Raise(const std::string& widgetPath, const char* event);
 
     // The current profile's record (the game manager's fallback record here).
     Vorn::ProfileSaveData& Profile();
