@@ -132,6 +132,9 @@ PlanetRig::~PlanetRig()
     entities.Flush();
     entities.ClearScene(false);
     entities.Flush();
+    // The meshes' materials wait for their manager; given back here, they leave no ERROR at its end.
+    New3D::MeshManager::Inst()->DeleteUnusedResources();
+    New3D::MaterialManager::Inst()->DestroyPendingResources();
     Profile().Clear();
     D3D8::SelectBackend(D3D8::Backend::Recording);
 }
