@@ -32,4 +32,5 @@ void OpenLuaBindings()
     tolua_ScenesManager_open(state);
     tolua_PlayerManager_open(state);
     tolua_GameManager_open(state);
+    tolua_Planet_open(state);
 }

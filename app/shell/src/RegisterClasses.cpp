@@ -16,6 +16,7 @@
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/Piece.h"
+#include "Vorn/Planet.h"
 
 namespace Vorn
 {
@@ -43,6 +44,7 @@ void RegisterClasses()
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
     Piece::RegClass();
+    Planet::RegClass();
 }
 
 } // namespace Vorn
