@@ -15,6 +15,7 @@
 #include "UI/LoadStatics.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
 
 namespace Vorn
@@ -43,6 +44,7 @@ void RegisterClasses()
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
     Piece::RegClass();
+    LevelProperties::RegClass();
 }
 
 } // namespace Vorn
