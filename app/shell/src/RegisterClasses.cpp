@@ -17,6 +17,7 @@
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
+#include "Vorn/RigidBody.h"
 
 namespace Vorn
 {
@@ -44,6 +45,7 @@ void RegisterClasses()
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
     Piece::RegClass();
+    RigidBody::RegClass();
     LevelProperties::RegClass();
 }
 
