@@ -18,6 +18,7 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/StaticBody.h"
 
 namespace Vorn
 {
@@ -44,9 +45,10 @@ void RegisterClasses()
 
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
+    LevelProperties::RegClass();
     Piece::RegClass();
     RigidBody::RegClass();
-    LevelProperties::RegClass();
+    StaticBody::RegClass();
 }
 
 } // namespace Vorn
