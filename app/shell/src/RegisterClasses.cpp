@@ -13,6 +13,7 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
@@ -48,6 +49,7 @@ void RegisterClasses()
     LevelProperties::RegClass();
     Piece::RegClass();
     RigidBody::RegClass();
+    DynamicBody::RegClass();
     StaticBody::RegClass();
 }
 
