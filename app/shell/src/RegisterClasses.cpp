@@ -19,6 +19,7 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
 
 namespace Vorn
@@ -51,6 +52,7 @@ void RegisterClasses()
     RigidBody::RegClass();
     DynamicBody::RegClass();
     StaticBody::RegClass();
+    StaticAnimated::RegClass();
 }
 
 } // namespace Vorn
