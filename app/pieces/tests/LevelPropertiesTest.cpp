@@ -13,6 +13,19 @@
 #include <string>
 #include <vector>
 
+// A piece that records the skin its world chooses.
+class SkinRecorder : public Vorn::Piece
+{
+    CF_DECLARE_CLASS(SkinRecorder, Vorn::Piece, 0x7E57B442)
+public:
+    void ApplySkin(Vorn::PieceSkin skin) override { Applied.push_back(skin); }
+    std::vector<Vorn::PieceSkin> Applied;
+};
+
+CF_IMPLEMENT_CLASS(SkinRecorder, "SkinRecorder", 1)
+
+void SkinRecorder::Describe(CF::ClassBuilder<SkinRecorder>&) {}
+
 namespace
 {
 
@@ -134,6 +147,28 @@ TEST_F(LevelPropertiesTest, PlacementSettersMarkThePlacementDirty)
     LevelPtr level = NewLevel();
     // Defaults go through the setters, so a new piece starts dirty.
     EXPECT_TRUE(level->IsPlacementDirty());
+}
+
+TEST_F(LevelPropertiesTest, ADefaultSkinTakesTheWorldOfTheLevelsBackground)
+{
+    SkinRecorder::RegClass();
+    LevelPtr level = NewLevel();
+    level->SetBackground("volcano");
+    std::unique_ptr<SkinRecorder, PieceDeleter> piece(static_cast<SkinRecorder*>(SkinRecorder::Inst()));
+    Vorn::LevelContext context;
+    piece->SetContext(&context);
+    piece->ApplyWorldSkin();
+    context.CurrentLevel = level.get();
+    piece->ApplyWorldSkin();
+    level->SetBackground("Volcano");
+    piece->ApplyWorldSkin();
+    // A skin of its own wins over the world's.
+    level->SetBackground("volcano");
+    piece->SetDefaultSkin(Vorn::PS_Ice);
+    piece->ApplyWorldSkin();
+    const std::vector<Vorn::PieceSkin> expected = {Vorn::PS_Default, Vorn::PS_Volcano, Vorn::PS_Default,
+                                                   Vorn::PS_Ice};
+    EXPECT_EQ(piece->Applied, expected);
 }
 
 // ---- mesh names
