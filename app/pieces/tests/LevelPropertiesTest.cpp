@@ -1,6 +1,8 @@
 #include "CF/MetaData.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
+#include "Vorn/BackgroundManager.h"
+#include "Vorn/IPieceOwner.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/StreamStrings.h"
 #include "support/PieceRig.h"
@@ -169,6 +171,61 @@ TEST_F(LevelPropertiesTest, ADefaultSkinTakesTheWorldOfTheLevelsBackground)
     const std::vector<Vorn::PieceSkin> expected = {Vorn::PS_Default, Vorn::PS_Volcano, Vorn::PS_Default,
                                                    Vorn::PS_Ice};
     EXPECT_EQ(piece->Applied, expected);
+}
+
+// Counts the skin refreshes a background change asks for.
+class RefreshCounter : public Vorn::IPieceOwner
+{
+public:
+    void OnPieceCreated(Vorn::Piece*) override {}
+    void RemovePiece(Vorn::Piece*) override {}
+    void RefreshPieceSkins() override { ++Refreshes; }
+    Vorn::IGame* GetGame() override { return nullptr; }
+    Vorn::GameCameraMode* GetGameCameraMode() override { return nullptr; }
+    Vorn::GameCameraMode* GetZoomCameraMode() override { return nullptr; }
+    Vorn::AutomaticCameraMode* GetReplayCameraMode() override { return nullptr; }
+    void SetPointerScreenPosition(const Math::Vec2&) override {}
+    void ReleaseLevelResources() override {}
+
+    int Refreshes = 0;
+};
+
+TEST_F(LevelPropertiesTest, NullBackgroundTakesTheCataloguesEntryZero)
+{
+    struct Row
+    {
+        const char* Name;
+        std::int32_t Id;
+        const char* Expected;
+    };
+    for (const Row& row : {Row{"entry 0", 0, "mountains"}, Row{"no entry 0", 3, "NULL"}})
+    {
+        SCOPED_TRACE(row.Name);
+        Vorn::BackgroundManager backgrounds;
+        backgrounds.AddMapping("mountains", "scenes/none.xml", row.Id);
+        RefreshCounter owner;
+        Vorn::LevelContext context;
+        context.Background = &backgrounds;
+        context.PieceOwner = &owner;
+        LevelPtr level = NewLevel();
+        level->SetContext(&context);
+        TestSupport::LogCapture log;
+        level->Update(20.0f);
+        EXPECT_EQ(level->GetBackground(), row.Expected);
+        // The scene does not load, so no background becomes current: the next update switches again.
+        level->Update(20.0f);
+        EXPECT_EQ(owner.Refreshes, 2);
+        EXPECT_TRUE(backgrounds.GetCurrentBackground().empty());
+        level->SetContext(nullptr);
+    }
+}
+
+TEST_F(LevelPropertiesTest, WithoutServicesAnUpdateLeavesTheBackgroundAlone)
+{
+    LevelPtr level = NewLevel();
+    level->Update(20.0f);
+    EXPECT_EQ(level->GetBackground(), "NULL");
+    EXPECT_TRUE(level->IsPlacementDirty());
 }
 
 // ---- mesh names
