@@ -87,8 +87,8 @@ void StepDynamicBodies(benchmark::State& state)
             body->FeedTransform();
         }
     }
-    state.counters["per_body"] =
-        benchmark::Counter(Bodies, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_body"] = benchmark::Counter(Bodies, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
     bodies.clear();
 }
 BENCHMARK(StepDynamicBodies)->Unit(benchmark::kMicrosecond);
