@@ -1,4 +1,6 @@
 #include "CF/MetaData.h"
+#include "Input/IKeyboard.h"
+#include "Input/InputManager.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/BackgroundManager.h"
@@ -218,6 +220,66 @@ TEST_F(LevelPropertiesTest, NullBackgroundTakesTheCataloguesEntryZero)
         EXPECT_TRUE(backgrounds.GetCurrentBackground().empty());
         level->SetContext(nullptr);
     }
+}
+
+// A keyboard whose held keys the test sets.
+class HeldKeys : public Input::IKeyboard
+{
+public:
+    bool IsAvailable() const override { return true; }
+    bool Read() override { return true; }
+    void Poll() override {}
+    const unsigned char* GetKeys() const override { return Keys; }
+    const unsigned char* GetPreviousKeys() const override { return Keys; }
+    unsigned char GetLastPressedKey() const override { return 0; }
+    void SetKeyRepeat(unsigned char, bool) override {}
+    void SetRepeatDelay(float) override {}
+    void AddListener(Input::IKeyListener*) override {}
+    void RemoveListener(Input::IKeyListener*) override {}
+
+    unsigned char Keys[256] = {};
+
+private:
+    void ApplyKey(unsigned char, bool) override {}
+    void AdvanceTime(float) override {}
+};
+
+TEST_F(LevelPropertiesTest, TheKeypadMovesAndTurnsTheBackgroundInAdjustMode)
+{
+    struct Row
+    {
+        const char* Name;
+        std::vector<unsigned char> Held;
+        bool AdjustMode;
+        Math::Vec3 ExpectedPos;
+        float ExpectedAngle;
+    };
+    const Row rows[] = {
+        {"6 moves along x at 100 a second", {0x4D}, true, {2, 0, 0}, 0.0f},
+        {"9 and 2 move up and deeper", {0x49, 0x50}, true, {0, 2, 2}, 0.0f},
+        {"the decimal point turns", {0x53}, true, {0, 0, 0}, 0.008f},
+        {"decimal point and 0 together do not turn", {0x53, 0x52}, true, {0, 0, 0}, 0.0f},
+        {"outside adjust mode nothing moves", {0x4D}, false, {0, 0, 0}, 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Name);
+        auto* keyboard = new HeldKeys;
+        for (unsigned char key : row.Held)
+            keyboard->Keys[key] = 0x80;
+        Input::InputManager::Inst().Init(nullptr, nullptr, keyboard, nullptr);
+        Vorn::LevelContext context;
+        LevelPtr level = NewLevel();
+        level->SetContext(&context);
+        level->SetAdjustMode(row.AdjustMode);
+        level->Update(20.0f);
+        EXPECT_NEAR(level->GetBackgroundPos().x, row.ExpectedPos.x, 1e-5f);
+        EXPECT_NEAR(level->GetBackgroundPos().y, row.ExpectedPos.y, 1e-5f);
+        EXPECT_NEAR(level->GetBackgroundPos().z, row.ExpectedPos.z, 1e-5f);
+        EXPECT_NEAR(level->GetBackgroundAngle(), row.ExpectedAngle, 1e-7f);
+        level->SetContext(nullptr);
+    }
+    Input::InputManager::Inst().Init(nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST_F(LevelPropertiesTest, WithoutServicesAnUpdateLeavesTheBackgroundAlone)
