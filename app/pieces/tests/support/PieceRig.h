@@ -4,7 +4,7 @@
 
 #include "Sound/SDLSoundManager.h"
 #include "Vorn/Piece.h"
-#include "support/SceneRig.h"
+#include "support/ActorRig.h"
 
 #include <string>
 #include <vector>
@@ -49,14 +49,17 @@ private:
     System::EntityId m_NextId = 100;
 };
 
-class PieceRig : public EntityTest::SceneRig
+class PieceRig : public EntityTest::ActorRig
 {
 public:
-    // Registers the pieces' classes and the enumerations they use; installs the sound manager.
+    // Registers the pieces' classes and the enumerations they use; installs the sound manager; writes the
+    // mesh set "post", one rigid level with the tags "GUN" at (0, 2, 0) and "LAMP" at (3, 4, 0).
     PieceRig();
 
     // A piece of the test class, its properties at their defaults, not registered.
     TestPiece* NewPiece();
+    // Registers the piece under the id with the model (none for ""), linked, and flushes the queue.
+    TestPiece* AddPiece(TestPiece* piece, System::EntityId id, const std::string& model);
     // A camera at (0, 0, height), registered.
     Entities::Camera* AddCamera(float height);
 
