@@ -144,7 +144,7 @@ protected:
     {
         const std::vector<std::uint8_t> tone = MakeToneWav(2205);
         m_Rig.Data().Write("SOUNDS/click.wav", std::string(tone.begin(), tone.end()));
-        m_Sounds = &ShellTest::RecordingSoundManager::Install();
+        m_Sounds = &SoundTest::RecordingSoundManager::Install();
         m_Player = new Vorn::SoundPlayer;
         m_Rig.App().GetGlobals().SoundPlayer = m_Player;
         OpenLuaBindings();
@@ -162,7 +162,7 @@ protected:
     static std::string Run(const std::string& chunk) { return ShellTest::RunLuaChunk(chunk); }
 
     ShellTest::ShellRig m_Rig;
-    ShellTest::RecordingSoundManager* m_Sounds = nullptr;
+    SoundTest::RecordingSoundManager* m_Sounds = nullptr;
     Vorn::SoundPlayer* m_Player = nullptr;
 };
 
