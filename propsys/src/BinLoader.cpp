@@ -281,6 +281,9 @@ void BinLoader::ReadCustomData(IPropContainer* object)
 
 bool BinLoader::ReadCustomValue(PropType stored, void* value, PropType asked)
 {
+    // An embedded object's record is read into the caller's object, and only so.
+    if (stored == PRT_PropContainer || asked == PRT_PropContainer)
+        return stored == asked && LoadFromStream(static_cast<IPropContainer*>(value), false);
     if (IsRaw(stored))
     {
         if (!IsRaw(asked))

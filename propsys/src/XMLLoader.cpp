@@ -180,7 +180,14 @@ bool XMLLoader::SerializeInCustom(const System::TString& name, void* value, Prop
     {
         if (child->ValueStr() != wanted)
             continue;
-        if (child->FirstChild())
+        if (type == PRT_PropContainer)
+        {
+            // The embedded object's own records are read into it; the object being read resumes after.
+            TiXmlElement* current = m_Current;
+            LoadFromElement(child, static_cast<IPropContainer*>(value), false);
+            m_Current = current;
+        }
+        else if (child->FirstChild())
             StringConverter::ToValDyn(ElementText(*child), value, type);
         return true;
     }

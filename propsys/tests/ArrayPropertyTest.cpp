@@ -4,9 +4,111 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 using namespace PropTest;
 using System::TString;
+
+// Classes of the embedded-array tests.
+namespace EmbeddedArrays
+{
+
+using System::TString;
+
+// Counts its live objects, to tell deep copies and released contents apart.
+class Token : public CF::IPropContainer
+{
+    CF_DECLARE_CLASS(Token, CF::IPropContainer, 0x7E570611)
+public:
+    ~Token() override { --Live; }
+    const int& GetValue() const { return m_Value; }
+    void SetValue(const int& value) { m_Value = value; }
+
+    static int Live;
+
+private:
+    int m_Value = 0;
+};
+
+int Token::Live = 0;
+
+CF_IMPLEMENT_CLASS_CUSTOM(Token, "Token", 1)
+CF_GENERATE_SERIALIZE(Token)
+CF_GENERATE_COPY_FROM(Token)
+
+Token::Token() : IPropContainer()
+{
+    CF::ClassLevel<Token>::ConstructDefaults(*this);
+    ++Live;
+}
+
+Token::Token(const Token& source) : IPropContainer(source)
+{
+    CF::ClassLevel<Token>::ConstructCopy(*this, source);
+    ++Live;
+}
+
+void Token::Describe(CF::ClassBuilder<Token>& c)
+{
+    c.Property<CF::PRT_Int>("Value", &Token::GetValue, &Token::SetValue);
+}
+
+// An element held by value: a label and an owned token, which it releases when it ends.
+class Slot : public CF::IPropContainer
+{
+    CF_DECLARE_CLASS(Slot, CF::IPropContainer, 0x7E570612)
+public:
+    ~Slot() override { SetContent(nullptr); }
+    const TString& GetLabel() const { return m_Label; }
+    void SetLabel(const TString& label) { m_Label = label; }
+    Token* const& GetContent() const { return m_Content; }
+    void SetContent(Token* const& content)
+    {
+        if (content == m_Content)
+            return;
+        if (m_Content)
+            m_Content->Destruct(true);
+        m_Content = content;
+    }
+
+private:
+    TString m_Label;
+    Token* m_Content = nullptr;
+};
+
+CF_IMPLEMENT_CLASS(Slot, "Slot", 1)
+
+void Slot::Describe(CF::ClassBuilder<Slot>& c)
+{
+    c.Property<CF::PRT_String>("Label", &Slot::GetLabel, &Slot::SetLabel, "slot");
+    c.Property<CF::PRT_PropContainerPtr>("Content", &Slot::GetContent, &Slot::SetContent);
+}
+
+using ArrayOfSlots = CF::ArrayPropertyImpl<Slot, System::Int2Type<CF::PRT_PropContainer>, 0x7E570614>;
+const CF::ArrayTemplateRegistry<ArrayOfSlots> SlotsRegistry("ArrayOfSlots");
+
+class Rack : public CF::IPropContainer
+{
+    CF_DECLARE_CLASS(Rack, CF::IPropContainer, 0x7E570613)
+public:
+    const ArrayOfSlots& GetSlots() const { return m_Slots; }
+    void SetSlots(const ArrayOfSlots& slots) { m_Slots = slots; }
+    ArrayOfSlots& Slots() { return m_Slots; }
+
+private:
+    ArrayOfSlots m_Slots;
+};
+
+CF_IMPLEMENT_CLASS(Rack, "Rack", 1)
+
+void Rack::Describe(CF::ClassBuilder<Rack>& c)
+{
+    Slot::RegClass();
+    c.Property<CF::PRT_PropContainer>("Slots", &Rack::GetSlots, &Rack::SetSlots);
+}
+
+} // namespace EmbeddedArrays
 
 namespace
 {
@@ -252,6 +354,157 @@ TEST_F(ArrayPropertyTest, ReleaseHandsTheElementOver)
     EXPECT_EQ(letters.Release(1), "b");
     EXPECT_EQ(letters.Release(5), "");
     EXPECT_EQ(TextsOf(letters), (Texts{"a"}));
+}
+
+// ---- arrays of embedded objects
+
+using namespace EmbeddedArrays;
+
+struct ObjectDeleter
+{
+    void operator()(CF::IPropContainer* object) const { object->Destruct(true); }
+};
+using RackPtr = std::unique_ptr<Rack, ObjectDeleter>;
+
+class EmbeddedArrayTest : public ArrayPropertyTest
+{
+protected:
+    void SetUp() override
+    {
+        ArrayPropertyTest::SetUp();
+        Token::RegClass();
+        Rack::RegClass();
+        ArrayOfSlots::RegClass();
+    }
+
+    // A rack whose slots are labelled so, each but the last holding a token of its index.
+    static RackPtr MakeRack(std::initializer_list<const char*> labels)
+    {
+        RackPtr rack(static_cast<Rack*>(Rack::Inst()));
+        rack->Slots().Resize(static_cast<unsigned>(labels.size()));
+        int index = 0;
+        for (const char* label : labels)
+        {
+            rack->SetProp_String(("Slots[" + std::to_string(index) + "].Label").c_str(), label);
+            if (index + 1 < static_cast<int>(labels.size()))
+            {
+                auto* token = static_cast<Token*>(Token::Inst());
+                token->SetValue(index);
+                static_cast<Slot*>(rack->Slots().GetElementContainer(index))->SetContent(token);
+            }
+            ++index;
+        }
+        return rack;
+    }
+    // "label:token value" per element, "label:-" without a token.
+    static Texts Contents(const ArrayOfSlots& slots)
+    {
+        Texts texts;
+        for (const Slot& slot : slots.GetElements())
+            texts.push_back(slot.GetLabel() + ":" +
+                            (slot.GetContent() ? TString::FromInt(slot.GetContent()->GetValue()) : "-"));
+        return texts;
+    }
+};
+
+TEST_F(EmbeddedArrayTest, ElementsAreObjectsOfTheArray)
+{
+    CF::ClassFactory& classes = CF::ClassFactory::Inst();
+    EXPECT_STREQ(classes.GetClassNameFromId(0x7E570614), "ArrayOfSlots");
+    EXPECT_TRUE(classes.InheritsFrom(0x7E570614, CF::IArrayProperty::StaticClassId));
+    std::unique_ptr<CF::IPropContainer, ObjectDeleter> made(classes.Create(0x7E570614));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetClassId(), 0x7E570614u);
+
+    RackPtr rack = MakeRack({"a", "b"});
+    EXPECT_EQ(Contents(rack->GetSlots()), (Texts{"a:0", "b:-"}));
+    // Growth gives element defaults; paths reach into the elements.
+    rack->Slots().Resize(3);
+    EXPECT_STREQ(rack->GetProp_String("Slots[2].Label"), "slot");
+    CF::PropertyHandle element = rack->FindProperty("Slots[0]");
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->GetType(), CF::PRT_PropContainer);
+    EXPECT_FALSE(element->IsOwnedPointer());
+    EXPECT_EQ(element->GetContainer(), rack->Slots().GetElementContainer(0));
+    CF::IPropContainer* address = nullptr;
+    element->GetValue(&address);
+    EXPECT_EQ(address, &rack->Slots().GetElements()[0]);
+    EXPECT_EQ(rack->GetProp_Int("Slots[0].Content.Value"), 0);
+
+    // Values come in as objects of the element class or as their text.
+    Slot given = Slot::Default();
+    given.SetLabel("given");
+    rack->Slots().SetElement(2, &given);
+    TString text;
+    rack->Slots().GetElementString(0, text);
+    rack->Slots().SetElementString(1, text);
+    EXPECT_EQ(Contents(rack->GetSlots()), (Texts{"a:0", "a:0", "given:-"}));
+    Slot fallback = Slot::Default();
+    rack->Slots().GetElementDefault(&fallback);
+    EXPECT_EQ(fallback.GetLabel(), "slot");
+
+    TextStream dump;
+    rack->Slots().DumpProperties(dump.Stream, "", "Slots");
+    EXPECT_EQ(dump.Text().rfind("\nArray of type 15 size 3\n[0] = \n\n\tClass Slot\n\t\tLabel = a\n", 0), 0u)
+        << dump.Text();
+}
+
+TEST_F(EmbeddedArrayTest, CopiesAreDeepAndRemovedElementsReleaseWhatTheyOwn)
+{
+    const int before = Token::Live;
+    {
+        RackPtr rack = MakeRack({"a", "b", "c", "d"});
+        EXPECT_EQ(Token::Live - before, 3);
+        RackPtr copy(static_cast<Rack*>(CF::CloneObject(*rack)));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Token::Live - before, 6);
+        copy->SetProp_Int("Slots[0].Content.Value", 9);
+        EXPECT_EQ(Contents(rack->GetSlots()), (Texts{"a:0", "b:1", "c:2", "d:-"}));
+        copy.reset();
+        EXPECT_EQ(Token::Live - before, 3);
+
+        // Growth moves the elements to new storage: their tokens come along, none is lost or doubled.
+        rack->Slots().Resize(64);
+        EXPECT_EQ(Token::Live - before, 3);
+        EXPECT_EQ(rack->GetProp_Int("Slots[2].Content.Value"), 2);
+        rack->Slots().Resize(4);
+        rack->Slots().EraseAt(1);
+        EXPECT_EQ(Contents(rack->GetSlots()), (Texts{"a:0", "c:2", "d:-"}));
+        EXPECT_EQ(Token::Live - before, 2);
+        rack->Slots().SetDefaults(false);
+        EXPECT_EQ(Contents(rack->GetSlots()), (Texts{"slot:-", "slot:-", "slot:-"}));
+        EXPECT_EQ(Token::Live - before, 0);
+        rack->Slots() = MakeRack({"x", "y"})->GetSlots();
+        rack->Slots().CopyFrom(rack->Slots());
+        EXPECT_EQ(Contents(rack->GetSlots()), (Texts{"x:0", "y:-"}));
+    }
+    EXPECT_EQ(Token::Live, before);
+}
+
+TEST_F(EmbeddedArrayTest, BothFormatsRoundTripTheElementsAndTheDefault)
+{
+    RackPtr rack = MakeRack({"first", "second <one>", "last"});
+    // Setting the array takes its element default too.
+    Slot blank = Slot::Default();
+    blank.SetLabel("blank");
+    ArrayOfSlots slots(blank);
+    for (const Slot& slot : rack->GetSlots().GetElements())
+        slots.Append(slot);
+    rack->SetSlots(slots);
+    const int before = Token::Live;
+    for (bool binary : {true, false})
+    {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        std::unique_ptr<CF::IPropContainer, ObjectDeleter> read(binary ? ReadBinary(WriteBinary(*rack))
+                                                                       : ReadXML(WriteXML(*rack)));
+        auto* copy = dynamic_cast<Rack*>(read.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Contents(copy->GetSlots()), (Texts{"first:0", "second <one>:1", "last:-"}));
+        copy->Slots().Resize(4);
+        EXPECT_STREQ(copy->GetProp_String("Slots[3].Label"), "blank");
+        EXPECT_EQ(Token::Live - before, 2);
+    }
+    EXPECT_EQ(Token::Live, before);
 }
 
 struct Rock

@@ -71,6 +71,9 @@ void Piece::Describe(CF::ClassBuilder<Piece>& c)
     c.Property<CF::PRT_String>("Template", &P::GetTemplate, &P::SetTemplate);
     c.Property<CF::PRT_String>("TutorialName", &P::GetTutorialName, &P::SetTutorialName);
     c.Property<CF::PRT_String>("UIOwner", &P::GetUIOwner, &P::SetUIOwner);
+    // The elements are made from their class's table, which registers first.
+    PieceChildren::RegClass();
+    c.Property<CF::PRT_PropContainer>("Children", &P::GetChildren, &P::SetChildren);
     c.Property<CF::PRT_PropContainer>("Sounds", &P::GetSounds, &P::SetSounds);
     c.Property<CF::PRT_PropContainer>("PropsHide", &P::GetPropsHide, &P::SetPropsHide);
     c.Property<CF::PRT_Float>("EditorBodyScale", &P::GetEditorBodyScale, &P::SetEditorBodyScale, 0.95f)
@@ -178,6 +181,8 @@ void Piece::Update(float dt)
 void Piece::OnContainerChanged(bool linked)
 {
     Actor::OnContainerChanged(linked);
+    if (linked)
+        MakeChildren();
 }
 
 void Piece::OnDestructed()

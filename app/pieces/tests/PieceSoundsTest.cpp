@@ -129,10 +129,10 @@ TEST_F(PieceSoundsTest, TheLoopStartsThenIsAdjustedUnderAnyCueThenStops)
     const std::vector<std::string> calls = Calls();
     ASSERT_EQ(4u, calls.size());
     EXPECT_EQ(0u, calls[0].rfind("play(100,", 0)) << calls[0];
-    EXPECT_NE(std::string::npos, calls[0].find(",128,1,1,-1)")) << calls[0];
+    EXPECT_NE(std::string::npos, calls[0].find(",128,1,1,-1,0)")) << calls[0];
     EXPECT_EQ(0u, calls[1].rfind("volume(3,", 0)) << calls[1];
     EXPECT_EQ("pitch(3,2)", calls[2]);
-    EXPECT_EQ("stop(3)", calls[3]);
+    EXPECT_EQ("stopchannel(3)", calls[3]);
     EXPECT_EQ(-1, m_Piece->GetLoopChannel());
 }
 
@@ -143,7 +143,7 @@ TEST_F(PieceSoundsTest, ASilentLoopStopsTheOneThatPlays)
     m_Piece->PlayLoopSound("A", 1.0f, 1.0f);
     Calls();
     m_Piece->PlayLoopSound("A", 0.0f, 1.0f);
-    EXPECT_EQ((std::vector<std::string>{"stop(3)"}), Calls());
+    EXPECT_EQ((std::vector<std::string>{"stopchannel(3)"}), Calls());
     m_Piece->PlayLoopSound("Unknown", 1.0f, 1.0f);
     EXPECT_TRUE(Calls().empty());
 }

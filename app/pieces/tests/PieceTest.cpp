@@ -84,6 +84,7 @@ const PropertyRow PieceProperties[] = {
     {"Template", CF::PRT_String, 0, nullptr},
     {"TutorialName", CF::PRT_String, 0, nullptr},
     {"UIOwner", CF::PRT_String, 0, nullptr},
+    {"Children", CF::PRT_PropContainer, 0, nullptr},
     {"Sounds", CF::PRT_PropContainer, 0, nullptr},
     {"PropsHide", CF::PRT_PropContainer, 0, nullptr},
     {"EditorBodyScale", CF::PRT_Float, 0, nullptr},
@@ -126,7 +127,7 @@ TEST_F(PiecePropertiesTest, TheTableHoldsThePropertiesInOrderWithTheirMetas)
 TEST_F(PiecePropertiesTest, BonusIdDefaultLiesOutsideItsRange)
 {
     const auto& ordered = Vorn::Piece::GetPropertyDescriptor()->GetOrdered();
-    const CF::IPropertyJoinDesc* bonus = ordered[34];
+    const CF::IPropertyJoinDesc* bonus = ordered[35];
     auto* range = dynamic_cast<CF::MetaMinMaxInt*>(
         bonus->GetMeta()->FindFirstMeta(CF::MetaMinMaxInt::StaticClassId, true));
     ASSERT_NE(nullptr, range);

@@ -1,3 +1,5 @@
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/Piece.h"
 #include "Vorn/Trail.h"
@@ -5,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -153,6 +157,36 @@ TEST_F(PieceTrailTest, TheTrailTakesThePropertiesAndTheEditorsBound)
     EXPECT_EQ(2048u, m_Piece->GetTrailBatch()->GetMaxVertices());
     EXPECT_EQ(2u, m_Piece->GetTrailBatch()->GetMaxStateChanges());
     EXPECT_NE(std::string::npos, log.Text().find("WARNING> "));
+}
+
+TEST_F(PieceTrailTest, TheBatchGoesIntoTheMainListWhichRewindsItAfterTheFrame)
+{
+    New3D::DX8DisplayList& list = *New3D::DX8DisplayManager::Inst()->GetMainDisplayList();
+    for (bool background : {false, true})
+    {
+        SCOPED_TRACE(background);
+        m_Piece->SetBackground(background);
+        m_Piece->SetTrailNumSegs(3);
+        m_Piece->OnGameStart(nullptr);
+        m_Piece->DrawTrail();
+        EXPECT_EQ(0u, list.GetKeys(New3D::DX8DisplayList::Layer0).size() +
+                          list.GetKeys(New3D::DX8DisplayList::Layer2).size())
+            << "an empty trail queues nothing";
+        Feed(*m_Piece->GetTrail(), 3);
+        TestSupport::LogCapture log;
+        // The batch holds two runs of the strip: a frame that did not rewind it would overflow it.
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            m_Piece->DrawTrail();
+            const auto layer = background ? New3D::DX8DisplayList::Layer0 : New3D::DX8DisplayList::Layer2;
+            ASSERT_EQ(1u, list.GetKeys(layer).size());
+            const std::uint32_t key = list.GetKeys(layer)[0];
+            EXPECT_EQ(static_cast<std::uint32_t>(layer), key >> 26);
+            EXPECT_EQ(2u, (key >> 24) & 3) << "queued as not opaque";
+            m_Rig.ClearLists();
+        }
+        EXPECT_EQ(std::string::npos, log.Text().find("ERROR> ")) << log.Text();
+    }
 }
 
 TEST_F(PieceTrailTest, SwitchingOffEndsTheRibbonAndOnEmptiesIt)

@@ -33,14 +33,14 @@ protected:
     {
         Vorn::GlobalInfo::RegClass();
         m_Settings.reset(static_cast<Vorn::GlobalInfo*>(Vorn::GlobalInfo::Inst()));
-        m_Sounds = &ShellTest::RecordingSoundManager::Install();
+        m_Sounds = &SoundTest::RecordingSoundManager::Install();
     }
     unsigned AntiAliasing() const { return New3D::DX8RenderManager::Inst()->GetDisplayInfo()->FullScreenAA; }
     static New3D::DX8DisplayManager& Display() { return *New3D::DX8DisplayManager::Inst(); }
 
     ShellTest::ShellRig m_Rig;
     std::unique_ptr<Vorn::GlobalInfo> m_Settings;
-    ShellTest::RecordingSoundManager* m_Sounds = nullptr;
+    SoundTest::RecordingSoundManager* m_Sounds = nullptr;
     TestSupport::LogCapture m_Log;
 };
 

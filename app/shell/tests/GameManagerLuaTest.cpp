@@ -144,7 +144,7 @@ protected:
     {
         const std::vector<std::uint8_t> tone = MakeToneWav(2205);
         m_Rig.Data().Write("SOUNDS/click.wav", std::string(tone.begin(), tone.end()));
-        m_Sounds = &ShellTest::RecordingSoundManager::Install();
+        m_Sounds = &SoundTest::RecordingSoundManager::Install();
         m_Player = new Vorn::SoundPlayer;
         m_Rig.App().GetGlobals().SoundPlayer = m_Player;
         OpenLuaBindings();
@@ -162,7 +162,7 @@ protected:
     static std::string Run(const std::string& chunk) { return ScriptingTest::RunLuaChunk(chunk); }
 
     ShellTest::ShellRig m_Rig;
-    ShellTest::RecordingSoundManager* m_Sounds = nullptr;
+    SoundTest::RecordingSoundManager* m_Sounds = nullptr;
     Vorn::SoundPlayer* m_Player = nullptr;
 };
 
@@ -299,10 +299,12 @@ TEST_F(GameManagerLuaTest, CallsReachTheManagerWithTheConvertedArguments)
     EXPECT_EQ(Run("return type(gm:PlaySound('SOUNDS/click'))"), "number");
     EXPECT_EQ(Run("gm:PlaySound('SOUNDS/click', true)"), "");
     const std::string play = "play(" + std::to_string(m_Player->GetSoundInstance("SOUNDS/click")) + ",";
-    ASSERT_EQ(m_Sounds->Calls.size(), 2u);
-    EXPECT_EQ(m_Sounds->Calls[0].rfind(play, 0), 0u) << m_Sounds->Calls[0];
-    EXPECT_NE(m_Sounds->Calls[0].find(",128,1,0,-1,0)"), std::string::npos) << m_Sounds->Calls[0];
-    EXPECT_NE(m_Sounds->Calls[1].find(",128,1,1,-1,0)"), std::string::npos) << m_Sounds->Calls[1];
+    // The first play loads the sound.
+    ASSERT_EQ(m_Sounds->Calls.size(), 3u);
+    EXPECT_EQ(m_Sounds->Calls[0].rfind("load(", 0), 0u) << m_Sounds->Calls[0];
+    EXPECT_EQ(m_Sounds->Calls[1].rfind(play, 0), 0u) << m_Sounds->Calls[1];
+    EXPECT_NE(m_Sounds->Calls[1].find(",128,1,0,-1,0)"), std::string::npos) << m_Sounds->Calls[1];
+    EXPECT_NE(m_Sounds->Calls[2].find(",128,1,1,-1,0)"), std::string::npos) << m_Sounds->Calls[2];
 
     m_Sounds->Calls.clear();
     EXPECT_EQ(Run("gm:StopChannel(2.9) gm:StopChannel(-2.9) gm:SetMusicVolume(0.5)"), "");

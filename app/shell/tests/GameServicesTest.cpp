@@ -232,7 +232,7 @@ protected:
         m_Rig.Data().Write("SOUNDS/click.wav", wav);
         m_Rig.Data().Write("SOUNDS/bounce.wav", wav);
         m_Rig.Data().Write("MUSIC/space.ogg", wav);
-        m_Sounds = &ShellTest::RecordingSoundManager::Install();
+        m_Sounds = &SoundTest::RecordingSoundManager::Install();
         m_Player = new Vorn::SoundPlayer;
         m_Player->AddMapping("space", "MUSIC/space", -1);
         m_Rig.App().GetGlobals().SoundPlayer = m_Player;
@@ -251,7 +251,7 @@ protected:
     }
 
     ShellTest::ShellRig m_Rig;
-    ShellTest::RecordingSoundManager* m_Sounds = nullptr;
+    SoundTest::RecordingSoundManager* m_Sounds = nullptr;
     Vorn::SoundPlayer* m_Player = nullptr;
     GameManager& m_Game = GameManager::Inst();
 };
@@ -268,9 +268,11 @@ TEST_F(GameServicesSoundTest, SoundsPlayThroughTheSoundPlayersOneInstanceAtTheEf
     ASSERT_NE(bounce, 0u);
     EXPECT_GE(m_Game.PlaySound("SOUNDS/click", true), 0);
     EXPECT_GE(m_Game.PlaySound("SOUNDS/bounce", false), 0);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{Play(click, "127.5", false), Play(click, "127.5", true),
-                                                 Play(bounce, "127.5", false)}))
-        << "percent x 2.55, centred, pitch 1, any channel, unforced";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"load(SOUNDS/click)=" + std::to_string(click),
+                                                 Play(click, "127.5", false),
+                                                 "load(SOUNDS/bounce)=" + std::to_string(bounce),
+                                                 Play(click, "127.5", true), Play(bounce, "127.5", false)}))
+        << "one instance a name; percent x 2.55, centred, pitch 1, any channel, unforced";
     m_Game.SetSoundVolume(1.0f);
     Calls();
     m_Game.PlaySound("SOUNDS/click", false);

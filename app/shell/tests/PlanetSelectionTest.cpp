@@ -237,7 +237,7 @@ TEST_F(PlanetSelectionTest, AStartingPickPlaysTheClickAndIsNoDrag)
 {
     const std::vector<std::uint8_t> tone = MakeToneWav(2205);
     m_Rig.Shell().Data().Write("SOUNDS/UI/click.wav", std::string(tone.begin(), tone.end()));
-    ShellTest::RecordingSoundManager& sounds = ShellTest::RecordingSoundManager::Install();
+    SoundTest::RecordingSoundManager& sounds = SoundTest::RecordingSoundManager::Install();
     m_Rig.Shell().App().GetGlobals().SoundPlayer = new Vorn::SoundPlayer;
     m_Rig.Unlock(0, 3);
     Vorn::Planet* planet = ActivePlanet();

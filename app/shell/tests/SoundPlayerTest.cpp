@@ -27,7 +27,7 @@ protected:
         // Streams are ".ogg" files; the mixer knows a wave by its content.
         m_Rig.Data().Write("MUSIC/space.ogg", wav);
         m_Rig.Data().Write("MUSIC/menu.ogg", wav);
-        m_Sounds = &ShellTest::RecordingSoundManager::Install();
+        m_Sounds = &SoundTest::RecordingSoundManager::Install();
         m_Player = std::make_unique<SoundPlayer>();
         m_Player->AddMapping("Menu", "MUSIC/menu", -1);
         m_Player->AddMapping("space", "MUSIC/space", -1);
@@ -54,7 +54,7 @@ protected:
     }
 
     ShellTest::ShellRig m_Rig;
-    ShellTest::RecordingSoundManager* m_Sounds = nullptr;
+    SoundTest::RecordingSoundManager* m_Sounds = nullptr;
     std::unique_ptr<SoundPlayer> m_Player;
 };
 
@@ -99,8 +99,9 @@ TEST_F(SoundPlayerTest, OneInstanceASoundNameReusedAndGivenBackByRelease)
     for (int play = 0; play < 3; ++play)
         EXPECT_TRUE(m_Player->Play("SOUNDS/click", Vorn::SG_UI, 255.0f, 128.0f, 1.0f, false));
     const std::string play = "play(" + std::to_string(click) + ",255,128,1,0,3,0)";
-    EXPECT_EQ(Calls(), (std::vector<std::string>{play, play, play}))
-        << "on the group's own channel, unforced";
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"load(SOUNDS/click)=" + std::to_string(click), play, play, play}))
+        << "loaded once, played on the group's own channel, unforced";
     EXPECT_EQ(m_Player->GetSoundInstance("SOUNDS/click"), click);
     EXPECT_TRUE(m_Player->StopChannel(Vorn::SG_UI));
     EXPECT_FALSE(m_Player->StopChannel(Vorn::SG_Game)) << "no channel of its own";
@@ -130,17 +131,19 @@ TEST_F(SoundPlayerTest, MusicPlaysByNameLoopedAndGoesOnWhenAskedAgain)
     EXPECT_TRUE(m_Player->PlayMusic(""));
     EXPECT_EQ(m_Player->GetCurrentMusic(), "Menu") << "an empty name is the default music";
     std::vector<std::string> calls = Calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_NE(calls[0].find(",255,128,1,1,-1,1)"), std::string::npos) << calls[0];
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].substr(0, 5), "load(");
+    EXPECT_NE(calls[1].find(",255,128,1,1,-1,1)"), std::string::npos) << calls[1];
     EXPECT_TRUE(m_Player->PlayMusic("Menu"));
     EXPECT_TRUE(m_Player->PlayMusic(""));
     EXPECT_TRUE(Calls().empty()) << "the same music goes on";
 
     EXPECT_TRUE(m_Player->PlayMusic("space"));
     calls = Calls();
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].substr(0, 5), "stop(");
     EXPECT_EQ(calls[1].substr(0, 7), "remove(");
+    EXPECT_EQ(calls[2].substr(0, 5), "load(");
     EXPECT_EQ(m_Player->GetCurrentMusic(), "space");
 
     EXPECT_FALSE(m_Player->PlayMusic("unknown"));

@@ -14,6 +14,16 @@
 // elements as 32-bit 0 or 1 and exchanges them as one byte. The object-pointer array
 // (N = PRT_PropContainerPtr) owns its element objects and keeps its element default
 // null: copies clone the objects, and a default never read from a file.
+//
+// The embedded array (N = PRT_PropContainer) holds reflected objects by value, each
+// written as an embedded object record, under the class id its instantiation gives:
+//
+//     using ArrayOfSlots = CF::ArrayPropertyImpl<Slot, System::Int2Type<CF::PRT_PropContainer>, 0x5107A001>;
+//
+// Its elements are copied with their copy constructor and assigned with CopyFrom, so a
+// copy is as deep as the element class's copy (owned sub-objects cloned); an element
+// class releases what it owns in its destructor, since elements end by destruction. The
+// element class registers before an array of it is made (the factory's Inst does it).
 #pragma once
 
 #include "CF/ClassFactory.h"
@@ -42,15 +52,16 @@
 namespace CF
 {
 
-template <typename T, typename N> class ArrayPropertyImpl;
+template <typename T, typename N, System::ClassId Id = 0xFFFFFF00u + N::Value> class ArrayPropertyImpl;
 
 // The property handle of one element: an index on an array. It holds no reference on
 // the array, which must outlive it; after a Resize or an erase it names whatever element
 // then has its index. Reading never grows the array; writing grows it to the index first.
-template <typename T, typename N> class ArrayPropertyDesc : public IPropertyDesc
+template <typename T, typename N, System::ClassId Id = 0xFFFFFF00u + N::Value>
+class ArrayPropertyDesc : public IPropertyDesc
 {
 public:
-    using Array = ArrayPropertyImpl<T, N>;
+    using Array = ArrayPropertyImpl<T, N, Id>;
 
     ArrayPropertyDesc(Array* array, unsigned index)
         : m_Meta(array->GetElementMeta()), m_Array(array), m_Index(index)
@@ -109,17 +120,19 @@ private:
 
 template <typename A> class ArrayTemplateRegistry;
 
-template <typename T, typename N> class ArrayPropertyImpl : public IArrayProperty
+template <typename T, typename N, System::ClassId Id> class ArrayPropertyImpl : public IArrayProperty
 {
 public:
     static constexpr PropType Type = static_cast<PropType>(N::Value);
-    static constexpr System::ClassId StaticClassId = 0xFFFFFF00u + N::Value;
+    static constexpr System::ClassId StaticClassId = Id;
     static constexpr bool OwnsObjects = Type == PRT_PropContainerPtr;
-    using Desc = ArrayPropertyDesc<T, N>;
+    static constexpr bool Embedded = Type == PRT_PropContainer;
+    using Desc = ArrayPropertyDesc<T, N, Id>;
 
-    static_assert(Type >= PRT_Bool && Type < PRT_Last && Type != PRT_PropContainer,
-                  "an array holds values or owned object pointers");
+    static_assert(Type >= PRT_Bool && Type < PRT_Last, "an array holds values of a property type");
     static_assert(!OwnsObjects || std::is_pointer_v<T>, "an object-pointer array holds pointers");
+    static_assert(!Embedded || std::is_base_of_v<IPropContainer, T>,
+                  "an embedded array holds reflected objects by value");
     static_assert(Type != PRT_Bool || std::is_same_v<T, int>, "booleans are kept as 32-bit 0 or 1");
     static_assert(Type != PRT_Enum || IsEnumPropertyValue<T>(),
                   "an enum array's enumeration has the fixed underlying type std::int32_t");
@@ -141,7 +154,12 @@ public:
             ClassFactory::Inst().UnRegClass(StaticClassId);
     }
     // A new empty array; null when memory ran out.
-    static IPropContainer* Inst() { return new ArrayPropertyImpl(); }
+    static IPropContainer* Inst()
+    {
+        if constexpr (Embedded)
+            T::RegClass();
+        return new ArrayPropertyImpl();
+    }
 
     ArrayPropertyImpl() : m_Default() {}
     explicit ArrayPropertyImpl(const T& elementDefault) : m_Default(elementDefault) {}
@@ -192,6 +210,8 @@ public:
         }
         else if constexpr (Type == PRT_ManagedPtr)
             loader->SerializeInCustom("Default", static_cast<System::IManagedPointer*>(&m_Default), Type);
+        else if constexpr (Embedded)
+            loader->SerializeInCustom("Default", static_cast<IPropContainer*>(&m_Default), Type);
         else
             loader->SerializeInCustom("Default", &m_Default, Type);
     }
@@ -262,7 +282,7 @@ public:
 
     // "3", "+3", "[3]": the handle of element 3, inside the array or not (up to
     // MaxElements). A path that goes on ("[3].Name") reaches into element 3's object;
-    // on a value array the rest is ignored. A path that does not begin with the index
+    // on an array of plain values the rest is ignored. A path that does not begin with the index
     // begins with the array's own name, which is passed over.
     using IArrayProperty::FindProperty;
     PropertyHandle FindProperty(const char* path, const char* fullPath) override
@@ -298,10 +318,10 @@ public:
         stream.Printf("\n%sArray of type %d size %u\n", indent.c_str(), static_cast<int>(Type), GetSize());
         for (unsigned index = 0; index < GetSize(); ++index)
         {
-            if constexpr (OwnsObjects)
+            if constexpr (OwnsObjects || Embedded)
             {
                 stream.Printf("%s[%u] = ", indent.c_str(), index);
-                if (T element = m_Elements[index])
+                if (IPropContainer* element = GetElementContainer(index))
                 {
                     stream.Printf("\n");
                     element->DumpProperties(stream, indent + "\t", label);
@@ -316,7 +336,7 @@ public:
                 stream.Printf("%s[%u] = %s\n", indent.c_str(), index, text.c_str());
             }
         }
-        if constexpr (OwnsObjects)
+        if constexpr (OwnsObjects || Embedded)
             stream.Printf("\n");
     }
 
@@ -341,6 +361,8 @@ public:
         }
         else if constexpr (Type == PRT_ManagedPtr)
             StringConverter::ToVal(text, static_cast<System::IManagedPointer*>(&m_Elements[index]), Tag());
+        else if constexpr (Embedded)
+            StringConverter::ToVal(text, static_cast<IPropContainer*>(&m_Elements[index]), Tag());
         else
         {
             // From the element as it is: a vector text that matches partly keeps the rest.
@@ -376,6 +398,11 @@ public:
                 m_Elements[index] = typed;
             }
         }
+        else if constexpr (Embedded)
+        {
+            if (index < GetSize())
+                m_Elements[index].CopyFrom(*static_cast<const IPropContainer*>(value));
+        }
         else if (index < GetSize())
             m_Elements[index] = FromValue(value);
     }
@@ -391,12 +418,20 @@ public:
             ToValue(m_Elements[index], out);
     }
     unsigned GetSize() const override { return static_cast<unsigned>(m_Elements.size()); }
-    void GetElementDefault(void* out) override { ToValue(m_Default, out); }
+    void GetElementDefault(void* out) override
+    {
+        if constexpr (Embedded)
+            static_cast<IPropContainer*>(out)->CopyFrom(m_Default);
+        else
+            ToValue(m_Default, out);
+    }
     void GetElementDefaultString(System::TString& out) override { WriteText(m_Default, out); }
     IPropContainer* GetElementContainer(unsigned index) override
     {
         if constexpr (OwnsObjects)
             return index < GetSize() ? m_Elements[index] : nullptr;
+        else if constexpr (Embedded)
+            return index < GetSize() ? &m_Elements[index] : nullptr;
         else
             return nullptr;
     }
@@ -423,7 +458,20 @@ public:
         if (first >= last)
             return;
         DestroyElements(first, last);
-        m_Elements.erase(m_Elements.begin() + first, m_Elements.begin() + last);
+        if constexpr (Embedded)
+        {
+            // Elements cannot be assigned: the kept ones are copied into a new vector.
+            System::TVector<T> kept;
+            kept.reserve(GetSize() - (last - first));
+            for (unsigned index = 0; index < GetSize(); ++index)
+            {
+                if (index < first || index >= last)
+                    kept.push_back(m_Elements[index]);
+            }
+            m_Elements.swap(kept);
+        }
+        else
+            m_Elements.erase(m_Elements.begin() + first, m_Elements.begin() + last);
     }
 
     Meta* GetElementMeta() const override { return m_ElementMeta; }
@@ -432,7 +480,7 @@ public:
     // The elements in index order, as the owner reads them.
     const System::TVector<T>& GetElements() const { return m_Elements; }
     // Appends an element; the object-pointer array owns the object from then on.
-    void Append(T element) { m_Elements.push_back(element); }
+    void Append(const T& element) { m_Elements.push_back(element); }
     // Takes element index out without destroying it: the array shrinks by one and the
     // caller owns the object of an object-pointer element from then on. Past the end,
     // nothing is taken and T's own default value (null for objects) is returned.
@@ -456,7 +504,7 @@ public:
     // whose object each element gets a clone of).
     virtual void FillElements(unsigned first, unsigned last, const void* value)
     {
-        if constexpr (OwnsObjects)
+        if constexpr (OwnsObjects || Embedded)
             Fill(first, last, *static_cast<const T*>(value));
         else
             Fill(first, last, FromValue(value));
@@ -498,6 +546,8 @@ private:
             *static_cast<unsigned char*>(out) = element != 0 ? 1 : 0;
         else if constexpr (OwnsObjects)
             *static_cast<IPropContainer**>(out) = element;
+        else if constexpr (Embedded)
+            *static_cast<IPropContainer**>(out) = const_cast<T*>(&element);
         else
             *static_cast<T*>(out) = element;
     }
@@ -513,6 +563,8 @@ private:
             return static_cast<const IPropContainer*>(element);
         else if constexpr (Type == PRT_ManagedPtr)
             return static_cast<const System::IManagedPointer*>(&element);
+        else if constexpr (Embedded)
+            return static_cast<const IPropContainer*>(&element);
         else
             return &element;
     }
@@ -527,6 +579,8 @@ private:
             StringConverter::FromVal(static_cast<const IPropContainer*>(element), &out, Tag());
         else if constexpr (Type == PRT_ManagedPtr)
             StringConverter::FromVal(static_cast<const System::IManagedPointer*>(&element), &out, Tag());
+        else if constexpr (Embedded)
+            StringConverter::FromVal(static_cast<const IPropContainer*>(&element), &out, Tag());
         else
             StringConverter::FromVal(&element, &out, Tag());
     }
@@ -557,7 +611,12 @@ private:
         last = std::min(last, GetSize());
         DestroyElements(first, last);
         for (unsigned index = first; index < last; ++index)
-            m_Elements[index] = CloneElement(value);
+        {
+            if constexpr (Embedded)
+                m_Elements[index].CopyFrom(value);
+            else
+                m_Elements[index] = CloneElement(value);
+        }
     }
 
     void Assign(const ArrayPropertyImpl& source)
@@ -567,7 +626,10 @@ private:
         System::TVector<T> elements = CloneElements(source.m_Elements);
         DestroyElements(0, GetSize());
         m_Elements.swap(elements);
-        m_Default = source.m_Default;
+        if constexpr (Embedded)
+            m_Default.CopyFrom(source.m_Default);
+        else
+            m_Default = source.m_Default;
     }
 
     inline static const char* s_ClassName = nullptr;

@@ -26,17 +26,19 @@ public:
 
     // Value pointers: a value of the element type; for "ArrayOfBools" one byte; for an
     // object-pointer array the object pointer itself, whose ownership passes to the array
-    // on SetElement.
+    // on SetElement; for an embedded array the address (an IPropContainer*) of an object
+    // of the element class, copied from on SetElement and into by GetElementDefault.
     virtual void ResetElement(unsigned index) = 0;
     virtual void SetElementString(unsigned index, const System::TString& text) = 0;
     virtual void SetElement(unsigned index, const void* value) = 0;
     virtual void GetElementString(unsigned index, System::TString& out) = 0;
-    // An object-pointer array gives the pointer, not a copy of the object.
+    // An object-pointer array gives the pointer, an embedded array the element's address
+    // (an IPropContainer*), not a copy of the object.
     virtual void GetElement(unsigned index, void* out) = 0;
     virtual unsigned GetSize() const = 0;
     virtual void GetElementDefault(void* out) = 0;
     virtual void GetElementDefaultString(System::TString& out) = 0;
-    // The element's object in an object-pointer array; null for every other array.
+    // The element's object in an object-pointer or embedded array; null for every other array.
     virtual IPropContainer* GetElementContainer(unsigned index) = 0;
     // Growth fills new elements with the element default.
     virtual void Resize(unsigned count) = 0;

@@ -33,8 +33,9 @@ public:
     virtual bool Load(System::TVector<IPropContainer*>* objects, int count, LoadingSessionHolder session,
                       bool verbose, System::TVector<unsigned>* positions) = 0;
     // From the SerializeIn of the object being read: its custom record `name` (given
-    // without the trailing "_") read into `value`, a value of `type`. False, leaving the
-    // value as it was, when the object has no such record.
+    // without the trailing "_") read into `value`, a value of `type` (for PRT_PropContainer
+    // the embedded object, whose properties the record sets). False, leaving the value as
+    // it was, when the object has no such record.
     virtual bool SerializeInCustom(const System::TString& name, void* value, PropType type) = 0;
     virtual System::IDataStream* GetStream() const = 0;
     // False once part of what this loader was given went unread: broken data, a document

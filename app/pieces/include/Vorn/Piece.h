@@ -1,7 +1,8 @@
 // The base of every object placed in a level: its editor-facing properties, named sound cues, a skin
-// chosen from the level's world, an optional trail, and the block of virtual operations through which the
-// playing game, the level editor page and the derived classes talk to every piece. Piece's own versions
-// are empty or constant defaults; the derived classes do the work.
+// chosen from the level's world, child entities hung on its mesh's tags, an optional trail, and the block
+// of virtual operations through which the playing game, the level editor page and the derived classes
+// talk to every piece. Piece's own versions are empty or constant defaults; the derived classes do the
+// work.
 //
 // Calling order: properties set, then OnInitialized; the context set, then ApplyWorldSkin; registration
 // with the entities manager; OnContainerChanged(true) when linked; OnGameStart when play starts; Update
@@ -23,6 +24,7 @@
 #include "Vorn/CutsceneItem.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/LevelContext.h"
+#include "Vorn/PieceChildren.h"
 #include "Vorn/PieceSkin.h"
 
 #include <cstdint>
@@ -171,6 +173,7 @@ public:
     // Stops the loop, lets go of any grab, releases the cues' instances and the trail, tells the owner.
     void OnDestructed() override;
     void Update(float dt) override;
+    // Once linked, the piece's children are made anew from "Children".
     void OnContainerChanged(bool linked) override;
 
     // ---- properties
@@ -236,6 +239,8 @@ public:
     void SetTutorialName(const System::TString& name) { m_TutorialName = name; }
     const System::TString& GetUIOwner() const { return m_UIOwner; }
     void SetUIOwner(const System::TString& owner) { m_UIOwner = owner; }
+    const PieceChildrenArray& GetChildren() const { return m_Children; }
+    void SetChildren(const PieceChildrenArray& children) { m_Children = children; }
     const CF::ArrayOfStrings& GetSounds() const { return m_Sounds; }
     void SetSounds(const CF::ArrayOfStrings& sounds) { m_Sounds = sounds; }
     const CF::ArrayOfStrings& GetPropsHide() const { return m_PropsHide; }
@@ -257,6 +262,9 @@ public:
     const Math::Mat4& GetModelOffsetMatrix() const { return m_ModelOffsetMatrix; }
 
 private:
+    // Releases the children the piece has and registers a clone of every prototype at its tag; nothing
+    // without a model or without elements.
+    void MakeChildren();
     void CreateTrail();
     void ReleaseTrail();
     void BuildSoundCues();
@@ -280,6 +288,7 @@ private:
     System::TString m_Template;
     System::TString m_TutorialName;
     System::TString m_UIOwner;
+    PieceChildrenArray m_Children;
     LevelContext* m_Context = nullptr;
     CF::ArrayOfStrings m_Sounds;
     CF::ArrayOfStrings m_PropsHide;
