@@ -24,6 +24,7 @@
 #include "Vorn/GameManager.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
+#include "Vorn/PointOfInterestManager.h"
 #include "Vorn/SoundPlayer.h"
 
 namespace
@@ -55,7 +56,8 @@ void MyApp::CreateManagers()
     UI::WidgetManager::CreateInst();
     Font::FontManager::CreateInst();
     Effects::EffectManager::CreateInst();
-    // Waiting: Vorn::PointOfInterestManager::CreateInst, Scenes::ScenesManager::CreateInst.
+    Vorn::PointOfInterestManager::CreateInst();
+    // Waiting: Scenes::ScenesManager::CreateInst.
 }
 
 void MyApp::LoadAnimationPack(const char* pack, bool verbose)
@@ -73,7 +75,7 @@ bool MyApp::Shutdown()
     if (Entities::EntitiesManager::IsAlive())
         Entities::EntitiesManager::Inst().Flush();
     CloseStandardLib();
-    // Waiting: Vorn::PointOfInterestManager::DestroyInst.
+    Vorn::PointOfInterestManager::DestroyInst();
     System::ManagersManager::Inst().Finalize();
     return true;
 }
