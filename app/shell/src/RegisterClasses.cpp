@@ -14,7 +14,9 @@
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
 #include "Vorn/Enumerations.h"
+#include "Vorn/GameController.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LightController.h"
 #include "Vorn/Piece.h"
 
 namespace Vorn
@@ -41,6 +43,8 @@ void RegisterClasses()
     GameState::SM::RegClass();
 
     // The program's classes, each at its place in the program's order of registration calls.
+    GameController::RegClass();
+    LightController::RegClass();
     GlobalInfo::RegClass();
     Piece::RegClass();
 }

@@ -50,8 +50,8 @@ struct ClassRow
 // Library bases: Entities::Actor 0x4621B441, Entities::IController 0xFD65ACA8, Entities::IState
 // 0xFE8A7F89, Cam::ICameraMode 0x00911969, GameState::ScriptedState 0x09A3871B.
 const ClassRow ProgramClasses[] = {
-    {1, 1, "GameController", 0x00777441, 0xFD65ACA8, false, false},
-    {2, 2, "LightController", 0x0672B442, 0x00777441, false, false},
+    {1, 1, "GameController", 0x00777441, 0xFD65ACA8, false, true},
+    {2, 2, "LightController", 0x0672B442, 0x00777441, false, true},
     {3, 3, "GlobalInfo", 0x92E3542A, 0, false, true},
     {4, 4, "Piece", 0x0671B441, 0x4621B441, true, true},
     {5, 4, "RigidBody", 0x0671B451, 0x0671B441, true, false},
