@@ -14,6 +14,7 @@
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
 #include "Vorn/Enumerations.h"
+#include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LightController.h"
@@ -47,6 +48,8 @@ void RegisterClasses()
     LightController::RegClass();
     GlobalInfo::RegClass();
     Piece::RegClass();
+    ScrollCameraMode::RegClass();
+    GameCameraMode::RegClass();
 }
 
 } // namespace Vorn
