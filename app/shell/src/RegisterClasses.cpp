@@ -17,8 +17,11 @@
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelProperties.h"
 #include "Vorn/LightController.h"
 #include "Vorn/Piece.h"
+#include "Vorn/RigidBody.h"
+#include "Vorn/StaticBody.h"
 
 namespace Vorn
 {
@@ -47,9 +50,12 @@ void RegisterClasses()
     GameController::RegClass();
     LightController::RegClass();
     GlobalInfo::RegClass();
+    LevelProperties::RegClass();
     Piece::RegClass();
+    RigidBody::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
+    StaticBody::RegClass();
 }
 
 } // namespace Vorn
