@@ -1,6 +1,8 @@
 #include "Vorn/PointOfInterest.h"
 
+#include "Entities/SceneEntity.h"
 #include "Vorn/PointOfInterestManager.h"
+#include "Vorn/RigidBody.h"
 
 namespace Vorn
 {
@@ -15,6 +17,13 @@ bool ValidateRecord(const PointOfInterest* record)
 }
 
 } // namespace
+
+Math::Vec3 GetEntityOrigin(const Entities::SceneEntity& entity)
+{
+    if (const auto* body = dynamic_cast<const RigidBody*>(&entity))
+        return body->GetBodyOrigin();
+    return entity.GetWorldPosition();
+}
 
 void PointOfInterest::Reset()
 {

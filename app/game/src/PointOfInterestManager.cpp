@@ -23,7 +23,7 @@ void PointOfInterestManager::DestroyInst()
     s_Instance = nullptr;
 }
 
-PointOfInterestManager::PointOfInterestManager() : m_Pool(PoolSize) {}
+PointOfInterestManager::PointOfInterestManager() : m_Pool(PoolSize), m_Trackers(TrackerCount) {}
 
 std::uint32_t PointOfInterestManager::IndexOf(const PointOfInterest* record) const
 {
@@ -89,6 +89,13 @@ void PointOfInterestManager::Remove(PointOfInterest*& handle)
 void PointOfInterestManager::Clear()
 {
     Tprintf("Clearing Point of Interest Manager...\n");
+    for (AABBPointOfInterest& tracker : m_Trackers)
+    {
+        tracker.Release();
+        tracker.SetFree(true);
+    }
+    m_TrackerMap.clear();
+    m_FirstFreeTracker = 0;
     for (std::uint32_t i = 0; i < m_HighWater; ++i)
         m_Pool[i].Free = true;
     m_FirstFree = 0;
@@ -100,6 +107,39 @@ void PointOfInterestManager::Update(float dtMs)
     for (std::uint32_t i = 0; i < m_HighWater; ++i)
         if (!m_Pool[i].Free)
             m_Pool[i].Update(dtMs);
+    for (auto entry = m_TrackerMap.begin(); entry != m_TrackerMap.end();)
+    {
+        AABBPointOfInterest& tracker = *entry->second;
+        tracker.Update(dtMs);
+        if (tracker.GetHandle())
+        {
+            ++entry;
+            continue;
+        }
+        tracker.SetFree(true);
+        m_FirstFreeTracker =
+            std::min(m_FirstFreeTracker, static_cast<std::uint32_t>(&tracker - m_Trackers.data()));
+        entry = m_TrackerMap.erase(entry);
+    }
+}
+
+AABBPointOfInterest* PointOfInterestManager::GetAABBPointOfInterest(std::uint32_t key)
+{
+    if (auto found = m_TrackerMap.find(key); found != m_TrackerMap.end())
+        return found->second;
+    for (std::uint32_t i = m_FirstFreeTracker; i < TrackerCount; ++i)
+    {
+        AABBPointOfInterest& tracker = m_Trackers[i];
+        if (!tracker.IsFree())
+            continue;
+        tracker.SetFree(false);
+        m_FirstFreeTracker = i + 1;
+        m_TrackerMap[key] = &tracker;
+        return &tracker;
+    }
+    AABBPointOfInterest* oldest = m_TrackerMap.begin()->second;
+    oldest->Release();
+    return oldest;
 }
 
 } // namespace Vorn

@@ -8,8 +8,17 @@
 
 #include <cstdint>
 
+namespace Entities
+{
+class SceneEntity;
+}
+
 namespace Vorn
 {
+
+// Where a point of interest placed relative to the entity starts: a rigid body's body origin, any other
+// entity's world position.
+Math::Vec3 GetEntityOrigin(const Entities::SceneEntity& entity);
 
 struct PointOfInterest
 {
