@@ -13,6 +13,7 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
@@ -56,6 +57,7 @@ void RegisterClasses()
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
     StaticBody::RegClass();
+    AutomaticCameraMode::RegClass();
 }
 
 } // namespace Vorn

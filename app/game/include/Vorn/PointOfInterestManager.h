@@ -49,6 +49,7 @@ public:
     bool Validate(const PointOfInterest* record) const;
 
     const System::TVector<PointOfInterest>& GetPool() const { return m_Pool; }
+    System::TVector<PointOfInterest>& GetPool() { return m_Pool; }
     std::uint32_t GetFirstFree() const { return m_FirstFree; }
     std::uint32_t GetHighWater() const { return m_HighWater; }
     const TrackerMap& GetTrackerMap() const { return m_TrackerMap; }
