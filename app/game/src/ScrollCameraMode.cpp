@@ -151,18 +151,19 @@ void ScrollCameraMode::Describe(CF::ClassBuilder<ScrollCameraMode>& c)
 ScrollCameraMode::ScrollCameraMode() : Cam::ICameraMode()
 {
     CF::ClassLevel<ScrollCameraMode>::ConstructDefaults(*this);
+    m_CurrentFOV = GetFOV();
     ResetView();
 }
 
 ScrollCameraMode::ScrollCameraMode(const ScrollCameraMode& source) : Cam::ICameraMode(source)
 {
     CF::ClassLevel<ScrollCameraMode>::ConstructCopy(*this, source);
+    m_CurrentFOV = GetFOV();
     ResetView();
 }
 
 void ScrollCameraMode::ResetView()
 {
-    m_CurrentFOV = GetFOV();
     m_ScrollPosition = Math::Vec2(0.0f, 0.0f);
     m_CameraOffset = Math::Vec3(0.0f, 0.0f, 100.0f);
     UpdateBounds(1.0f);
@@ -171,9 +172,7 @@ void ScrollCameraMode::ResetView()
 void ScrollCameraMode::OnInitialized()
 {
     Cam::ICameraMode::OnInitialized();
-    m_ScrollPosition = Math::Vec2(0.0f, 0.0f);
-    m_CameraOffset = Math::Vec3(0.0f, 0.0f, 100.0f);
-    UpdateBounds(1.0f);
+    ResetView();
 }
 
 void ScrollCameraMode::AddTarget(const Math::Vec2& position, const Math::Vec2& velocity, bool soft,

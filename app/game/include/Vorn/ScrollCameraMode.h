@@ -83,7 +83,7 @@ public:
     void SetZoomVelocity(float velocity) { m_ZoomVelocity = velocity; }
 
 private:
-    // The state a new or copied mode starts from.
+    // Scroll position, camera offset and bounds as a new mode starts.
     void ResetView();
     // Follows the summed targets; returns the zoom input (per second) they ask for, and whether the player
     // keeps control.
