@@ -51,11 +51,11 @@ void RegisterClasses()
     GameController::RegClass();
     LightController::RegClass();
     GlobalInfo::RegClass();
-    LevelProperties::RegClass();
     Piece::RegClass();
     RigidBody::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
+    LevelProperties::RegClass();
     StaticBody::RegClass();
     AutomaticCameraMode::RegClass();
 }
