@@ -168,6 +168,21 @@ TEST_F(ScrollCameraModeTest, TheViewFollowsTheZoom)
     }
 }
 
+TEST_F(ScrollCameraModeTest, BoundsOfNoSizeStillGiveAFiniteView)
+{
+    // The probe stands on its look-at point: the bounds shrink to nothing.
+    auto mode = MakeMode(0.0f);
+    mode->SetZoom(0.5f);
+    const float maxDistance = mode->UpdateView();
+    EXPECT_TRUE(std::isfinite(maxDistance));
+    EXPECT_TRUE(std::isfinite(mode->GetZoom()));
+    EXPECT_TRUE(std::isfinite(mode->GetCameraOffset().z));
+    EXPECT_EQ(mode->GetCameraOffset().z, 20.0f) << "the closest distance";
+    const Cam::CameraData pose = Pose(*mode);
+    EXPECT_TRUE(std::isfinite(pose.Position.x) && std::isfinite(pose.Position.y) &&
+                std::isfinite(pose.Position.z));
+}
+
 TEST_F(ScrollCameraModeTest, ThePoseLooksAtTheScrollPositionWithOrWithoutTheOffset)
 {
     auto plain = MakeMode(200.0f, false);
