@@ -258,7 +258,8 @@ TEST_F(PieceCreationTest, CreateEffectMakesARootOrAChildEffectActor)
         System::EntityId Parent;
         bool Background;
     };
-    for (const Case& c : {Case{0, true}, Case{5, false}})
+    m_Rig.Add(4242, "parent"); // releases its child effect with it
+    for (const Case& c : {Case{0, true}, Case{4242, false}})
     {
         SCOPED_TRACE(c.Parent);
         Entities::EffectActor* actor =

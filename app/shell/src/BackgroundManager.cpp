@@ -10,6 +10,7 @@
 #include "System/IDataStream.h"
 #include "System/Log.h"
 #include "System/TVector.h"
+#include "Vorn/GameController.h"
 
 #include <cctype>
 #include <memory>
@@ -118,7 +119,9 @@ bool BackgroundManager::LoadBackground(const System::TString& file)
             Tprintf("DEBUG> Main actor of the scene (with tags for fx) is %s\n", entity->GetName().c_str());
         }
         entity->SetId(nextId++);
-        // Waiting: each controller deriving from Vorn::GameController (0x00777441) receives m_Services.
+        for (Entities::IController* controller : entity->GetControllerArray().GetElements())
+            if (controller && classes.InheritsFrom(controller->GetClassId(), GameController::StaticClassId))
+                static_cast<GameController*>(controller)->SetServices(&m_Services);
         Tprintf("DEBUG> Registering background entity %u\n", static_cast<unsigned>(entity->GetId()));
         entities.Register(entity, true, CF::LoadingSessionHolder(), true, 0);
         // An effect named after a four-character tag plays for good at that tag of the main actor.

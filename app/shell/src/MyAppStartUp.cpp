@@ -25,6 +25,7 @@
 #include "Vorn/GameManager.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
+#include "Vorn/PointOfInterestManager.h"
 #include "Vorn/SoundPlayer.h"
 
 namespace
@@ -56,7 +57,7 @@ void MyApp::CreateManagers()
     UI::WidgetManager::CreateInst();
     Font::FontManager::CreateInst();
     Effects::EffectManager::CreateInst();
-    // Waiting: Vorn::PointOfInterestManager::CreateInst.
+    Vorn::PointOfInterestManager::CreateInst();
     Scenes::ScenesManager::CreateInst();
 }
 
@@ -77,7 +78,7 @@ bool MyApp::Shutdown()
     if (Entities::EntitiesManager::IsAlive())
         Entities::EntitiesManager::Inst().Flush();
     CloseStandardLib();
-    // Waiting: Vorn::PointOfInterestManager::DestroyInst.
+    Vorn::PointOfInterestManager::DestroyInst();
     System::ManagersManager::Inst().Finalize();
     return true;
 }

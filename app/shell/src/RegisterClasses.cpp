@@ -13,10 +13,14 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
+#include "Vorn/GameCameraMode.h"
+#include "Vorn/GameController.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/LightController.h"
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
@@ -47,12 +51,17 @@ void RegisterClasses()
     GameState::SM::RegClass();
 
     // The program's classes, each at its place in the program's order of registration calls.
+    GameController::RegClass();
+    LightController::RegClass();
     GlobalInfo::RegClass();
     Piece::RegClass();
     RigidBody::RegClass();
     DynamicBody::RegClass();
+    ScrollCameraMode::RegClass();
+    GameCameraMode::RegClass();
     LevelProperties::RegClass();
     StaticBody::RegClass();
+    AutomaticCameraMode::RegClass();
     Planet::RegClass();
     StaticAnimated::RegClass();
 }

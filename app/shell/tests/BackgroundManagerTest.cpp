@@ -1,9 +1,13 @@
+#include "CF/ClassFactory.h"
+#include "CF/XMLSerializer.h"
 #include "Effects/EffectManager.h"
 #include "Entities/EffectActor.h"
 #include "Entities/EntitiesManager.h"
+#include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LightController.h"
 #include "support/ShellRig.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +161,40 @@ TEST_F(BackgroundManagerTest, AFileWithoutObjectsIsABackgroundWithoutEntities)
     m_Backgrounds.SetBackground("empty");
     EXPECT_EQ(m_Backgrounds.GetCurrentBackground(), "empty");
     EXPECT_TRUE(Loaded().empty());
+}
+
+TEST_F(BackgroundManagerTest, GameControllersOfTheSceneGetTheBackgroundsServices)
+{
+    Vorn::GameController::RegClass();
+    Vorn::LightController::RegClass();
+    CF::ClassFactory::Inst().BuildInheritanceTable();
+    // A scene entity carrying a light controller, written as a scene file.
+    auto* lamp = static_cast<Entities::SceneEntity*>(Entities::SceneEntity::Inst());
+    lamp->SetName("lamp");
+    lamp->AddController(static_cast<Entities::IController*>(Vorn::LightController::Inst()), false);
+    std::vector<char> buffer(1 << 16);
+    System::MemoryStream out(buffer.data(), buffer.size(), false);
+    out.Write("<Scene>\n", 8);
+    {
+        CF::XMLSerializer serializer(out);
+        serializer.Open(lamp, nullptr);
+        lamp->Serialize(&serializer, nullptr);
+        serializer.Close(lamp);
+    }
+    out.Write("</Scene>\n", 9);
+    lamp->Destruct(true);
+    m_Rig.Data().Write("scenes/lit.xml", std::string(buffer.data(), static_cast<size_t>(out.Tell())));
+    m_Backgrounds.AddMapping("lit", "scenes/lit.xml", -1);
+
+    m_Backgrounds.SetBackground("lit");
+    Entities().Flush();
+    const Entities::SceneEntity* loaded = Entities().QueryEntity(1000);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetControllerArray().GetElements().size(), 1u);
+    const auto* controller =
+        dynamic_cast<const Vorn::GameController*>(loaded->GetControllerArray().GetElements()[0]);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetServices(), &m_Backgrounds.GetServices());
 }
 
 } // namespace

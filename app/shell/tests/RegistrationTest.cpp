@@ -50,8 +50,8 @@ struct ClassRow
 // Library bases: Entities::Actor 0x4621B441, Entities::IController 0xFD65ACA8, Entities::IState
 // 0xFE8A7F89, Cam::ICameraMode 0x00911969, GameState::ScriptedState 0x09A3871B.
 const ClassRow ProgramClasses[] = {
-    {1, 1, "GameController", 0x00777441, 0xFD65ACA8, false, false},
-    {2, 2, "LightController", 0x0672B442, 0x00777441, false, false},
+    {1, 1, "GameController", 0x00777441, 0xFD65ACA8, false, true},
+    {2, 2, "LightController", 0x0672B442, 0x00777441, false, true},
     {3, 3, "GlobalInfo", 0x92E3542A, 0, false, true},
     {4, 4, "Piece", 0x0671B441, 0x4621B441, true, true},
     {5, 4, "RigidBody", 0x0671B451, 0x0671B441, true, true},
@@ -64,8 +64,8 @@ const ClassRow ProgramClasses[] = {
     {12, 6, "TeleporterOut", 0x00101115, 0x00981233, false, false},
     {13, 7, "Trigger", 0x07612345, 0x08612345, false, false},
     {14, 8, "TimedTrigger", 0x09612345, 0x07612345, false, false},
-    {15, 9, "ScrollCameraMode", 0x52AC618B, 0x00911969, false, false},
-    {16, 9, "GameCameraMode", 0x0B4FA929, 0x52AC618B, false, false},
+    {15, 9, "ScrollCameraMode", 0x52AC618B, 0x00911969, false, true},
+    {16, 9, "GameCameraMode", 0x0B4FA929, 0x52AC618B, false, true},
     {17, 10, "SplinePieceTemplate", 0x513FC10B, 0, false, false},
     {18, 11, "Rope", 0x00991234, 0x0671B451, false, false},
     {19, 12, "Bouncer", 0x01112345, 0x00981233, false, false},
@@ -78,7 +78,7 @@ const ClassRow ProgramClasses[] = {
     {26, 18, "Canon", 0x09912345, 0x00981233, false, false},
     {27, 19, "Door", 0x07612445, 0x03612345, false, false},
     {28, 20, "ForceField", 0x09112345, 0x03612345, false, false},
-    {29, 21, "AutomaticCameraMode", 0x0A1F0949, 0x00911969, false, false},
+    {29, 21, "AutomaticCameraMode", 0x0A1F0949, 0x00911969, false, true},
     {30, 22, "Light", 0x905A3D64, 0x0671B441, false, false},
     {31, 23, "Sling", 0x00318752, 0x00981233, false, false},
     {32, 24, "LevelEditor", 0x00091968, 0x09A3871B, false, false},

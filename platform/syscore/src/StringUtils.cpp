@@ -2,6 +2,9 @@
 
 #include "System/TVector.h"
 
+#include <cstring>
+#include <strings.h>
+
 void TSplitString(const System::TString& text, System::TString& first, System::TString& rest)
 {
     const size_t blank = text.find_first_of(" \t");
@@ -51,4 +54,12 @@ void TSimplifyPath(const System::TString& source, System::TString& destination)
     if (trailing && !parts.empty())
         result += "/";
     destination = result;
+}
+
+int GetStringIndex(const char* const* strings, int count, const char* text, bool ignoreCase)
+{
+    for (int i = 0; i < count; ++i)
+        if ((ignoreCase ? strcasecmp(strings[i], text) : std::strcmp(strings[i], text)) == 0)
+            return i;
+    return -1;
 }

@@ -59,4 +59,26 @@ TEST(TSimplifyPath, DropsDoubledSeparatorsAndDotParts)
     }
 }
 
+TEST(GetStringIndex, GivesTheFirstMatchOrMinusOne)
+{
+    const char* const names[] = {"Red", "Green", "Blue", "Red"};
+    struct Case
+    {
+        const char* text;
+        int count;
+        bool ignoreCase;
+        int index;
+    };
+    const Case cases[] = {
+        {"Red", 4, false, 0},     {"Blue", 4, false, 2},  {"red", 4, false, -1}, {"red", 4, true, 0},
+        {"BLUE", 4, true, 2},     {"Blue", 2, false, -1}, {"", 4, false, -1},    {"Re", 4, false, -1},
+        {"Green ", 4, false, -1}, {"Red", 0, false, -1},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.text);
+        EXPECT_EQ(GetStringIndex(names, entry.count, entry.text, entry.ignoreCase), entry.index);
+    }
+}
+
 } // namespace

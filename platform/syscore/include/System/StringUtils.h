@@ -1,4 +1,4 @@
-// Text helpers of start-up and mounting.
+// Text helpers of start-up, mounting and name tables.
 #pragma once
 
 #include "System/TString.h"
@@ -11,3 +11,7 @@ void TSplitString(const System::TString& text, System::TString& first, System::T
 // takes the part before it away (never a leading ".." or the root of an absolute path). A path that
 // started with "/" keeps it; trailing separators are kept as one.
 void TSimplifyPath(const System::TString& source, System::TString& destination);
+
+// The index of the first of the `count` strings equal to `text` (ignoring ASCII case when asked), or -1
+// when none is.
+int GetStringIndex(const char* const* strings, int count, const char* text, bool ignoreCase);
