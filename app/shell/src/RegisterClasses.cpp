@@ -16,6 +16,7 @@
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/Piece.h"
+#include "Vorn/SplinePieceTemplate.h"
 
 namespace Vorn
 {
@@ -42,6 +43,7 @@ void RegisterClasses()
 
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
+    SplinePieceTemplate::RegClass();
     Piece::RegClass();
 }
 
