@@ -15,6 +15,7 @@
 #include "UI/LoadStatics.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
 #include "Vorn/SplinePieceTemplate.h"
 
@@ -45,6 +46,7 @@ void RegisterClasses()
     GlobalInfo::RegClass();
     SplinePieceTemplate::RegClass();
     Piece::RegClass();
+    LevelProperties::RegClass();
 }
 
 } // namespace Vorn
