@@ -17,7 +17,9 @@
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
+#include "Vorn/RigidBody.h"
 #include "Vorn/SplinePieceTemplate.h"
+#include "Vorn/StaticBody.h"
 
 namespace Vorn
 {
@@ -45,8 +47,10 @@ void RegisterClasses()
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
     SplinePieceTemplate::RegClass();
-    Piece::RegClass();
     LevelProperties::RegClass();
+    Piece::RegClass();
+    RigidBody::RegClass();
+    StaticBody::RegClass();
 }
 
 } // namespace Vorn
