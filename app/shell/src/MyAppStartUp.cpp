@@ -25,6 +25,7 @@
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/SoundPlayer.h"
+#include "Vorn/SplinePiece.h"
 
 namespace
 {
@@ -74,6 +75,8 @@ bool MyApp::Shutdown()
         Entities::EntitiesManager::Inst().Flush();
     CloseStandardLib();
     // Waiting: Vorn::PointOfInterestManager::DestroyInst.
+    // Stored border sub-meshes hold renderer resources: they go before the renderer closes.
+    Vorn::SplinePiece::ClearStoredSubMeshes();
     System::ManagersManager::Inst().Finalize();
     return true;
 }

@@ -18,6 +18,7 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/StaticBody.h"
 
@@ -48,6 +49,7 @@ void RegisterClasses()
     GlobalInfo::RegClass();
     SplinePieceTemplate::RegClass();
     LevelProperties::RegClass();
+    SplinePiece::RegClass();
     Piece::RegClass();
     RigidBody::RegClass();
     StaticBody::RegClass();
