@@ -113,9 +113,7 @@ protected:
     {
         ASSERT_TRUE(m_Rig.Ok());
         SplinePieceTemplate::RegClass();
-        PieceTest::WriteBorderModel(m_Rig, "border_0", 4.0f);
-        PieceTest::WriteBorderModel(m_Rig, "border_1", 3.0f);
-        PieceTest::WriteBorderModel(m_Rig, "border_2", 5.0f);
+        PieceTest::WriteJungleGround(m_Rig);
         PieceTest::WriteBorderModel(m_Rig, "flat_0", 0.0f);
         m_Template = std::make_unique<SplinePieceTemplate>();
         m_Template->SetModelNameTemplate("border_%d");

@@ -1,4 +1,8 @@
 #include "CF/TemplateFactory.h"
+#include "Entities/Camera.h"
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
+#include "New3D/DX8ShadowDisplayList.h"
 #include "New3D/DX8SubMesh.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
@@ -27,10 +31,6 @@ struct PieceDeleter
 };
 using PiecePtr = std::unique_ptr<SplinePiece, PieceDeleter>;
 
-const char* const JungleTemplate =
-    "<Template parent=\"SplinePieceTemplate\"><DisplayName>jungle</DisplayName>"
-    "<ModelNameTemplate>border_%d</ModelNameTemplate><SegmentLength>1</SegmentLength>"
-    "<Thickness>2</Thickness><Depth>4</Depth><Friction>50</Friction></Template>";
 const char* const IceTemplate =
     "<Template parent=\"jungle\"><DisplayName>ice</DisplayName><Thickness>3</Thickness>"
     "<Depth>6</Depth><Kills>1</Kills><SymmetricalCollision>1</SymmetricalCollision>"
@@ -49,10 +49,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Meshes.Ok());
-        PieceTest::WriteBorderModel(m_Meshes, "border_0", 4.0f);
-        PieceTest::WriteBorderModel(m_Meshes, "border_1", 3.0f);
-        PieceTest::WriteBorderModel(m_Meshes, "border_2", 5.0f);
-        m_Meshes.Data().Write("templates/jungle.tpl", JungleTemplate);
+        PieceTest::WriteJungleGround(m_Meshes);
         m_Meshes.Data().Write("templates/ice.tpl", IceTemplate);
         CF::TemplateFactory::Inst().LoadTemplates("templates/", false, false);
         Vorn::SplinePieceTemplate::LoadAll();
@@ -312,6 +309,41 @@ TEST_F(SplinePieceTest, LevelStartBuildsTheCollisionOnceAndKeepsTheSpline)
         EXPECT_NE(piece->GetFillBatch(), nullptr);
         game.RemovePiece(piece.get());
     }
+}
+
+// The shadow list takes the border's sub-meshes (it keeps no batches); flag 0x4000 leaves the camera's list
+// empty and the shadow list as it was.
+TEST_F(SplinePieceTest, TheCameraPassQueuesBorderAndFillInLayerTwoAndFlag4000SparesOnlyTheShadows)
+{
+    New3D::DX8DisplayManager& displays = *New3D::DX8DisplayManager::CreateInst();
+    Entities::Camera* camera = m_Pieces.AddCamera(100.0f);
+    camera->SetDisplayList(static_cast<unsigned>(displays.CreateDisplayList()));
+    New3D::DX8DisplayList& cameraList = *displays.GetDisplayList(camera->GetDisplayList());
+    New3D::DX8DisplayList& shadowList = *displays.GetShadowDisplayList();
+    ASSERT_EQ(New3D::DX8DisplayManager::GenerateShadowID(true, true), 2);
+
+    PiecePtr piece = NewPiece(true);
+    ReadRecord(*piece, PieceTest::CirclePoints(6, 20.0f), 12u);
+    piece->GenerateMesh(true);
+    const size_t subMeshes = piece->GetSubMeshes().size();
+    ASSERT_GT(subMeshes, 0u);
+
+    const struct
+    {
+        unsigned Flags;
+        size_t CameraEntries;
+    } cases[] = {{0u, subMeshes + 1}, {0x4000u, 0u}};
+    for (const auto& c : cases)
+    {
+        cameraList.Clear();
+        shadowList.Clear();
+        piece->CameraUpdate(*camera, c.Flags);
+        EXPECT_EQ(cameraList.GetKeys(New3D::DX8DisplayList::Layer2).size(), c.CameraEntries) << c.Flags;
+        EXPECT_EQ(shadowList.GetKeys(New3D::DX8DisplayList::Layer2).size(), subMeshes) << c.Flags;
+        EXPECT_TRUE(cameraList.GetKeys(New3D::DX8DisplayList::Layer0).empty());
+    }
+    cameraList.Clear();
+    shadowList.Clear();
 }
 
 } // namespace

@@ -47,12 +47,12 @@ void RegisterClasses()
 
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
-    SplinePieceTemplate::RegClass();
-    LevelProperties::RegClass();
-    SplinePiece::RegClass();
     Piece::RegClass();
     RigidBody::RegClass();
+    SplinePieceTemplate::RegClass();
+    LevelProperties::RegClass();
     StaticBody::RegClass();
+    SplinePiece::RegClass();
 }
 
 } // namespace Vorn

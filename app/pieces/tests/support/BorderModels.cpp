@@ -42,9 +42,26 @@ void WriteBorderModel(const RenderTest::MeshRig& rig, const std::string& name, f
 
     MeshWriter::LevelDesc level;
     level.displayDistance = 100.0f;
+    New3D::MeshMaterialRecord material{};
+    material.Source.SetName("border");
+    material.Source.flags = New3D::MaterialSourceData::NoTexture;
+    material.LocalName = System::FourCC("BORD");
+    level.materials.push_back(material);
+    strip.materialNumber = 0;
     level.bounds = bounds;
     level.subMeshes.push_back(strip);
     rig.WriteLodSet(name, {level});
+}
+
+void WriteJungleGround(RenderTest::MeshRig& rig)
+{
+    WriteBorderModel(rig, "border_0", 4.0f);
+    WriteBorderModel(rig, "border_1", 3.0f);
+    WriteBorderModel(rig, "border_2", 5.0f);
+    rig.Data().Write("templates/jungle.tpl",
+                     "<Template parent=\"SplinePieceTemplate\"><DisplayName>jungle</DisplayName>"
+                     "<ModelNameTemplate>border_%d</ModelNameTemplate><SegmentLength>1</SegmentLength>"
+                     "<Thickness>2</Thickness><Depth>4</Depth><Friction>50</Friction></Template>");
 }
 
 } // namespace PieceTest
