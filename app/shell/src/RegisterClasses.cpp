@@ -13,6 +13,7 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
@@ -20,6 +21,7 @@
 #include "Vorn/RigidBody.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
+#include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
 
 namespace Vorn
@@ -49,10 +51,12 @@ void RegisterClasses()
     GlobalInfo::RegClass();
     Piece::RegClass();
     RigidBody::RegClass();
+    DynamicBody::RegClass();
     SplinePieceTemplate::RegClass();
     LevelProperties::RegClass();
     StaticBody::RegClass();
     SplinePiece::RegClass();
+    StaticAnimated::RegClass();
 }
 
 } // namespace Vorn

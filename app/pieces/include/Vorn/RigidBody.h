@@ -245,8 +245,10 @@ public:
 protected:
     // The level's gravity: the level properties piece's, else the game's.
     Math::Vec2 GetLevelGravity() const;
-    // The physics interface the piece started with (null before level start).
+    // The physics interface the piece plays in (null before level start). Classes that build their objects
+    // before RigidBody's level start set it first.
     IPhysicsWorld* GetPhysicsWorld() const { return m_PhysicsWorld; }
+    void SetPhysicsWorld(IPhysicsWorld* world) { m_PhysicsWorld = world; }
 
     Math::Mat4 m_Residual = Math::Mat4::Identity;
     ObjectList m_Objects;
@@ -262,6 +264,8 @@ private:
     void FadeStep(float dt);
     void FeedTrail();
     void DrawDebugBoxes();
+    // The anchor model at the grab point, posed by its animation; queued unless the pass is culled.
+    void DrawAnchorModel(Entities::Camera& camera, unsigned flags);
     // Grab object position, velocity and mass for the drag passes.
     struct GrabState
     {
