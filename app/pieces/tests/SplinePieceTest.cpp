@@ -6,10 +6,12 @@
 #include "New3D/DX8SubMesh.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/SplineRecord.h"
+#include "Vorn/VornObject.h"
 #include "support/BorderModels.h"
 #include "support/PieceRig.h"
 #include "support/SplineShapes.h"
@@ -344,6 +346,37 @@ TEST_F(SplinePieceTest, TheCameraPassQueuesBorderAndFillInLayerTwoAndFlag4000Spa
     }
     cameraList.Clear();
     shadowList.Clear();
+}
+
+TEST_F(SplinePieceTest, ABallDroppedOnOpenSplineGroundRestsOnItsTopLine)
+{
+    Vorn::DynamicBody::RegClass();
+    GameTest::TestGame game;
+    {
+        PiecePtr ground = NewPiece();
+        ReadRecord(*ground, {{-30, 0, 0}, {30, 0, 0}}, 2u);
+        ground->SetCollisionMask(0x00010001);
+        game.AddPiece(ground.get());
+
+        std::unique_ptr<Vorn::DynamicBody, PieceDeleter> ball(
+            static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst()));
+        ball->SetShapeType(Vorn::ST_Circle);
+        ball->SetSize(Math::Vec2(2, 2));
+        ball->SetDensity(1.0f);
+        ball->SetPosition(Math::Vec3(3, 6, 0));
+        ball->SetInView(true);
+        ball->SetCollisionMask(0x00010002);
+        game.AddPiece(ball.get());
+        for (int step = 0; step < 300; ++step)
+        {
+            game.StepPhysics(20.0f);
+            ball->Update(20.0f);
+        }
+        // Radius 1 over the top line, the curve itself (the collision is not symmetrical).
+        EXPECT_NEAR(ball->GetMainObject()->GetPosition().y, 1.0f, 0.15f);
+        game.RemovePiece(ball.get());
+        game.RemovePiece(ground.get());
+    }
 }
 
 } // namespace
