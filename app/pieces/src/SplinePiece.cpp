@@ -488,15 +488,6 @@ void SplinePiece::CameraUpdate(Entities::Camera& camera, unsigned flags)
 
     if (m_FillBatch)
         m_FillBatch->SetTransform(world);
-    New3D::MeshManager* meshes = New3D::MeshManager::Inst();
-    System::TVector<Math::Mat4> decorationWorlds;
-    for (const DecorationInstance& decoration : m_Decorations)
-    {
-        decorationWorlds.push_back(GetSplineDecorationWorld(decoration, world));
-        if (New3D::MeshInstance* instance = meshes ? meshes->QueryInlined(decoration.Instance) : nullptr)
-            instance->SetTransform(decorationWorlds.back(), 0);
-    }
-
     for (New3D::DX8DisplayList* list : lists)
     {
         if (!list)
@@ -506,11 +497,19 @@ void SplinePiece::CameraUpdate(Entities::Camera& camera, unsigned flags)
                              true, nullptr, 0, shadowId, Math::Vec3::One);
         if (m_FillBatch)
             list->AddToLayer(layer, m_FillBatch.get(), &RenderFillBatch, nullptr, shadowId, false, false);
-        for (size_t d = 0; d < m_Decorations.size(); ++d)
+    }
+    New3D::MeshManager* meshes = New3D::MeshManager::Inst();
+    for (const DecorationInstance& decoration : m_Decorations)
+    {
+        New3D::MeshInstance* instance = meshes ? meshes->QueryInlined(decoration.Instance) : nullptr;
+        if (!instance)
+            continue;
+        const Math::Mat4 placed = GetSplineDecorationWorld(decoration, world);
+        instance->SetTransform(placed, 0);
+        for (New3D::DX8DisplayList* list : lists)
         {
-            if (New3D::MeshInstance* instance =
-                    meshes ? meshes->QueryInlined(m_Decorations[d].Instance) : nullptr)
-                list->AddToLayer(layer, *instance, 0.0f, nullptr, decorationWorlds[d], 0, shadowId, nullptr,
+            if (list)
+                list->AddToLayer(layer, *instance, 0.0f, nullptr, placed, 0, shadowId, nullptr,
                                  Math::Vec3::One);
         }
     }
