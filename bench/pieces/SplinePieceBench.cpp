@@ -42,6 +42,7 @@ public:
     CirclePiece()
     {
         Vorn::SplinePiece::RegClass();
+        Vorn::SplinePieceTemplate::RegClass();
         PieceTest::WriteJungleGround(m_Meshes);
         CF::TemplateFactory::Inst().LoadTemplates("templates/", false, false);
         Vorn::SplinePieceTemplate::LoadAll();

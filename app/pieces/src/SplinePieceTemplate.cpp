@@ -119,7 +119,8 @@ const CF::ClassDescriptor* TemplateClass(const CF::TemplateInfo& info)
 // What FindByEnumName gives when no template is filed: the defaults of the class.
 const SplinePieceTemplate* BuiltInTemplate()
 {
-    static const SplinePieceTemplate builtIn;
+    // A piece may look for its template before any template class was registered.
+    static const SplinePieceTemplate builtIn = (SplinePieceTemplate::RegClass(), SplinePieceTemplate());
     return &builtIn;
 }
 
