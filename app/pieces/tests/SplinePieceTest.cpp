@@ -346,6 +346,8 @@ TEST_F(SplinePieceTest, TheCameraPassQueuesBorderAndFillInLayerTwoAndFlag4000Spa
     }
     cameraList.Clear();
     shadowList.Clear();
+    m_Pieces.Manager().Release(camera->GetId(), true);
+    m_Pieces.Manager().Flush();
 }
 
 TEST_F(SplinePieceTest, ABallDroppedOnOpenSplineGroundRestsOnItsTopLine)
