@@ -375,11 +375,6 @@ void SplinePiece::RebuildDecorations()
     BuildDecorations();
 }
 
-int SplinePiece::FindBreakPoint(const Spline& spline, float from, float to) const
-{
-    return FindSplineBreakPoint(spline, from, to, m_SnapToBreakPoints);
-}
-
 // ---- stored sub-meshes
 
 std::uint64_t SplinePiece::ComputeSignature(const Spline& spline) const

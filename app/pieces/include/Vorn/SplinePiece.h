@@ -56,8 +56,6 @@ public:
     void OnShapeChanged();
     // Adds the outline of the spline to the static body's lines.
     void BuildCollisionLines(Spline* spline);
-    // The corner node in (from, to] of the arc-length fraction, or -1 (also when snapping is off).
-    int FindBreakPoint(const Spline& spline, float from, float to) const;
 
     // The editor's spline when one is attached, else the own one; null when neither is there.
     Spline* GetSpline() const;
