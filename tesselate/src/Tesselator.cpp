@@ -35,6 +35,25 @@ bool ToFixedContour(const System::TVector<Math::Vec3>& contour, std::vector<Fixe
     return true;
 }
 
+// Drops every point equal in x and y to the one before it (the last point counts as before the first);
+// true when one was dropped. Rounding to the grid leaves such points where a contour was cut.
+bool DropConsecutiveDuplicates(std::vector<FixedPoint>* contour)
+{
+    std::vector<FixedPoint> kept;
+    kept.reserve(contour->size());
+    for (const FixedPoint& point : *contour)
+    {
+        if (kept.empty() || point.x != kept.back().x || point.y != kept.back().y)
+            kept.push_back(point);
+    }
+    while (kept.size() > 1 && kept.back().x == kept.front().x && kept.back().y == kept.front().y)
+        kept.pop_back();
+    if (kept.size() == contour->size())
+        return false;
+    contour->swap(kept);
+    return true;
+}
+
 void ToFloatContour(const std::vector<FixedPoint>& contour, System::TVector<Math::Vec3>* out)
 {
     out->resize(contour.size());
@@ -51,7 +70,10 @@ bool Process(const System::TVector<Math::Vec3>& contour, System::TVector<Math::V
     if (!ToFixedContour(contour, &points))
         return false;
     std::vector<FixedPoint> produced;
-    const EarClipResult result = ClipEars(points, &produced);
+    EarClipResult result = ClipEars(points, &produced);
+    // Duplicates can block every ear of a contour that has them; without them the walk may pass.
+    if (result == EarClipResult::NoEar && DropConsecutiveDuplicates(&points))
+        result = ClipEars(points, &produced);
     if (result == EarClipResult::NoEar)
         Tprintf("WARNING> Tesselator: no ear left in a contour of %d points (it crosses or overlaps itself), "
                 "no fill\n",

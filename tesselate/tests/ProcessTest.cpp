@@ -132,4 +132,20 @@ TEST(ProcessTest, RefusedContours)
     }
 }
 
+// Every corner of this triangle repeated: each candidate holds a copy of a corner, so no ear passes until
+// the repeats go. Rounding leaves such repeats where UpdateSimpleContours cuts dense outlines.
+TEST(ProcessTest, AContourWithoutAnEarIsWalkedAgainWithoutItsRepeatedPoints)
+{
+    const Contour repeated = MakeContour({{3, 1}, {3, 1}, {2, 1}, {0, 3}, {0, 3}, {0, 3}});
+    for (const Contour& contour : {repeated, Reversed(repeated)})
+    {
+        Contour triangles;
+        ASSERT_TRUE(Tesselator::Process(contour, triangles));
+        ASSERT_EQ(triangles.size(), 3u);
+        float area = (triangles[1].x - triangles[0].x) * (triangles[2].y - triangles[0].y) -
+                     (triangles[2].x - triangles[0].x) * (triangles[1].y - triangles[0].y);
+        EXPECT_FLOAT_EQ(area, 2.0f) << "counter-clockwise, the whole triangle";
+    }
+}
+
 } // namespace

@@ -27,6 +27,7 @@
 #include "Vorn/MyApp.h"
 #include "Vorn/PointOfInterestManager.h"
 #include "Vorn/SoundPlayer.h"
+#include "Vorn/SplinePiece.h"
 
 namespace
 {
@@ -79,6 +80,8 @@ bool MyApp::Shutdown()
         Entities::EntitiesManager::Inst().Flush();
     CloseStandardLib();
     Vorn::PointOfInterestManager::DestroyInst();
+    // Stored border sub-meshes hold renderer resources: they go before the renderer closes.
+    Vorn::SplinePiece::ClearStoredSubMeshes();
     System::ManagersManager::Inst().Finalize();
     return true;
 }

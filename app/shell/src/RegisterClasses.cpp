@@ -24,6 +24,8 @@
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/SplinePiece.h"
+#include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
 
@@ -59,8 +61,10 @@ void RegisterClasses()
     DynamicBody::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
+    SplinePieceTemplate::RegClass();
     LevelProperties::RegClass();
     StaticBody::RegClass();
+    SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Planet::RegClass();
     StaticAnimated::RegClass();

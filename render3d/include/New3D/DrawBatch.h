@@ -64,6 +64,13 @@ public:
         m_IndexCursor = sentinel.FirstIndex;
     }
 
+    // Gives every run recorded since the last reset this transform: a batch filled once in its owner's
+    // local space is drawn wherever the owner is.
+    void SetTransform(const Math::Mat4& transform)
+    {
+        for (StateChange* run = m_StateChanges.data() + 1; run <= m_Current; ++run)
+            run->Transform = transform;
+    }
     System::EntityId GetMaterial() const override { return m_Current->Material; }
 
     unsigned GetMaxVertices() const { return static_cast<unsigned>(m_Vertices.size()); }

@@ -14,7 +14,8 @@ namespace Tesselator
 // Triangulates one closed contour of either orientation. triangles receives exactly the
 // produced points, three per triangle, counter-clockwise or flat; it is emptied on failure:
 // fewer than three points, an area of at most 4/4096, a coordinate out of range, or a
-// contour in which no ear can be found (a self-crossing one).
+// contour in which no ear can be found (a self-crossing one). A contour with no ear is walked once
+// more without its consecutive duplicate points (after rounding to the grid).
 bool Process(const System::TVector<Math::Vec3>& contour, System::TVector<Math::Vec3>& triangles);
 
 // Prepares contour for newPoint, which the caller then appends: every loop that the
