@@ -183,6 +183,16 @@ public:
     // Stops the log file and the file accessor (and the package library with it).
     static void ShutdownFileSystems();
 
+    // ---- language and fonts (start-up's steps)
+
+    // Chooses the language ("currentlanguage" of "DATABASE/language.ini", else the system's; one the game
+    // lacks gives the system's, then "English") and makes its locale current.
+    static void SelectLanguage();
+    // Replaces the current locale's translation groups by the game's six.
+    static void LoadTranslations();
+    // Loads the fonts "arial", "title" (outlined) and "commonText".
+    static void LoadFonts();
+
     // ---- start-up and shutdown
 
     // Creates the engine's managers in their fixed order.
