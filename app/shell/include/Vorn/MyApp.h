@@ -183,7 +183,7 @@ public:
     // Stops the log file and the file accessor (and the package library with it).
     static void ShutdownFileSystems();
 
-    // ---- language and fonts (start-up's steps)
+    // ---- language, fonts and sounds (start-up's steps)
 
     // Chooses the language ("currentlanguage" of "DATABASE/language.ini", else the system's; one the game
     // lacks gives the system's, then "English") and makes its locale current.
@@ -192,6 +192,9 @@ public:
     static void LoadTranslations();
     // Loads the fonts "arial", "title" (outlined) and "commonText".
     static void LoadFonts();
+    // Makes the sound player of the globals with the music mapping "Music" (registered as an enumeration)
+    // and the groups' pacing and channels, and gives the widgets their click sound and sound callback.
+    static void InitSounds();
 
     // ---- start-up and shutdown
 
