@@ -183,7 +183,7 @@ public:
     // Stops the log file and the file accessor (and the package library with it).
     static void ShutdownFileSystems();
 
-    // ---- language, fonts and sounds (start-up's steps)
+    // ---- language, fonts, sounds and splash (start-up's steps)
 
     // Chooses the language ("currentlanguage" of "DATABASE/language.ini", else the system's; one the game
     // lacks gives the system's, then "English") and makes its locale current.
@@ -195,6 +195,9 @@ public:
     // Makes the sound player of the globals with the music mapping "Music" (registered as an enumeration)
     // and the groups' pacing and channels, and gives the widgets their click sound and sound callback.
     static void InitSounds();
+    // Puts the logo on a white screen through the device and presents it once; the first frame replaces
+    // it. Needs the open display.
+    static void ShowSplash();
 
     // ---- start-up and shutdown
 
