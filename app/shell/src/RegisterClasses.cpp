@@ -13,9 +13,14 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
+#include "Vorn/RigidBody.h"
+#include "Vorn/StaticAnimated.h"
+#include "Vorn/StaticBody.h"
 
 namespace Vorn
 {
@@ -42,7 +47,12 @@ void RegisterClasses()
 
     // The program's classes, each at its place in the program's order of registration calls.
     GlobalInfo::RegClass();
+    LevelProperties::RegClass();
     Piece::RegClass();
+    RigidBody::RegClass();
+    DynamicBody::RegClass();
+    StaticBody::RegClass();
+    StaticAnimated::RegClass();
 }
 
 } // namespace Vorn

@@ -1,0 +1,157 @@
+// The rigid body's step and camera pass: objects stepped, fades run, the drawn transform following the
+// main object, the opacity tint, debug boxes and the trail.
+#include "Anim/AnimLeafKeyFramedAnimation.h"
+#include "Entities/EntitiesManager.h"
+#include "New3D/DX8DisplayManager.h"
+#include "Utilities/GizmoDrawer.h"
+#include "Vorn/Angles.h"
+#include "Vorn/RigidBody.h"
+#include "Vorn/Trail.h"
+#include "Vorn/VornObject.h"
+
+namespace Vorn
+{
+
+int RigidBody::s_DisabledLayer = -1;
+
+namespace
+{
+
+// Seconds after its last restart at which the press timer drops the press.
+constexpr float PressDuration = 0.33f;
+
+} // namespace
+
+void RigidBody::Update(float dt)
+{
+    if (m_AnchorAnimation)
+        m_AnchorAnimation->Update(dt);
+    m_PressTimer += dt / 1000.0f;
+    if (m_Pressed && m_PressTimer > PressDuration)
+        m_Pressed = false;
+    if (m_InGame && m_FadeSpeed != 0.0f)
+        FadeStep(dt);
+    if (m_AvoidEntity)
+    {
+        m_AvoidTime -= dt;
+        if (m_AvoidTime <= 0.0f)
+            m_AvoidEntity = 0;
+    }
+    for (VornObject* object : m_Objects)
+    {
+        object->Update(dt);
+        if (m_AnchorConstraintRotationRatio != 0.0f)
+            object->SetAngularVelocity(WrapAngle(m_AnchorAngle - GetAngle()) *
+                                       m_AnchorConstraintRotationRatio);
+    }
+    Piece::Update(dt);
+}
+
+void RigidBody::FadeStep(float dt)
+{
+    m_Alpha -= m_FadeSpeed * dt / 1000.0f;
+    if (m_Alpha <= 0.0f)
+    {
+        m_Alpha = 0.0f;
+        m_FadeSpeed = 0.0f;
+    }
+    if (m_Alpha >= 1.0f)
+    {
+        m_Alpha = 1.0f;
+        m_FadeSpeed = 0.0f;
+    }
+    if (m_FadeSpeed <= 0.0f)
+        return;
+    for (VornObject* object : m_Objects)
+    {
+        object->SetActive(false);
+        if (object->IsCollisionEnabled())
+        {
+            object->SetStartPosition(object->GetPosition());
+            object->SetCollisionEnabled(false);
+        }
+    }
+}
+
+void RigidBody::FeedTransform()
+{
+    Entities::Actor::FeedTransform();
+    if (!m_InGame)
+        return;
+    const float z = GetTransform().GetPosition().z;
+    SetTransform(GetModelOffsetMatrix() * m_Residual * GetMainObject()->GetTransform(z));
+}
+
+void RigidBody::GetTrailSegment(Math::Vec3& first, Math::Vec3& second)
+{
+    Math::Vec2 d = m_Objects[0]->GetAverageVelocity();
+    d.Normalize();
+    const Math::Vec3 o = GetBodyOrigin();
+    const float w = GetTrailSize();
+    first = Math::Vec3(o.x - d.y * w, o.y + d.x * w, o.z);
+    second = Math::Vec3(o.x + d.y * w, o.y - d.x * w, o.z);
+}
+
+void RigidBody::CameraUpdate(Entities::Camera& camera, unsigned flags)
+{
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    if (s_DisabledLayer < 0)
+        s_DisabledLayer = entities.GetRenderingLayerId("Disabled", true);
+    float factor = 1.0f;
+    if (!m_Objects.empty() && !IsAnyObjectEnabled() && entities.IsVisible(s_DisabledLayer))
+        factor = 0.5f;
+    float alpha = m_Alpha * factor;
+    // Fading in, the piece blinks four times.
+    if (m_FadeSpeed < 0.0f && static_cast<int>(alpha * 8.0f) % 2 == 0)
+        alpha = 1.0f;
+    if (New3D::DX8DisplayManager* displays = New3D::DX8DisplayManager::Inst())
+        displays->SetAdditionalAlphaBlend(alpha);
+    Entities::Actor::CameraUpdate(camera, flags);
+    if (flags & Entities::CPF_DrawAxes)
+        DrawDebugBoxes();
+    FeedTrail();
+}
+
+void RigidBody::DrawDebugBoxes()
+{
+    Utilities::GizmoDrawer& gizmos = Utilities::GizmoDrawer::Inst();
+    const float z = GetPosition().z;
+    for (VornObject* object : m_Objects)
+    {
+        const Flatland::Geometry* geometry = object->GetGeometry();
+        if (!geometry)
+            continue;
+        Math::AABB box;
+        box.Extend(Math::Vec3(geometry->GetBoundsMin().x, geometry->GetBoundsMin().y, z));
+        box.Extend(Math::Vec3(geometry->GetBoundsMax().x, geometry->GetBoundsMax().y, z));
+        gizmos.DrawBox(box, Math::Color(0.0f, 0.0f, 1.0f, 1.0f), 0.0f);
+    }
+    gizmos.DrawBox(GetDynamicBBox(), Math::Color(0.0f, 1.0f, 0.0f, 1.0f), 0.0f);
+}
+
+void RigidBody::FeedTrail()
+{
+    Trail* trail = GetTrail();
+    if (!trail || !GetTrailActive() || m_Objects.empty())
+        return;
+    const unsigned step = Entities::EntitiesManager::Inst().GetUpdateCount();
+    if (step == m_TrailFedStep)
+        return;
+    const float minSpeed = GetMinSpeedForTrail();
+    if (m_Objects[0]->GetAverageVelocity().LengthSq() < minSpeed * minSpeed)
+        return;
+    m_TrailFedStep = step;
+    Math::Vec3 first;
+    Math::Vec3 second;
+    GetTrailSegment(first, second);
+    trail->Update(first, second, 1.0f);
+}
+
+void RigidBody::EndCameraUpdate(Entities::Camera& camera, unsigned flags)
+{
+    Entities::Actor::EndCameraUpdate(camera, flags);
+    if (New3D::DX8DisplayManager* displays = New3D::DX8DisplayManager::Inst())
+        displays->SetAdditionalAlphaBlend(1.0f);
+}
+
+} // namespace Vorn
