@@ -17,6 +17,7 @@
 #include "Vorn/Enumerations.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/Light.h"
 #include "Vorn/Piece.h"
 #include "Vorn/RigidBody.h"
 #include "Vorn/StaticAnimated.h"
@@ -52,6 +53,7 @@ void RegisterClasses()
     RigidBody::RegClass();
     DynamicBody::RegClass();
     StaticBody::RegClass();
+    Light::RegClass();
     StaticAnimated::RegClass();
 }
 
