@@ -57,6 +57,7 @@ public:
         Vorn::SoundPlayer* SoundPlayer = nullptr;
         Localization::LocaleManager* LocaleManager = nullptr; // not owned
         Vorn::BackgroundManager* BackgroundManager = nullptr;
+        Vorn::LightsManager* LightsManager = nullptr;
         // Drives the main camera; destroyed through its reflected destruction.
         Cam::CameraManager* CameraManager = nullptr;
         // The interface's drawer, which the widget manager fills each frame.
