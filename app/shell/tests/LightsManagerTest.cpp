@@ -67,6 +67,18 @@ LightSpec Rim(bool directional, const Math::Vec3& position)
     return spec;
 }
 
+LightSpec AlsoMain(LightSpec spec)
+{
+    spec.main = true;
+    return spec;
+}
+LightSpec AlsoAmbient(LightSpec spec, const Math::Color& color)
+{
+    spec.ambient = true;
+    spec.ambientColor = color;
+    return spec;
+}
+
 Vorn::Light* MakeLight(const LightSpec& spec)
 {
     auto* light = static_cast<Vorn::Light*>(Vorn::Light::Inst());
@@ -195,24 +207,15 @@ TEST_F(LightsManagerTest, EachRoleReachesItsPlaceInTheRenderersShare)
          true,
          none,
          1},
-        {"a rim and main light is only the rim",
-         {[]
-          {
-              LightSpec s = Rim(false, {4, 4, 4});
-              s.main = true;
-              return s;
-          }()},
+        {"a rim and main light is only the rim", {AlsoMain(Rim(false, {4, 4, 4}))}, {}, false, none, 2},
+        {"a rim and ambient light is only the rim",
+         {AlsoAmbient(Rim(false, {4, 4, 4}), {0.5f, 0.5f, 0.5f, 1})},
          {},
          false,
          none,
          2},
         {"an ambient and main light is only the ambient colour",
-         {[]
-          {
-              LightSpec s = Ambient({0.5f, 0.5f, 0.5f, 1});
-              s.main = true;
-              return s;
-          }()},
+         {AlsoMain(Ambient({0.5f, 0.5f, 0.5f, 1}))},
          {},
          false,
          {0.5f, 0.5f, 0.5f, 1},
