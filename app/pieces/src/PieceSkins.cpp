@@ -1,4 +1,5 @@
 #include "System/EnumsManager.h"
+#include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
 #include "Vorn/PieceSkin.h"
 
@@ -69,7 +70,10 @@ void Piece::ApplyWorldSkin()
 {
     if (!m_Context)
         return;
-    ApplySkin(m_Skin);
+    PieceSkin skin = m_Skin;
+    if (skin == PS_Default && m_Context->CurrentLevel)
+        skin = GetSkinFromWorldName(m_Context->CurrentLevel->GetBackground());
+    ApplySkin(skin);
 }
 
 void Piece::ApplySkin(PieceSkin skin)

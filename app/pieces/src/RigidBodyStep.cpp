@@ -1,8 +1,14 @@
 // The rigid body's step and camera pass: objects stepped, fades run, the drawn transform following the
 // main object, the opacity tint, debug boxes and the trail.
 #include "Anim/AnimLeafKeyFramedAnimation.h"
+#include "Anim/AnimationBuffer.h"
+#include "Anim/Skeleton.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
+#include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
+#include "New3D/Mesh.h"
+#include "New3D/MeshInstance.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/Angles.h"
 #include "Vorn/RigidBody.h"
@@ -109,7 +115,47 @@ void RigidBody::CameraUpdate(Entities::Camera& camera, unsigned flags)
     Entities::Actor::CameraUpdate(camera, flags);
     if (flags & Entities::CPF_DrawAxes)
         DrawDebugBoxes();
+    DrawAnchorModel(camera, flags);
     FeedTrail();
+}
+
+void RigidBody::DrawAnchorModel(Entities::Camera& camera, unsigned flags)
+{
+    New3D::MeshInstance* model = m_AnchorModel.Get();
+    if (!model || !m_IsAnchored || GetParentPtr())
+        return;
+    Math::Mat4 placement;
+    if (m_RotateAnchor)
+        placement.SetRotationMat(GetConcatTransform().GetRotationMat());
+    placement.SetPosition(GetGrabOffset());
+    model->SetTransform(placement, 0);
+    const New3D::Mesh* level = model->GetCurrentLod();
+    if (const Anim::Skeleton* skeleton = level ? level->GetSkeleton() : nullptr)
+    {
+        if (!m_AnchorAnimation)
+            model->SetBind();
+        else
+        {
+            Anim::ChannelMask channelsOfSkeleton;
+            for (unsigned joint = 0; joint < skeleton->GetNumJoints(); ++joint)
+                channelsOfSkeleton.Set(skeleton->GetChannel(joint));
+            Anim::AnimationBuffer* buffer = Anim::AnimationBuffer::PopBuffer();
+            m_AnchorAnimation->Evaluate(buffer, buffer, channelsOfSkeleton, 0);
+            // The first node keeps its bind pose.
+            for (Anim::ChannelMask* channels :
+                 {&buffer->GetQuatsBitField(), &buffer->GetTransBitField(), &buffer->GetScalesBitField()})
+                channels->Clear(0);
+            model->SetAnimation(buffer);
+            model->SetTransform(placement, 0);
+            Anim::AnimationBuffer::PushBuffer();
+        }
+    }
+    if (flags & Entities::CPF_Culled)
+        return;
+    const New3D::DX8DisplayManager* displays = New3D::DX8DisplayManager::Inst();
+    if (New3D::DX8DisplayList* list = displays ? displays->GetDisplayList(camera.GetDisplayList()) : nullptr)
+        list->AddToLayer(New3D::DX8DisplayList::Layer3, *model, 0.0f, nullptr, placement, 0,
+                         New3D::ShadowNone, nullptr, Math::Vec3(1.0f, 1.0f, 1.0f));
 }
 
 void RigidBody::DrawDebugBoxes()

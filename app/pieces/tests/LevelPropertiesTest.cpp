@@ -1,6 +1,10 @@
 #include "CF/MetaData.h"
+#include "Input/IKeyboard.h"
+#include "Input/InputManager.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
+#include "Vorn/BackgroundManager.h"
+#include "Vorn/IPieceOwner.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/StreamStrings.h"
 #include "support/PieceRig.h"
@@ -12,6 +16,19 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// A piece that records the skin its world chooses.
+class SkinRecorder : public Vorn::Piece
+{
+    CF_DECLARE_CLASS(SkinRecorder, Vorn::Piece, 0x7E57B442)
+public:
+    void ApplySkin(Vorn::PieceSkin skin) override { Applied.push_back(skin); }
+    std::vector<Vorn::PieceSkin> Applied;
+};
+
+CF_IMPLEMENT_CLASS(SkinRecorder, "SkinRecorder", 1)
+
+void SkinRecorder::Describe(CF::ClassBuilder<SkinRecorder>&) {}
 
 namespace
 {
@@ -133,6 +150,143 @@ TEST_F(LevelPropertiesTest, PlacementSettersMarkThePlacementDirty)
 {
     LevelPtr level = NewLevel();
     // Defaults go through the setters, so a new piece starts dirty.
+    EXPECT_TRUE(level->IsPlacementDirty());
+}
+
+TEST_F(LevelPropertiesTest, ADefaultSkinTakesTheWorldOfTheLevelsBackground)
+{
+    SkinRecorder::RegClass();
+    LevelPtr level = NewLevel();
+    level->SetBackground("volcano");
+    std::unique_ptr<SkinRecorder, PieceDeleter> piece(static_cast<SkinRecorder*>(SkinRecorder::Inst()));
+    Vorn::LevelContext context;
+    piece->SetContext(&context);
+    piece->ApplyWorldSkin();
+    context.CurrentLevel = level.get();
+    piece->ApplyWorldSkin();
+    level->SetBackground("Volcano");
+    piece->ApplyWorldSkin();
+    // A skin of its own wins over the world's.
+    level->SetBackground("volcano");
+    piece->SetDefaultSkin(Vorn::PS_Ice);
+    piece->ApplyWorldSkin();
+    const std::vector<Vorn::PieceSkin> expected = {Vorn::PS_Default, Vorn::PS_Volcano, Vorn::PS_Default,
+                                                   Vorn::PS_Ice};
+    EXPECT_EQ(piece->Applied, expected);
+}
+
+// Counts the skin refreshes a background change asks for.
+class RefreshCounter : public Vorn::IPieceOwner
+{
+public:
+    void OnPieceCreated(Vorn::Piece*) override {}
+    void RemovePiece(Vorn::Piece*) override {}
+    void RefreshPieceSkins() override { ++Refreshes; }
+    Vorn::IGame* GetGame() override { return nullptr; }
+    Vorn::GameCameraMode* GetGameCameraMode() override { return nullptr; }
+    Vorn::GameCameraMode* GetZoomCameraMode() override { return nullptr; }
+    Vorn::AutomaticCameraMode* GetReplayCameraMode() override { return nullptr; }
+    void SetPointerScreenPosition(const Math::Vec2&) override {}
+    void ReleaseLevelResources() override {}
+
+    int Refreshes = 0;
+};
+
+TEST_F(LevelPropertiesTest, NullBackgroundTakesTheCataloguesEntryZero)
+{
+    struct Row
+    {
+        const char* Name;
+        std::int32_t Id;
+        const char* Expected;
+    };
+    for (const Row& row : {Row{"entry 0", 0, "mountains"}, Row{"no entry 0", 3, "NULL"}})
+    {
+        SCOPED_TRACE(row.Name);
+        Vorn::BackgroundManager backgrounds;
+        backgrounds.AddMapping("mountains", "scenes/none.xml", row.Id);
+        RefreshCounter owner;
+        Vorn::LevelContext context;
+        context.Background = &backgrounds;
+        context.PieceOwner = &owner;
+        LevelPtr level = NewLevel();
+        level->SetContext(&context);
+        TestSupport::LogCapture log;
+        level->Update(20.0f);
+        EXPECT_EQ(level->GetBackground(), row.Expected);
+        // The scene does not load, so no background becomes current: the next update switches again.
+        level->Update(20.0f);
+        EXPECT_EQ(owner.Refreshes, 2);
+        EXPECT_TRUE(backgrounds.GetCurrentBackground().empty());
+        level->SetContext(nullptr);
+    }
+}
+
+// A keyboard whose held keys the test sets.
+class HeldKeys : public Input::IKeyboard
+{
+public:
+    bool IsAvailable() const override { return true; }
+    bool Read() override { return true; }
+    void Poll() override {}
+    const unsigned char* GetKeys() const override { return Keys; }
+    const unsigned char* GetPreviousKeys() const override { return Keys; }
+    unsigned char GetLastPressedKey() const override { return 0; }
+    void SetKeyRepeat(unsigned char, bool) override {}
+    void SetRepeatDelay(float) override {}
+    void AddListener(Input::IKeyListener*) override {}
+    void RemoveListener(Input::IKeyListener*) override {}
+
+    unsigned char Keys[256] = {};
+
+private:
+    void ApplyKey(unsigned char, bool) override {}
+    void AdvanceTime(float) override {}
+};
+
+TEST_F(LevelPropertiesTest, TheKeypadMovesAndTurnsTheBackgroundInAdjustMode)
+{
+    struct Row
+    {
+        const char* Name;
+        std::vector<unsigned char> Held;
+        bool AdjustMode;
+        Math::Vec3 ExpectedPos;
+        float ExpectedAngle;
+    };
+    const Row rows[] = {
+        {"6 moves along x at 100 a second", {0x4D}, true, {2, 0, 0}, 0.0f},
+        {"9 and 2 move up and deeper", {0x49, 0x50}, true, {0, 2, 2}, 0.0f},
+        {"the decimal point turns", {0x53}, true, {0, 0, 0}, 0.008f},
+        {"decimal point and 0 together do not turn", {0x53, 0x52}, true, {0, 0, 0}, 0.0f},
+        {"outside adjust mode nothing moves", {0x4D}, false, {0, 0, 0}, 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Name);
+        auto* keyboard = new HeldKeys;
+        for (unsigned char key : row.Held)
+            keyboard->Keys[key] = 0x80;
+        Input::InputManager::Inst().Init(nullptr, nullptr, keyboard, nullptr);
+        Vorn::LevelContext context;
+        LevelPtr level = NewLevel();
+        level->SetContext(&context);
+        level->SetAdjustMode(row.AdjustMode);
+        level->Update(20.0f);
+        EXPECT_NEAR(level->GetBackgroundPos().x, row.ExpectedPos.x, 1e-5f);
+        EXPECT_NEAR(level->GetBackgroundPos().y, row.ExpectedPos.y, 1e-5f);
+        EXPECT_NEAR(level->GetBackgroundPos().z, row.ExpectedPos.z, 1e-5f);
+        EXPECT_NEAR(level->GetBackgroundAngle(), row.ExpectedAngle, 1e-7f);
+        level->SetContext(nullptr);
+    }
+    Input::InputManager::Inst().Init(nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_F(LevelPropertiesTest, WithoutServicesAnUpdateLeavesTheBackgroundAlone)
+{
+    LevelPtr level = NewLevel();
+    level->Update(20.0f);
+    EXPECT_EQ(level->GetBackground(), "NULL");
     EXPECT_TRUE(level->IsPlacementDirty());
 }
 

@@ -1,6 +1,8 @@
 // The rigid body's behaviour, through the dynamic body, the simplest concrete physical piece.
 #include "CF/ClassFactory.h"
+#include "Entities/Camera.h"
 #include "Flatland/Geometry.h"
+#include "New3D/DX8DisplayManager.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/VornObject.h"
 #include "support/PieceRig.h"
@@ -241,6 +243,32 @@ TEST_F(RigidBodyTest, FadingInEndsAtFullOpacity)
     EXPECT_EQ(body->GetFadeSpeed(), 0.0f);
     // Fading in does not stop the body.
     EXPECT_TRUE(body->GetMainObject()->IsEnabled());
+}
+
+TEST_F(RigidBodyTest, FadingInBlinksFourTimes)
+{
+    New3D::DX8DisplayManager* displays = New3D::DX8DisplayManager::CreateInst();
+    std::unique_ptr<Entities::Camera, PieceDeleter> camera(
+        static_cast<Entities::Camera*>(Entities::Camera::Inst()));
+    BodyPtr body = Play(NewCrate());
+    body->SetAlpha(0.01f);
+    body->SetFadeSpeed(-1.0f);
+    int blinks = 0;
+    bool shown = true;
+    while (body->GetFadeSpeed() != 0.0f)
+    {
+        body->Update(20.0f);
+        const float a = body->GetAlpha();
+        body->CameraUpdate(*camera, 0);
+        const float drawn = displays->GetAdditionalAlphaBlend();
+        const bool full = static_cast<int>(a * 8.0f) % 2 == 0 || body->GetFadeSpeed() == 0.0f;
+        EXPECT_FLOAT_EQ(drawn, full ? 1.0f : a) << a;
+        blinks += shown && !full ? 1 : 0;
+        shown = full;
+        body->EndCameraUpdate(*camera, 0);
+        EXPECT_EQ(displays->GetAdditionalAlphaBlend(), 1.0f);
+    }
+    EXPECT_EQ(blinks, 4);
 }
 
 TEST_F(RigidBodyTest, TheRotationConstraintTurnsTheShorterWay)

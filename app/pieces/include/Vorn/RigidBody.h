@@ -264,6 +264,8 @@ private:
     void FadeStep(float dt);
     void FeedTrail();
     void DrawDebugBoxes();
+    // The anchor model at the grab point, posed by its animation; queued unless the pass is culled.
+    void DrawAnchorModel(Entities::Camera& camera, unsigned flags);
     // Grab object position, velocity and mass for the drag passes.
     struct GrabState
     {
