@@ -13,6 +13,7 @@
 #include "System/ManagersManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/GameManager.h"
+#include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/SoundPlayer.h"
 
@@ -99,7 +100,8 @@ void MyApp::RunStep(unsigned index, unsigned steps, float total)
     entities.Execute();
     if (m_Globals.CameraManager)
         m_Globals.CameraManager->Update(m_Step);
-    // Waiting: Vorn::LightsManager::Update (m_Step).
+    if (m_Globals.LightsManager)
+        m_Globals.LightsManager->Update(m_Step);
     if (m_Globals.SoundPlayer)
         m_Globals.SoundPlayer->Update(m_Step);
     entities.FeedTransforms();

@@ -24,6 +24,7 @@
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/PointOfInterestManager.h"
 #include "Vorn/SoundPlayer.h"
@@ -96,7 +97,7 @@ void MyApp::ReleaseGlobals()
     DeleteGlobal(m_Globals.SoundPlayer);
     DeleteGlobal(m_Globals.BackgroundManager);
     DeleteGlobal(m_Globals.UserSettings);
-    // Waiting: the lights manager is deleted here.
+    DeleteGlobal(m_Globals.LightsManager);
     DeleteGlobal(m_Globals.UIDrawer);
     // The locale manager is not the application's to delete.
     m_Globals.LocaleManager = nullptr;

@@ -20,6 +20,7 @@
 #include "Vorn/GameController.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/Light.h"
 #include "Vorn/LightController.h"
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
@@ -66,6 +67,7 @@ void RegisterClasses()
     StaticBody::RegClass();
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
+    Light::RegClass();
     Planet::RegClass();
     StaticAnimated::RegClass();
 }

@@ -79,7 +79,7 @@ const ClassRow ProgramClasses[] = {
     {27, 19, "Door", 0x07612445, 0x03612345, false, false},
     {28, 20, "ForceField", 0x09112345, 0x03612345, false, false},
     {29, 21, "AutomaticCameraMode", 0x0A1F0949, 0x00911969, false, true},
-    {30, 22, "Light", 0x905A3D64, 0x0671B441, false, false},
+    {30, 22, "Light", 0x905A3D64, 0x0671B441, false, true},
     {31, 23, "Sling", 0x00318752, 0x00981233, false, false},
     {32, 24, "LevelEditor", 0x00091968, 0x09A3871B, false, false},
     {33, 25, "GamePage", 0x00101968, 0x00091968, false, false},

@@ -57,6 +57,7 @@ public:
         Vorn::SoundPlayer* SoundPlayer = nullptr;
         Localization::LocaleManager* LocaleManager = nullptr; // not owned
         Vorn::BackgroundManager* BackgroundManager = nullptr;
+        Vorn::LightsManager* LightsManager = nullptr;
         // Drives the main camera; destroyed through its reflected destruction.
         Cam::CameraManager* CameraManager = nullptr;
         // The interface's drawer, which the widget manager fills each frame.
@@ -182,6 +183,22 @@ public:
     static System::TString UserDataFolder();
     // Stops the log file and the file accessor (and the package library with it).
     static void ShutdownFileSystems();
+
+    // ---- language, fonts, sounds and splash (start-up's steps)
+
+    // Chooses the language ("currentlanguage" of "DATABASE/language.ini", else the system's; one the game
+    // lacks gives the system's, then "English") and makes its locale current.
+    static void SelectLanguage();
+    // Replaces the current locale's translation groups by the game's six.
+    static void LoadTranslations();
+    // Loads the fonts "arial", "title" (outlined) and "commonText".
+    static void LoadFonts();
+    // Makes the sound player of the globals with the music mapping "Music" (registered as an enumeration)
+    // and the groups' pacing and channels, and gives the widgets their click sound and sound callback.
+    static void InitSounds();
+    // Puts the logo on a white screen through the device and presents it once; the first frame replaces
+    // it. Needs the open display.
+    static void ShowSplash();
 
     // ---- start-up and shutdown
 
