@@ -30,22 +30,22 @@ bool RayCastEdge(IShape* shape, const Math::Vec2& from, const Math::Vec2& d, con
     return true;
 }
 
-bool SphereCastEdge(IShape* shape, const Math::Vec2& from, const Math::Vec2& d, float radius,
-                    const Math::Vec2& q0, const Math::Vec2& q1, EdgeFace face, ContactInfo* result)
+Edge::Edge(const Math::Vec2& q0, const Math::Vec2& q1)
+    : start(q0), end(q1), vector(q1 - q0), lengthSq(vector.LengthSq()), length(std::sqrt(lengthSq))
 {
-    const Math::Vec2 e = q1 - q0;
-    // One-sided: a sweep moving away from the face passes through the edge.
-    const float approach = d.Dot(e.RotatedPI2());
-    if (face == EdgeFace::Left ? approach > 0.0f : approach < 0.0f)
-        return false;
+}
 
-    float t = 0.0f;
-    float u = 0.0f;
-    if (!Math::IntersectLines2D(from, d, q0, e, &t, &u))
-        return false;
-    if (t < 0.0f || t > 1.0f)
-        return false;
-    const float reach = radius / e.Length();
+CircleSweep::CircleSweep(const Math::Vec2& from, const Math::Vec2& d, float radius)
+    : from(from), d(d), radius(radius), length(d.Length())
+{
+}
+
+bool FinishSphereCastEdge(IShape* shape, const CircleSweep& sweep, const Edge& edge, EdgeFace face, float t,
+                          float u, ContactInfo* result)
+{
+    const Math::Vec2& from = sweep.from;
+    const float radius = sweep.radius;
+    const float reach = radius / edge.length;
     if (u < -reach || u > reach + 1.0f)
         return false;
 
@@ -53,12 +53,12 @@ bool SphereCastEdge(IShape* shape, const Math::Vec2& from, const Math::Vec2& d, 
     if (u >= 0.0f && u <= 1.0f)
     {
         // Pulled back short of the crossing so that the circle stops before the edge.
-        hit = t - (radius / d.Length()) * 0.9f;
+        hit = t - (radius / sweep.length) * 0.9f;
     }
     else
     {
-        const Math::Vec2& end = u < 0.0f ? q0 : q1;
-        const float underRoot = (radius * radius - (from - end).LengthSq()) / e.LengthSq();
+        const Math::Vec2& end = u < 0.0f ? edge.start : edge.end;
+        const float underRoot = (radius * radius - (from - end).LengthSq()) / edge.lengthSq;
         if (underRoot < 0.0f)
             return false;
         hit = std::sqrt(underRoot);
@@ -66,8 +66,8 @@ bool SphereCastEdge(IShape* shape, const Math::Vec2& from, const Math::Vec2& d, 
     if (!(hit < result->distance))
         return false;
 
-    const Math::Vec2 normal = UnitLeftPerpendicular(e);
-    result->point = from + d * hit;
+    const Math::Vec2 normal = UnitLeftPerpendicular(edge.vector);
+    result->point = from + sweep.d * hit;
     result->normal = face == EdgeFace::Left ? normal : -normal;
     result->distance = hit;
     result->shape = shape;

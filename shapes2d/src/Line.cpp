@@ -6,7 +6,8 @@ namespace World2D
 {
 
 Line::Line(void* userData, const Math::Vec2& start, const Math::Vec2& end)
-    : IShape(userData), m_Start(start), m_End(end), m_LineNormal(UnitLeftPerpendicular(end - start))
+    : IShape(userData), m_Start(start), m_End(end), m_LineNormal(UnitLeftPerpendicular(end - start)),
+      m_Edge(start, end)
 {
     m_StartNormal = m_LineNormal;
     m_EndNormal = m_LineNormal;
@@ -23,7 +24,7 @@ bool Line::RayCast(const Math::Vec2& from, const Math::Vec2& d, ContactInfo* res
 
 bool Line::SphereCast(const Math::Vec2& from, const Math::Vec2& d, float radius, ContactInfo* result)
 {
-    return SphereCastEdge(this, from, d, radius, m_Start, m_End, EdgeFace::Left, result);
+    return SphereCastEdge(this, CircleSweep(from, d, radius), m_Edge, EdgeFace::Left, result);
 }
 
 void Line::SetPointNormals(const Math::Vec2& previousNormal, const Math::Vec2& nextNormal)

@@ -35,10 +35,10 @@ bool Polygon::RayCast(const Math::Vec2& from, const Math::Vec2& d, ContactInfo* 
 bool Polygon::SphereCast(const Math::Vec2& from, const Math::Vec2& d, float radius, ContactInfo* result)
 {
     const size_t n = m_Points.size();
+    const CircleSweep sweep(from, d, radius);
     bool hit = false;
     for (size_t i = 0; i < n; ++i)
-        hit |=
-            SphereCastEdge(this, from, d, radius, m_Points[i], m_Points[(i + 1) % n], EdgeFace::Left, result);
+        hit |= SphereCastEdge(this, sweep, Edge(m_Points[i], m_Points[(i + 1) % n]), EdgeFace::Left, result);
     return hit;
 }
 

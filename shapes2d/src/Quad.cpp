@@ -21,10 +21,10 @@ bool Quad::RayCast(const Math::Vec2& from, const Math::Vec2& d, ContactInfo* res
 
 bool Quad::SphereCast(const Math::Vec2& from, const Math::Vec2& d, float radius, ContactInfo* result)
 {
+    const CircleSweep sweep(from, d, radius);
     bool hit = false;
-    for (int i = 0; i < 4; ++i)
-        hit |= SphereCastEdge(this, from, d, radius, m_Corners[i], m_Corners[(i + 1) % 4], EdgeFace::Right,
-                              result);
+    for (const Edge& edge : m_Edges)
+        hit |= SphereCastEdge(this, sweep, edge, EdgeFace::Right, result);
     return hit;
 }
 
@@ -32,6 +32,8 @@ void Quad::UpdateDynamicBBox()
 {
     PlaceStaticBoxCorners(m_Corners);
     SetDynamicBBox(BoundsOf(m_Corners));
+    for (int i = 0; i < 4; ++i)
+        m_Edges[i] = Edge(m_Corners[i], m_Corners[(i + 1) % 4]);
 }
 
 } // namespace World2D

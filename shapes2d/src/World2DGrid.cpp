@@ -257,12 +257,12 @@ void World2DGrid::CollectBox(const Math::AABB2& box, ShapeList& out)
         {
             for (IShape* shape : Cell(column, row))
             {
-                if (!shape->TakeQueryStamp(m_QueryStamp))
-                    continue;
-                // Touching the box's right or top edge is not overlapping it.
+                // Touching the box's right or top edge is not overlapping it. A shape that misses
+                // misses in every cell, so only those that overlap need the stamp.
                 const Math::AABB2& shapeBox = shape->GetDynamicBBox();
                 if (box.min.x <= shapeBox.max.x && shapeBox.min.x < box.max.x &&
-                    box.min.y <= shapeBox.max.y && shapeBox.min.y < box.max.y)
+                    box.min.y <= shapeBox.max.y && shapeBox.min.y < box.max.y &&
+                    shape->TakeQueryStamp(m_QueryStamp))
                     out.push_back(shape);
             }
         }

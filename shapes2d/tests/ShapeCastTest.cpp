@@ -38,6 +38,13 @@ std::unique_ptr<IShape> MakeBox()
 {
     return MakePlaced(new World2D::Quad(nullptr, Vec2(1, 1)), Vec2(10, 0));
 }
+// A flat box (4 by 1) turned upright after placing: its edges must follow the turn.
+std::unique_ptr<IShape> MakeTurnedBox()
+{
+    std::unique_ptr<IShape> box = MakePlaced(new World2D::Quad(nullptr, Vec2(2, 0.5f)), Vec2(10, 0));
+    box->SetPosition(Vec2(10, 0), Vec2(0, 1));
+    return box;
+}
 std::unique_ptr<IShape> MakeCircle()
 {
     return MakePlaced(new World2D::Circle(nullptr, 2.0f), Vec2(10, 0));
@@ -136,6 +143,16 @@ TEST(ShapeCastTest, SphereCasts)
         // Boxes take the right perpendicular: their outer side.
         {"box, towards its outer side", MakeBox, {0, 0}, {20, 0}, 1, true, pulledBack, {8.1f, 0}, {-1, 0}},
         {"box, from inside", MakeBox, {10, 0}, {20, 0}, 1, false, 0, {}, {}},
+        // Only the upright box reaches y = 1.5; its left side is at x = 9.5.
+        {"turned box",
+         MakeTurnedBox,
+         {0, 1.5f},
+         {20, 0},
+         0.1f,
+         true,
+         0.475f - 0.1f / 20.0f * 0.9f,
+         {9.41f, 1.5f},
+         {-1, 0}},
         {"polygon", MakeTriangle, {0, 0}, {20, 0}, 1, true, pulledBack, {8.1f, 0}, {-1, 0}},
         {"circle, radii added", MakeCircle, {0, 0}, {20, 0}, 1, true, 0.35f, {7, 0}, {-1, 0}},
         {"circle, overlapping at the start", MakeCircle, {8, 0}, {20, 0}, 1, true, -0.05f, {7, 0}, {-1, 0}},

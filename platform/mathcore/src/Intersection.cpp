@@ -44,14 +44,7 @@ IntersectState TestAABBAgainstPlanes(const AABB& box, const Vec4* planes, unsign
 
 bool IntersectLines2D(const Vec2& p, const Vec2& r, const Vec2& q, const Vec2& s, float* t, float* u)
 {
-    const float denominator = r.Cross(s);
-    // Relative to the lengths, so that the test does not depend on the scale of the level.
-    if (std::fabs(denominator) <= FLT_EPSILON * r.Length() * s.Length())
-        return false;
-    const Vec2 qp = q - p;
-    *t = qp.Cross(s) / denominator;
-    *u = qp.Cross(r) / denominator;
-    return true;
+    return IntersectLines2D(p, r, r.Length(), q, s, s.Length(), t, u);
 }
 
 } // namespace Math

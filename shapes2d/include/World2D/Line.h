@@ -1,5 +1,6 @@
 #pragma once
 
+#include "World2D/Edge.h"
 #include "World2D/IShape.h"
 
 namespace World2D
@@ -36,6 +37,7 @@ private:
     Math::Vec2 m_StartNormal;
     Math::Vec2 m_EndNormal;
     Math::Vec2 m_LineNormal;
+    Edge m_Edge;
 };
 
 } // namespace World2D

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "World2D/Edge.h"
 #include "World2D/IShape.h"
 
 namespace World2D
@@ -22,6 +23,8 @@ public:
 
 private:
     Math::Vec2 m_Corners[4];
+    // Edge i runs from corner i to corner i + 1.
+    Edge m_Edges[4];
 };
 
 } // namespace World2D

@@ -6,6 +6,8 @@
 #include "Math/Vec2.h"
 #include "Math/Vec4.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 namespace Math
@@ -36,5 +38,19 @@ IntersectState TestAABBAgainstPlanes(const AABB& box, const Vec4* planes, unsign
 // Crossing of the lines p + t·r and q + u·s: writes t and u and returns true; returns
 // false (writing nothing) when the lines are parallel or r or s is zero.
 bool IntersectLines2D(const Vec2& p, const Vec2& r, const Vec2& q, const Vec2& s, float* t, float* u);
+// The same with the lengths of r and s already known, for callers that test one line
+// against many; inline for their inner loops.
+inline bool IntersectLines2D(const Vec2& p, const Vec2& r, float rLength, const Vec2& q, const Vec2& s,
+                             float sLength, float* t, float* u)
+{
+    const float denominator = r.Cross(s);
+    // Relative to the lengths, so that the test does not depend on the scale of the level.
+    if (std::fabs(denominator) <= FLT_EPSILON * rLength * sLength)
+        return false;
+    const Vec2 qp = q - p;
+    *t = qp.Cross(s) / denominator;
+    *u = qp.Cross(r) / denominator;
+    return true;
+}
 
 } // namespace Math
