@@ -67,6 +67,28 @@ function(vorn_test_support library)
   endif()
 endfunction()
 
+# The test programs share one precompiled header of GoogleTest and the common standard headers, built
+# once by vorn_test_pch. GCC uses it only where the flags match those it was made with, so every test
+# program gets the host's flags: -fPIE (an executable), and _REENTRANT, which SDL's flags bring to some
+# of them. A test program whose flags differ (a new define that the headers below read) fails to build
+# with "not used because ..." (-Werror=invalid-pch): give the host and vorn_test that define too.
+set(VORN_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <string> <vector>)
+set(VORN_TEST_PRECOMPILED_FLAGS $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
+set(VORN_TEST_PRECOMPILED_DEFINES _REENTRANT)
+function(vorn_use_test_precompiled_headers name)
+  if(NOT TARGET vorn_test_pch)
+    add_executable(vorn_test_pch ${PROJECT_SOURCE_DIR}/cmake/TestPrecompiledHost.cpp)
+    target_compile_options(vorn_test_pch PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
+    target_compile_definitions(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
+    target_link_libraries(vorn_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+    target_precompile_headers(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_HEADERS})
+  endif()
+  target_compile_options(${name} PRIVATE ${VORN_TEST_PRECOMPILED_FLAGS})
+  target_compile_definitions(${name} PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
+  target_precompile_headers(${name} REUSE_FROM vorn_test_pch)
+endfunction()
+
 # vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest program; each of its tests is a CTest test. INCLUDES are private include folders, such as
 # the library's src/ for the tests that reach its private headers.
@@ -79,6 +101,7 @@ function(vorn_test name)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  vorn_use_test_precompiled_headers(${name})
   set(env ${VORN_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   # gtest_discover_tests splits a list-valued ENVIRONMENT into separate properties, so the environment
   # is set from a file CTest includes after discovery.
