@@ -67,6 +67,14 @@ function(vorn_test_support library)
   endif()
 endfunction()
 
+# The test programs compile their sources in batches of eight, one translation unit a batch (a unity
+# build). The files of one test program must not define the same name at file scope: two helpers, fixtures
+# or constants of one name in an anonymous namespace, or two static functions of one signature, fail to
+# build with "redefinition of ...". Give the helper a name of its own file (the usual fix), or, where a
+# file must stand alone, set its SKIP_UNITY_BUILD_INCLUSION source property. Macros are not undefined
+# between the files of a batch: #undef a file's own macros at its end.
+option(VORN_UNITY_TESTS "Compile the test programs as unity builds" ON)
+
 # The test programs share one precompiled header of GoogleTest and the common standard headers, built
 # once by vorn_test_pch. GCC uses it only where the flags match those it was made with, so every test
 # program gets the host's flags: -fPIE (an executable), and _REENTRANT, which SDL's flags bring to some
@@ -76,18 +84,14 @@ set(VORN_TEST_PRECOMPILED_HEADERS
   <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <string> <vector>)
 set(VORN_TEST_PRECOMPILED_FLAGS $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
 set(VORN_TEST_PRECOMPILED_DEFINES _REENTRANT)
-function(vorn_use_test_precompiled_headers name)
-  if(NOT TARGET vorn_test_pch)
-    add_executable(vorn_test_pch ${PROJECT_SOURCE_DIR}/cmake/TestPrecompiledHost.cpp)
-    target_compile_options(vorn_test_pch PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
-    target_compile_definitions(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
-    target_link_libraries(vorn_test_pch PRIVATE GTest::gtest GTest::gtest_main)
-    target_precompile_headers(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_HEADERS})
-  endif()
-  target_compile_options(${name} PRIVATE ${VORN_TEST_PRECOMPILED_FLAGS})
-  target_compile_definitions(${name} PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
-  target_precompile_headers(${name} REUSE_FROM vorn_test_pch)
-endfunction()
+if(VORN_BUILD_TESTS)
+  add_executable(vorn_test_pch ${CMAKE_CURRENT_LIST_DIR}/TestPrecompiledHost.cpp)
+  target_compile_options(vorn_test_pch PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
+  target_compile_definitions(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
+  # GoogleTest's targets are found after this file: the names are resolved when the build is generated.
+  target_link_libraries(vorn_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+  target_precompile_headers(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_HEADERS})
+endif()
 
 # vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest program; each of its tests is a CTest test. INCLUDES are private include folders, such as
@@ -99,9 +103,15 @@ function(vorn_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INCLUDES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
-  target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
+  target_compile_options(${name} PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  vorn_use_test_precompiled_headers(${name})
+  target_compile_definitions(${name} PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
+  target_precompile_headers(${name} REUSE_FROM vorn_test_pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VORN_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  if(VORN_UNITY_TESTS)
+    # GCC takes the included sources for headers and warns of every fixture in an anonymous namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set(env ${VORN_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   # gtest_discover_tests splits a list-valued ENVIRONMENT into separate properties, so the environment
   # is set from a file CTest includes after discovery.

@@ -38,11 +38,6 @@ Anim::AnimationBuffer Posed()
     return buffer;
 }
 
-void PutWord(System::TVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word)
-{
-    std::memcpy(&bytes[at], &word, 4);
-}
-
 std::uint32_t WordOf(const System::TVector<std::uint8_t>& bytes, std::size_t at)
 {
     std::uint32_t word;
