@@ -5,10 +5,18 @@ set(VORN_WARNINGS -Wall -Wextra)
 if(VORN_SANITIZE AND VORN_FUZZ)
   message(FATAL_ERROR "VORN_FUZZ brings its own sanitizers: leave VORN_SANITIZE off")
 endif()
+# LLVM's linker links the large test programs in a fraction of the time; the default one serves without it.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VORN_HAVE_LLD)
+if(VORN_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(VORN_SANITIZE)
   set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined,leak -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # -O1 keeps the checked build quick to run without the compile time of full optimisation.
-  add_compile_options(${VORN_SANITIZER_FLAGS} -O1)
+  # -O1 keeps the checked build quick to run without the compile time of full optimisation. Line tables
+  # (-g1) are all the sanitizers' stack traces need, and cost far less to compile and link than -g.
+  add_compile_options(${VORN_SANITIZER_FLAGS} -O1 -g1)
   add_link_options(${VORN_SANITIZER_FLAGS})
 endif()
 if(VORN_FUZZ)
