@@ -92,6 +92,14 @@ set(VORN_TEST_PRECOMPILED_HEADERS
   <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <string> <vector>)
 set(VORN_TEST_PRECOMPILED_FLAGS $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
 set(VORN_TEST_PRECOMPILED_DEFINES _REENTRANT)
+# ccache caches a source that uses a precompiled header only when told to overlook the header's defines,
+# time macros and file times.
+function(vorn_use_test_compiler_launcher name)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
 if(VORN_BUILD_TESTS)
   add_executable(vorn_test_pch ${CMAKE_CURRENT_LIST_DIR}/TestPrecompiledHost.cpp)
   target_compile_options(vorn_test_pch PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
@@ -99,6 +107,7 @@ if(VORN_BUILD_TESTS)
   # GoogleTest's targets are found after this file: the names are resolved when the build is generated.
   target_link_libraries(vorn_test_pch PRIVATE GTest::gtest GTest::gtest_main)
   target_precompile_headers(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_HEADERS})
+  vorn_use_test_compiler_launcher(vorn_test_pch)
 endif()
 
 # vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [ENVIRONMENT VAR=value ...])
@@ -115,6 +124,7 @@ function(vorn_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
   target_precompile_headers(${name} REUSE_FROM vorn_test_pch)
+  vorn_use_test_compiler_launcher(${name})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${VORN_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
   if(VORN_UNITY_TESTS)
     # GCC takes the included sources for headers and warns of every fixture in an anonymous namespace.
