@@ -5,7 +5,7 @@ set(VORN_WARNINGS -Wall -Wextra)
 if(VORN_SANITIZE AND VORN_FUZZ)
   message(FATAL_ERROR "VORN_FUZZ brings its own sanitizers: leave VORN_SANITIZE off")
 endif()
-# LLVM's linker links the large test programs in a fraction of the time; the default one serves without it.
+# LLVM's linker is the quicker one on the large test programs; the default one serves where it is missing.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld VORN_HAVE_LLD)
 if(VORN_HAVE_LLD)
@@ -78,9 +78,10 @@ endfunction()
 # The test programs compile their sources in batches of eight, one translation unit a batch (a unity
 # build). The files of one test program must not define the same name at file scope: two helpers, fixtures
 # or constants of one name in an anonymous namespace, or two static functions of one signature, fail to
-# build with "redefinition of ...". Give the helper a name of its own file (the usual fix), or, where a
-# file must stand alone, set its SKIP_UNITY_BUILD_INCLUSION source property. Macros are not undefined
-# between the files of a batch: #undef a file's own macros at its end.
+# build with "redefinition of ..." once they share a batch, and the batches move as files are added. Give
+# the helper a name of its own file or move a shared one into the test support; where a file must stand
+# alone, set its SKIP_UNITY_BUILD_INCLUSION source property. Macros and file-scope `using namespace` reach
+# the files after them in the batch: #undef a file's own macros at its end.
 option(VORN_UNITY_TESTS "Compile the test programs as unity builds" ON)
 
 # The test programs share one precompiled header of GoogleTest and the common standard headers, built
