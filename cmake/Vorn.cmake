@@ -6,10 +6,14 @@ if(VORN_SANITIZE AND VORN_FUZZ)
   message(FATAL_ERROR "VORN_FUZZ brings its own sanitizers: leave VORN_SANITIZE off")
 endif()
 # LLVM's linker is the quicker one on the large test programs; the default one serves where it is missing.
+# It cannot read GCC's link-time-optimisation code, so outside the sanitizer build the shared libraries
+# keep the default linker, which finishes the physics engine's optimisation inside them.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld VORN_HAVE_LLD)
-if(VORN_HAVE_LLD)
+if(VORN_HAVE_LLD AND VORN_SANITIZE)
   add_link_options(-fuse-ld=lld)
+elseif(VORN_HAVE_LLD)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-fuse-ld=lld>)
 endif()
 
 if(VORN_SANITIZE)
