@@ -5,10 +5,22 @@ set(VORN_WARNINGS -Wall -Wextra)
 if(VORN_SANITIZE AND VORN_FUZZ)
   message(FATAL_ERROR "VORN_FUZZ brings its own sanitizers: leave VORN_SANITIZE off")
 endif()
+# LLVM's linker is the quicker one on the large test programs; the default one serves where it is missing.
+# It cannot read GCC's link-time-optimisation code, so outside the sanitizer build the shared libraries
+# keep the default linker, which finishes the physics engine's optimisation inside them.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VORN_HAVE_LLD)
+if(VORN_HAVE_LLD AND VORN_SANITIZE)
+  add_link_options(-fuse-ld=lld)
+elseif(VORN_HAVE_LLD)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-fuse-ld=lld>)
+endif()
+
 if(VORN_SANITIZE)
   set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined,leak -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # -O1 keeps the checked build quick to run without the compile time of full optimisation.
-  add_compile_options(${VORN_SANITIZER_FLAGS} -O1)
+  # -O1 keeps the checked build quick to run without the compile time of full optimisation. Line tables
+  # (-g1) are all the sanitizers' stack traces need, and cost far less to compile and link than -g.
+  add_compile_options(${VORN_SANITIZER_FLAGS} -O1 -g1)
   add_link_options(${VORN_SANITIZER_FLAGS})
 endif()
 if(VORN_FUZZ)
@@ -67,6 +79,42 @@ function(vorn_test_support library)
   endif()
 endfunction()
 
+# The test programs compile their sources in batches of eight, one translation unit a batch (a unity
+# build). The files of one test program must not define the same name at file scope: two helpers, fixtures
+# or constants of one name in an anonymous namespace, or two static functions of one signature, fail to
+# build with "redefinition of ..." once they share a batch, and the batches move as files are added. Give
+# the helper a name of its own file or move a shared one into the test support; where a file must stand
+# alone, set its SKIP_UNITY_BUILD_INCLUSION source property. Macros and file-scope `using namespace` reach
+# the files after them in the batch: #undef a file's own macros at its end.
+option(VORN_UNITY_TESTS "Compile the test programs as unity builds" ON)
+
+# The test programs share one precompiled header of GoogleTest and the common standard headers, built
+# once by vorn_test_pch. GCC uses it only where the flags match those it was made with, so every test
+# program gets the host's flags: -fPIE (an executable), and _REENTRANT, which SDL's flags bring to some
+# of them. A test program whose flags differ (a new define that the headers below read) fails to build
+# with "not used because ..." (-Werror=invalid-pch): give the host and vorn_test that define too.
+set(VORN_TEST_PRECOMPILED_HEADERS
+  <gtest/gtest.h> <algorithm> <cmath> <cstdint> <cstring> <functional> <memory> <string> <vector>)
+set(VORN_TEST_PRECOMPILED_FLAGS $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
+set(VORN_TEST_PRECOMPILED_DEFINES _REENTRANT)
+# ccache caches a source that uses a precompiled header only when told to overlook the header's defines,
+# time macros and file times.
+function(vorn_use_test_compiler_launcher name)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+if(VORN_BUILD_TESTS)
+  add_executable(vorn_test_pch ${CMAKE_CURRENT_LIST_DIR}/TestPrecompiledHost.cpp)
+  target_compile_options(vorn_test_pch PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
+  target_compile_definitions(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
+  # GoogleTest's targets are found after this file: the names are resolved when the build is generated.
+  target_link_libraries(vorn_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+  target_precompile_headers(vorn_test_pch PRIVATE ${VORN_TEST_PRECOMPILED_HEADERS})
+  vorn_use_test_compiler_launcher(vorn_test_pch)
+endif()
+
 # vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest program; each of its tests is a CTest test. INCLUDES are private include folders, such as
 # the library's src/ for the tests that reach its private headers.
@@ -77,8 +125,16 @@ function(vorn_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INCLUDES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
-  target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
+  target_compile_options(${name} PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ${VORN_TEST_PRECOMPILED_DEFINES})
+  target_precompile_headers(${name} REUSE_FROM vorn_test_pch)
+  vorn_use_test_compiler_launcher(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VORN_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  if(VORN_UNITY_TESTS)
+    # GCC takes the included sources for headers and warns of every fixture in an anonymous namespace.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set(env ${VORN_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
   # gtest_discover_tests splits a list-valued ENVIRONMENT into separate properties, so the environment
   # is set from a file CTest includes after discovery.

@@ -8,7 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git clang-format
+  build-essential cmake ninja-build pkg-config ccache git clang-format lld
   dpkg-dev xz-utils patch ca-certificates
   liblua5.1-0-dev libtolua++5.1-dev libtinyxml-dev libphysfs-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev libjpeg-dev zlib1g-dev

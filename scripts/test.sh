@@ -30,7 +30,8 @@ trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   xvfb_fifo="$(mktemp -u)"
   mkfifo "$xvfb_fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xvfb_fifo" >/dev/null 2>&1 &
+  # -noreset: a server that resets as its last client leaves turns away the next test's window meanwhile.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xvfb_fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   display_number=""
   read -r display_number <"$xvfb_fifo" || true

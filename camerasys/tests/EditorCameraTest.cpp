@@ -87,7 +87,7 @@ public:
     EditorCameraController* Controller = nullptr;
 };
 
-void ExpectNear(const Vec3& actual, const Vec3& expected)
+void ExpectVecNear(const Vec3& actual, const Vec3& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-4);
     EXPECT_NEAR(actual.y, expected.y, 1e-4);
@@ -169,8 +169,8 @@ TEST_P(EditorCameraInput, MovesTheCamera)
     c.Mode.Apply();
     f.Controller->KeyboardEnabled = c.KeyboardEnabled;
     f.Drive(c.Events);
-    ExpectNear(f.Camera->GetPosition(), c.Position);
-    ExpectNear(f.Camera->GetLookat(), c.Lookat);
+    ExpectVecNear(f.Camera->GetPosition(), c.Position);
+    ExpectVecNear(f.Camera->GetLookat(), c.Lookat);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorCameraInput, ::testing::ValuesIn(kInputCases),
@@ -186,23 +186,23 @@ TEST(EditorCamera, AnOrbitKeepsTheDistanceAndTurnsByTheAngle)
     const Vec3 after = f.Camera->GetPosition() - f.Camera->GetLookat();
     EXPECT_NEAR(after.Length(), before.Length(), 1e-4);
     EXPECT_NEAR(std::acos(before.Dot(after) / (before.Length() * after.Length())), 0.03, 1e-4);
-    ExpectNear(f.Camera->GetLookat(), Vec3(1, 2, 3));
+    ExpectVecNear(f.Camera->GetLookat(), Vec3(1, 2, 3));
 }
 
 TEST(EditorCamera, AnUnavailableKeyboardStopsKeysAndMouse)
 {
     EditorCameraFixture f(false, true);
     f.Drive("key 200 down\nkey 56 down\nbutton 2 down\nmove 410 300\n");
-    ExpectNear(f.Camera->GetPosition(), Vec3(0, 0, -10));
-    ExpectNear(f.Camera->GetLookat(), Vec3(0, 0, 0));
+    ExpectVecNear(f.Camera->GetPosition(), Vec3(0, 0, -10));
+    ExpectVecNear(f.Camera->GetLookat(), Vec3(0, 0, 0));
 }
 
 TEST(EditorCamera, AMouseThatCannotBeReadLeavesTheKeys)
 {
     EditorCameraFixture f(true, false);
     f.Drive("key 200 down\nkey 56 down\nbutton 2 down\nmove 410 300\n");
-    ExpectNear(f.Camera->GetPosition(), Vec3(0, 0, -6.16f));
-    ExpectNear(f.Camera->GetLookat(), Vec3(0, 0, 3.84f));
+    ExpectVecNear(f.Camera->GetPosition(), Vec3(0, 0, -6.16f));
+    ExpectVecNear(f.Camera->GetLookat(), Vec3(0, 0, 3.84f));
 }
 
 TEST(EditorCamera, TheStepTimeIsNotUsed)
@@ -212,7 +212,7 @@ TEST(EditorCamera, TheStepTimeIsNotUsed)
     ASSERT_TRUE(f.m_Rig.NextInputFrame());
     f.Controller->Control(1000.0f);
     f.Controller->Control(0.0f);
-    ExpectNear(f.Camera->GetPosition(), Vec3(0, 0, -2.32f));
+    ExpectVecNear(f.Camera->GetPosition(), Vec3(0, 0, -2.32f));
 }
 
 // ---- the target
@@ -234,8 +234,8 @@ TEST(EditorCamera, TrackingLooksAtTheTargetsLocalPositionAfterItsRootIsUpdated)
     // Looked at first, then moved forward towards it.
     const Vec3 lookat(3, 5, 5);
     const Vec3 forward = (lookat - Vec3(0, 0, -10)).Normalized() * 3.84f;
-    ExpectNear(f.Camera->GetLookat(), lookat + forward);
-    ExpectNear(f.Camera->GetPosition(), Vec3(0, 0, -10) + forward);
+    ExpectVecNear(f.Camera->GetLookat(), lookat + forward);
+    ExpectVecNear(f.Camera->GetPosition(), Vec3(0, 0, -10) + forward);
 }
 
 TEST(EditorCamera, ATargetThatDoesNotExistIsNotTracked)
@@ -244,7 +244,7 @@ TEST(EditorCamera, ATargetThatDoesNotExistIsNotTracked)
     f.Controller->SetEntityToLookatID(99);
     f.Drive("key 200 down\n");
     EXPECT_FALSE(f.Camera->HasPrecedencyDependency(99));
-    ExpectNear(f.Camera->GetLookat(), Vec3(0, 0, 3.84f));
+    ExpectVecNear(f.Camera->GetLookat(), Vec3(0, 0, 3.84f));
 }
 
 TEST(EditorCamera, OnAnEntityThatIsNotACameraNothingMoves)
@@ -276,7 +276,8 @@ TEST(EditorCamera, ResetCameraBacksOffAlongTheLineOfSightUntilTheSelectionFits)
     f.Controller->SetSelectionSize(Vec3(2, 4, 3));
     f.Controller->ResetCamera();
     const double distance = std::sqrt(2.0) * 2.0 * 1.2 / std::tan(f.Camera->GetFOVX() / (4.0 / 3.0) / 2.0);
-    ExpectNear(f.Camera->GetPosition(), Vec3(5, 0, 0) + Vec3(0, 0.6f, -0.8f) * static_cast<float>(distance));
+    ExpectVecNear(f.Camera->GetPosition(),
+                  Vec3(5, 0, 0) + Vec3(0, 0.6f, -0.8f) * static_cast<float>(distance));
     EXPECT_EQ(f.Camera->GetLookat(), Vec3(5, 0, 0));
 }
 

@@ -36,7 +36,7 @@ namespace
 
 using EntityTest::WideCamera;
 
-void ExpectNear(const Math::Mat4& a, const Math::Mat4& b, float tolerance = 1e-5f)
+void ExpectViewNear(const Math::Mat4& a, const Math::Mat4& b, float tolerance = 1e-5f)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -156,11 +156,11 @@ TEST_F(CameraTest, ToRendererSendsTheHandComputedViewAndProjectionToTheDevice)
                                 0, yScale, 0, 0,          //
                                 0, 0, q, 1,               //
                                 0, 0, -q * 0.1f, 0);
-    ExpectNear(camera->GetViewMatrix(), view);
-    ExpectNear(camera->GetProjectionMatrix(), projection);
+    ExpectViewNear(camera->GetViewMatrix(), view);
+    ExpectViewNear(camera->GetProjectionMatrix(), projection);
     EXPECT_TRUE(camera->GetAreMatricesValid());
     // The camera entity now faces what it looks at.
-    ExpectNear(camera->GetTransform(), Math::Mat4(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1));
+    ExpectViewNear(camera->GetTransform(), Math::Mat4(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1));
     EXPECT_EQ(Renderer().GetViewOrg(), eye);
     EXPECT_EQ(Renderer().GetViewDir(), Math::Vec3(1, 0, 0));
     Math::Vec2 origin, size;
@@ -184,8 +184,8 @@ TEST_F(CameraTest, ToRendererSendsTheHandComputedViewAndProjectionToTheDevice)
             state = entry.state.get();
     }
     ASSERT_NE(state, nullptr);
-    ExpectNear(FromDevice(state->view), view);
-    ExpectNear(FromDevice(state->projection), projection);
+    ExpectViewNear(FromDevice(state->view), view);
+    ExpectViewNear(FromDevice(state->projection), projection);
     EXPECT_EQ(state->viewport.X, 160u);
     EXPECT_EQ(state->viewport.Width, 320u);
     camera->Destruct(true);

@@ -35,7 +35,7 @@ Anim::AnimationDesc Walk()
     return animation;
 }
 
-Math::Mat4 At(float x, float y, float z)
+Math::Mat4 PlacedAt(float x, float y, float z)
 {
     Math::Mat4 matrix;
     matrix.SetPosition(Math::Vec3(x, y, z));
@@ -93,7 +93,7 @@ TEST_F(CutSceneActorTest, AnEmptyPathLoadsNothingAndKeepsALoadedCutScenePlaying)
 TEST_F(CutSceneActorTest, TheFileLoadsAtTheActorAndPlaysWithItsUpdatesAndSettingItAgainRestarts)
 {
     CutSceneActor* actor = Make();
-    actor->SetTransform(At(10.0f, 0.0f, 0.0f));
+    actor->SetTransform(PlacedAt(10.0f, 0.0f, 0.0f));
     actor->SetCSFilename("intro.xml");
     CutScene* scene = actor->GetCutScene();
     ASSERT_NE(scene, nullptr);
@@ -106,7 +106,7 @@ TEST_F(CutSceneActorTest, TheFileLoadsAtTheActorAndPlaysWithItsUpdatesAndSetting
     EXPECT_TRUE(AnimTest::Near(ActorPosition(*scene), Math::Vec3(10.0f, 0.0f, 3.0f)));
 
     // Moving the actor moves the whole cut-scene.
-    actor->SetTransform(At(0.0f, 5.0f, 0.0f));
+    actor->SetTransform(PlacedAt(0.0f, 5.0f, 0.0f));
     EXPECT_EQ(scene->GetOffset().GetPosition(), Math::Vec3(0.0f, 5.0f, 0.0f));
     actor->Update(1000.0f);
     EXPECT_TRUE(AnimTest::Near(ActorPosition(*scene), Math::Vec3(0.0f, 5.0f, 6.0f)));

@@ -20,7 +20,7 @@ Math::Mat4 Translation(const Math::Vec3& offset)
 }
 
 // The attach-time placement: twice the size, turned, at (1, 2, 3).
-Math::Mat4 Placement()
+Math::Mat4 StartPlacement()
 {
     Math::Mat4 base = Math::Mat4::MakeRotation(Math::Vec3(0.0f, 0.3f, 0.0f));
     base.Scale(2.0f);
@@ -37,7 +37,7 @@ protected:
         GenericEntityController::RegClass();
         m_Entity = m_Rig.Add(1, "A");
         m_Rig.Manager().Flush();
-        m_Entity->SetTransform(Placement());
+        m_Entity->SetTransform(StartPlacement());
         m_Controller = static_cast<GenericEntityController*>(GenericEntityController::Inst());
         m_Entity->AddController(m_Controller, true);
     }
@@ -83,7 +83,7 @@ TEST_F(GenericEntityControllerTest, EachKeyMovesOrTurnsTheEntityInItsHeadingWith
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Entity->SetTransform(Placement());
+        m_Entity->SetTransform(StartPlacement());
         m_Controller->Attach(m_Entity, true);
         Drive({c.events});
         EXPECT_TRUE(AnimTest::Near(m_Controller->GetVelocity(), c.velocity, 1e-6f));
@@ -130,7 +130,7 @@ TEST_F(GenericEntityControllerTest, Keypad5RestoresThePlacementAndKeepsTheVeloci
     Drive({"key 72 down\nkey 71 down\n", ""});
     const Math::Vec3 velocity = m_Controller->GetVelocity();
     Drive({"key 72 up\nkey 71 up\nkey 76 down\n"});
-    EXPECT_TRUE(AnimTest::Near(m_Entity->GetTransform(), Placement(), 0.0f));
+    EXPECT_TRUE(AnimTest::Near(m_Entity->GetTransform(), StartPlacement(), 0.0f));
     EXPECT_EQ(m_Controller->GetYaw(), 0.0f);
     EXPECT_EQ(m_Controller->GetVelocity(), velocity);
     // From there it drifts on.
@@ -144,11 +144,11 @@ TEST(GenericEntityControllerNoKeyboard, TheEntityIsLeftAlone)
     CameraTest::CameraRig rig(false, false);
     Entities::SceneEntity* entity = rig.Add(1, "A");
     rig.Manager().Flush();
-    entity->SetTransform(Placement());
+    entity->SetTransform(StartPlacement());
     auto* controller = static_cast<GenericEntityController*>(GenericEntityController::Inst());
     entity->AddController(controller, true);
     rig.Step(20.0f);
-    EXPECT_TRUE(AnimTest::Near(entity->GetTransform(), Placement(), 0.0f));
+    EXPECT_TRUE(AnimTest::Near(entity->GetTransform(), StartPlacement(), 0.0f));
 }
 
 } // namespace

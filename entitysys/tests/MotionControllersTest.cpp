@@ -172,7 +172,9 @@ TEST_F(MotionControllersTest, GustsStayWithinTheStrengthAndDecayByOnePercentASte
             EXPECT_GE(wind[axis], 0.0f);
             EXPECT_LE(wind[axis], 1.0f);
             if (before[axis] > 0.0001f)
+            {
                 EXPECT_EQ(wind[axis], before[axis] * 0.99f);
+            }
         }
     }
 }

@@ -13,23 +13,23 @@ using System::TString;
 namespace
 {
 
-enum class Format
+enum class Encoding
 {
     Binary,
     XML
 };
 
-const Format Formats[] = {Format::Binary, Format::XML};
+const Encoding Encodings[] = {Encoding::Binary, Encoding::XML};
 
-const char* NameOf(Format format)
+const char* NameOf(Encoding format)
 {
-    return format == Format::Binary ? "binary" : "XML";
+    return format == Encoding::Binary ? "binary" : "XML";
 }
 
 // The object written and read back in the format; null when nothing was read.
-CF::IPropContainer* RoundTrip(CF::IPropContainer& object, Format format)
+CF::IPropContainer* RoundTrip(CF::IPropContainer& object, Encoding format)
 {
-    return format == Format::Binary ? ReadBinary(WriteBinary(object)) : ReadXML(WriteXML(object));
+    return format == Encoding::Binary ? ReadBinary(WriteBinary(object)) : ReadXML(WriteXML(object));
 }
 
 class RoundTripTest : public ::testing::Test
@@ -60,7 +60,7 @@ TEST_F(RoundTripTest, EveryPropertyTypeNestedObjectsAndArrays)
 {
     Crate* crate = MakeCrate();
     const std::string expected = ValueTexts(*crate);
-    for (Format format : Formats)
+    for (Encoding format : Encodings)
     {
         CF::IPropContainer* read = RoundTrip(*crate, format);
         ASSERT_NE(read, nullptr) << NameOf(format);
@@ -110,7 +110,7 @@ TEST_F(RoundTripTest, EveryArrayClass)
         for (unsigned index = 0; index < row.elements.size(); ++index)
             array->SetElementString(index, row.elements[index]);
         const System::TVector<TString> expected = ElementTexts(*array);
-        for (Format format : Formats)
+        for (Encoding format : Encodings)
         {
             CF::IPropContainer* read = RoundTrip(*array, format);
             ASSERT_NE(read, nullptr) << row.classId << " " << NameOf(format);
@@ -135,7 +135,7 @@ TEST_F(RoundTripTest, EmptyArraysKeepTheirDefaults)
     {
         CF::IArrayProperty* array = make();
         const System::TVector<TString> expected = ElementTexts(*array);
-        for (Format format : Formats)
+        for (Encoding format : Encodings)
         {
             auto* read = dynamic_cast<CF::IArrayProperty*>(RoundTrip(*array, format));
             ASSERT_NE(read, nullptr) << array->GetClassId() << " " << NameOf(format);

@@ -12,10 +12,10 @@ using System::TString;
 namespace
 {
 
-class CountingCallback : public CF::TemplateFactory::ICallback
+class CountingTemplateCallback : public CF::TemplateFactory::ICallback
 {
 public:
-    explicit CountingCallback(int& calls) : m_Calls(calls) {}
+    explicit CountingTemplateCallback(int& calls) : m_Calls(calls) {}
     void OnTemplatesChanged(const CF::TemplateFactory::Templates&) override { ++m_Calls; }
 
 private:
@@ -185,7 +185,7 @@ TEST_F(TemplateFactoryTest, LoadersCreateTemplateInstancesByName)
 TEST_F(TemplateFactoryTest, CallbacksAreToldOfEachLoad)
 {
     int calls = 0;
-    auto* callback = new CountingCallback(calls);
+    auto* callback = new CountingTemplateCallback(calls);
     factory.AddCallback(callback);
     factory.AddCallback(callback);
     LoadAll(false);

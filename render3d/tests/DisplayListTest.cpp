@@ -37,10 +37,10 @@ constexpr std::uint32_t Key(unsigned layer, unsigned sortClass, std::uint32_t mi
 const Math::Vec3 kNoScale(1.0f, 1.0f, 1.0f);
 
 // A custom element with a material id of its own.
-class Element : public New3D::IDisplayListElement
+class ListElement : public New3D::IDisplayListElement
 {
 public:
-    explicit Element(System::EntityId material = 0) : m_Material(material) {}
+    explicit ListElement(System::EntityId material = 0) : m_Material(material) {}
     void Reset() override { ++Resets; }
     System::EntityId GetMaterial() const override { return m_Material; }
     int Resets = 0;
@@ -50,10 +50,10 @@ private:
 };
 
 // Records the elements the callback draws, in order.
-std::vector<const Element*> g_Drawn;
+std::vector<const ListElement*> g_Drawn;
 void RecordDraw(New3D::IDisplayListElement* element, void*)
 {
-    g_Drawn.push_back(static_cast<const Element*>(element));
+    g_Drawn.push_back(static_cast<const ListElement*>(element));
 }
 
 class CountingFilter : public New3D::DX8Filter
@@ -178,7 +178,7 @@ TEST_F(DisplayListTest, DrawsEachLayerInKeyOrderWithEqualKeysInQueuingOrder)
     Queue(list, texB.Get(), 5.0f, 1.0f, 5); // equal key to the one before, whatever the depth
     Queue(list, texA.Get(), 5.0f, 1.0f, 6, nullptr, 0, New3D::ShadowNone, DX8DisplayList::Layer0);
     // Blended customs sort by texture and material, not by the depth they were queued at.
-    Element first(0), second(0);
+    ListElement first(0), second(0);
     list.AddToLayer(DX8DisplayList::Layer2, &first, RecordDraw, nullptr, New3D::ShadowNone, false, false);
     list.AddToLayer(DX8DisplayList::Layer2, &second, RecordDraw, nullptr, New3D::ShadowNone, false, false);
     EXPECT_EQ(list.GetKeys(DX8DisplayList::Layer1)[3], list.GetKeys(DX8DisplayList::Layer1)[4]);
@@ -188,7 +188,7 @@ TEST_F(DisplayListTest, DrawsEachLayerInKeyOrderWithEqualKeysInQueuingOrder)
     list.Draw();
     // Layer 0, then layer 1: texture 0x0100, texture 0x0200, the blended far to near.
     EXPECT_EQ(DrawnMatrices(), (std::vector<int>{6, 4, 5, 3, 2, 1}));
-    EXPECT_EQ(g_Drawn, (std::vector<const Element*>{&first, &second}));
+    EXPECT_EQ(g_Drawn, (std::vector<const ListElement*>{&first, &second}));
 }
 
 TEST_F(DisplayListTest, BoxesOutsideTheFrustumAreDroppedWhenQueued)
@@ -215,7 +215,7 @@ TEST_F(DisplayListTest, TheCasterListIgnoresParticlesCustomsAndTheScaleLessForms
 {
     TestMaterial material(0x01, 0);
     New3D::DX8ShadowDisplayList casters;
-    Element element;
+    ListElement element;
     New3D::DXParticleEmitter emitter(&m_Matrices[0], nullptr, New3D::ParticleEmitterProperties());
     casters.AddToLayer(DX8DisplayList::Layer0, &emitter, New3D::ShadowCast);
     casters.AddToLayer(DX8DisplayList::Layer0, &element, RecordDraw, nullptr, New3D::ShadowCast, true, true);
@@ -273,7 +273,7 @@ TEST_F(DisplayListTest, ClearReleasesEntriesAndTheNextFrameReusesTheSameObjects)
 {
     TestMaterial material(0x01, 0);
     // The elements outlive the list, which releases its entries when it goes.
-    Element kept, reset;
+    ListElement kept, reset;
     New3D::DXParticleEmitter emitter(&m_Matrices[0], nullptr, New3D::ParticleEmitterProperties());
     DX8DisplayList list;
     const auto frame = [&]
@@ -367,7 +367,7 @@ TEST_F(DisplayListTest, DrawTurnsTheLightsOffAndTwoUnitsOfOneLightSetCopyItOnce)
     EXPECT_EQ(renderer.GetAmbientColor(), Math::Color(1.0f, 1.0f, 1.0f, 1.0f));
 
     // The second unit finds its light set applied: a change made to the renderer's slots in between stays.
-    Element spy;
+    ListElement spy;
     Queue(list, material.Get(), 1.0f, 1.0f, 1);
     list.AddToLayer(
         DX8DisplayList::Layer1, &spy,

@@ -17,17 +17,17 @@ namespace RS = New3D::RenderStates;
 namespace
 {
 
-struct LoadReport
+struct MaterialLoad
 {
     System::EntityId id = 12345;
     System::TString name;
     bool success = false;
 };
 
-void RememberLoad(System::IResourceManager*, System::EntityId id, const System::TString& name, void* user,
-                  bool success)
+void RememberMaterialLoad(System::IResourceManager*, System::EntityId id, const System::TString& name,
+                          void* user, bool success)
 {
-    auto* report = static_cast<LoadReport*>(user);
+    auto* report = static_cast<MaterialLoad*>(user);
     report->id = id;
     report->name = name;
     report->success = success;
@@ -47,9 +47,9 @@ protected:
         m_Data.Write("default.mat", "<MATERIAL/>");
     }
 
-    bool Load(const char* name, LoadReport& report, unsigned flags = 0)
+    bool Load(const char* name, MaterialLoad& report, unsigned flags = 0)
     {
-        return m_Materials->Load(name, RememberLoad, 0, &report, flags);
+        return m_Materials->Load(name, RememberMaterialLoad, 0, &report, flags);
     }
 
     const New3D::MaterialPassData& FirstPass(System::EntityId id)
@@ -91,7 +91,7 @@ TEST_F(MaterialManagerTest, FiledNames)
 
 TEST_F(MaterialManagerTest, NamesAreSharedAndFilesReadOnce)
 {
-    LoadReport first, second;
+    MaterialLoad first, second;
     ASSERT_TRUE(Load("Rock", first));
     EXPECT_EQ(first.name, "rock");
     EXPECT_TRUE(m_Log.Contains("LOADING> loading material: Rock\n"));
@@ -112,7 +112,7 @@ TEST_F(MaterialManagerTest, NamesAreSharedAndFilesReadOnce)
 
 TEST_F(MaterialManagerTest, ANameWithoutFileIsATexture)
 {
-    LoadReport wood, glass;
+    MaterialLoad wood, glass;
     ASSERT_TRUE(Load("Wood", wood));
     EXPECT_EQ(wood.name, "wood");
     const New3D::MaterialPassData& opaque = FirstPass(wood.id);
@@ -143,7 +143,7 @@ TEST_F(MaterialManagerTest, WhatCannotBeMadeGivesTheDefaultMaterial)
     EXPECT_EQ(Instances(defaultId), 1u);
     EXPECT_EQ(m_Materials->Query(0), m_Materials->QueryInlined(defaultId));
 
-    LoadReport missing;
+    MaterialLoad missing;
     EXPECT_FALSE(Load("Nowhere", missing));
     EXPECT_EQ(missing.id, defaultId);
     EXPECT_EQ(missing.name, "nowhere");
@@ -152,7 +152,7 @@ TEST_F(MaterialManagerTest, WhatCannotBeMadeGivesTheDefaultMaterial)
     EXPECT_EQ(m_Materials->CreateMaterial(Source("nowhere")), defaultId);
 
     m_Data.Write("broken.mat", "<MATERIAL>");
-    LoadReport broken;
+    MaterialLoad broken;
     EXPECT_FALSE(Load("broken", broken));
     EXPECT_EQ(broken.id, defaultId);
     EXPECT_TRUE(m_Log.Contains("ERROR> Couldn't parse XML material file 'broken.mat'...\n"));
@@ -274,7 +274,7 @@ TEST_F(MaterialManagerTest, SourceRecordWithAFileStartsFromItsColours)
 
 TEST_F(MaterialManagerTest, MaterialsWaitAtZeroInstancesAndRevive)
 {
-    LoadReport rock;
+    MaterialLoad rock;
     ASSERT_TRUE(Load("rock", rock));
     EXPECT_EQ(m_Materials->Instanciate(rock.id), rock.id);
     EXPECT_EQ(m_Materials->CloneInstance(rock.id), rock.id);
@@ -282,7 +282,7 @@ TEST_F(MaterialManagerTest, MaterialsWaitAtZeroInstancesAndRevive)
     m_Materials->RemoveInstance(rock.id);
     EXPECT_TRUE(m_Materials->Exists(rock.id));
     EXPECT_EQ(m_Materials->GetResourceIdFromName("rock"), rock.id);
-    LoadReport again;
+    MaterialLoad again;
     ASSERT_TRUE(Load("rock", again));
     EXPECT_EQ(m_Materials->Instanciate(again.id), rock.id);
     EXPECT_EQ(m_Log.Count("LOADING> loading material"), 1);
@@ -297,7 +297,7 @@ TEST_F(MaterialManagerTest, MaterialsWaitAtZeroInstancesAndRevive)
 TEST_F(MaterialManagerTest, NothingWaitingNothingLogged)
 {
     m_Materials->LoadDefaultMaterial("default");
-    LoadReport wood;
+    MaterialLoad wood;
     ASSERT_TRUE(Load("wood", wood));
     System::ManagersManager::Inst().Finalize();
     EXPECT_FALSE(m_Log.Contains("pending resources"));

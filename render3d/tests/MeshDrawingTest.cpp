@@ -21,14 +21,14 @@ using New3D::SkinPalette;
 namespace
 {
 
-Math::Mat4 Translation(float x, float y, float z)
+Math::Mat4 Translated(float x, float y, float z)
 {
     Math::Mat4 m;
     m.SetPosition(Math::Vec3(x, y, z));
     return m;
 }
 
-bool SameMatrix(const D3DMATRIX& device, const Math::Mat4& m)
+bool SameDeviceMatrix(const D3DMATRIX& device, const Math::Mat4& m)
 {
     return std::memcmp(device.m, m.m, sizeof(device.m)) == 0;
 }
@@ -141,7 +141,7 @@ TEST_F(MeshDrawingTest, LinesAreUnlitAndLeaveTheWorldTransform)
 {
     Open();
     UseMaterial(2);
-    const Math::Mat4 world = Translation(4, 5, 6);
+    const Math::Mat4 world = Translated(4, 5, 6);
     m_Rig.Renderer().DrawPrimitive(New3D::PrimitiveType::TriangleList, 2, RenderTest::kLitQuad, &world,
                                    false);
     m_Rig.Recorder().ClearLog();
@@ -157,7 +157,7 @@ TEST_F(MeshDrawingTest, LinesAreUnlitAndLeaveTheWorldTransform)
         EXPECT_EQ(draw->stride, 16u);
         EXPECT_EQ(draw->state->vertexShader, DWORD(D3DFVF_XYZ | D3DFVF_DIFFUSE));
         EXPECT_EQ(draw->state->RenderState(D3DRS_LIGHTING), DWORD(FALSE));
-        EXPECT_TRUE(SameMatrix(draw->state->world[0], world));
+        EXPECT_TRUE(SameDeviceMatrix(draw->state->world[0], world));
         float position[3];
         std::uint32_t colour[2];
         std::memcpy(position, draw->vertices.data() + 16, 12);
@@ -178,7 +178,7 @@ TEST_F(MeshDrawingTest, RigidDrawsEveryBatchOncePerPass)
     UseMaterial(2);
     const auto buffer = RigidBuffer();
     MakeBatches(2);
-    const Math::Mat4 world = Translation(1, 2, 3);
+    const Math::Mat4 world = Translated(1, 2, 3);
     m_Rig.Recorder().ClearLog();
     m_Rig.Renderer().DrawRigid(buffer.get(), Batches(), 2, world, false);
     const auto draws = Draws();
@@ -195,7 +195,7 @@ TEST_F(MeshDrawingTest, RigidDrawsEveryBatchOncePerPass)
         EXPECT_EQ(draw.state->vertexShader, buffer->GetVertexType());
         EXPECT_EQ(draw.state->streamSource, buffer->GetVB());
         EXPECT_EQ(draw.state->indices, m_Batches[d % 2]->GetIB());
-        EXPECT_TRUE(SameMatrix(draw.state->world[0], world));
+        EXPECT_TRUE(SameDeviceMatrix(draw.state->world[0], world));
         EXPECT_EQ(draw.state->RenderState(D3DRS_CULLMODE), DWORD(d < 2 ? D3DCULL_CW : D3DCULL_NONE));
     }
 }
@@ -315,14 +315,14 @@ TEST_F(SkinnedDrawingTest, PalettesDrawTheirShareOfTheBatchesWithTheirBones)
         EXPECT_EQ(state.RenderState(D3DRS_SOFTWAREVERTEXPROCESSING), DWORD(FALSE));
         if (d < 2)
         {
-            EXPECT_TRUE(SameMatrix(state.world[0], m_Bones[0]));
-            EXPECT_TRUE(SameMatrix(state.world[1], m_Bones[1]));
+            EXPECT_TRUE(SameDeviceMatrix(state.world[0], m_Bones[0]));
+            EXPECT_TRUE(SameDeviceMatrix(state.world[1], m_Bones[1]));
         }
         else
         {
-            EXPECT_TRUE(SameMatrix(state.world[0], m_Bones[4]));
-            EXPECT_TRUE(SameMatrix(state.world[1], m_Bones[3]));
-            EXPECT_TRUE(SameMatrix(state.world[2], m_Bones[5]));
+            EXPECT_TRUE(SameDeviceMatrix(state.world[0], m_Bones[4]));
+            EXPECT_TRUE(SameDeviceMatrix(state.world[1], m_Bones[3]));
+            EXPECT_TRUE(SameDeviceMatrix(state.world[2], m_Bones[5]));
         }
     }
     // Blending is left off.
@@ -341,7 +341,7 @@ TEST_F(SkinnedDrawingTest, TheAdditionalScaleAppliesAboutTheFirstBone)
 
     m_Rig.Recorder().ClearLog();
     m_Rig.Renderer().DrawSkinned(buffer.get(), Batches(), 1, palettes, 1, m_Bones.data(), 6, false);
-    EXPECT_TRUE(SameMatrix(Draws().at(0)->state->world[0], m_Bones[2])); // (1, 1, 1): used as they are
+    EXPECT_TRUE(SameDeviceMatrix(Draws().at(0)->state->world[0], m_Bones[2])); // (1, 1, 1): used as they are
 
     m_Rig.Renderer().SetAdditionalScale(Math::Vec3(2, 2, 2));
     m_Rig.Recorder().ClearLog();
@@ -373,7 +373,7 @@ TEST_F(SkinnedDrawingTest, SoftwareVertexProcessingSurroundsTheDrawWithoutShader
     const D3D8::DeviceState& state = *Draws()[0]->state;
     EXPECT_EQ(state.RenderState(D3DRS_SOFTWAREVERTEXPROCESSING), DWORD(TRUE));
     EXPECT_EQ(state.vertexShader, buffer->GetVertexType());
-    EXPECT_TRUE(SameMatrix(state.world[0], m_Bones[1]));
+    EXPECT_TRUE(SameDeviceMatrix(state.world[0], m_Bones[1]));
     EXPECT_EQ(RenderState(D3DRS_SOFTWAREVERTEXPROCESSING), DWORD(FALSE));
 
     // The cached format was forgotten: a draw with another device format sets it again.
@@ -393,10 +393,10 @@ TEST_F(SkinnedDrawingTest, TheShaderPathLoadsTheBonesAndPicksTheVariant)
     // receive shadows.
     New3D::MaterialPassData& environment = m_Material->GetData()->passes[1];
     environment.uvGen = New3D::RenderStates::UVGenerator::EnvCamSpaceNorm;
-    environment.uvMatrix = new Math::Mat4(Translation(0.5f, 0.25f, 0));
+    environment.uvMatrix = new Math::Mat4(Translated(0.5f, 0.25f, 0));
     environment.receiveShadow = false;
     m_Material->Restore();
-    const Math::Mat4 view = Translation(0, 0, 10);
+    const Math::Mat4 view = Translated(0, 0, 10);
     m_Rig.Renderer().SetViewTransform(view);
 
     const auto buffer = SkinnedBuffer();
@@ -429,7 +429,7 @@ TEST_F(SkinnedDrawingTest, TheShaderPathLoadsTheBonesAndPicksTheVariant)
             EXPECT_EQ(first.shaderConstants[92 + r][c], bone5(r, c));
             EXPECT_EQ(last.shaderConstants[60 + r][c], bone1(r, c));
         }
-    EXPECT_TRUE(SameMatrix(first.world[12], m_Bones[5]));
+    EXPECT_TRUE(SameDeviceMatrix(first.world[12], m_Bones[5]));
     // The environment pass's texture matrix: view x the pass's matrix, transposed.
     const Math::Mat4 texture = (view * *environment.uvMatrix).Transposed();
     for (int r = 0; r < 4; ++r)

@@ -23,7 +23,7 @@ using System::EntityId;
 namespace
 {
 
-struct LoadReport
+struct MeshLoad
 {
     std::vector<EntityId> ids;
     std::vector<std::string> names;
@@ -33,7 +33,7 @@ struct LoadReport
 void Remember(System::IResourceManager*, EntityId id, const System::TString& name, void* userData,
               bool success)
 {
-    auto* report = static_cast<LoadReport*>(userData);
+    auto* report = static_cast<MeshLoad*>(userData);
     report->ids.push_back(id);
     report->names.push_back(name);
     report->failures += success ? 0 : 1;
@@ -67,7 +67,7 @@ protected:
 
     EntityId Load(const char* name)
     {
-        LoadReport report;
+        MeshLoad report;
         Meshes().Load(name, Remember, 0, &report, 0);
         EXPECT_EQ(report.failures, 0);
         return report.ids.empty() ? 0 : report.ids[0];
@@ -110,7 +110,7 @@ TEST_F(MeshManagerTest, IsTheLoaderOfMeshInstances)
 
 TEST_F(MeshManagerTest, ANameLoadsOnceAndCountsOneReference)
 {
-    LoadReport report;
+    MeshLoad report;
     EXPECT_TRUE(Meshes().Load("rock", Remember, 0, &report, 0));
     EXPECT_TRUE(Meshes().Load("rock", Remember, 0, &report, 0));
     ASSERT_EQ(report.ids.size(), 2u);
@@ -127,7 +127,7 @@ TEST_F(MeshManagerTest, TheNameMappingWinsWhenItsFileExists)
 {
     m_Rig.WriteLodSet("rock_b", {MeshWriterTest::MinimalRigidLevel()});
     Meshes().RegisterUpdateMeshNameCallBack(AddSuffix);
-    LoadReport report;
+    MeshLoad report;
     Meshes().Load("rock", Remember, 0, &report, 0);
     Meshes().Load("hero", Remember, 0, &report, 0);
     EXPECT_EQ(report.names, (std::vector<std::string>{"rock_b", "hero"}));

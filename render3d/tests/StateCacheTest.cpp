@@ -21,14 +21,14 @@ std::unique_ptr<New3D::DX8Material> MakeMaterial(int passes = 1)
     return std::make_unique<New3D::DX8Material>(new New3D::MaterialData(1, passes, "test"));
 }
 
-Math::Mat4 Translation(float x, float y, float z)
+Math::Mat4 MovedBy(float x, float y, float z)
 {
     Math::Mat4 m;
     m.SetPosition(Math::Vec3(x, y, z));
     return m;
 }
 
-bool SameMatrix(const D3DMATRIX& device, const Math::Mat4& m)
+bool SameStateMatrix(const D3DMATRIX& device, const Math::Mat4& m)
 {
     return std::memcmp(device.m, m.m, sizeof(device.m)) == 0;
 }
@@ -63,7 +63,7 @@ protected:
 // States changed on the device behind the renderer's back show what the renderer did not send again.
 TEST_F(StateCacheTest, SendsOnlyWhatChanged)
 {
-    const Math::Mat4 firstView = Translation(1, 2, 3);
+    const Math::Mat4 firstView = MovedBy(1, 2, 3);
     Renderer().SetViewTransform(firstView);
     Draw();
 
@@ -81,10 +81,10 @@ TEST_F(StateCacheTest, SendsOnlyWhatChanged)
     EXPECT_EQ(unchanged.RenderState(D3DRS_COLORWRITEENABLE), 0x1u);
     EXPECT_TRUE(unchanged.lights.at(5).enabled);
 
-    const Math::Mat4 secondView = Translation(4, 5, 6);
+    const Math::Mat4 secondView = MovedBy(4, 5, 6);
     Renderer().SetViewTransform(secondView);
     const D3D8::DeviceState& transforms = Draw();
-    EXPECT_TRUE(SameMatrix(transforms.view, secondView));
+    EXPECT_TRUE(SameStateMatrix(transforms.view, secondView));
     EXPECT_EQ(transforms.RenderState(D3DRS_AMBIENT), 0x12345678u);
     EXPECT_EQ(transforms.RenderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
 
@@ -226,9 +226,9 @@ TEST_F(StateCacheTest, ColouredDrawsAreUnlitAndLeaveLightingOn)
 
 TEST_F(StateCacheTest, NullWorldKeepsThePreviousTransform)
 {
-    const Math::Mat4 world = Translation(7, 0, 0);
+    const Math::Mat4 world = MovedBy(7, 0, 0);
     Draw(&world);
-    EXPECT_TRUE(SameMatrix(Draw(nullptr).world[0], world));
+    EXPECT_TRUE(SameStateMatrix(Draw(nullptr).world[0], world));
 }
 
 TEST_F(StateCacheTest, IndexedDrawsReadSixteenBitIndicesOnlyForSizeTwo)
@@ -416,7 +416,7 @@ TEST_F(ShaderConstantsTest, UnusedShaderLightsAreBlack)
 
 TEST_F(ShaderConstantsTest, ViewProjectionAndViewOrigin)
 {
-    const Math::Mat4 view = Translation(1, 2, 3);
+    const Math::Mat4 view = MovedBy(1, 2, 3);
     m_Rig.Renderer().SetViewTransform(view);
     const D3D8::DeviceState& state = Draw();
     const Math::Mat4 transposed = view.Transposed();

@@ -10,7 +10,7 @@ namespace
 using Contour = System::TVector<Math::Vec3>;
 using ContourList = System::TVector<Contour>;
 
-Contour MakeContour(std::initializer_list<Math::Vec2> points)
+Contour FlatContour(std::initializer_list<Math::Vec2> points)
 {
     Contour contour;
     for (const Math::Vec2& p : points)
@@ -31,7 +31,7 @@ struct SplitCase
 // on how far left the new point lies.
 Contour Comb()
 {
-    return MakeContour({{0, 0}, {0, 2}, {1, 2}, {1, 0}, {2, 0}, {2, 1}});
+    return FlatContour({{0, 0}, {0, 2}, {1, 2}, {1, 0}, {2, 0}, {2, 1}});
 }
 
 TEST(UpdateSimpleContoursTest, SplitCases)
@@ -40,39 +40,39 @@ TEST(UpdateSimpleContoursTest, SplitCases)
         {"two crossings",
          Comb(),
          {-1, 1},
-         MakeContour({{0, 0}, {0, 1}}),
-         {MakeContour({{0, 1}, {0, 2}, {1, 2}, {1, 1}}), MakeContour({{1, 1}, {1, 0}, {2, 0}, {2, 1}})}},
+         FlatContour({{0, 0}, {0, 1}}),
+         {FlatContour({{0, 1}, {0, 2}, {1, 2}, {1, 1}}), FlatContour({{1, 1}, {1, 0}, {2, 0}, {2, 1}})}},
         {"one crossing",
          Comb(),
          {0.5f, 1},
-         MakeContour({{0, 0}, {0, 2}, {1, 2}, {1, 1}}),
-         {MakeContour({{1, 1}, {1, 0}, {2, 0}, {2, 1}})}},
+         FlatContour({{0, 0}, {0, 2}, {1, 2}, {1, 1}}),
+         {FlatContour({{1, 1}, {1, 0}, {2, 0}, {2, 1}})}},
         {"no crossing", Comb(), {1.5f, 1}, Comb(), {}},
         {"crossing the line beyond the segment's end",
-         MakeContour({{0, 0}, {1, 0}, {1, 1}}),
+         FlatContour({{0, 0}, {1, 0}, {1, 1}}),
          {-1, -0.5f},
-         MakeContour({{0, 0}, {1, 0}, {1, 1}}),
+         FlatContour({{0, 0}, {1, 0}, {1, 1}}),
          {}},
         {"a new point on a segment counts",
-         MakeContour({{0, 0}, {2, 0}, {2, 2}, {1, 2}}),
+         FlatContour({{0, 0}, {2, 0}, {2, 2}, {1, 2}}),
          {1, 0},
-         MakeContour({{0, 0}, {1, 0}}),
-         {MakeContour({{1, 0}, {2, 0}, {2, 2}, {1, 2}})}},
+         FlatContour({{0, 0}, {1, 0}}),
+         {FlatContour({{1, 0}, {2, 0}, {2, 2}, {1, 2}})}},
         {"parallel segments never cross",
-         MakeContour({{0, 0}, {4, 0}, {4, 1}, {3, 0}}),
+         FlatContour({{0, 0}, {4, 0}, {4, 1}, {3, 0}}),
          {-1, 0},
-         MakeContour({{0, 0}, {4, 0}, {4, 1}, {3, 0}}),
+         FlatContour({{0, 0}, {4, 0}, {4, 1}, {3, 0}}),
          {}},
         {"the segment ending at the last point is not tested",
-         MakeContour({{0, 0}, {1, 0}, {1, 1}}),
+         FlatContour({{0, 0}, {1, 0}, {1, 1}}),
          {0.5f, 2},
-         MakeContour({{0, 0}, {1, 0}, {1, 1}}),
+         FlatContour({{0, 0}, {1, 0}, {1, 1}}),
          {}},
     };
     for (const SplitCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Contour earlier = MakeContour({{5, 5}, {6, 5}, {6, 6}});
+        const Contour earlier = FlatContour({{5, 5}, {6, 5}, {6, 6}});
         ContourList contours = {earlier};
         Contour contour = c.contour;
         Tesselator::UpdateSimpleContours(contour, Math::Vec3(c.newPoint, 0.0f), contours);
@@ -101,11 +101,11 @@ TEST(UpdateSimpleContoursTest, CrossingPointHasZeroZAndPointsKeepTheirZ)
 
 TEST(UpdateSimpleContoursTest, RoundsTouchedContoursToTheFixedGrid)
 {
-    Contour contour = MakeContour({{0, 0}, {1, 0}, {1.0001f, 1}});
-    ContourList contours = {MakeContour({{0.00001f, 0}})};
+    Contour contour = FlatContour({{0, 0}, {1, 0}, {1.0001f, 1}});
+    ContourList contours = {FlatContour({{0.00001f, 0}})};
     Tesselator::UpdateSimpleContours(contour, Math::Vec3(2, 2, 0), contours);
-    EXPECT_EQ(contour, MakeContour({{0, 0}, {1, 0}, {1, 1}}));
-    EXPECT_EQ(contours[0], MakeContour({{0, 0}}));
+    EXPECT_EQ(contour, FlatContour({{0, 0}, {1, 0}, {1, 1}}));
+    EXPECT_EQ(contours[0], FlatContour({{0, 0}}));
 }
 
 TEST(UpdateSimpleContoursTest, LeavesEverythingUnchanged)
@@ -116,15 +116,15 @@ TEST(UpdateSimpleContoursTest, LeavesEverythingUnchanged)
         Contour contour;
         Math::Vec3 newPoint;
     } cases[] = {
-        {"two points", MakeContour({{0.00001f, 0}, {1, 0}}), Math::Vec3(0, 1, 0)},
-        {"new point out of range", MakeContour({{0.00001f, 0}, {1, 0}, {1, 1}}), Math::Vec3(-1e9f, 0.5f, 0)},
-        {"contour point not finite", MakeContour({{0.00001f, 0}, {1, 0}, {std::nanf(""), 1}}),
+        {"two points", FlatContour({{0.00001f, 0}, {1, 0}}), Math::Vec3(0, 1, 0)},
+        {"new point out of range", FlatContour({{0.00001f, 0}, {1, 0}, {1, 1}}), Math::Vec3(-1e9f, 0.5f, 0)},
+        {"contour point not finite", FlatContour({{0.00001f, 0}, {1, 0}, {std::nanf(""), 1}}),
          Math::Vec3(0, 1, 0)},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const ContourList before = {MakeContour({{0.00001f, 0}})};
+        const ContourList before = {FlatContour({{0.00001f, 0}})};
         ContourList contours = before;
         Contour contour = c.contour;
         Tesselator::UpdateSimpleContours(contour, c.newPoint, contours);

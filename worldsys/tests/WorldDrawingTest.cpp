@@ -24,10 +24,10 @@ using WorldTest::InstanceAt;
 
 constexpr std::uint32_t NoCrossFade = World::Instance::FlagNoCrossFade;
 
-class Object : public World::IPartitionedObject
+class DrawnObject : public World::IPartitionedObject
 {
 public:
-    Object(System::EntityId id, const Math::AABB& box) : m_Id(id), m_Box(box) {}
+    DrawnObject(System::EntityId id, const Math::AABB& box) : m_Id(id), m_Box(box) {}
     const Math::Mat4& PGetConcatTransform() const override { return Math::Mat4::Identity; }
     const Math::AABB& PGetAABB() const override { return m_Box; }
     System::EntityId PGetId() const override { return m_Id; }
@@ -479,9 +479,9 @@ TEST_F(WorldDrawingTest, TheSwitchesLeaveOutTheirTest)
         m_Rig.Load(WorldWriter::WriteWorld(OccludedLeaf()));
         m_Rig.PlaceCamera({5, 0, 0}, {0, 0, 1});
         // One object behind the wall, one in view; the one in leaf 2 is hidden by visibility.
-        Object hidden(1, Math::AABB({4, -1, 60}, {6, 1, 62}));
-        Object shown(2, Math::AABB({25, -1, 60}, {26, 1, 62}));
-        Object unseen(3, Math::AABB({14, -1, 60}, {16, 1, 62}));
+        DrawnObject hidden(1, Math::AABB({4, -1, 60}, {6, 1, 62}));
+        DrawnObject shown(2, Math::AABB({25, -1, 60}, {26, 1, 62}));
+        DrawnObject unseen(3, Math::AABB({14, -1, 60}, {16, 1, 62}));
         ASSERT_TRUE(World().Link(&hidden));
         ASSERT_TRUE(World().Link(&shown));
         ASSERT_TRUE(World().Link(&unseen));
@@ -519,7 +519,7 @@ TEST_F(WorldDrawingTest, AnObjectReachingOutOfItsCellIsLinkedWhereItFitsWhole)
     m_Rig.Load(WorldWriter::WriteWorld(OccludedLeaf()));
     m_Rig.PlaceCamera({5, 0, 0}, {0, 0, 1});
     // Centred in leaf 2 (hidden by visibility), but reaching into leaf 1.
-    Object across(4, Math::AABB({8, -1, 30}, {13, 1, 32}));
+    DrawnObject across(4, Math::AABB({8, -1, 30}, {13, 1, 32}));
     ASSERT_TRUE(World().Link(&across));
     EXPECT_EQ(across.GetOctreeCell(), 0);
     EntitiesSeen seen;

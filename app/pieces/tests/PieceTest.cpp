@@ -327,7 +327,9 @@ TEST_F(PieceShakeTest, TheShakeGrowsAsTheCameraComesNear)
         piece->ShakeCamera(1.0f, 0.5f);
         ASSERT_EQ(static_cast<size_t>(shake.Shakes), camera->GetShakes().size());
         if (shake.Shakes)
+        {
             EXPECT_FLOAT_EQ(shake.Intensity, camera->GetShakes().front().Intensity);
+        }
         m_Rig.Manager().Release(camera->GetId(), true);
         m_Rig.Manager().Flush();
     }

@@ -10,7 +10,7 @@ namespace Vorn
 namespace
 {
 
-void ExpectNear(const Math::Vec3& actual, const Math::Vec3& expected, float tolerance = 1e-3f)
+void ExpectDeformedNear(const Math::Vec3& actual, const Math::Vec3& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -80,7 +80,7 @@ TEST_F(SplineDeformerTest, OffsetGoesToTheLeftOfTheCurveAndDepthIntoZ)
         }
         Math::Vec3 position;
         m_Deformer.DeformPoint(c.offset, c.depthFactor, 0.5f, 0.01f, position);
-        ExpectNear(position, c.expected);
+        ExpectDeformedNear(position, c.expected);
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(SplineDeformerTest, TheBandWidensAtARightAngle)
     Math::Vec3 position;
     m_Deformer.DeformPoint(0, 0, 0.5f, 0.01f, corner);
     m_Deformer.DeformPoint(1, 0, 0.5f, 0.01f, position);
-    ExpectNear(corner, Math::Vec3(10, 0, 0));
+    ExpectDeformedNear(corner, Math::Vec3(10, 0, 0));
     // Along the corner's bisector, to the inside of the turn.
     EXPECT_NEAR(Math::Vec3::Dist(position, corner), 2.0f * 1.41f, 0.02f);
     EXPECT_NEAR(position.x, 10.0f - 2.0f * 1.41f / std::sqrt(2.0f), 0.02f);
@@ -107,17 +107,17 @@ TEST_F(SplineDeformerTest, TorsionTurnsTheOffsetIntoDepthAboutTheCurvePoint)
     Math::Vec3 plain;
     m_Deformer.DeformPoint(1, 0, 0.5f, 0.01f, twisted, nullptr, nullptr, true);
     m_Deformer.DeformPoint(1, 0, 0.5f, 0.01f, plain);
-    ExpectNear(twisted, Math::Vec3(10, 0, -2));
-    ExpectNear(plain, Math::Vec3(10, 2, 0));
+    ExpectDeformedNear(twisted, Math::Vec3(10, 0, -2));
+    ExpectDeformedNear(plain, Math::Vec3(10, 2, 0));
 
     // The normal's z is set before the twist, and its part along the tangent drops out.
     const Math::Vec3 up(0, 0, 1);
     Math::Vec3 normal;
     m_Deformer.DeformPoint(0, 0, 0.5f, 0.01f, twisted, &up, &normal, true);
-    ExpectNear(normal, Math::Vec3(0, 1, 0));
+    ExpectDeformedNear(normal, Math::Vec3(0, 1, 0));
     const Math::Vec3 along(1, 0, 0);
     m_Deformer.DeformPoint(0, 0, 0.5f, 0.01f, twisted, &along, &normal, true);
-    ExpectNear(normal, Math::Vec3(0, 0, 0));
+    ExpectDeformedNear(normal, Math::Vec3(0, 0, 0));
 }
 
 TEST_F(SplineDeformerTest, NormalsFollowTheCurve)
@@ -142,7 +142,7 @@ TEST_F(SplineDeformerTest, NormalsFollowTheCurve)
         Math::Vec3 position;
         Math::Vec3 normal(9, 9, 9);
         m_Deformer.DeformPoint(0, 0, 0.5f, 0.01f, position, &c.in, &normal, false, c.flip);
-        ExpectNear(normal, c.expected);
+        ExpectDeformedNear(normal, c.expected);
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(SplineDeformerTest, ToWorldTakesTheSplineFrame)
     m_Spline.SetTransform(moved);
     Math::Vec3 position;
     m_Deformer.DeformPointToWorld(1, 1, 0.5f, 0.01f, position);
-    ExpectNear(position, Math::Vec3(11, 4, 5));
+    ExpectDeformedNear(position, Math::Vec3(11, 4, 5));
 }
 
 } // namespace

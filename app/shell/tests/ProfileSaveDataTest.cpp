@@ -20,7 +20,7 @@ std::unique_ptr<ProfileSaveData> NewRecord()
     return std::make_unique<ProfileSaveData>();
 }
 
-const std::uint8_t* BytesOf(const ProfileSaveData& record)
+const std::uint8_t* RecordBytes(const ProfileSaveData& record)
 {
     return reinterpret_cast<const std::uint8_t*>(&record);
 }
@@ -29,7 +29,7 @@ const std::uint8_t* BytesOf(const ProfileSaveData& record)
 std::vector<std::size_t> NonZeroOffsets(const ProfileSaveData& record)
 {
     std::vector<std::size_t> offsets;
-    const std::uint8_t* bytes = BytesOf(record);
+    const std::uint8_t* bytes = RecordBytes(record);
     for (std::size_t i = 0; i < sizeof(record) && offsets.size() < 16; ++i)
     {
         if (bytes[i] != 0)
@@ -135,7 +135,7 @@ TEST(ProfileSaveData, EachFieldIsStoredAtItsOffsetLittleEndian)
         std::vector<std::size_t> expected;
         for (std::size_t i = 0; i < c.Bytes.size(); ++i)
         {
-            EXPECT_EQ(BytesOf(*record)[c.Offset + i], c.Bytes[i]) << "byte " << i;
+            EXPECT_EQ(RecordBytes(*record)[c.Offset + i], c.Bytes[i]) << "byte " << i;
             if (c.Bytes[i] != 0)
                 expected.push_back(c.Offset + i);
         }

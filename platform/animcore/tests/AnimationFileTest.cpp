@@ -49,11 +49,6 @@ std::size_t AnimPayload(const System::TVector<std::uint8_t>& bytes, int n)
     return 0;
 }
 
-void PutWord(System::TVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word)
-{
-    std::memcpy(&bytes[at], &word, 4);
-}
-
 class AnimationFileTest : public testing::Test
 {
 protected:

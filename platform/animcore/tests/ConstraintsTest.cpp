@@ -29,11 +29,6 @@ Anim::ConstraintsDesc ThreeJoints()
     return desc;
 }
 
-void PutWord(System::TVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word)
-{
-    std::memcpy(&bytes[at], &word, 4);
-}
-
 } // namespace
 
 TEST(Constraints, TheWrittenImageReadsBack)

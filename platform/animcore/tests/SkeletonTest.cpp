@@ -38,11 +38,6 @@ Anim::AnimationBuffer Posed()
     return buffer;
 }
 
-void PutWord(System::TVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word)
-{
-    std::memcpy(&bytes[at], &word, 4);
-}
-
 std::uint32_t WordOf(const System::TVector<std::uint8_t>& bytes, std::size_t at)
 {
     std::uint32_t word;
@@ -50,8 +45,8 @@ std::uint32_t WordOf(const System::TVector<std::uint8_t>& bytes, std::size_t at)
     return word;
 }
 
-const Math::Mat4 World(Math::Mat3::FromQuat(Math::Quat::FromAxisAngle(Math::Vec3(0, 1, 0), 0.3f)),
-                       Math::Vec3(10, 0, -2));
+const Math::Mat4 SkeletonWorld(Math::Mat3::FromQuat(Math::Quat::FromAxisAngle(Math::Vec3(0, 1, 0), 0.3f)),
+                               Math::Vec3(10, 0, -2));
 
 } // namespace
 
@@ -117,13 +112,13 @@ TEST(Skeleton, EvaluateJointChainsThePoseDownToTheRoot)
     {
         SCOPED_TRACE(c.Number);
         Math::Mat4 out, cache;
-        ready.Get().EvaluateJoint(c.Number, &buffer, World, &out, &cache);
+        ready.Get().EvaluateJoint(c.Number, &buffer, SkeletonWorld, &out, &cache);
         EXPECT_TRUE(Near(cache, c.Model));
-        EXPECT_TRUE(Near(out, c.Model * World));
+        EXPECT_TRUE(Near(out, c.Model * SkeletonWorld));
     }
     Math::Mat4 bind;
-    ready.Get().EvaluateJoint(103, nullptr, World, &bind, nullptr);
-    EXPECT_TRUE(Near(bind, l3 * desc.Joints[2].BindLocal * desc.Joints[1].BindLocal * World));
+    ready.Get().EvaluateJoint(103, nullptr, SkeletonWorld, &bind, nullptr);
+    EXPECT_TRUE(Near(bind, l3 * desc.Joints[2].BindLocal * desc.Joints[1].BindLocal * SkeletonWorld));
 }
 
 TEST(Skeleton, TagsAgreeBeforeAndAfterTheRenderersPrepare)
@@ -140,7 +135,7 @@ TEST(Skeleton, TagsAgreeBeforeAndAfterTheRenderersPrepare)
         // its bind pose (the bind pose alone unanimated), then each joint times its parent, then the
         // inverses.
         Math::Mat4 transforms[4];
-        transforms[0] = World;
+        transforms[0] = SkeletonWorld;
         for (unsigned j = 1; j < 4; ++j)
         {
             const std::uint32_t channel = skeleton.GetChannel(j);
@@ -153,14 +148,14 @@ TEST(Skeleton, TagsAgreeBeforeAndAfterTheRenderersPrepare)
         for (unsigned j = 0; j < 4; ++j)
         {
             Math::Mat4 before;
-            skeleton.EvaluateJoint(100 + j, buffer, World, &before, nullptr);
+            skeleton.EvaluateJoint(100 + j, buffer, SkeletonWorld, &before, nullptr);
             EXPECT_TRUE(Near(before, transforms[j])) << j;
             const Math::Mat4 skinning = skeleton.GetInverseBindPose()[j] * transforms[j];
             EXPECT_TRUE(Near(tag * before, tag * (skeleton.GetBindPoseModel()[j] * skinning))) << j;
             // Unanimated, a skinned vertex lands where the model put it.
             if (!buffer)
             {
-                EXPECT_TRUE(Near(skinning, World)) << j;
+                EXPECT_TRUE(Near(skinning, SkeletonWorld)) << j;
             }
         }
     }

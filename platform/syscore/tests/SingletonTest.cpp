@@ -55,10 +55,10 @@ public:
     const char* GetName() const override { return "MadeService"; }
 };
 
-int s_Asserts = 0;
-void CountAssert(const char*, const char*, int)
+int s_SingletonAsserts = 0;
+void CountSingletonAssert(const char*, const char*, int)
 {
-    ++s_Asserts;
+    ++s_SingletonAsserts;
 }
 
 } // namespace
@@ -118,12 +118,12 @@ TEST(SingletonTest, AnInterfaceIsMadeAsItsImplementationAndReplacedWithoutDestro
 
 TEST(FailureTest, AssertGoesToTheInstalledHandler)
 {
-    s_Asserts = 0;
-    System::AssertHandler previous = System::SetAssertHandler(CountAssert);
+    s_SingletonAsserts = 0;
+    System::AssertHandler previous = System::SetAssertHandler(CountSingletonAssert);
     VORN_ASSERT(1 + 1 == 2);
-    EXPECT_EQ(s_Asserts, 0);
+    EXPECT_EQ(s_SingletonAsserts, 0);
     VORN_ASSERT(1 + 1 == 3);
-    EXPECT_EQ(s_Asserts, 1);
+    EXPECT_EQ(s_SingletonAsserts, 1);
     System::SetAssertHandler(previous);
 }
 

@@ -14,7 +14,7 @@ namespace
 
 using Vertex = New3D::DXDefaultVertices::Colored;
 
-const char* const kMenu =
+const char* const kDrawMenu =
     "<Layout><Class classname=\"Window\"><Name> Menu </Name>"
     "<Position> (0.25,0.25) </Position><Size> (0.5,0.5) </Size><Color> (0,0,1,1) </Color>"
     "<Children><_0 classname=\"Button\"><Name> Play </Name><Text> Play </Text>"
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(DrawTest, AWindowWithALabelledButtonDrawsInTreeOrderAfterTheScene)
 {
-    m_Rig.LoadLayout("menu.layout", kMenu);
+    m_Rig.LoadLayout("menu.layout", kDrawMenu);
     D3D8::IRecordingDevice& recorder = *m_Rig.Fonts().Recorder();
     New3D::DX8RenderManager& renderer = m_Rig.Fonts().Renderer();
     recorder.ClearLog();
@@ -108,7 +108,7 @@ TEST_F(DrawTest, AWindowWithALabelledButtonDrawsInTreeOrderAfterTheScene)
 
 TEST_F(DrawTest, HiddenWidgetsAndThoseWithoutDisplayDrawNothingOfTheirOwn)
 {
-    UI::Widget* menu = m_Rig.LoadLayout("menu.layout", kMenu);
+    UI::Widget* menu = m_Rig.LoadLayout("menu.layout", kDrawMenu);
     const struct
     {
         const char* what;
@@ -169,7 +169,7 @@ TEST_F(DrawTest, QuadsAreCutToTheClipWithTheirTextureCoordinates)
 
 TEST_F(DrawTest, ButtonImagesFollowItsState)
 {
-    UI::Widget* menu = m_Rig.LoadLayout("menu.layout", kMenu);
+    UI::Widget* menu = m_Rig.LoadLayout("menu.layout", kDrawMenu);
     auto* play = static_cast<UI::Button*>(menu->GetChildren()[0]);
     const UI::Image normal = MakeImage("normal"), hover = MakeImage("hover"), pushed = MakeImage("pushed"),
                     disabled = MakeImage("disabled");
@@ -236,7 +236,7 @@ TEST_F(DrawTest, MaterialsByNameDressButtonsAndPointers)
 {
     m_Rig.Write("ui/normal.tga", Tga(0xFF808080));
     m_Rig.Write("ui/arrow.tga", Tga(0xFFFFFFFF));
-    UI::Widget* menu = m_Rig.LoadLayout("menu.layout", kMenu);
+    UI::Widget* menu = m_Rig.LoadLayout("menu.layout", kDrawMenu);
     auto* play = static_cast<UI::Button*>(menu->GetChildren()[0]);
     EXPECT_TRUE(play->SetProperty("NormalMaterial2", "ui/normal"));
     ASSERT_NE(play->GetNormalMaterial().GetId(), 0u);

@@ -16,12 +16,12 @@ const char* const kView = "<Layout><Class classname=\"Window3D\"><Name> Speaker 
                           "<Position> (0.5,0.25) </Position><Size> (0.25,0.5) </Size></Class></Layout>";
 
 // What the render manager held when the window's list drew its element.
-struct Seen
+struct SeenView
 {
     Math::Vec2 origin, size;
     Math::Mat4 view;
 };
-std::vector<Seen> g_Seen;
+std::vector<SeenView> g_Seen;
 
 class Marker : public New3D::IDisplayListElement
 {
@@ -32,7 +32,7 @@ public:
 
 void Record(New3D::IDisplayListElement*, void*)
 {
-    Seen seen;
+    SeenView seen;
     New3D::DX8RenderManager::Inst()->GetViewport(seen.origin, seen.size);
     seen.view = New3D::DX8RenderManager::Inst()->GetViewTransform();
     g_Seen.push_back(seen);

@@ -153,4 +153,9 @@ bool SameRotation(const Math::Quat& a, const Math::Quat& b, float tolerance)
     return std::fabs(std::fabs(a.Dot(b)) - 1.0f) <= tolerance;
 }
 
+void PutWord(System::TVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word)
+{
+    std::memcpy(&bytes[at], &word, 4);
+}
+
 } // namespace AnimTest

@@ -12,6 +12,7 @@
 #include "System/TVector.h"
 #include "TestSupport/ScratchFolder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -117,5 +118,8 @@ bool Near(const Math::Mat4& a, const Math::Mat4& b, float tolerance = 1e-4f);
 bool Near(const Math::Vec3& a, const Math::Vec3& b, float tolerance = 1e-4f);
 // The same rotation (q or -q).
 bool SameRotation(const Math::Quat& a, const Math::Quat& b, float tolerance = 1e-6f);
+
+// Overwrites the four bytes at `at` with `word`.
+void PutWord(System::TVector<std::uint8_t>& bytes, std::size_t at, std::uint32_t word);
 
 } // namespace AnimTest

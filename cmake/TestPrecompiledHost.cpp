@@ -1,0 +1,1 @@
+// The host of the test programs' shared precompiled header: it compiles the header once.
