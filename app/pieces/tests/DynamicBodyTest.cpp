@@ -24,12 +24,8 @@ namespace
 using Vorn::DynamicBody;
 using Vorn::VornObject;
 
-struct PieceDeleter
-{
-    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
-};
-using BodyPtr = std::unique_ptr<DynamicBody, PieceDeleter>;
-using StaticPtr = std::unique_ptr<Vorn::StaticBody, PieceDeleter>;
+using BodyPtr = PieceTest::Owned<DynamicBody>;
+using StaticPtr = PieceTest::Owned<Vorn::StaticBody>;
 
 class DynamicBodyTest : public testing::Test
 {

@@ -35,11 +35,7 @@ namespace
 
 using Bytes = std::vector<unsigned char>;
 
-struct PieceDeleter
-{
-    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
-};
-using LevelPtr = std::unique_ptr<Vorn::LevelProperties, PieceDeleter>;
+using LevelPtr = PieceTest::Owned<Vorn::LevelProperties>;
 
 class LevelPropertiesTest : public testing::Test
 {
@@ -158,7 +154,7 @@ TEST_F(LevelPropertiesTest, ADefaultSkinTakesTheWorldOfTheLevelsBackground)
     SkinRecorder::RegClass();
     LevelPtr level = NewLevel();
     level->SetBackground("volcano");
-    std::unique_ptr<SkinRecorder, PieceDeleter> piece(static_cast<SkinRecorder*>(SkinRecorder::Inst()));
+    PieceTest::Owned<SkinRecorder> piece(static_cast<SkinRecorder*>(SkinRecorder::Inst()));
     Vorn::LevelContext context;
     piece->SetContext(&context);
     piece->ApplyWorldSkin();

@@ -54,11 +54,7 @@ using PieceTest::TestPiece;
 using Vorn::PieceChildren;
 using Vorn::PieceChildrenArray;
 
-struct Deleter
-{
-    void operator()(CF::IPropContainer* object) const { object->Destruct(true); }
-};
-using PiecePtr = std::unique_ptr<TestPiece, Deleter>;
+using PiecePtr = PieceTest::Owned<TestPiece>;
 
 // A prototype lamp, background unless told otherwise.
 Lamp* NewLamp(const char* name, bool background = true)
@@ -288,9 +284,8 @@ TEST_F(PieceChildrenTest, BothFormatsRoundTripTheChildren)
     for (bool binary : {true, false})
     {
         SCOPED_TRACE(binary ? "binary" : "XML");
-        std::unique_ptr<CF::IPropContainer, Deleter> read(
-            binary ? PropTest::ReadBinary(PropTest::WriteBinary(*piece))
-                   : PropTest::ReadXML(PropTest::WriteXML(*piece)));
+        PieceTest::Owned<CF::IPropContainer> read(binary ? PropTest::ReadBinary(PropTest::WriteBinary(*piece))
+                                                         : PropTest::ReadXML(PropTest::WriteXML(*piece)));
         auto* copy = dynamic_cast<TestPiece*>(read.get());
         ASSERT_NE(nullptr, copy);
         const auto& elements = copy->GetChildren().GetElements();

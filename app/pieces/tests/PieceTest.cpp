@@ -23,16 +23,12 @@ using PropTest::ReadXML;
 using PropTest::WriteBinary;
 using PropTest::WriteXML;
 
-struct PieceDeleter
-{
-    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
-};
-using PiecePtr = std::unique_ptr<TestPiece, PieceDeleter>;
+using TestPiecePtr = PieceTest::Owned<TestPiece>;
 
 class PieceTestBase : public testing::Test
 {
 protected:
-    PiecePtr NewPiece() { return PiecePtr(m_Rig.NewPiece()); }
+    TestPiecePtr NewPiece() { return TestPiecePtr(m_Rig.NewPiece()); }
     static std::string Text(CF::IPropContainer& object, const char* name)
     {
         System::TString text;
@@ -45,7 +41,7 @@ protected:
 
 // ---- properties
 
-struct PropertyRow
+struct PiecePropertyRow
 {
     const char* Name;
     CF::PropType Type;
@@ -53,7 +49,7 @@ struct PropertyRow
     const char* EditableLabel; // null: no editable meta
 };
 
-const PropertyRow PieceProperties[] = {
+const PiecePropertyRow PieceProperties[] = {
     {"SoundGroup", CF::PRT_Enum, 0xE0B0FD44, nullptr},
     {"LevelTrap", CF::PRT_Enum, 0x02A15B6C, nullptr},
     {"Placed", CF::PRT_Bool, 0, nullptr},
@@ -102,7 +98,7 @@ TEST_F(PiecePropertiesTest, TheTableHoldsThePropertiesInOrderWithTheirMetas)
     ASSERT_EQ(std::size(PieceProperties), ordered.size());
     for (unsigned index = 0; index < ordered.size(); ++index)
     {
-        const PropertyRow& row = PieceProperties[index];
+        const PiecePropertyRow& row = PieceProperties[index];
         const CF::IPropertyJoinDesc* desc = ordered[index];
         SCOPED_TRACE(row.Name);
         EXPECT_STREQ(row.Name, desc->GetName());
@@ -160,7 +156,7 @@ const std::pair<const char*, const char*> DefaultTexts[] = {
 TEST_F(PiecePropertiesTest, AFileThatStoresNothingGivesTheDefaults)
 {
     const System::TString text = "<Scene><Class classname=\"TestPiece\"></Class></Scene>";
-    std::unique_ptr<CF::IPropContainer, PieceDeleter> read(ReadXML(text));
+    PieceTest::Owned<CF::IPropContainer> read(ReadXML(text));
     ASSERT_NE(nullptr, read);
     auto* piece = dynamic_cast<TestPiece*>(read.get());
     ASSERT_NE(nullptr, piece);
@@ -175,7 +171,7 @@ TEST_F(PiecePropertiesTest, AFileThatStoresNothingGivesTheDefaults)
 
 TEST_F(PiecePropertiesTest, BothFormatsRoundTripThePieceProperties)
 {
-    PiecePtr piece = NewPiece();
+    TestPiecePtr piece = NewPiece();
     piece->SetSoundGroup(Vorn::SG_Bumps);
     piece->SetLevelTrap(Vorn::CI_Bird);
     piece->SetModelOffset(Math::Vec3(1, 2, 3));
@@ -190,8 +186,8 @@ TEST_F(PiecePropertiesTest, BothFormatsRoundTripThePieceProperties)
     for (bool binary : {true, false})
     {
         SCOPED_TRACE(binary ? "binary" : "XML");
-        std::unique_ptr<CF::IPropContainer, PieceDeleter> read(binary ? ReadBinary(WriteBinary(*piece))
-                                                                      : ReadXML(WriteXML(*piece)));
+        PieceTest::Owned<CF::IPropContainer> read(binary ? ReadBinary(WriteBinary(*piece))
+                                                         : ReadXML(WriteXML(*piece)));
         auto* copy = dynamic_cast<TestPiece*>(read.get());
         ASSERT_NE(nullptr, copy);
         EXPECT_EQ(Vorn::SG_Bumps, copy->GetSoundGroup());
@@ -208,14 +204,14 @@ TEST_F(PiecePropertiesTest, BothFormatsRoundTripThePieceProperties)
 
 TEST_F(PiecePropertiesTest, ACopyStartsWithoutTheSourcesCues)
 {
-    PiecePtr piece = NewPiece();
+    TestPiecePtr piece = NewPiece();
     CF::ArrayOfStrings sounds;
     sounds.Append("Hit");
     sounds.Append("SOUNDS/hit");
     piece->SetSounds(sounds);
     piece->OnInitialized();
     ASSERT_EQ(1u, piece->GetSoundCueCount("Hit"));
-    PiecePtr copy(static_cast<TestPiece*>(piece->Clone()));
+    TestPiecePtr copy(static_cast<TestPiece*>(piece->Clone()));
     EXPECT_EQ(0u, copy->GetSoundCueCount("Hit"));
     EXPECT_EQ(2u, copy->GetSounds().GetSize());
 }
@@ -241,7 +237,7 @@ TEST_F(PieceInitTest, OnlyAPieceThatCanNeitherTurnNorFlipLosesItsMirror)
 {
     for (const MirrorCase& mirror : MirrorCases)
     {
-        PiecePtr piece = NewPiece();
+        TestPiecePtr piece = NewPiece();
         piece->SetRotatable(mirror.Rotatable);
         piece->SetFlippableVert(mirror.FlippableVert);
         piece->SetFlippableHoriz(mirror.FlippableHoriz);
@@ -267,7 +263,7 @@ TEST_F(PieceInitTest, TheStoredModelScaleHoldsOnSmallScreensOnly)
     for (const ScreenCase& screen : screens)
     {
         ASSERT_TRUE(New3D::DX8RenderManager::Inst()->ResizeDisplay(screen.Width, screen.Height, true));
-        PiecePtr piece = NewPiece();
+        TestPiecePtr piece = NewPiece();
         piece->SetModelRenderAdditionalScale(Math::Vec3(2, 2, 2));
         piece->OnInitialized();
         EXPECT_EQ(screen.Scale, piece->GetModelRenderAdditionalScale()) << screen.Width;
@@ -276,7 +272,7 @@ TEST_F(PieceInitTest, TheStoredModelScaleHoldsOnSmallScreensOnly)
 
 TEST_F(PieceInitTest, TheModelOffsetBecomesATranslation)
 {
-    PiecePtr piece = NewPiece();
+    TestPiecePtr piece = NewPiece();
     piece->SetModelOffset(Math::Vec3(1, -2, 3));
     EXPECT_EQ(Math::Vec3(0, 0, 0), piece->GetModelOffsetMatrix().GetPosition());
     piece->OnInitialized();
@@ -285,7 +281,7 @@ TEST_F(PieceInitTest, TheModelOffsetBecomesATranslation)
 
 TEST_F(PieceInitTest, TheWorldOffsetTurnsWithThePiece)
 {
-    PiecePtr piece = NewPiece();
+    TestPiecePtr piece = NewPiece();
     piece->SetSnapToGridOffset(Math::Vec2(2, 0));
     Math::Mat4 transform = Math::Mat4::FromEuler(Math::Vec3(0, 0, static_cast<float>(M_PI / 2)), 0);
     transform.SetPosition(Math::Vec3(100, 100, 0));
@@ -321,7 +317,7 @@ TEST_F(PieceShakeTest, TheShakeGrowsAsTheCameraComesNear)
     {
         SCOPED_TRACE(shake.Height);
         Entities::Camera* camera = m_Rig.AddCamera(shake.Height);
-        PiecePtr piece = NewPiece();
+        TestPiecePtr piece = NewPiece();
         piece->InteractionType = shake.InteractionType;
         piece->SetGrabbed(shake.Grabbed);
         piece->ShakeCamera(1.0f, 0.5f);

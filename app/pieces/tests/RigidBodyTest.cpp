@@ -20,11 +20,7 @@ using Vorn::DynamicBody;
 using Vorn::RigidBody;
 using Vorn::VornObject;
 
-struct PieceDeleter
-{
-    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
-};
-using BodyPtr = std::unique_ptr<DynamicBody, PieceDeleter>;
+using BodyPtr = PieceTest::Owned<DynamicBody>;
 
 class RigidBodyTest : public testing::Test
 {
@@ -248,8 +244,7 @@ TEST_F(RigidBodyTest, FadingInEndsAtFullOpacity)
 TEST_F(RigidBodyTest, FadingInBlinksFourTimes)
 {
     New3D::DX8DisplayManager* displays = New3D::DX8DisplayManager::CreateInst();
-    std::unique_ptr<Entities::Camera, PieceDeleter> camera(
-        static_cast<Entities::Camera*>(Entities::Camera::Inst()));
+    PieceTest::Owned<Entities::Camera> camera(static_cast<Entities::Camera*>(Entities::Camera::Inst()));
     BodyPtr body = Play(NewCrate());
     body->SetAlpha(0.01f);
     body->SetFadeSpeed(-1.0f);

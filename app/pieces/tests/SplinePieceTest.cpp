@@ -27,11 +27,7 @@ namespace
 
 using Vorn::SplinePiece;
 
-struct PieceDeleter
-{
-    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
-};
-using PiecePtr = std::unique_ptr<SplinePiece, PieceDeleter>;
+using PiecePtr = PieceTest::Owned<SplinePiece>;
 
 const char* const IceTemplate =
     "<Template parent=\"jungle\"><DisplayName>ice</DisplayName><Thickness>3</Thickness>"
@@ -361,8 +357,7 @@ TEST_F(SplinePieceTest, ABallDroppedOnOpenSplineGroundRestsOnItsTopLine)
         ground->SetCollisionMask(0x00010001);
         game.AddPiece(ground.get());
 
-        std::unique_ptr<Vorn::DynamicBody, PieceDeleter> ball(
-            static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst()));
+        PieceTest::Owned<Vorn::DynamicBody> ball(static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst()));
         ball->SetShapeType(Vorn::ST_Circle);
         ball->SetSize(Math::Vec2(2, 2));
         ball->SetDensity(1.0f);

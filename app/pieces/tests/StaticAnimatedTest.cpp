@@ -12,11 +12,7 @@ namespace
 
 using Vorn::StaticAnimated;
 
-struct PieceDeleter
-{
-    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
-};
-using AnimatedPtr = std::unique_ptr<StaticAnimated, PieceDeleter>;
+using AnimatedPtr = PieceTest::Owned<StaticAnimated>;
 
 class StaticAnimatedTest : public testing::Test
 {

@@ -19,11 +19,7 @@ namespace
 
 using Vorn::StaticBody;
 
-struct PieceDeleter
-{
-    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
-};
-using StaticPtr = std::unique_ptr<StaticBody, PieceDeleter>;
+using StaticPtr = PieceTest::Owned<StaticBody>;
 
 struct Segment
 {

@@ -4,6 +4,7 @@
 #include "New3D/DX8RenderManager.h"
 #include "System/FileAccessor.h"
 #include "TestSupport/ScratchFolder.h"
+#include "TestSupport/Screen.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
 #include "d3d8/Backend.h"
@@ -13,7 +14,6 @@
 #include <png.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
@@ -27,12 +27,6 @@ namespace
 // keeps them reachable, and libX11's own lost blocks keep their module's name (cmake/lsan.supp). Where
 // the driver lies elsewhere this does nothing.
 const bool g_DriverKept = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
-
-bool ScreenRequired()
-{
-    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
-    return required && std::strcmp(required, "1") == 0;
-}
 
 // The RGBA pixels of a PNG file, or empty.
 std::vector<png_byte> ReadPng(const std::string& path, unsigned& width, unsigned& height)
@@ -54,7 +48,7 @@ TEST(FadePictureGL, HalfAFadeToRedOverBlueIsPurple)
 {
     if (!std::getenv("DISPLAY"))
     {
-        if (ScreenRequired())
+        if (TestSupport::IsScreenPromised())
             FAIL() << "no X server, but VORN_REQUIRE_SCREEN=1 promised a screen";
         GTEST_SKIP() << "the OpenGL device needs an X server (Xvfb)";
     }
@@ -93,7 +87,7 @@ TEST(FadePictureGL, HalfAFadeToRedOverBlueIsPurple)
             app.Quit();
             System::FileAccessor::DestroyInst();
             D3D8::SelectBackend(D3D8::Backend::Recording);
-            if (ScreenRequired())
+            if (TestSupport::IsScreenPromised())
                 FAIL() << "no OpenGL display opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
             GTEST_SKIP() << "no OpenGL display can be opened";
         }

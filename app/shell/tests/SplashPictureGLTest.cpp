@@ -4,6 +4,7 @@
 #include "New3D/DX8RenderManager.h"
 #include "System/FileAccessor.h"
 #include "TestSupport/ScratchFolder.h"
+#include "TestSupport/Screen.h"
 #include "Vorn/MyApp.h"
 #include "d3d8/Backend.h"
 #include "support/Screenshot.h"
@@ -12,24 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-bool ScreenRequired()
-{
-    const char* required = std::getenv("VORN_REQUIRE_SCREEN");
-    return required && std::strcmp(required, "1") == 0;
-}
-
 TEST(SplashPictureGL, TheLogoFillsTheMiddleThreeQuartersBetweenWhiteBands)
 {
     if (!std::getenv("DISPLAY"))
     {
-        if (ScreenRequired())
+        if (TestSupport::IsScreenPromised())
             FAIL() << "no X server, but VORN_REQUIRE_SCREEN=1 promised a screen";
         GTEST_SKIP() << "the OpenGL device needs an X server (Xvfb)";
     }
@@ -69,7 +63,7 @@ TEST(SplashPictureGL, TheLogoFillsTheMiddleThreeQuartersBetweenWhiteBands)
     D3D8::SelectBackend(D3D8::Backend::Recording);
     if (!opened)
     {
-        if (ScreenRequired())
+        if (TestSupport::IsScreenPromised())
             FAIL() << "no OpenGL display opened, but VORN_REQUIRE_SCREEN=1 promised a screen";
         GTEST_SKIP() << "no OpenGL display can be opened";
     }

@@ -6,10 +6,18 @@
 #include "support/ActorRig.h"
 #include "support/RecordingSoundManager.h"
 
+#include <memory>
 #include <string>
 
 namespace PieceTest
 {
+
+// Ends a piece made outside the entities manager, as its owner would.
+struct PieceDeleter
+{
+    void operator()(CF::IPropContainer* piece) const { piece->Destruct(true); }
+};
+template <class T> using Owned = std::unique_ptr<T, PieceDeleter>;
 
 // A piece that overrides only what a test needs to steer.
 class TestPiece : public Vorn::Piece
