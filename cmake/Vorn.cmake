@@ -136,6 +136,13 @@ function(vorn_test name)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   set(env ${VORN_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
+  if(VORN_SANITIZE)
+    # Starting a sanitized process costs more than most tests take, so there each program runs whole as
+    # one test; the normal build keeps one test a case.
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    return()
+  endif()
   # gtest_discover_tests splits a list-valued ENVIRONMENT into separate properties, so the environment
   # is set from a file CTest includes after discovery.
   gtest_discover_tests(${name}
