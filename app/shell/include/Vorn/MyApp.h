@@ -200,6 +200,13 @@ public:
     // Puts the logo on a white screen through the device and presents it once; the first frame replaces
     // it. Needs the open display.
     static void ShowSplash();
+    // Makes the lights manager of the globals with the worlds' light setups (registered as the enumeration
+    // "Light") and applies the setup "mountains".
+    static void InitLights();
+    // Makes the background manager of the globals with the worlds' background scenes (registered as the
+    // enumeration "Background"), the lights and camera managers of the globals and its rotating camera
+    // mode. Loads no background.
+    static void InitBackgrounds();
 
     // ---- world variants of resource names
 
