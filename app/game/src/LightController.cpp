@@ -1,5 +1,8 @@
 #include "Vorn/LightController.h"
 
+#include "Vorn/LevelContext.h"
+#include "Vorn/LightsManager.h"
+
 namespace Vorn
 {
 
@@ -9,6 +12,14 @@ void LightController::Describe(CF::ClassBuilder<LightController>& c)
 {
     c.Property<CF::PRT_Bool>("Background", &LightController::GetBackground, &LightController::SetBackground,
                              false);
+}
+
+void LightController::CameraUpdate(Entities::Camera& camera, unsigned flags)
+{
+    const LevelContext* services = GetServices();
+    if (services && services->Lights)
+        services->Lights->ApplyLights();
+    GameController::CameraUpdate(camera, flags);
 }
 
 } // namespace Vorn

@@ -1,9 +1,13 @@
 // The game's controllers: the services record is handed over, never copied; the light controller's flag
-// is an ordinary property.
+// is an ordinary property, and its camera pass hands the record's light setup to the renderer.
 #include "CF/ClassFactory.h"
 #include "CF/IPropContainer.h"
+#include "Entities/Camera.h"
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LightController.h"
+#include "Vorn/LightsManager.h"
 #include "support/PieceRig.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +54,38 @@ TEST_F(GameControllerTest, ACopyKeepsBackgroundButNotTheServices)
     EXPECT_EQ(copy->GetServices(), nullptr);
     copy->Destruct(true);
     light->Destruct(true);
+}
+
+TEST_F(GameControllerTest, TheCameraPassAppliesTheLightsOfARecordThatHasAManager)
+{
+    Vorn::LightsManager lights; // no setup: it applies as no lights
+    New3D::DX8DisplayList& list = *New3D::DX8DisplayManager::Inst()->GetMainDisplayList();
+    Entities::Camera* camera = m_Rig.AddCamera(10.0f);
+    auto* controller = static_cast<Vorn::LightController*>(Vorn::LightController::Inst());
+    Vorn::LevelContext withManager;
+    withManager.Lights = &lights;
+    const struct
+    {
+        const char* label;
+        Vorn::LevelContext* services;
+        bool applied;
+    } cases[] = {
+        {"no record", nullptr, false},
+        {"a record without a lights manager", &m_Context, false},
+        {"a record with one", &withManager, true},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.label);
+        // A light the manager's empty setup replaces when it is applied.
+        New3D::LightData record;
+        record.Flags = 13;
+        list.SetLights(&record, 1, Math::Color(), New3D::LightData());
+        controller->SetServices(entry.services);
+        controller->CameraUpdate(*camera, 0);
+        EXPECT_EQ(list.GetCurrentLights()->Count, entry.applied ? 0u : 1u);
+    }
+    controller->Destruct(true);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "CF/MetaData.h"
 #include "Entities/EntitiesManager.h"
 #include "Math/Vec4.h"
+#include "System/Chronometer.h"
+#include "Vorn/DrawHelpers.h"
 #include "Vorn/LevelProperties.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace Vorn
 {
@@ -18,6 +21,9 @@ namespace
 {
 
 constexpr float Pi = 3.1415927f;
+constexpr float ArrowLength = 10.0f;
+// Bit 0 and everything above bit 23 of the clock are dropped: the phase stays small enough for a float.
+constexpr std::uint32_t ArrowClockMask = 0xFFFFFE;
 constexpr Math::Color White(1.0f, 1.0f, 1.0f, 1.0f);
 
 System::TString Text(const char* text)
@@ -83,6 +89,18 @@ Math::Vec3 Light::GetDirection() const
     const float d = m_DepthDirection - m_AngleOffset;
     const Math::Vec4 direction(std::cos(d) * std::cos(a), std::sin(a), std::sin(d) * std::cos(a), 0.0f);
     return direction.Normalized3().ToVec3();
+}
+
+void Light::DrawHelpers(Entities::Camera&, unsigned, bool)
+{
+    LevelContext* context = GetContext();
+    ColoredDrawBatch* batch = context ? context->ColoredBatch : nullptr;
+    if (!batch)
+        return;
+    const float clock = static_cast<float>(TChronometer() & ArrowClockMask);
+    const float phase = -(clock * m_ArrowChronometerScale);
+    AddArrow(GetPosition(), GetDirection(), ArrowLength, m_ArrowEndSize, m_ArrowGurth, phase, m_ArrowVInc,
+             *batch, m_ArrowMaterial.GetId(), m_Diffus);
 }
 
 } // namespace Vorn

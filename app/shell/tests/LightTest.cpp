@@ -1,5 +1,8 @@
 #include "CF/MetaData.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
+#include "New3D/MaterialManager.h"
+#include "Vorn/LevelContext.h"
 #include "Vorn/Light.h"
 #include "support/ShellRig.h"
 
@@ -7,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -159,6 +163,139 @@ TEST_F(LightTest, EveryNewLightTakesANewIdAndACopyTakesNone)
     EXPECT_EQ(copy->GetDiffus().b, 0.6f);
     EXPECT_TRUE(copy->GetIsMainLight());
     EXPECT_EQ(copy->GetAngleOffset(), 0.0f);
+}
+
+// ---- the editor's arrow
+
+using Colored = New3D::DXDefaultVertices::Colored;
+
+// The vertices a call wrote into the batch: empty reservations before and after it give the cursors.
+class ArrowProbe
+{
+public:
+    explicit ArrowProbe(Vorn::ColoredDrawBatch& batch) : m_Batch(batch), m_First(Cursor()) {}
+    std::vector<Colored> Written() { return {m_First, Cursor()}; }
+
+private:
+    Colored* Cursor()
+    {
+        return m_Batch.AddPrimitives(0x7E57, 0, &Math::Mat4::Identity, New3D::PrimitiveType::PointList, 0,
+                                     nullptr, false);
+    }
+    Vorn::ColoredDrawBatch& m_Batch;
+    Colored* m_First;
+};
+
+class LightArrowTest : public LightTest
+{
+protected:
+    void SetUp() override
+    {
+        LightTest::SetUp();
+        m_Light = NewLight();
+        m_Light->SetPosition(Math::Vec3(1, 2, 3));
+        m_Light->SetAngleDirection(0.0f);
+        m_Light->SetDepthDirection(0.0f); // along +x
+        m_Light->SetArrowEndSize(2.0f);
+        m_Light->SetArrowGurth(0.5f);
+        m_Light->SetArrowVInc(0.25f);
+        m_Light->SetArrowChronometerScale(0.5f);
+        m_Light->SetDiffus(Math::Color(0, 1, 0, 1));
+        m_Light->SetArrowColor(Math::Color(1, 0, 0, 1));
+        New3D::MaterialSourceData source;
+        source.SetName("arrow");
+        source.flags = New3D::MaterialSourceData::NoTexture;
+        New3D::MaterialManager* materials = New3D::MaterialManager::Inst();
+        Vorn::Light::MaterialHandle material;
+        material.SetManager(materials);
+        material.SetId(materials->Instanciate(materials->CreateMaterial(source)));
+        m_Light->SetArrowMaterial(material);
+        m_Context.ColoredBatch = &m_Batch;
+        m_Light->SetContext(&m_Context);
+        m_Camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    }
+    void TearDown() override
+    {
+        m_Camera->Destruct(true);
+        m_Light.reset();
+        // The released material waits for the frame's clean-up.
+        New3D::MaterialManager::Inst()->DestroyPendingResources();
+    }
+
+    void SetClock(std::uint32_t value) { m_Rig.Clock().Advance(value - m_Rig.Clock().Now()); }
+    std::vector<Colored> Draw()
+    {
+        ArrowProbe probe(m_Batch);
+        m_Light->DrawHelpers(*m_Camera, 0, true);
+        m_DrawnMaterial = m_Batch.GetMaterial();
+        return probe.Written();
+    }
+
+    Vorn::ColoredDrawBatch m_Batch{64, 8, 0};
+    Vorn::LevelContext m_Context;
+    LightPtr m_Light;
+    Entities::Camera* m_Camera = nullptr;
+    System::EntityId m_DrawnMaterial = 0;
+};
+
+TEST_F(LightArrowTest, TheArrowRunsFromTheLightAlongItsDirectionInTheDiffuseColour)
+{
+    SetClock(0);
+    const std::vector<Colored> vertices = Draw();
+    ASSERT_EQ(vertices.size(), 6u);
+    EXPECT_EQ(m_DrawnMaterial, m_Light->GetArrowMaterial().GetId());
+    EXPECT_NE(m_Light->GetArrowMaterial().GetId(), 0u);
+    // Pairs at the light, at the shaft's end (length 10) and at the head's end.
+    const float along[] = {1.0f, 11.0f, 13.0f};
+    for (unsigned pair = 0; pair < 3; ++pair)
+    {
+        SCOPED_TRACE(pair);
+        const Colored& left = vertices[2 * pair];
+        const Colored& right = vertices[2 * pair + 1];
+        EXPECT_FLOAT_EQ((left.x + right.x) / 2, along[pair]);
+        EXPECT_FLOAT_EQ((left.y + right.y) / 2, 2.0f);
+        EXPECT_FLOAT_EQ(left.z, 3.0f);
+        EXPECT_EQ(left.color, 0xFF00FF00u) << "the diffuse colour, not the arrow colour";
+    }
+    EXPECT_FLOAT_EQ(vertices[0].y - vertices[1].y, 1.0f) << "the gurth is the half width";
+    EXPECT_FLOAT_EQ(vertices[2].v - vertices[0].v, 10.0f * 0.25f);
+
+    m_Light->SetDiffus(Math::Color(0, 0, 1, 1));
+    EXPECT_EQ(Draw()[0].color, 0xFF0000FFu);
+}
+
+TEST_F(LightArrowTest, TheTextureScrollsWithTheMaskedClock)
+{
+    const struct
+    {
+        std::uint32_t clock;
+        float phase; // -(masked clock × 0.5)
+    } cases[] = {
+        {0, 0.0f},
+        {1001, -500.0f},           // bit 0 dropped
+        {0x01000801, -1024.0f},    // bits above 23 dropped
+        {0xFFFFFFFF, -8388607.0f}, // the largest masked value
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.clock);
+        SetClock(entry.clock);
+        const std::vector<Colored> vertices = Draw();
+        ASSERT_FALSE(vertices.empty());
+        EXPECT_EQ(vertices[0].v, entry.phase);
+    }
+}
+
+TEST_F(LightArrowTest, NothingIsDrawnWithoutTheFirstColouredBatch)
+{
+    Vorn::ColoredDrawBatch second(64, 8, 0);
+    m_Context.ColoredBatch = nullptr;
+    m_Context.SecondColoredBatch = &second;
+    ArrowProbe secondProbe(second);
+    EXPECT_TRUE(Draw().empty());
+    EXPECT_TRUE(secondProbe.Written().empty());
+    m_Light->SetContext(nullptr);
+    EXPECT_TRUE(Draw().empty());
 }
 
 } // namespace

@@ -42,6 +42,7 @@ public:
     void SetEditorFlags(bool, bool) {}
     // Takes the camera mode (made at start-up), destroying one it held.
     void SetCameraMode(CF::IPropContainer* cameraMode);
+    CF::IPropContainer* GetCameraMode() const { return m_CameraMode; }
 
     // Empty when no background is loaded.
     const System::TString& GetCurrentBackground() const { return m_CurrentName; }

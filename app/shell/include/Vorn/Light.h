@@ -21,6 +21,10 @@ public:
     // level, "DepthDirection" less the angle offset its turn about the vertical axis (radians).
     Math::Vec3 GetDirection() const;
 
+    // The editor's arrow: from the light along its direction, in the diffuse colour, its texture scrolling
+    // with the clock, into the first coloured draw batch of the light's services record (none without one).
+    void DrawHelpers(Entities::Camera& camera, unsigned cameraUpdateFlags, bool fromEditor) override;
+
     // Radians, not a property: the level's background angle, so that the light turns with the background.
     float GetAngleOffset() const { return m_AngleOffset; }
     void SetAngleOffset(float offset) { m_AngleOffset = offset; }

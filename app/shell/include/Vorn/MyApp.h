@@ -12,6 +12,7 @@
 #include "Math/Color.h"
 #include "Math/Mat4.h"
 #include "System/IApplication.h"
+#include "System/TMap.h"
 #include "System/TString.h"
 #include "Vorn/LevelContext.h"
 
@@ -199,6 +200,34 @@ public:
     // Puts the logo on a white screen through the device and presents it once; the first frame replaces
     // it. Needs the open display.
     static void ShowSplash();
+    // Makes the lights manager of the globals with the worlds' light setups (registered as the enumeration
+    // "Light") and applies the setup "mountains".
+    static void InitLights();
+    // Makes the background manager of the globals with the worlds' background scenes (registered as the
+    // enumeration "Background"), the lights and camera managers of the globals and its rotating camera
+    // mode. Loads no background.
+    static void InitBackgrounds();
+
+    // ---- world variants of resource names
+
+    // The names one resource takes in each world.
+    struct WorldVariant
+    {
+        System::TString Mountains;
+        System::TString Ice;
+        System::TString Space;
+    };
+    // Lower-case texture names without extension to their world variants; filled once at start-up.
+    static System::TMap<System::TString, WorldVariant> WorldVariants;
+    // Adds the game's rows in order; a key already present keeps its row.
+    static void FillWorldVariants();
+    // The texture manager's name callback: repairs a "config/" path, serves the French "rate now" image,
+    // and swaps a known texture for the variant of the current level's world (or of the last one seen),
+    // except while a cinematic runs.
+    static System::TString UpdateTextureName(const System::TString& name);
+    // The mesh manager's name callback: the name followed by "_" and the current level's background; the
+    // manager takes it only when such a mesh file exists.
+    static System::TString UpdateMeshName(const System::TString& name);
 
     // ---- start-up and shutdown
 
