@@ -5,8 +5,10 @@
 #include "CF/MetaData.h"
 #include "Flatland/Geometry.h"
 #include "System/Log.h"
+#include "Vorn/ICreature.h"
 #include "Vorn/IGame.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/PieceRoles.h"
 #include "Vorn/VornObject.h"
 #include "World2D/Circle.h"
 #include "World2D/Composite.h"
@@ -364,6 +366,17 @@ bool RigidBody::IsPhysicsDisabled()
 {
     VornObject* main = GetMainObject();
     return !main || main->IsDisabled();
+}
+
+bool RigidBody::IsGoodCreature()
+{
+    if (!IsCharacter())
+        return false;
+    const ICreature* creature = AsCreature(this);
+    if (!creature)
+        return false;
+    const CharacterGroup group = creature->GetGroup();
+    return group == CG_Male || group == CG_Female || group == CG_Baby;
 }
 
 VornObject* RigidBody::FindObject(std::int32_t id)

@@ -36,6 +36,8 @@ unsigned VertexCount(const GizmoDrawer::Shape& shape)
         return 24;
     case GizmoDrawer::ShapeKind::Sphere:
         return 3 * 2 * static_cast<unsigned>(RingSegments(shape));
+    case GizmoDrawer::ShapeKind::Circle:
+        return 2 * static_cast<unsigned>(RingSegments(shape));
     default:
         return 0;
     }
@@ -67,6 +69,9 @@ public:
             break;
         case GizmoDrawer::ShapeKind::Sphere:
             Sphere(shape);
+            break;
+        case GizmoDrawer::ShapeKind::Circle:
+            Circle(shape);
             break;
         default:
             break;
@@ -109,24 +114,36 @@ private:
 
     void Sphere(const GizmoDrawer::Shape& shape)
     {
+        // One ring round each axis.
+        Ring(shape, Math::Vec3(0.0f, 1.0f, 0.0f), Math::Vec3(0.0f, 0.0f, 1.0f));
+        Ring(shape, Math::Vec3(1.0f, 0.0f, 0.0f), Math::Vec3(0.0f, 0.0f, 1.0f));
+        Ring(shape, Math::Vec3(1.0f, 0.0f, 0.0f), Math::Vec3(0.0f, 1.0f, 0.0f));
+    }
+
+    void Circle(const GizmoDrawer::Shape& shape)
+    {
+        // Two unit axes across the normal: the world axis least along it, made square to it, and their cross.
+        const Math::Vec3 normal = shape.To.Normalized();
+        const Math::Vec3 along(std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z));
+        const Math::Vec3 least = along.x <= along.y && along.x <= along.z ? Math::Vec3(1.0f, 0.0f, 0.0f)
+                                 : along.y <= along.z                     ? Math::Vec3(0.0f, 1.0f, 0.0f)
+                                                                          : Math::Vec3(0.0f, 0.0f, 1.0f);
+        const Math::Vec3 u = (least - normal * least.Dot(normal)).Normalized();
+        Ring(shape, u, normal.Cross(u));
+    }
+
+    // The shape's ring of Segments lines round From, Size from it, in the plane of the unit axes u and v.
+    void Ring(const GizmoDrawer::Shape& shape, const Math::Vec3& u, const Math::Vec3& v)
+    {
         const int segments = RingSegments(shape);
         const std::uint32_t color = shape.Colors[0].ToARGB();
-        const float radius = shape.Size;
-        // One ring round each axis.
-        const auto point = [&](int ring, int k)
+        const auto point = [&](int k)
         {
             const float angle = kTwoPi * static_cast<float>(k % segments) / static_cast<float>(segments);
-            const float c = radius * std::cos(angle), s = radius * std::sin(angle);
-            const Math::Vec3 offset = ring == 0   ? Math::Vec3(0.0f, c, s)
-                                      : ring == 1 ? Math::Vec3(c, 0.0f, s)
-                                                  : Math::Vec3(c, s, 0.0f);
-            return shape.From + offset;
+            return shape.From + u * (shape.Size * std::cos(angle)) + v * (shape.Size * std::sin(angle));
         };
-        for (int ring = 0; ring < 3; ++ring)
-        {
-            for (int k = 0; k < segments; ++k)
-                Line(point(ring, k), point(ring, k + 1), color, color);
-        }
+        for (int k = 0; k < segments; ++k)
+            Line(point(k), point(k + 1), color, color);
     }
 
     Colored* m_Cursor;
@@ -160,13 +177,14 @@ public:
     }
 
     // The lines of the text, the first one's top-left corner at origin (pixels, y down).
-    void AddText(const Font::Font& font, const System::TString& text, Math::Vec2 origin)
+    void AddText(const Font::Font& font, const System::TString& text, Math::Vec2 origin,
+                 const Math::Vec2& scale, std::uint32_t color)
     {
         font.BreakLines(text, 0.0f, m_Lines);
         for (const System::TString& line : m_Lines)
         {
-            font.Draw2D(*this, line, origin, Math::Vec2(1.0f, 1.0f), 0xFFFFFFFF);
-            origin.y += font.GetLineHeight();
+            font.Draw2D(*this, line, origin, scale, color);
+            origin.y += font.GetLineHeight() * scale.y;
         }
     }
 
@@ -231,14 +249,15 @@ void GizmoDrawer::CreateDisplayTextLists()
             break;
         if (shape.Kind == ShapeKind::Text2D)
         {
-            glyphs.AddText(*font, shape.Text, shape.ScreenPosition);
+            glyphs.AddText(*font, shape.Text, shape.ScreenPosition, shape.Scale, shape.Colors[0].ToARGB());
         }
         else if (shape.Kind == ShapeKind::Text3D && renderManager)
         {
             // A 3D text is a label centred on its point's place on the screen.
             Math::Vec2 pixel;
             if (ProjectToScreen(*renderManager, shape.From, pixel))
-                glyphs.AddText(*font, shape.Text, pixel - font->Measure(shape.Text) * 0.5f);
+                glyphs.AddText(*font, shape.Text, pixel - font->Measure(shape.Text) * 0.5f, shape.Scale,
+                               shape.Colors[0].ToARGB());
         }
     }
     const unsigned count = static_cast<unsigned>(glyphs.Quads.size());

@@ -1,5 +1,9 @@
 #include "Utilities/GizmoDrawer.h"
 
+#include "System/Chronometer.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 
 namespace Utilities
@@ -9,9 +13,23 @@ GizmoDrawer::GizmoDrawer() = default;
 
 GizmoDrawer::~GizmoDrawer() = default;
 
+namespace
+{
+
+const Math::Color kTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+
+bool StillShown(const GizmoDrawer::Shape& shape)
+{
+    return shape.ShownFor > 0 && TChronometer(shape.ShownSince) < shape.ShownFor;
+}
+
+} // namespace
+
 void GizmoDrawer::Clear()
 {
-    m_Shapes.clear();
+    m_Shapes.erase(std::remove_if(m_Shapes.begin(), m_Shapes.end(),
+                                  [](const Shape& shape) { return !StillShown(shape); }),
+                   m_Shapes.end());
     for (Batch* batch : {m_FrontBatch.get(), m_RegularBatch.get(), m_TextBatch.get()})
     {
         if (batch)
@@ -61,6 +79,41 @@ void GizmoDrawer::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const M
     m_Shapes.push_back(shape);
 }
 
+void GizmoDrawer::DrawLine2D(const Math::Vec2& from, const Math::Vec2& to, const Math::Color& color,
+                             float thickness)
+{
+    DrawLine2D(from, to, color, color, thickness);
+}
+
+void GizmoDrawer::DrawLine2D(const Math::Vec2& from, const Math::Vec2& to, const Math::Color& fromColor,
+                             const Math::Color& toColor, float thickness)
+{
+    DrawLine(Math::Vec3(from.x, from.y, 0.0f), Math::Vec3(to.x, to.y, 0.0f), fromColor, toColor, thickness);
+}
+
+void GizmoDrawer::DrawCross2D(const Math::Vec2& centre, float size, const Math::Color& color, float thickness)
+{
+    const float half = size * 0.5f;
+    DrawLine2D(Math::Vec2(centre.x - half, centre.y), Math::Vec2(centre.x + half, centre.y), color,
+               thickness);
+    DrawLine2D(Math::Vec2(centre.x, centre.y - half), Math::Vec2(centre.x, centre.y + half), color,
+               thickness);
+}
+
+void GizmoDrawer::DrawCircle(const Math::Vec3& centre, float radius, const Math::Color& color,
+                             const Math::Vec3& normal, int segments, float thickness)
+{
+    Shape shape;
+    shape.Kind = ShapeKind::Circle;
+    shape.From = centre;
+    shape.To = normal;
+    shape.Colors[0] = color;
+    shape.Size = radius;
+    shape.Segments = segments;
+    shape.Thickness = thickness;
+    m_Shapes.push_back(shape);
+}
+
 void GizmoDrawer::DrawBox(const Math::AABB& box, const Math::Color& color, float thickness)
 {
     Shape shape;
@@ -91,6 +144,7 @@ void GizmoDrawer::Draw3DText(const Math::Vec3& position, const char* format, ...
     Shape shape;
     shape.Kind = ShapeKind::Text3D;
     shape.From = position;
+    shape.Colors[0] = kTextColor;
     va_list args;
     va_start(args, format);
     shape.Text = System::TString::FormatV(format, args);
@@ -103,10 +157,25 @@ void GizmoDrawer::DrawTextA(const Math::Vec2& position, const char* format, ...)
     Shape shape;
     shape.Kind = ShapeKind::Text2D;
     shape.ScreenPosition = position;
+    shape.Colors[0] = kTextColor;
     va_list args;
     va_start(args, format);
     shape.Text = System::TString::FormatV(format, args);
     va_end(args);
+    m_Shapes.push_back(shape);
+}
+
+void GizmoDrawer::DrawTextA(float seconds, const Math::Vec2& scale, const Math::Vec2& position,
+                            const Math::Color& color, const System::TString& text)
+{
+    Shape shape;
+    shape.Kind = ShapeKind::Text2D;
+    shape.ScreenPosition = position;
+    shape.Scale = scale;
+    shape.Colors[0] = color;
+    shape.Text = text;
+    shape.ShownSince = TChronometer();
+    shape.ShownFor = seconds > 0.0f ? static_cast<std::uint32_t>(std::lround(seconds * 1000.0f)) : 0;
     m_Shapes.push_back(shape);
 }
 

@@ -1,5 +1,6 @@
 #include "Font/FontManager.h"
 #include "New3D/MaterialManager.h"
+#include "System/Chronometer.h"
 #include "System/ManagersManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "support/FontRig.h"
@@ -69,6 +70,119 @@ TEST_F(GizmoDrawerTest, QueuesShapesInCallOrderUntilCleared)
 
     drawer.Clear();
     EXPECT_TRUE(drawer.GetShapes().empty());
+}
+
+TEST_F(GizmoDrawerTest, FlatShapesLieInTheLevelPlane)
+{
+    GizmoDrawer& drawer = GizmoDrawer::Inst();
+    const Math::Color red(1, 0, 0, 1), green(0, 1, 0, 1);
+    drawer.DrawLine2D({1, 2}, {3, -4}, red, 0.0f);
+    drawer.DrawLine2D({0, 0}, {5, 5}, red, green, 0.0f);
+    drawer.DrawCross2D({10, 20}, 3.0f, green, 0.0f);
+    drawer.DrawCircle({1, 2, 3}, 2.0f, red, {0, 0, 1}, 32, 0.0f);
+
+    const auto& shapes = drawer.GetShapes();
+    ASSERT_EQ(shapes.size(), 5u);
+    EXPECT_EQ(shapes[0].Kind, GizmoDrawer::ShapeKind::Line);
+    EXPECT_EQ(shapes[0].From, Math::Vec3(1, 2, 0));
+    EXPECT_EQ(shapes[0].To, Math::Vec3(3, -4, 0));
+    EXPECT_EQ(shapes[0].Colors[0], red);
+    EXPECT_EQ(shapes[0].Colors[1], red);
+    EXPECT_EQ(shapes[1].Colors[0], red);
+    EXPECT_EQ(shapes[1].Colors[1], green);
+    // The cross: a level line and an upright one, each 3 long, through the point.
+    EXPECT_EQ(shapes[2].From, Math::Vec3(8.5f, 20, 0));
+    EXPECT_EQ(shapes[2].To, Math::Vec3(11.5f, 20, 0));
+    EXPECT_EQ(shapes[3].From, Math::Vec3(10, 18.5f, 0));
+    EXPECT_EQ(shapes[3].To, Math::Vec3(10, 21.5f, 0));
+    EXPECT_EQ(shapes[3].Colors[1], green);
+    EXPECT_EQ(shapes[4].Kind, GizmoDrawer::ShapeKind::Circle);
+    EXPECT_EQ(shapes[4].From, Math::Vec3(1, 2, 3));
+    EXPECT_EQ(shapes[4].To, Math::Vec3(0, 0, 1));
+    EXPECT_FLOAT_EQ(shapes[4].Size, 2.0f);
+    EXPECT_EQ(shapes[4].Segments, 32);
+}
+
+// A clock the tests move by hand.
+std::uint32_t g_Now = 0;
+std::uint32_t TestClock()
+{
+    return g_Now;
+}
+
+class TimedTextTest : public GizmoDrawerTest
+{
+protected:
+    void SetUp() override
+    {
+        g_Now = 0xFFFFF000u; // close to the wrap, which a shown text must live through
+        System::SetChronometerClock(&TestClock);
+    }
+    void TearDown() override
+    {
+        System::SetChronometerClock(nullptr);
+        GizmoDrawerTest::TearDown();
+    }
+
+    // The texts left after a clear at each of the times, one count per time.
+    static std::vector<std::size_t> CountsAfterClears(GizmoDrawer& drawer, std::uint32_t start,
+                                                      const std::vector<std::uint32_t>& times)
+    {
+        std::vector<std::size_t> counts;
+        for (std::uint32_t t : times)
+        {
+            g_Now = start + t;
+            drawer.Clear();
+            counts.push_back(drawer.GetShapes().size());
+        }
+        return counts;
+    }
+};
+
+TEST_F(TimedTextTest, ATimedTextStaysThroughTheClearsUntilItsSecondsRunOut)
+{
+    struct Case
+    {
+        float Seconds;
+        std::vector<std::uint32_t> ClearTimes;
+        std::vector<std::size_t> Counts;
+    };
+    const Case cases[] = {
+        {2.0f, {0, 20, 1999, 2000, 2500}, {1, 1, 1, 0, 0}},
+        {0.5f, {499, 500}, {1, 0}},
+        {0.0f, {0}, {0}}, // no time: gone at the first clear like any shape
+        {-1.0f, {0}, {0}},
+    };
+    GizmoDrawer& drawer = GizmoDrawer::Inst();
+    for (const Case& c : cases)
+    {
+        drawer.Clear();
+        const std::uint32_t start = g_Now;
+        drawer.DrawTextA(c.Seconds, {0.4f, 0.4f}, {10, 10}, Math::Color(1, 1, 1, 1), "Checkpoint saved");
+        EXPECT_EQ(CountsAfterClears(drawer, start, c.ClearTimes), c.Counts) << c.Seconds;
+        g_Now = start;
+    }
+}
+
+TEST_F(TimedTextTest, TheTimedTextIsKeptAsGivenAndTheFrameShapesStillGo)
+{
+    GizmoDrawer& drawer = GizmoDrawer::Inst();
+    const Math::Color yellow(1, 1, 0, 1);
+    drawer.DrawLine2D({0, 0}, {1, 1}, yellow, 0.0f);
+    drawer.DrawTextA(1.0f, {0.5f, 2.0f}, {10, 20}, yellow, "100%d %s");
+    drawer.DrawTextA({0, 0}, "%d", 7);
+    drawer.Clear();
+    const auto& shapes = drawer.GetShapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].Kind, GizmoDrawer::ShapeKind::Text2D);
+    EXPECT_EQ(shapes[0].Text, "100%d %s"); // not a format
+    EXPECT_EQ(shapes[0].Scale, Math::Vec2(0.5f, 2.0f));
+    EXPECT_EQ(shapes[0].ScreenPosition, Math::Vec2(10, 20));
+    EXPECT_EQ(shapes[0].Colors[0], yellow);
+    // Shapes of the next frame queue after it.
+    drawer.DrawCross2D({0, 0}, 1.0f, yellow, 0.0f);
+    ASSERT_EQ(drawer.GetShapes().size(), 3u);
+    EXPECT_EQ(drawer.GetShapes()[1].Kind, GizmoDrawer::ShapeKind::Line);
 }
 
 } // namespace
@@ -198,6 +312,58 @@ TEST_F(GizmoDrawingTest, AnOrientedBoxIsOutlinedAtItsTurnedCorners)
     }
 }
 
+TEST_F(GizmoDrawingTest, ACircleIsARingAboutItsNormal)
+{
+    struct Case
+    {
+        Math::Vec3 Normal;
+        int Segments;
+        unsigned Lines;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, 32, 32}, {{1, 0, 0}, 8, 8},           {{0, -3, 0}, 8, 8}, // not unit length
+        {{1, 1, 1}, 12, 12}, {{0.2f, -0.9f, 0.4f}, 5, 5}, {{0, 0, 1}, 2, 0},  // too few segments for a ring
+    };
+    const Math::Vec3 centre(4, -2, 1);
+    const float radius = 2.0f;
+    for (const Case& c : cases)
+    {
+        GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+        drawer.Clear();
+        drawer.DrawCircle(centre, radius, Math::Color(1, 1, 0, 1), c.Normal, c.Segments, 0.0f);
+        drawer.CreateDisplayLists();
+        const auto regular = Draws([&] { drawer.DrawRegular(); });
+        if (c.Lines == 0)
+        {
+            EXPECT_TRUE(regular.empty());
+            continue;
+        }
+        ASSERT_EQ(regular.size(), 1u);
+        EXPECT_EQ(regular[0]->primitiveCount, c.Lines);
+        const std::vector<Colored> lines = Vertices(*regular[0]);
+        const Math::Vec3 normal = c.Normal.Normalized();
+        Math::Vec3 sum;
+        for (std::size_t v = 0; v < lines.size(); ++v)
+        {
+            const Math::Vec3 offset = Math::Vec3(lines[v].x, lines[v].y, lines[v].z) - centre;
+            EXPECT_NEAR(offset.Length(), radius, 1e-4f) << v;
+            EXPECT_NEAR(offset.Dot(normal), 0.0f, 1e-4f) << v;
+            EXPECT_EQ(lines[v].color, Math::Color(1, 1, 0, 1).ToARGB());
+            sum += offset;
+        }
+        // The points go evenly round, each line ending where the next begins.
+        EXPECT_NEAR(sum.Length(), 0.0f, 1e-3f);
+        for (std::size_t e = 1; e + 1 < lines.size(); e += 2)
+            EXPECT_EQ(Math::Vec3(lines[e].x, lines[e].y, lines[e].z),
+                      Math::Vec3(lines[e + 1].x, lines[e + 1].y, lines[e + 1].z));
+        const Math::Vec3 first(lines[0].x, lines[0].y, lines[0].z),
+            last(lines.back().x, lines.back().y, lines.back().z);
+        EXPECT_NEAR(Math::Vec3::Dist(first, last), 0.0f, 1e-4f);
+        EXPECT_NEAR(Math::Vec3::Dist(first, Math::Vec3(lines[1].x, lines[1].y, lines[1].z)),
+                    2.0f * radius * std::sin(3.14159265f / static_cast<float>(c.Segments)), 1e-4f);
+    }
+}
+
 TEST_F(GizmoDrawingTest, AFrameOfManyShapesGrowsTheBatchesAndDropsNone)
 {
     GizmoDrawer& drawer = GizmoDrawer::CreateInst();
@@ -301,4 +467,45 @@ TEST_F(GizmoTextTest, A3DTextIsCentredOnItsPointOnTheScreen)
     Bounds(*draws[0], lo, hi);
     EXPECT_NEAR((lo.x + hi.x) * 0.5f, 512.0f, 4.0f);
     EXPECT_NEAR((lo.y + hi.y) * 0.5f, 384.0f, 12.0f);
+}
+
+TEST_F(GizmoTextTest, ATimedTextIsDrawnAtItsScaleInItsColour)
+{
+    ASSERT_TRUE(Font::FontManager::CreateInst().LoadFont("fonts/sans.fnt", "fonts/", false, "sans"));
+    struct ClockInHand
+    {
+        ClockInHand() { System::SetChronometerClock(&TestClock); }
+        ~ClockInHand() { System::SetChronometerClock(nullptr); }
+    } clock;
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    const auto heightAt = [&](const Math::Vec2& scale, std::uint32_t& color)
+    {
+        g_Now += 1000; // the last text's time is up
+        drawer.Clear();
+        drawer.DrawTextA(1.0f, scale, {100, 50}, Math::Color(0, 1, 0, 1), "Hi%s\nHi");
+        drawer.CreateDisplayTextLists();
+        const auto draws = DrawTexts();
+        EXPECT_EQ(draws.size(), 1u);
+        if (draws.empty())
+            return Math::Vec2();
+        EXPECT_EQ(draws[0]->primitiveCount, 2u * 6u);
+        Colored first;
+        std::memcpy(&first, draws[0]->vertices.data(), sizeof(first));
+        color = first.color;
+        Math::Vec2 lo, hi;
+        Bounds(*draws[0], lo, hi);
+        EXPECT_GE(lo.x, 100.0f);
+        EXPECT_GE(lo.y, 50.0f);
+        return hi - Math::Vec2(100, 50);
+    };
+    std::uint32_t color = 0;
+    const Math::Vec2 whole = heightAt({1, 1}, color);
+    EXPECT_EQ(color, Math::Color(0, 1, 0, 1).ToARGB());
+    // Both lines shrink and move up together, so the block keeps its shape.
+    const Math::Vec2 small = heightAt({0.4f, 0.4f}, color);
+    EXPECT_NEAR(small.x, whole.x * 0.4f, 1.0f);
+    EXPECT_NEAR(small.y, whole.y * 0.4f, 1.0f);
+    const Math::Vec2 tall = heightAt({1, 2}, color);
+    EXPECT_NEAR(tall.x, whole.x, 1.0f);
+    EXPECT_NEAR(tall.y, whole.y * 2.0f, 1.0f);
 }

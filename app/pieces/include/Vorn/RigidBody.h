@@ -144,6 +144,8 @@ public:
     Math::Vec2 GetBodyOrigin2D() const;
     // CollisionMask, or with a group of 0xFFFF the mask with a new group of its own.
     std::uint32_t GetCollisionFilter();
+    // A character of a group the player saves: male, female or baby.
+    bool IsGoodCreature();
     // The objects must all have bodies.
     void SetObjectsEnabled(bool enabled);
     bool IsAnyObjectEnabled() const;

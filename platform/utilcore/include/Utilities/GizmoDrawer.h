@@ -1,6 +1,8 @@
 // The debug and editor drawer: each call queues one shape (lines, boxes, spheres, axis tripods, texts) for
 // the current frame; the frame's gizmo passes draw the queue, and the managers' clear drops it, so callers
-// draw again each frame. The queue can be read back (GetShapes), which is how tests see what was drawn.
+// draw again each frame. A timed text is the one exception: it stays through the clears until its seconds
+// (on the millisecond chronometer) have run out. The queue can be read back (GetShapes), which is how tests
+// see what was drawn.
 //
 // Drawing: CreateDisplayLists turns the 3D shapes into unlit line lists of two coloured batches of the
 // drawer's own, the tripods in front of the scene (DrawFront, depth test off) and the rest with the scene
@@ -25,6 +27,7 @@
 #include "System/TString.h"
 #include "System/TVector.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Utilities
@@ -39,6 +42,7 @@ public:
         Sphere,
         Line,
         Box,
+        Circle,
         Text3D,
         Text2D
     };
@@ -49,19 +53,25 @@ public:
         ShapeKind Kind = ShapeKind::Line;
         // Tripod: its frame; box: the frame its corners are given in (identity for an axis-aligned one).
         Math::Mat4 Transform;
-        // Line: its ends; sphere and 3D text: From is the centre or position; box: its lowest and
-        // highest corners in its frame.
+        // Line: its ends; sphere, circle and 3D text: From is the centre or position; circle: To is the
+        // normal of its plane; box: its lowest and highest corners in its frame.
         Math::Vec3 From;
         Math::Vec3 To;
         // 2D text: its position in screen pixels.
         Math::Vec2 ScreenPosition;
-        // Tripod: x, y, z axes and origin; line: from, to; sphere, box: the first only.
+        // 2D text: the glyphs' scale.
+        Math::Vec2 Scale = Math::Vec2(1.0f, 1.0f);
+        // Tripod: x, y, z axes and origin; line: from, to; sphere, circle, box, texts: the first only.
         Math::Color Colors[4];
-        // Tripod: axis length; sphere: radius.
+        // Tripod: axis length; sphere, circle: radius.
         float Size = 0.0f;
         int Segments = 0;
         float Thickness = 0.0f;
         System::TString Text;
+        // Timed 2D text: the chronometer's reading when it was queued and how long it shows, in ms;
+        // 0 for every other shape, which the next clear drops.
+        std::uint32_t ShownSince = 0;
+        std::uint32_t ShownFor = 0;
     };
 
     static constexpr System::EntityId ManagerId = 0x61C2D3E4;
@@ -72,7 +82,7 @@ public:
     static GizmoDrawer& Inst() { return CreateInstance(); }
 
     ~GizmoDrawer() override;
-    // Drops the queued shapes and what was made of them.
+    // Drops the queued shapes, but the timed texts whose time has not run out, and what was made of them.
     void Clear() override;
     const char* GetName() const override { return "GizmoDrawer"; }
     System::EntityId GetId() const override { return ManagerId; }
@@ -86,6 +96,15 @@ public:
     // A line whose colour runs from fromColor to toColor.
     void DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
                   const Math::Color& toColor, float thickness);
+    // Lines in the level's x-y plane (z 0), of one colour or running from fromColor to toColor.
+    void DrawLine2D(const Math::Vec2& from, const Math::Vec2& to, const Math::Color& color, float thickness);
+    void DrawLine2D(const Math::Vec2& from, const Math::Vec2& to, const Math::Color& fromColor,
+                    const Math::Color& toColor, float thickness);
+    // An upright cross in the level's x-y plane centred on the point, each of its two lines `size` long.
+    void DrawCross2D(const Math::Vec2& centre, float size, const Math::Color& color, float thickness);
+    // A ring of Segments lines round the centre in the plane the normal stands on.
+    void DrawCircle(const Math::Vec3& centre, float radius, const Math::Color& color,
+                    const Math::Vec3& normal, int segments, float thickness);
     // The outline of the box.
     void DrawBox(const Math::AABB& box, const Math::Color& color, float thickness);
     void DrawBox(const Math::Box& box, const Math::Color& color, float thickness);
@@ -94,9 +113,13 @@ public:
         __attribute__((format(printf, 3, 4)));
     // Text at a screen position in pixels; printf-style.
     void DrawTextA(const Math::Vec2& position, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Text at a screen position in pixels, scaled and coloured, shown for `seconds` across frames; the
+    // text is drawn as it is, never read as a format.
+    void DrawTextA(float seconds, const Math::Vec2& scale, const Math::Vec2& position,
+                   const Math::Color& color, const System::TString& text);
 
-    // Turns the queued lines, boxes, spheres (three rings of Segments lines) and tripods into the line
-    // lists of the front and regular batches.
+    // Turns the queued lines, boxes, spheres (three rings of Segments lines), circles and tripods into the
+    // line lists of the front and regular batches.
     void CreateDisplayLists();
     // Lays the 2D and 3D texts out in the default font, the 3D ones under the render manager's camera.
     void CreateDisplayTextLists();
@@ -107,7 +130,7 @@ public:
     // Draws the texts; the 2D pass has set a projection in pixels with y down.
     void Draw2d();
 
-    // The shapes queued since the last Clear, in call order.
+    // The shapes queued since the last Clear, after the timed texts it kept, in call order.
     const System::TVector<Shape>& GetShapes() const { return m_Shapes; }
     using Batch = New3D::DrawBatch<New3D::DXDefaultVertices::Colored>;
     // The batches made by CreateDisplayLists; null before the first shapes of their kind.
