@@ -105,7 +105,18 @@ void LevelProperties::Describe(CF::ClassBuilder<LevelProperties>& c)
         .AddMeta<CF::MetaMinMaxVec3>(Math::Vec3::Min, Math::Vec3::Max);
     c.Property<CF::PRT_Float>("BackgroundAngle", &L::GetBackgroundAngle, &L::SetBackgroundAngle, 0.0f)
         .AddMeta<CF::MetaMinMaxFloat>(-Pi, Pi);
-    DescribeArrow(c);
+    c.Property<CF::PRT_Float>("ArrowEndSize", &L::GetArrowEndSize, &L::SetArrowEndSize, 2.0f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 100.0f);
+    c.Property<CF::PRT_Float>("ArrowGurth", &L::GetArrowGurth, &L::SetArrowGurth, 1.25f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 10.0f);
+    c.Property<CF::PRT_Float>("ArrowVInc", &L::GetArrowVInc, &L::SetArrowVInc, 0.1f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 10.0f);
+    c.Property<CF::PRT_Float>("ArrowChronometerScale", &L::GetArrowChronometerScale,
+                              &L::SetArrowChronometerScale, 0.001f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 1.0f);
+    c.Property<CF::PRT_Color>("ArrowColor", &L::GetArrowColor, &L::SetArrowColor, Math::Color(0.8f, 0, 0, 1));
+    c.Property<CF::PRT_ManagedPtr>("ArrowMaterial", &L::GetArrowMaterial, &L::SetArrowMaterial)
+        .AddMeta<CF::MetaSubType>(New3D::DX8Material::ResourceClassId);
     RegisterContainerChangedMessage(*m_EventTable);
     AddGlobalsEditMeta(*m_ClassMeta);
 }

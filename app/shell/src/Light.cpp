@@ -49,8 +49,18 @@ void Light::Describe(CF::ClassBuilder<Light>& c)
         .AddMeta<CF::MetaEditable>(globals, Text("#props:ColorAmbient"));
     c.Property<CF::PRT_Color>("Specular", &L::GetSpecular, &L::SetSpecular, White)
         .AddMeta<CF::MetaEditable>(globals, Text("#props:ColorSpecular"));
-    // "ArrowColor" is stored and edited; a light's arrow is drawn in its diffuse colour.
-    DescribeArrow(c);
+    c.Property<CF::PRT_Float>("ArrowEndSize", &L::GetArrowEndSize, &L::SetArrowEndSize, 2.0f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 100.0f);
+    c.Property<CF::PRT_Float>("ArrowGurth", &L::GetArrowGurth, &L::SetArrowGurth, 1.25f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 10.0f);
+    c.Property<CF::PRT_Float>("ArrowVInc", &L::GetArrowVInc, &L::SetArrowVInc, 0.1f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 10.0f);
+    c.Property<CF::PRT_Float>("ArrowChronometerScale", &L::GetArrowChronometerScale,
+                              &L::SetArrowChronometerScale, 0.001f)
+        .AddMeta<CF::MetaMinMaxFloat>(0.0f, 1.0f);
+    c.Property<CF::PRT_Color>("ArrowColor", &L::GetArrowColor, &L::SetArrowColor, Math::Color(0.8f, 0, 0, 1));
+    c.Property<CF::PRT_ManagedPtr>("ArrowMaterial", &L::GetArrowMaterial, &L::SetArrowMaterial)
+        .AddMeta<CF::MetaSubType>(New3D::DX8Material::ResourceClassId);
     c.Property<CF::PRT_Bool>("IsAmbient", &L::GetIsAmbient, &L::SetIsAmbient, false);
     c.Property<CF::PRT_Bool>("IsRimLight", &L::GetIsRimLight, &L::SetIsRimLight, false);
     c.Property<CF::PRT_Bool>("IsDirectional", &L::GetIsDirectional, &L::SetIsDirectional, true);
@@ -88,9 +98,9 @@ void Light::DrawHelpers(Entities::Camera&, unsigned, bool)
     if (!batch)
         return;
     const float clock = static_cast<float>(TChronometer() & ArrowClockMask);
-    const float phase = -(clock * GetArrowChronometerScale());
-    AddArrow(GetPosition(), GetDirection(), ArrowLength, GetArrowEndSize(), GetArrowGurth(), phase,
-             GetArrowVInc(), *batch, GetArrowMaterial().GetId(), m_Diffus);
+    const float phase = -(clock * m_ArrowChronometerScale);
+    AddArrow(GetPosition(), GetDirection(), ArrowLength, m_ArrowEndSize, m_ArrowGurth, phase, m_ArrowVInc,
+             *batch, m_ArrowMaterial.GetId(), m_Diffus);
 }
 
 } // namespace Vorn

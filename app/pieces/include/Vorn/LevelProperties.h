@@ -8,7 +8,6 @@
 #include "Math/Vec3.h"
 #include "System/TMap.h"
 #include "System/TString.h"
-#include "Vorn/ArrowStyle.h"
 #include "Vorn/Piece.h"
 
 #include <cstdint>
@@ -23,7 +22,7 @@ namespace Vorn
 
 class IGame;
 
-class LevelProperties : public Piece, public ArrowStyle
+class LevelProperties : public Piece
 {
     CF_DECLARE_CLASS(LevelProperties, Piece, 0x06871B41)
 public:
@@ -74,6 +73,18 @@ public:
     void SetBackgroundPos(const Math::Vec3& position);
     const float& GetBackgroundAngle() const { return m_BackgroundAngle; }
     void SetBackgroundAngle(const float& angle);
+    const float& GetArrowEndSize() const { return m_ArrowEndSize; }
+    void SetArrowEndSize(const float& size) { m_ArrowEndSize = size; }
+    const float& GetArrowGurth() const { return m_ArrowGurth; }
+    void SetArrowGurth(const float& gurth) { m_ArrowGurth = gurth; }
+    const float& GetArrowVInc() const { return m_ArrowVInc; }
+    void SetArrowVInc(const float& increment) { m_ArrowVInc = increment; }
+    const float& GetArrowChronometerScale() const { return m_ArrowChronometerScale; }
+    void SetArrowChronometerScale(const float& scale) { m_ArrowChronometerScale = scale; }
+    const Math::Color& GetArrowColor() const { return m_ArrowColor; }
+    void SetArrowColor(const Math::Color& color) { m_ArrowColor = color; }
+    const MaterialHandle& GetArrowMaterial() const { return m_ArrowMaterial; }
+    void SetArrowMaterial(const MaterialHandle& material) { m_ArrowMaterial = material; }
 
 private:
     void ReadMeshNames(System::IDataStream& stream);
@@ -88,6 +99,12 @@ private:
     float m_BackgroundAngle = 0.0f;
     bool m_PlacementDirty = false;
     bool m_AdjustMode = false;
+    MaterialHandle m_ArrowMaterial;
+    float m_ArrowEndSize = 2.0f;
+    float m_ArrowGurth = 1.25f;
+    float m_ArrowVInc = 0.1f;
+    float m_ArrowChronometerScale = 0.001f;
+    Math::Color m_ArrowColor{0.8f, 0.0f, 0.0f, 1.0f};
     float m_GravityAngle = -1.5707964f;
     float m_GravityForce = 40.0f;
 };

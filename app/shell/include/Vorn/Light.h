@@ -8,13 +8,12 @@
 #include "Math/Vec3.h"
 #include "New3D/DX8Material.h"
 #include "System/ManagedPointer.h"
-#include "Vorn/ArrowStyle.h"
 #include "Vorn/Piece.h"
 
 namespace Vorn
 {
 
-class Light : public Piece, public ArrowStyle
+class Light : public Piece
 {
     CF_DECLARE_CLASS(Light, Piece, 0x905A3D64)
 public:
@@ -42,6 +41,20 @@ public:
     void SetAmbient(const Math::Color& color) { m_Ambient = color; }
     const Math::Color& GetSpecular() const { return m_Specular; }
     void SetSpecular(const Math::Color& color) { m_Specular = color; }
+    const float& GetArrowEndSize() const { return m_ArrowEndSize; }
+    void SetArrowEndSize(const float& size) { m_ArrowEndSize = size; }
+    const float& GetArrowGurth() const { return m_ArrowGurth; }
+    void SetArrowGurth(const float& gurth) { m_ArrowGurth = gurth; }
+    const float& GetArrowVInc() const { return m_ArrowVInc; }
+    void SetArrowVInc(const float& increment) { m_ArrowVInc = increment; }
+    const float& GetArrowChronometerScale() const { return m_ArrowChronometerScale; }
+    void SetArrowChronometerScale(const float& scale) { m_ArrowChronometerScale = scale; }
+    // Stored and edited; the arrow is drawn in the diffuse colour.
+    const Math::Color& GetArrowColor() const { return m_ArrowColor; }
+    void SetArrowColor(const Math::Color& color) { m_ArrowColor = color; }
+    using MaterialHandle = System::ManagedPointer<New3D::DX8Material>;
+    const MaterialHandle& GetArrowMaterial() const { return m_ArrowMaterial; }
+    void SetArrowMaterial(const MaterialHandle& material) { m_ArrowMaterial = material; }
     const bool& GetIsAmbient() const { return m_IsAmbient; }
     void SetIsAmbient(const bool& ambient) { m_IsAmbient = ambient; }
     const bool& GetIsDirectional() const { return m_IsDirectional; }
@@ -61,6 +74,12 @@ private:
     Math::Color m_Diffus;
     Math::Color m_Ambient;
     Math::Color m_Specular;
+    float m_ArrowEndSize = 0.0f;
+    float m_ArrowGurth = 0.0f;
+    float m_ArrowVInc = 0.0f;
+    float m_ArrowChronometerScale = 0.0f;
+    Math::Color m_ArrowColor;
+    MaterialHandle m_ArrowMaterial;
     bool m_IsAmbient = false;
     bool m_IsDirectional = false;
     bool m_IsRimLight = false;
