@@ -38,7 +38,10 @@ set(VORN_TEST_ENVIRONMENT SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 if(VORN_SANITIZE)
   list(APPEND VORN_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    # The leak check at exit can crash while the worker threads of Mesa's software renderer end (often on
+    # a loaded machine): the GL pictures draw on one thread.
+    LP_NUM_THREADS=0)
 endif()
 
 # vorn_library(NAME SOURCES a.cpp ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [STATIC])
