@@ -51,14 +51,29 @@ constexpr System::ClassId StartLevelPOIClassId = 0x00046541;
 constexpr System::ClassId ShowTutorialClassId = 0x51A0BD49;
 
 constexpr const char* PreloadedEffects[] = {
-    "data/effects/canonsmoke.emt",     "effects/waves_out_red.emt",     "effects/waves_in_red.emt",
-    "effects/waves_out_yellow.emt",    "effects/waves_in_yellow.emt",   "effects/waves_out_green.emt",
-    "effects/waves_in_green.emt",      "effects/waves_out_blue.emt",    "effects/waves_in_blue.emt",
-    "effects/explosion.seq",           "data/effects/expl_blow.emt",    "effects/firehit.emt",
-    "effects/dragonfire.emt",          "data/effects/bridgebreak0.emt", "data/effects/bridgebreak1.emt",
-    "data/effects/stars.emt",          "data/effects/death_vorn.emt",   "data/effects/death_des_badguy.emt",
-    "effects/zz.emt",                  "data/effects/bridgebreak.seq",  "effects/bridgebreak0.emt",
-    "effects/bridgebreak1.emt",        "data/effects/checkpoint_victory.emt",
+    "data/effects/canonsmoke.emt",
+    "effects/waves_out_red.emt",
+    "effects/waves_in_red.emt",
+    "effects/waves_out_yellow.emt",
+    "effects/waves_in_yellow.emt",
+    "effects/waves_out_green.emt",
+    "effects/waves_in_green.emt",
+    "effects/waves_out_blue.emt",
+    "effects/waves_in_blue.emt",
+    "effects/explosion.seq",
+    "data/effects/expl_blow.emt",
+    "effects/firehit.emt",
+    "effects/dragonfire.emt",
+    "data/effects/bridgebreak0.emt",
+    "data/effects/bridgebreak1.emt",
+    "data/effects/stars.emt",
+    "data/effects/death_vorn.emt",
+    "data/effects/death_des_badguy.emt",
+    "effects/zz.emt",
+    "data/effects/bridgebreak.seq",
+    "effects/bridgebreak0.emt",
+    "effects/bridgebreak1.emt",
+    "data/effects/checkpoint_victory.emt",
     "data/effects/farted_vorn.emt",
 };
 constexpr const char* PreloadedSounds[] = {
@@ -137,7 +152,8 @@ void Game::StartLevel(const Math::AABB& levelBox, const Math::AABB& deathBox, in
     for (const char* effect : PreloadedEffects)
         Preload(Effects::EffectManager::Inst(), effect, 0, m_PreloadedResources);
     for (const char* sound : PreloadedSounds)
-        Preload(Sound::ISoundManager::Inst(), sound, Sound::ISoundManager::kSoundClassId, m_PreloadedResources);
+        Preload(Sound::ISoundManager::Inst(), sound, Sound::ISoundManager::kSoundClassId,
+                m_PreloadedResources);
     for (const char* name : PreloadedTemplates)
         CF::TemplateFactory::Inst().GetTemplateData(name);
 
@@ -242,9 +258,10 @@ void Game::StartLevel(const Math::AABB& levelBox, const Math::AABB& deathBox, in
             Math::AABB2 rect;
             m_MiniLevelZones[other]->GetRect(rect, false);
             if (deathZone.Intersects(rect))
-                Tprintf("LEVEL DESIGN ERROR> Death zone (red) of mini-level %d intersects normal zone (blue) of "
-                        "mini-level %d\n",
-                        id, other);
+                Tprintf(
+                    "LEVEL DESIGN ERROR> Death zone (red) of mini-level %d intersects normal zone (blue) of "
+                    "mini-level %d\n",
+                    id, other);
         }
     }
 
@@ -378,7 +395,8 @@ void Game::ForgetZone(Piece* piece)
     IMiniLevelZone* zone = AsMiniLevelZone(piece);
     if (!zone)
         return;
-    std::replace(m_MiniLevelZones.begin(), m_MiniLevelZones.end(), zone, static_cast<IMiniLevelZone*>(nullptr));
+    std::replace(m_MiniLevelZones.begin(), m_MiniLevelZones.end(), zone,
+                 static_cast<IMiniLevelZone*>(nullptr));
     if (m_CurrentZone == zone)
         m_CurrentZone = nullptr;
 }
@@ -447,8 +465,9 @@ void Game::PlaceCameraAtStart(ScrollCameraMode* mode)
     if (!mode)
         return;
     Math::Vec2 point(0.0f, 0.0f);
-    const auto marker = std::find_if(m_Pieces.rbegin(), m_Pieces.rend(), [](const Piece* piece)
-                                     { return Inherits(piece, StartLevelPOIClassId); });
+    const auto marker =
+        std::find_if(m_Pieces.rbegin(), m_Pieces.rend(),
+                     [](const Piece* piece) { return Inherits(piece, StartLevelPOIClassId); });
     if (marker != m_Pieces.rend())
     {
         const Math::Vec3 position = (*marker)->GetWorldPosition();
