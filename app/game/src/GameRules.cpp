@@ -1,7 +1,5 @@
 // The rules of a playing level: creature events and the score, the end of the level, mini-levels, the
 // messages to every piece, abandoning and the debug words.
-#include "Vorn/Game.h"
-
 #include "CF/ClassFactory.h"
 #include "Cam/CameraManager.h"
 #include "Entities/EntitiesManager.h"
@@ -11,6 +9,7 @@
 #include "System/Log.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/DynamicBody.h"
+#include "Vorn/Game.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/ICreature.h"
 #include "Vorn/IMiniLevelZone.h"
@@ -112,8 +111,8 @@ void Game::PostMessage(System::EntityId sender, const Msg::Message& message, flo
             messages.PostMessage(sender, receiver, new Msg::Message(message), delay, 0.0f, true,
                                  std::numeric_limits<float>::max(), false);
         else
-            messages.PostMessage(sender, receiver, &message, 0.0f, 0.0f, false, std::numeric_limits<float>::max(),
-                                 false);
+            messages.PostMessage(sender, receiver, &message, 0.0f, 0.0f, false,
+                                 std::numeric_limits<float>::max(), false);
     }
 }
 
@@ -214,7 +213,8 @@ void Game::UpdateScore()
                     for (Piece* piece : m_Pieces)
                     {
                         Tprintf("Testing Piece 0x%" PRIxPTR "\n", reinterpret_cast<std::uintptr_t>(piece));
-                        if (!CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), MiniLevelTriggerClassId))
+                        if (!CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(),
+                                                                   MiniLevelTriggerClassId))
                             continue;
                         CloseUpOn(m_Context, piece->GetWorldPosition(), Math::Vec3(9.0f, 12.0f, 20.0f),
                                   Math::Vec3(9.0f, 4.0f, 0.0f));
@@ -224,7 +224,8 @@ void Game::UpdateScore()
                 else
                 {
                     Tprintf("DEBUG> All characters saved for current minilevel\n");
-                    m_Score.SavedForCurrent = m_Score.MalesSavedForCurrent = m_Score.FemalesSavedForCurrent = 0;
+                    m_Score.SavedForCurrent = m_Score.MalesSavedForCurrent = m_Score.FemalesSavedForCurrent =
+                        0;
                     for (int i = 0; i < MaxCursors; ++i)
                         SetGrabbedPiece(i, nullptr);
                     Msg::Message next(NextMiniLevelMessage);
@@ -249,10 +250,11 @@ void Game::UpdateScore()
 
     // The zone may have gone with the steps above (a mini-level change keeps it, a removal does not).
     const int target = m_CurrentZone ? m_CurrentZone->GetNumToSave() : 0;
-    Tprintf("DEBUG> score updated : %d killed, %d alive, %d remaining, %d saved, %d saved for current minilevel; "
-            "target score of current minilevel is %d (possibility to save %d)\n",
-            m_Score.Killed, m_Score.Alive, pending, m_Score.Saved, m_Score.SavedForCurrent, target,
-            std::min(UnlimitedPending, m_Score.Saved + AdjustScore(m_Score.Alive + pending)));
+    Tprintf(
+        "DEBUG> score updated : %d killed, %d alive, %d remaining, %d saved, %d saved for current minilevel; "
+        "target score of current minilevel is %d (possibility to save %d)\n",
+        m_Score.Killed, m_Score.Alive, pending, m_Score.Saved, m_Score.SavedForCurrent, target,
+        std::min(UnlimitedPending, m_Score.Saved + AdjustScore(m_Score.Alive + pending)));
 
     for (auto& entry : m_Callbacks)
         entry.first->OnWinStart();
@@ -413,8 +415,8 @@ void Game::ChangeMiniLevel(int id)
             Cam::CameraManager* cameras = m_Context->Cameras;
             if (cameras)
             {
-                Cam::ICameraMode* shown = cameras->GetPendingMode() ? cameras->GetPendingMode()
-                                                                    : cameras->GetCurrentMode();
+                Cam::ICameraMode* shown =
+                    cameras->GetPendingMode() ? cameras->GetPendingMode() : cameras->GetCurrentMode();
                 if (shown && shown == owner->GetGameCameraMode())
                     cameras->SetMode(automatic, AutomaticCameraBlend, true, 1.0f,
                                      Cam::CameraManager::DoneDelegate());
@@ -438,11 +440,13 @@ void Game::UpdateMiniLevel()
         m_WaitNotified = waitingForPlayer;
     }
 
-    if (m_RequestedMiniLevelId == -1 || (m_CurrentZone && m_CurrentZone->GetZoneId() == m_RequestedMiniLevelId))
+    if (m_RequestedMiniLevelId == -1 ||
+        (m_CurrentZone && m_CurrentZone->GetZoneId() == m_RequestedMiniLevelId))
         return;
 
-    m_CurrentZone = m_RequestedMiniLevelId >= 0 ? GetMiniLevelZone(static_cast<unsigned>(m_RequestedMiniLevelId))
-                                                : nullptr;
+    m_CurrentZone = m_RequestedMiniLevelId >= 0
+                        ? GetMiniLevelZone(static_cast<unsigned>(m_RequestedMiniLevelId))
+                        : nullptr;
     if (!m_CurrentZone)
     {
         Tprintf("LEVEL DESIGN ERROR> No MiniLevelZone with ID %d\n", m_RequestedMiniLevelId);
@@ -466,7 +470,8 @@ void Game::FrameMiniLevel(int id)
         return;
     Math::AABB2 rect;
     zone->GetRect(rect, false);
-    scroll->FrameBox(Math::AABB(Math::Vec3(rect.min.x, rect.min.y, 0.0f), Math::Vec3(rect.max.x, rect.max.y, 0.0f)));
+    scroll->FrameBox(
+        Math::AABB(Math::Vec3(rect.min.x, rect.min.y, 0.0f), Math::Vec3(rect.max.x, rect.max.y, 0.0f)));
     if (m_LevelPointOfInterest)
     {
         m_LevelPointOfInterest->SetPosition(scroll->GetPosition(), 0);
