@@ -12,8 +12,8 @@
 #include "New3D/DX8RenderManager.h"
 #include "New3D/InputParam.h"
 #include "Sound/ISoundManager.h"
+#include "System/AutoMemStream.h"
 #include "System/Deterministic.h"
-#include "System/IDataStream.h"
 #include "System/IResourceManager.h"
 #include "System/Log.h"
 #include "UI/Widget.h"
@@ -143,7 +143,7 @@ Game::~Game()
 }
 
 void Game::StartLevel(const Math::AABB& levelBox, const Math::AABB& deathBox, int cursorCount,
-                      bool /*unusedFlag*/, int /*unusedValue*/, System::IDataStream* checkpointStream)
+                      bool /*unusedFlag*/, int /*unusedValue*/, System::AutoMemStream* checkpointStream)
 {
     if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
         widgets->DisableAltButtonLeftClick(true);

@@ -22,7 +22,7 @@
 
 namespace System
 {
-class IDataStream;
+class AutoMemStream;
 class IResourceManager;
 } // namespace System
 namespace Entities
@@ -134,7 +134,7 @@ public:
     // The page's stream (kept across plays; may be null) holds the checkpoint; the fourth and fifth
     // arguments have no effect.
     void StartLevel(const Math::AABB& levelBox, const Math::AABB& deathBox, int cursorCount, bool unusedFlag,
-                    int unusedValue, System::IDataStream* checkpointStream);
+                    int unusedValue, System::AutoMemStream* checkpointStream);
     // Centres the mode on the last start marker, else on zone 0, else on (0, 0), at zoom 0.
     void PlaceCameraAtStart(ScrollCameraMode* mode);
     // Trails of the dynamic bodies and the abandon button's state; once per drawn frame.
@@ -359,7 +359,7 @@ private:
     bool m_WaitNotified = false;
     System::TVector<Piece*> m_CheckpointPieces;
     std::int32_t m_CheckpointedMiniLevelId = -1;
-    System::IDataStream* m_CheckpointStream = nullptr; // the page's
+    System::AutoMemStream* m_CheckpointStream = nullptr; // the page's; emptied by each save
     RigidBodyList m_RigidBodies;
     std::unique_ptr<Flatland::World> m_PhysicsWorld;
     std::unique_ptr<World2D::World2DGrid> m_Grid;
