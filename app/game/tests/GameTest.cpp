@@ -10,6 +10,7 @@
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/IMiniLevelZone.h"
 #include "Vorn/SharedConstants.h"
+#include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
 #include "support/CheckpointCounterPiece.h"
 #include "support/LevelBuilder.h"
@@ -51,6 +52,16 @@ CF_IMPLEMENT_CLASS(StartMarker, "StartMarker", 1)
 
 void StartMarker::Describe(CF::ClassBuilder<StartMarker>& /*c*/) {}
 
+// A scripted tutorial: its presence is all the game asks of it.
+class TutorialAction : public Vorn::Piece
+{
+    CF_DECLARE_CLASS(TutorialAction, Vorn::Piece, 0x51A0BD49)
+};
+
+CF_IMPLEMENT_CLASS(TutorialAction, "TutorialAction", 1)
+
+void TutorialAction::Describe(CF::ClassBuilder<TutorialAction>& /*c*/) {}
+
 // A level on the kit's page, and the game that plays it; the pieces go before the game, as on a page.
 class LevelPlayTest : public testing::Test
 {
@@ -58,6 +69,7 @@ protected:
     LevelPlayTest() : m_Builder(m_Rig.Page())
     {
         StartMarker::RegClass();
+        TutorialAction::RegClass();
         CF::ClassFactory::Inst().BuildInheritanceTable();
     }
 
@@ -67,6 +79,7 @@ protected:
         m_Rig.Page().SetGame(nullptr);
         m_Game.reset();
         CF::ClassFactory::Inst().UnRegClass(StartMarker::StaticClassId);
+        CF::ClassFactory::Inst().UnRegClass(TutorialAction::StaticClassId);
         CF::ClassFactory::Inst().BuildInheritanceTable();
     }
 
@@ -90,9 +103,9 @@ protected:
         }
     }
 
-    StartMarker& AddMarker(System::EntityId id, const Math::Vec2& position)
+    template <class T = StartMarker> T& AddMarker(System::EntityId id, const Math::Vec2& position)
     {
-        auto* marker = static_cast<StartMarker*>(StartMarker::Inst());
+        auto* marker = static_cast<T*>(T::Inst());
         marker->SetId(id);
         marker->SetPosition(Math::Vec3(position.x, position.y, 0.0f));
         marker->SetContext(&m_Rig.Page().GetContext());
@@ -251,6 +264,31 @@ TEST_F(LevelPlayTest, DynamicBodiesStayInEntityIdOrderWhateverTheOrderOfAddition
     for (const Vorn::DynamicBody* body : game.GetDynamicBodies())
         order.push_back(body->GetId());
     EXPECT_EQ(order, (std::vector<System::EntityId>{0x7E57B005, 0x7E57B010, 0x7E57B020, 0x7E57B030}));
+}
+
+TEST_F(LevelPlayTest, DynamicBodiesStartAThousandthAwayAndATutorialIsNoticed)
+{
+    m_Builder.AddZone(0x7E57A000, 0, Math::Vec2(-100.0f, -100.0f), Math::Vec2(200.0f, 200.0f), 1);
+    Vorn::DynamicBody& crate =
+        m_Builder.AddCrate(0x7E57B000, Math::Vec2(10.0f, 20.0f), Math::Vec2(2.0f, 2.0f));
+    Vorn::StaticBody& shelf =
+        m_Builder.AddStaticBox(0x7E57B001, Math::Vec2(-10.0f, 20.0f), Math::Vec2(4.0f, 1.0f));
+    m_Builder.Flush();
+    Vorn::Game& first = Start();
+    EXPECT_FALSE(first.HasTutorial());
+    const Math::Vec3 moved = crate.GetPosition();
+    EXPECT_NE(moved, Math::Vec3(10.0f, 20.0f, 0.0f));
+    EXPECT_LE(std::fabs(moved.x - 10.0f), 0.001f);
+    EXPECT_LE(std::fabs(moved.y - 20.0f), 0.001f);
+    EXPECT_EQ(moved.z, 0.0f);
+    EXPECT_EQ(shelf.GetPosition(), Math::Vec3(-10.0f, 20.0f, 0.0f));
+
+    m_Rig.ClearLevel();
+    m_Rig.Page().SetGame(nullptr);
+    m_Game.reset();
+    AddMarker<TutorialAction>(0x7E57B002, Math::Vec2(0.0f, 0.0f));
+    m_Builder.Flush();
+    EXPECT_TRUE(Start().HasTutorial());
 }
 
 TEST_F(LevelPlayTest, TheCursorCountIsOneToFourAndSetsTheMaximumGameTime)
