@@ -14,6 +14,7 @@
 #include "support/LevelCreature.h"
 #include "support/LevelPlay.h"
 #include "support/LevelRig.h"
+#include "support/TestMiniLevelZone.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,8 @@ TEST_F(GameLostPiecesTest, EveryBodyIsJudgedByItsOwnBox)
     {
         Nothing,
         NotKillable,
-        Saved, // for its mini-level
+        Saved,      // for its mini-level
+        NarrowView, // zone 0's camera bounds end at y = -5, above the bottom of its rectangle
     };
     const struct
     {
@@ -98,6 +100,12 @@ TEST_F(GameLostPiecesTest, EveryBodyIsJudgedByItsOwnBox)
          true,
          "Death AABB from piece mini-level 0\n"},
         {"a crate that cannot be killed", LostCrate, Before::NotKillable, {-60, -40}, false, nullptr},
+        {"a crate in its zone but out of its view",
+         LostCrate,
+         Before::NarrowView,
+         {-60, -10},
+         true,
+         "Death AABB from piece mini-level 0\n"},
         {"a crate of no zone inside the death box", StrayCrate, Before::Nothing, {0, -200}, false, nullptr},
         {"a crate of no zone out of the death box", StrayCrate, Before::Nothing, {0, -300}, true, nullptr},
         {"a creature out of its mini-level's view",
@@ -118,6 +126,9 @@ TEST_F(GameLostPiecesTest, EveryBodyIsJudgedByItsOwnBox)
             body.SetKillable(false);
         if (c.Prepare == Before::Saved)
             Creature(c.Id).SaveForMiniLevel();
+        if (c.Prepare == Before::NarrowView)
+            static_cast<GameTest::TestMiniLevelZone*>(m_Rig.Manager().QueryEntity(LostZone))
+                ->CameraBounds.min.y = -5.0f;
         TestSupport::LogCapture log;
         Teleport(body, c.To);
         m_Play.Steps(3);
