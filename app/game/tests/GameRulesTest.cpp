@@ -142,6 +142,9 @@ protected:
         spawner->SetId(FirstSpawnerId + static_cast<System::EntityId>(index));
         spawner->SetPosition(Math::Vec3(-60.0f + 10.0f * static_cast<float>(index), 40.0f, 0.0f));
         spawner->SetContext(&m_Rig.Page().GetContext());
+        spawner->SetShapeType(Vorn::ST_Rect);
+        spawner->SetSize(Math::Vec2(2.0f, 2.0f));
+        spawner->SetDensity(1.0f);
         spawner->SetFixed(true);
         spawner->Pending[0] = any;
         spawner->Pending[1] = males;
@@ -243,7 +246,9 @@ TEST_F(GameRulesTest, CreatureEventsMoveTheCountersAndRunTheScoreUpdate)
         EXPECT_EQ(after.AliveMales - before.AliveMales, c.Delta.AliveMales);
         EXPECT_EQ(after.AliveFemales - before.AliveFemales, c.Delta.AliveFemales);
         if (c.Logged)
+        {
             EXPECT_TRUE(log.Contains(c.Logged));
+        }
         EXPECT_EQ(log.Contains("DEBUG> score updated : "), c.Scored);
         EXPECT_EQ(m_Callback.Count("winstart"), c.Scored ? 1 : 0);
     }
@@ -591,7 +596,9 @@ TEST_F(GameRulesTest, TheDebugWordsEndTheLevelAfterTheEndDelay)
         EXPECT_EQ(game.GetPendingEndState(), c.Pending);
         EXPECT_EQ(log.Contains("DEBUG> received win cheat code\n"), c.Pending != Vorn::IGame::Playing);
         if (c.Pending != Vorn::IGame::Playing)
+        {
             EXPECT_EQ(StepsToEnd(200), 150);
+        }
         m_Rig.ClearLevel();
         m_Rig.Page().SetGame(nullptr);
         m_Game.reset();
