@@ -37,7 +37,6 @@ protected:
         m_App = std::make_unique<MyApp>("Speed", 640, 480, 0, nullptr, nullptr);
         MyApp::SetReferenceStep(Step);
         MyApp::SetStep(Step);
-        Entities::LoadStatics_Effects();
         BuildGameInterface();
     }
     void TearDown() override
