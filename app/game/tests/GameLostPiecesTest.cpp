@@ -81,6 +81,7 @@ TEST_F(GameLostPiecesTest, EveryBodyIsJudgedByItsOwnBox)
     {
         Nothing,
         NotKillable,
+        Attached,   // hung on another entity
         Saved,      // for its mini-level
         NarrowView, // zone 0's camera bounds end at y = -5, above the bottom of its rectangle
     };
@@ -100,6 +101,7 @@ TEST_F(GameLostPiecesTest, EveryBodyIsJudgedByItsOwnBox)
          true,
          "Death AABB from piece mini-level 0\n"},
         {"a crate that cannot be killed", LostCrate, Before::NotKillable, {-60, -40}, false, nullptr},
+        {"a crate attached to another entity", LostCrate, Before::Attached, {-60, -300}, false, nullptr},
         {"a crate in its zone but out of its view",
          LostCrate,
          Before::NarrowView,
@@ -124,6 +126,8 @@ TEST_F(GameLostPiecesTest, EveryBodyIsJudgedByItsOwnBox)
         Vorn::DynamicBody& body = *Body(c.Id);
         if (c.Prepare == Before::NotKillable)
             body.SetKillable(false);
+        if (c.Prepare == Before::Attached)
+            body.SetParent(StrayCrate);
         if (c.Prepare == Before::Saved)
             Creature(c.Id).SaveForMiniLevel();
         if (c.Prepare == Before::NarrowView)

@@ -20,7 +20,8 @@ namespace GameTest
 namespace
 {
 
-// Category 1 and a group of the body's own: bodies never share a group, and a rebuild gives the same.
+// Category 1 and a group from the low 15 bits of the id: the bodies of one level's id block never share
+// a group, and a rebuild gives the same groups.
 std::int32_t BodyMask(System::EntityId id)
 {
     return static_cast<std::int32_t>(0x00010000u | (2u + (id & 0x7FFFu)));

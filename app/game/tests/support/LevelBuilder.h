@@ -2,7 +2,7 @@
 // balls, mini-level zones, creatures and checkpoint counters, each under the entity id it is given,
 // registered with the entities manager and kept by the page, as a loaded level is. Two builds of one
 // level give the same pieces under the same ids in the same order, so a level can be played again bit
-// for bit. Bodies get collision groups of their own from their ids, not from the process-wide counter.
+// for bit. Bodies get collision groups from their ids, not from the process-wide counter.
 #pragma once
 
 #include "Math/Vec2.h"
