@@ -5,6 +5,8 @@
 #include "New3D/DX8RenderManager.h"
 #include "New3D/InputParam.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/Widget.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Game.h"
@@ -487,6 +489,43 @@ TEST_F(GameRulesTest, AbandoningKillsTheRemainingCreaturesOfTheMiniLevelForcibly
     // The male saved for the mini-level travels on.
     EXPECT_TRUE(m_Male->Kills.empty());
     EXPECT_EQ(game.GetNumKilled(), 1);
+}
+
+TEST_F(GameRulesTest, TheAbandonButtonFollowsWhetherAbandoningIsAllowed)
+{
+    UI::WidgetManager* widgets = UI::WidgetManager::Inst();
+    UI::Widget* abandon = nullptr;
+    for (const char* path : {"/GameUI", "/GameUI/Abandon"})
+    {
+        const System::TString full(path);
+        abandon = static_cast<UI::Widget*>(UI::Widget::Inst());
+        abandon->SetName(full.substr(full.rfind('/') + 1));
+        abandon->SetParentPath(full.substr(0, full.rfind('/')));
+        abandon->SetCreatedByCode(true);
+        ASSERT_TRUE(widgets->AddWidget(abandon));
+    }
+    ASSERT_EQ(widgets->FindWidget("/GameUI/Abandon"), abandon);
+    abandon->SetEnabled(false);
+
+    BuildLevel(1);
+    AddSpawner(0, 1, 0, 0);
+    Vorn::Game& game = Start();
+    game.Draw();
+    EXPECT_FALSE(abandon->GetEnabled());
+    m_Male->SaveForMiniLevel();
+    game.Draw();
+    EXPECT_TRUE(abandon->GetEnabled());
+    // Only changes are shown.
+    abandon->SetEnabled(false);
+    game.Draw();
+    EXPECT_FALSE(abandon->GetEnabled());
+    abandon->SetEnabled(true);
+    // A pending end allows no abandon.
+    game.ProcessCheatCode(VORN_WIN_WORD);
+    game.ProcessMessage(MaleId, CreatureEvent(Vorn::Game::DiedMessage, false, 1));
+    ASSERT_FALSE(game.IsAbandonAllowed());
+    game.Draw();
+    EXPECT_FALSE(abandon->GetEnabled());
 }
 
 TEST_F(GameRulesTest, ACompletedMiniLevelAsksForTheNextAndShowsTheWay)

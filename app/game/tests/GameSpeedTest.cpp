@@ -143,6 +143,21 @@ TEST_F(GameSpeedTest, TheSpeedFactorMultipliesTheStepsAndAResetReleasesFastForwa
     EXPECT_FALSE(SlowMotionShown());
 }
 
+TEST_F(GameSpeedTest, TimeStoodStillStepsNoPhysics)
+{
+    Vorn::DynamicBody& crate = GameTest::LevelBuilder(m_Rig.Page())
+                                   .AddCrate(0x7E577101, Math::Vec2(0.0f, 50.0f), Math::Vec2(2.0f, 2.0f));
+    Vorn::Game& game = Start();
+    game.SetTimeScale(0.0f);
+    const Math::Vec2 before = crate.GetMainObject()->GetPosition();
+    for (int step = 0; step < 3; ++step)
+        game.Update(MyApp::GetStep(), false);
+    EXPECT_EQ(crate.GetMainObject()->GetPosition(), before);
+    game.SetTimeScale(1.0f);
+    game.Update(MyApp::GetStep(), false);
+    EXPECT_LT(crate.GetMainObject()->GetPosition().y, before.y);
+}
+
 TEST_F(GameSpeedTest, ASpeedWithoutItsWidgetsStillApplies)
 {
     Vorn::Game& game = Start();
@@ -210,8 +225,8 @@ TEST_F(GameSpeedTest, WhileSkippingTheActionButtonsToggleEveryStepAndStoppingCle
 
 TEST_F(GameSpeedTest, ContactsTakeTheWeakestOfFiveSlots)
 {
-    Vorn::GlobalInfo::SetSoundVolume(100);
     Vorn::Game& game = Start();
+    Vorn::GlobalInfo::SetSoundVolume(100);
     for (int slot = 0; slot < Vorn::Game::ContactEffectSlots; ++slot)
         ASSERT_NE(game.GetContactEffect(slot).Actor, nullptr);
     auto place = [](float x)
@@ -249,8 +264,8 @@ TEST_F(GameSpeedTest, ContactsTakeTheWeakestOfFiveSlots)
 
 TEST_F(GameSpeedTest, ContactSoundsGrowLouderWithTheIntensity)
 {
-    Vorn::GlobalInfo::SetSoundVolume(100);
     Vorn::Game& game = Start();
+    Vorn::GlobalInfo::SetSoundVolume(100);
     struct Row
     {
         float Intensity;
@@ -284,7 +299,6 @@ TEST_F(GameSpeedTest, ContactSoundsGrowLouderWithTheIntensity)
 
 TEST_F(GameSpeedTest, AHardLandingPuffsWithTheBodysContactCue)
 {
-    Vorn::GlobalInfo::SetSoundVolume(100);
     GameTest::LevelBuilder builder(m_Rig.Page());
     builder.AddGround(0x7E577001, {{-50, 0, 0}, {0, 0, 0}, {50, 0, 0}});
     Vorn::DynamicBody& crate = builder.AddCrate(0x7E577002, Math::Vec2(0.0f, 1.2f), Math::Vec2(2.0f, 2.0f));
