@@ -125,9 +125,14 @@ protected:
     }
 
     // After a retry: the creatures back into zone 1, a crate of zone 1 grabbed and dragged by cursor 0.
-    std::vector<std::uint32_t> ReplayFromCheckpoint()
+    // The retry goes on from the checkpoint's play time and the game time it was retried at.
+    std::vector<std::uint32_t> ReplayFromCheckpoint(float checkpointElapsed)
     {
+        const std::int32_t gameTime = Game().GetGameTime();
         m_Play.Retry();
+        EXPECT_EQ(Game().GetGameTime(), gameTime);
+        EXPECT_EQ(Game().GetElapsedPlayTime(), checkpointElapsed);
+        EXPECT_EQ(Game().GetCheckpointedMiniLevelId(), 1);
         Teleport(Male(), Math::Vec2(30.0f, 3.0f));
         Teleport(Female(), Math::Vec2(45.0f, 3.0f));
         const Math::Vec2 crate(40.0f, 2.5f);
@@ -270,9 +275,9 @@ TEST_F(HeadlessLevelTest, TheCheckpointIsTakenAtTheFirstReadyStepAndRetriesRepla
     m_Play.Steps(10);
     EXPECT_EQ(Counter(1).SaveCount, 1) << "saved once";
 
-    const std::vector<std::uint32_t> first = ReplayFromCheckpoint();
+    const std::vector<std::uint32_t> first = ReplayFromCheckpoint(elapsed);
     EXPECT_EQ(Counter(0).LoadCount, 1);
-    const std::vector<std::uint32_t> second = ReplayFromCheckpoint();
+    const std::vector<std::uint32_t> second = ReplayFromCheckpoint(elapsed);
     EXPECT_EQ(Bytes(m_Play.Stream()), golden) << "a restore leaves the stream as it was";
     ASSERT_EQ(first.size(), second.size());
     EXPECT_TRUE(first == second) << "the two retries differ";
