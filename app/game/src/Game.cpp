@@ -123,14 +123,14 @@ void Preload(System::IResourceManager* manager, const char* name, System::ClassI
         records.push_back({manager, instance, false});
 }
 
-IPieceOwner* OwnerOf(const LevelContext* context)
-{
-    return context ? context->PieceOwner : nullptr;
-}
-
 } // namespace
 
 Game* Game::s_Current = nullptr;
+
+IPieceOwner* Game::GetOwner() const
+{
+    return m_Context ? m_Context->PieceOwner : nullptr;
+}
 
 Game::Game(LevelContext* services) : m_Context(services)
 {
@@ -188,7 +188,7 @@ void Game::StartLevel(const Math::AABB& levelBox, const Math::AABB& deathBox, in
     // A full pool leaves the handle empty.
     if (m_LevelPointOfInterest)
     {
-        IPieceOwner* owner = OwnerOf(m_Context);
+        IPieceOwner* owner = GetOwner();
         if (const GameCameraMode* scroll = owner ? owner->GetGameCameraMode() : nullptr)
         {
             m_LevelPointOfInterest->SetPosition(scroll->GetPosition(), 0);
@@ -454,7 +454,7 @@ void Game::Update(float dt, bool /*unused*/)
     {
         if (PointOfInterestManager* points = PointOfInterestManager::Inst())
             points->Update(dt);
-        IPieceOwner* owner = OwnerOf(m_Context);
+        IPieceOwner* owner = GetOwner();
         if (AutomaticCameraMode* automatic = owner ? owner->GetReplayCameraMode() : nullptr)
             automatic->Update(dt);
     }

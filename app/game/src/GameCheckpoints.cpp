@@ -110,7 +110,7 @@ void Game::RestoreCheckpoint(std::int32_t gameTime)
     const auto id = static_cast<std::int32_t>(ReadWord(stream));
     ChangeMiniLevel(id);
     FrameMiniLevel(id);
-    IPieceOwner* owner = m_Context ? m_Context->PieceOwner : nullptr;
+    IPieceOwner* owner = GetOwner();
     if (GameCameraMode* scroll = owner ? owner->GetGameCameraMode() : nullptr)
     {
         scroll->SetZoom(0.0f);

@@ -246,8 +246,7 @@ RigidBody* Game::PickPiece(const Math::Vec2& point, bool skipHeld)
         return nullptr;
     // The pick area keeps its size on screen as the view rises.
     const float k = GameManager::Inst().IsSmallScreen() ? 0.15f : 0.1f;
-    const GameCameraMode* mode =
-        m_Context && m_Context->PieceOwner ? m_Context->PieceOwner->GetGameCameraMode() : nullptr;
+    const GameCameraMode* mode = GetOwner() ? GetOwner()->GetGameCameraMode() : nullptr;
     const float zoom = mode ? mode->GetZoom() : 0.0f;
     const float radius =
         2.0f * camera->GetPosition().z * std::tan(camera->GetFOV() / 2.0f) * k * (zoom + 1.0f) / 2.3f;
@@ -350,7 +349,7 @@ void Game::PreProcessCursorInputs()
 
 void Game::ProcessCursors()
 {
-    IPieceOwner* owner = m_Context ? m_Context->PieceOwner : nullptr;
+    IPieceOwner* owner = GetOwner();
     for (int i = 0; i < m_CursorCount; ++i)
     {
         CursorSlot& state = m_CursorStates[i];

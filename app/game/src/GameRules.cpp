@@ -67,11 +67,6 @@ void CountByKind(std::int32_t kind, std::int32_t delta, std::int32_t& males, std
         females += delta;
 }
 
-IPieceOwner* OwnerOf(const LevelContext* context)
-{
-    return context ? context->PieceOwner : nullptr;
-}
-
 Piece* PieceOf(Entities::SceneEntity* entity)
 {
     if (!entity || !CF::ClassFactory::Inst().InheritsFrom(entity->GetClassId(), Piece::StaticClassId))
@@ -80,10 +75,11 @@ Piece* PieceOf(Entities::SceneEntity* entity)
 }
 
 // The close-up mode looks at the point from the offsets, blending over half a second.
-void CloseUpOn(LevelContext* context, const Math::Vec3& point, const Math::Vec3& positionOffset,
+void CloseUpOn(const Game& game, const Math::Vec3& point, const Math::Vec3& positionOffset,
                const Math::Vec3& lookatOffset)
 {
-    IPieceOwner* owner = OwnerOf(context);
+    IPieceOwner* owner = game.GetOwner();
+    LevelContext* context = game.GetContext();
     GameCameraMode* closeUp = owner ? owner->GetZoomCameraMode() : nullptr;
     if (!closeUp)
         return;
@@ -216,7 +212,7 @@ void Game::UpdateScore()
                         if (!CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(),
                                                                    MiniLevelTriggerClassId))
                             continue;
-                        CloseUpOn(m_Context, piece->GetWorldPosition(), Math::Vec3(9.0f, 12.0f, 20.0f),
+                        CloseUpOn(*this, piece->GetWorldPosition(), Math::Vec3(9.0f, 12.0f, 20.0f),
                                   Math::Vec3(9.0f, 4.0f, 0.0f));
                         break;
                     }
@@ -242,7 +238,7 @@ void Game::UpdateScore()
                 const Piece* victim = GetLastKilledCreature();
                 SetPendingEnd(Defeat, victim ? DefeatDelayWithCloseUp : DefeatDelay);
                 if (victim)
-                    CloseUpOn(m_Context, victim->GetWorldPosition(), Math::Vec3(6.0f, 3.0f, 25.0f),
+                    CloseUpOn(*this, victim->GetWorldPosition(), Math::Vec3(6.0f, 3.0f, 25.0f),
                               Math::Vec3(6.0f, 1.0f, 0.0f));
             }
         }
@@ -407,7 +403,7 @@ void Game::ChangeMiniLevel(int id)
         m_CurrentZone->SetActive(false);
         if (id >= 0)
             FrameMiniLevel(id);
-        IPieceOwner* owner = OwnerOf(m_Context);
+        IPieceOwner* owner = GetOwner();
         AutomaticCameraMode* automatic = owner ? owner->GetReplayCameraMode() : nullptr;
         if (automatic)
         {
@@ -464,7 +460,7 @@ void Game::UpdateMiniLevel()
 void Game::FrameMiniLevel(int id)
 {
     IMiniLevelZone* zone = id >= 0 ? GetMiniLevelZone(static_cast<unsigned>(id)) : nullptr;
-    IPieceOwner* owner = OwnerOf(m_Context);
+    IPieceOwner* owner = GetOwner();
     GameCameraMode* scroll = owner ? owner->GetGameCameraMode() : nullptr;
     if (!zone || !scroll)
         return;

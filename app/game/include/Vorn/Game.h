@@ -35,6 +35,7 @@ namespace Vorn
 
 class DynamicBody;
 class IMiniLevelZone;
+class IPieceOwner;
 class Piece;
 class ScrollCameraMode;
 class World2DWrapper;
@@ -325,6 +326,8 @@ public:
     const Math::AABB& GetDeathBox() const { return m_DeathBox; }
     PointOfInterest* GetLevelPointOfInterest() const { return m_LevelPointOfInterest; }
     LevelContext* GetContext() const { return m_Context; }
+    // The page that plays the level, or null without one.
+    IPieceOwner* GetOwner() const;
 
 private:
     // The cursor passes of a step: inputs (clamp, skip toggle), the cursor pass (grab, release, click,
