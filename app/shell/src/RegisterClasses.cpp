@@ -13,7 +13,9 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
+#include "Vorn/Character.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
@@ -67,10 +69,12 @@ void RegisterClasses()
     Piece::RegClass();
     RigidBody::RegClass();
     DynamicBody::RegClass();
+    Animated::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
     SplinePieceTemplate::RegClass();
     LevelProperties::RegClass();
+    Character::RegClass();
     StaticBody::RegClass();
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();

@@ -262,6 +262,8 @@ protected:
 
     void OnLock(System::EntityId sender, const Msg::Message& message);
     void OnMoveChanged(System::EntityId sender, const Msg::Message& message);
+    // Drawing refreshes the pose of a piece updated in the current frame.
+    void MarkUpdated();
     // Counts the avoid-collision set down, telling OnAvoidCollisionEnded when the report flag is set.
     void UpdateAvoidedCollisions(float dt);
     // Places the attached effects and spawns the one-shot ones; the pose may be null.
@@ -269,6 +271,8 @@ protected:
 
 private:
     static void AvoidCollisionEnded(Entities::SceneEntity* entity, void* data);
+    // The copy's spawn callback: OnDuplicateLoaded on it.
+    static void DuplicateLoaded(System::EntityId id, void* data);
     void ClearAnimGroup(const System::TString& name);
     void BuildMoves();
     // The pose of a pass without an evaluated tree: the bone hook's or the bind pose.
@@ -314,6 +318,8 @@ private:
     Anim::AnimLeafKeyFramedAnimation* m_CurrentMoveNode = nullptr;
     float m_LeftContactTimer = 0.0f;
     float m_RightContactTimer = 0.0f;
+    // The entities manager's update count of the piece's last update.
+    unsigned m_UpdateStamp = ~0u;
 };
 
 } // namespace Vorn

@@ -116,6 +116,7 @@ public:
     // Called by the falling and flying states: "normal" or "idle" by |velocity.x|, the landing animation
     // above LandMinSpeed, the "land" sound.
     void Land(const Math::Vec2& velocity);
+    // One more zone protects the creature.
     void EnterZone();
     void LeaveZone() { --m_ProtectionCount; }
     bool IsProtected() const { return m_ProtectionCount > 0; }
@@ -282,6 +283,19 @@ public:
     void SetRespawnTime(const float& seconds) { m_RespawnTime = seconds; }
 
 private:
+    // What a kind of death plays; kinds outside 0 .. 7 play the animation and add the point of interest.
+    struct DeathEffects
+    {
+        // Null: none.
+        const char* Sound;
+        int Group;
+        // The creature's effect name, or null.
+        const System::TString* Effect;
+        bool PlaysAnimation;
+        bool AddsDiePoi;
+    };
+    DeathEffects GetDeathEffects(int kind) const;
+
     void OnKill(System::EntityId sender, const Msg::Message& message);
     // Animated's lock, then "idle" while a scripted animation runs.
     void OnCharacterLock(System::EntityId sender, const Msg::Message& message);
@@ -302,8 +316,6 @@ private:
     // The body's linear velocity, zero without a body.
     Math::Vec2 GetBodyVelocity();
     void RecordVelocity();
-    // The holder releases the creature; false, with the log line, when the holder is gone.
-    bool ReleaseFromHolder();
     // Emits the event with Scores and the score type's bits in the float slot.
     void EmitScoreEvent(unsigned eventId, bool withKind, int kind);
     // The effect along the direction at the creature's place.
