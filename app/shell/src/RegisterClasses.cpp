@@ -24,6 +24,13 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/MoveAttached.h"
+#include "Vorn/MoveAttachedTrolley.h"
+#include "Vorn/MoveEmpty.h"
+#include "Vorn/MoveFalling.h"
+#include "Vorn/MoveFlying.h"
+#include "Vorn/MoveIdle.h"
+#include "Vorn/MoveNormal.h"
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
@@ -73,6 +80,13 @@ void RegisterClasses()
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     Planet::RegClass();
+    MoveAttached::RegClass();
+    MoveAttachedTrolley::RegClass();
+    MoveEmpty::RegClass();
+    MoveFalling::RegClass();
+    MoveFlying::RegClass();
+    MoveIdle::RegClass();
+    MoveNormal::RegClass();
     StaticAnimated::RegClass();
 }
 
