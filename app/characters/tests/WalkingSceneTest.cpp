@@ -15,8 +15,6 @@ namespace
 using CharacterTest::JournalCreature;
 using Strings = std::vector<std::string>;
 
-constexpr float HalfPi = 1.5707964f;
-
 class WalkingSceneTest : public testing::Test
 {
 protected:
@@ -64,7 +62,7 @@ TEST_F(WalkingSceneTest, ACreatureWalksFallsLandsMeetsTheWallAndTurns)
 {
     // It stands, then walks right, facing right.
     ASSERT_TRUE(StepUntil([&] { return m_Creature->GetMoveStateName() == "normal"; }, 20));
-    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == -HalfPi; }, 20));
+    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == -CharacterTest::SideOn; }, 20));
     ASSERT_TRUE(StepUntil([&] { return m_Creature->GetMoveStateName() == "falling"; }));
     EXPECT_GT(m_Creature->GetMainObject()->GetPosition().x, 10.0f) << "it fell off the edge";
     m_Rig.Sounds().Calls.clear();
@@ -78,7 +76,7 @@ TEST_F(WalkingSceneTest, ACreatureWalksFallsLandsMeetsTheWallAndTurns)
     ASSERT_TRUE(StepUntil([&] { return m_Driver.GetTurns() == 1; }));
     EXPECT_GT(m_Creature->GetRightContactTimer(), 0.0f);
     EXPECT_GT(m_Creature->GetMainObject()->GetPosition().x, 20.0f);
-    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == HalfPi; }, 100));
+    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == CharacterTest::SideOn; }, 100));
     ASSERT_TRUE(StepUntil([&] { return m_Creature->GetMainObject()->GetPosition().x < 18.0f; }, 200));
     EXPECT_EQ(m_Creature->GetMoveStateName(), "normal");
 

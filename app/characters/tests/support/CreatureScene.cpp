@@ -16,6 +16,7 @@
 #include "Vorn/MoveNormal.h"
 #include "Vorn/MoveState.h"
 #include "Vorn/MoveTrail.h"
+#include "Vorn/PointOfInterestManager.h"
 #include "Vorn/VornObject.h"
 
 namespace CharacterTest
@@ -72,6 +73,9 @@ CreatureRig::CreatureRig()
     Vorn::MoveAttachedTrolley::RegClass();
     Vorn::MoveEmpty::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
+    m_Context.Sounds = &m_Player;
+    // Creatures keep camera points of interest.
+    Vorn::PointOfInterestManager::CreateInst();
 
     m_Group = Anim::AnimationManager::Inst().QueryGroup("creature", true);
     System::TVector<Anim::KeyframedAnimation*> animations;
@@ -81,6 +85,11 @@ CreatureRig::CreatureRig()
     for (const char* name : OneShotAnimations)
         animations.push_back(Cycle(id++, name, 3, false));
     m_Group->Refill(animations);
+}
+
+CreatureRig::~CreatureRig()
+{
+    Vorn::PointOfInterestManager::DestroyInst();
 }
 
 JournalCreature* CreatureRig::NewCreature(const Math::Vec2& position, bool withModel)
@@ -106,6 +115,7 @@ JournalCreature* CreatureRig::NewCreature(const Math::Vec2& position, bool withM
     creature->SetDensity(1.0f);
     creature->SetPosition(Math::Vec3(position.x, position.y, 0.0f));
     creature->SetInView(true);
+    creature->SetContext(&m_Context);
     if (withModel)
         creature->SetModel(System::TString("hero"));
     return creature;
