@@ -50,6 +50,11 @@ const char* const OneShotAnimations[] = {
     "win_jump",       "win_laugh2",    "win_dance",     "win_skate",      "saved",
 };
 
+// Ground and creatures share a category and stand in groups of their own: creatures collide with the
+// ground, not with each other.
+constexpr std::int32_t GroundCollisionMask = 0x00010001;
+constexpr std::int32_t CreatureCollisionMask = 0x00010002;
+
 // A cycle of `frames` frames at 30 per second without tracks: it plays and ends, and writes no pose.
 Anim::KeyframedAnimation* Cycle(System::EntityId id, const char* name, unsigned frames, bool loop)
 {
@@ -115,6 +120,7 @@ JournalCreature* CreatureRig::NewCreature(const Math::Vec2& position, bool withM
     creature->SetDensity(1.0f);
     creature->SetPosition(Math::Vec3(position.x, position.y, 0.0f));
     creature->SetInView(true);
+    creature->SetCollisionMask(CreatureCollisionMask);
     creature->SetContext(&m_Context);
     if (withModel)
         creature->SetModel(System::TString("hero"));
@@ -145,11 +151,13 @@ Vorn::StaticBody& WalkingScene::AddGround(const Math::Vec2& min, const Math::Vec
     m_Ground.emplace_back(static_cast<Vorn::StaticBody*>(Vorn::StaticBody::Inst()));
     Vorn::StaticBody& ground = *m_Ground.back();
     CF::ArrayOfVec2s points(Math::Vec2(0.0f, 0.0f));
-    for (const Math::Vec2& corner : {min, Math::Vec2(max.x, min.y), max, Math::Vec2(min.x, max.y)})
+    // Clockwise: each line faces out of the box.
+    for (const Math::Vec2& corner : {min, Math::Vec2(min.x, max.y), max, Math::Vec2(max.x, min.y)})
         points.Append(corner);
     CF::ArrayOfInts lines(-1);
     for (int index : {0, 1, 1, 2, 2, 3, 3, 0})
         lines.Append(index);
+    ground.SetCollisionMask(GroundCollisionMask);
     ground.SetPoints(points);
     ground.SetLines(lines);
     m_Game.AddPiece(&ground);
