@@ -22,10 +22,9 @@ Math::Mat4 MatrixFromUp(const Math::Vec3& up, const Math::Vec3& position)
     return frame;
 }
 
-void WrapAngle(float& angle)
+void WrapAngleInPlace(float& angle)
 {
-    const float value = angle;
-    angle = WrapAngle(value);
+    angle = WrapAngle(angle);
 }
 
 void SpringToAngle(float& angle, float target, float& speed, float& acceleration, float dt, float ks,
@@ -45,7 +44,7 @@ void SpringToAngle(float& angle, float target, float& speed, float& acceleration
     }
     else
         angle += step;
-    WrapAngle(angle);
+    WrapAngleInPlace(angle);
 }
 
 } // namespace Vorn

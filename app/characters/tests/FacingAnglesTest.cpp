@@ -69,11 +69,11 @@ TEST(FacingAngles, TheInPlaceWrapKeepsOneTurnAndLeavesNonFiniteAnglesAlone)
     {
         SCOPED_TRACE(row.Angle);
         float angle = row.Angle;
-        Vorn::WrapAngle(angle);
+        Vorn::WrapAngleInPlace(angle);
         EXPECT_NEAR(angle, row.Expected, 4e-6f);
     }
     float nan = std::numeric_limits<float>::quiet_NaN();
-    Vorn::WrapAngle(nan);
+    Vorn::WrapAngleInPlace(nan);
     EXPECT_TRUE(std::isnan(nan));
 }
 

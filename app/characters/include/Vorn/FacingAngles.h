@@ -14,9 +14,9 @@ namespace Vorn
 float HeadingAngle(const Math::Vec3& v);
 // Rows normalize(up x forward), up and forward (the unit z axis), at the position.
 Math::Mat4 MatrixFromUp(const Math::Vec3& up, const Math::Vec3& position);
-// Into [-pi, pi) in place; a non-finite angle stays as it is. Call it with a modifiable float: the value
-// form (Vorn/Angles.h) takes everything else.
-void WrapAngle(float& angle);
+// WrapAngle in place: into [-pi, pi), a non-finite angle left as it is. Its own name, since an overload of
+// the value form on float& could not be called with a plain float.
+void WrapAngleInPlace(float& angle);
 // One step of a damped spring pulling angle toward target over dt seconds, with stiffness ks, damping
 // kd and the speed kept within maxSpeed. A step that would pass the target lands on it with speed 0.
 void SpringToAngle(float& angle, float target, float& speed, float& acceleration, float dt, float ks,
