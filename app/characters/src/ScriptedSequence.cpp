@@ -68,9 +68,11 @@ void ScriptedSequence::SetCurrent(IScriptedAction* next)
         SetSuppressionFlag(current->SuppressesMoveAnimation());
         Anim::IAnimNode* node = current->GetAnimationNode();
         node->SetEnabled(false);
-        // The last action's pose stays while the sequence itself blends out.
+        // The last action's pose stays while the sequence itself blends out. A faded node stays in the
+        // sequence's blender, which disposes of it when it is released: detached, it would outlive the
+        // action that made it with nobody left to delete it.
         if (node->IsUsed() && current != m_Actions.back())
-            node->FadeTo(0.0f, current->GetBlendOutTime(), true);
+            node->FadeTo(0.0f, current->GetBlendOutTime(), false);
     }
     m_Current = next;
     if (next)
@@ -98,7 +100,7 @@ float ScriptedSequence::GetBlendInTime() const
 
 float ScriptedSequence::GetBlendOutTime() const
 {
-    return m_Actions.empty() ? 0.0f : m_Actions.back()->GetBlendOutTime();
+    return m_Actions.empty() ? m_StoppedBlendOutTime : m_Actions.back()->GetBlendOutTime();
 }
 
 void ScriptedSequence::RestoreMoveAnimationAll()
@@ -115,6 +117,7 @@ bool ScriptedSequence::SuppressesMoveAnimation() const
 
 void ScriptedSequence::Stop()
 {
+    m_StoppedBlendOutTime = GetBlendOutTime();
     SetCurrent(nullptr);
     DeleteActions();
     IScriptedAction::Stop();

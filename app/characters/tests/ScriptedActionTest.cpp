@@ -127,6 +127,9 @@ TEST(ScriptedSequenceTest, ActionsRunInTurnAndTheSequenceBlendsLikeItsEnds)
     auto* blender = static_cast<Anim::AnimBlender*>(sequence->GetAnimationNode());
     EXPECT_EQ(sequence->GetCurrent(), first);
     ASSERT_EQ(blender->GetNumChildren(), 1u);
+    // In over its 0.3 s.
+    blender->Update(300.0f);
+    EXPECT_FLOAT_EQ(first->GetAnimationNode()->GetFade(), 1.0f);
     sequence->Update(20.0f);
     first->Finish();
     sequence->Update(30.0f);
@@ -135,20 +138,28 @@ TEST(ScriptedSequenceTest, ActionsRunInTurnAndTheSequenceBlendsLikeItsEnds)
     EXPECT_TRUE(second->Steps.empty());
     EXPECT_EQ(sequence->GetCurrent(), second);
     EXPECT_EQ(sequence->GetCurrentIndex(), 1);
-    // The first's node fades out under the sequence's blender while the second's comes in.
+    // The first's node fades out over its 0.7 s under the sequence's blender while the second's comes in;
+    // it stays there, faded, for the blender to dispose of.
     EXPECT_EQ(blender->GetNumChildren(), 2u);
     EXPECT_FALSE(first->GetAnimationNode()->IsEnabled());
-    EXPECT_FLOAT_EQ(first->GetAnimationNode()->GetWeight(), 1.0f);
-    blender->Update(700.0f);
-    EXPECT_FALSE(first->GetAnimationNode()->IsUsed());
+    blender->Update(350.0f);
+    EXPECT_NEAR(first->GetAnimationNode()->GetFade(), 0.5f, 1e-4f);
+    blender->Update(350.0f);
+    EXPECT_FLOAT_EQ(first->GetAnimationNode()->GetFade(), 0.0f);
+    EXPECT_EQ(blender->GetNumChildren(), 2u);
 
     second->Finish();
     sequence->Update(20.0f);
     EXPECT_TRUE(sequence->IsDone());
     EXPECT_EQ(sequence->GetCurrent(), nullptr);
-    // The last action's pose stays while the sequence itself blends out.
+    // The last action's pose stays while the sequence itself blends out, over the last action's time
+    // even once stopped.
     EXPECT_TRUE(second->GetAnimationNode()->IsUsed());
     EXPECT_FALSE(second->GetAnimationNode()->IsEnabled());
+    EXPECT_FLOAT_EQ(second->GetAnimationNode()->GetFade(), 1.0f);
+    sequence->Stop();
+    EXPECT_TRUE(sequence->GetActions().empty());
+    EXPECT_FLOAT_EQ(sequence->GetBlendOutTime(), 0.9f);
 }
 
 TEST(ScriptedSequenceTest, AFailedActionFailsTheSequence)
@@ -276,6 +287,22 @@ TEST_F(ScriptedActionPieceTest, ASequenceChangesStateInTheUpdateAfterTheAnimatio
     EXPECT_EQ(m_Piece->GetMoveStateName(), "idle");
     m_Piece->UpdateMoves(20.0f);
     EXPECT_EQ(m_Piece->GetMoveStateName(), "falling");
+}
+
+TEST_F(ScriptedActionPieceTest, AFinishedSequenceLeavesOnlyTheMoveAnimation)
+{
+    m_Piece->PlayAnimThenState("jump_land", false, false, "falling", false);
+    // Update and animation pass, as each step runs them, until the sequence has played, switched and faded
+    // out with every node it made.
+    for (int i = 0; i < 100; ++i)
+    {
+        m_Piece->UpdateMoves(20.0f);
+        m_Piece->GetMainBlender()->Update(20.0f);
+    }
+    EXPECT_EQ(m_Piece->GetScriptedAction(), nullptr);
+    EXPECT_EQ(m_Piece->GetMoveStateName(), "falling");
+    ASSERT_EQ(m_Piece->GetSequentialBlender()->GetNumChildren(), 1u);
+    EXPECT_EQ(m_Piece->GetSequentialBlender()->GetChild(0), m_Piece->GetCurrentMoveState()->GetBlender());
 }
 
 TEST_F(ScriptedActionPieceTest, ChangeStateSwitchesAtStartAndIsDone)

@@ -28,7 +28,8 @@ public:
     void OnAnimEvent(System::EntityId sender, const Msg::Message& message) override;
     // The first action's; 0 without actions.
     float GetBlendInTime() const override;
-    // The last action's; 0 without actions.
+    // The last action's, kept once Stop has deleted it (its owner may fade the sequence out afterwards); 0
+    // without actions.
     float GetBlendOutTime() const override;
     int GetType() const override { return 5; }
     void RestoreMoveAnimationAll() override;
@@ -55,6 +56,7 @@ private:
     bool m_Done = false;
     bool m_Failed = false;
     bool m_Started = false;
+    float m_StoppedBlendOutTime = 0.0f;
 };
 
 } // namespace Vorn
