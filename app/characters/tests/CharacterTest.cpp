@@ -25,7 +25,7 @@ namespace
 using CharacterTest::CharacterPtr;
 using Vorn::Character;
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float CreaturePi = 3.14159265358979f;
 
 // The types of the actions of the creature's running sequence.
 std::vector<int> ActionTypes(const Character& creature)
@@ -235,8 +235,10 @@ TEST_F(CharacterPlayTest, LandingPicksStandingOrWalkingByTheSideSpeed)
         auto* sequence = dynamic_cast<Vorn::ScriptedSequence*>(creature->GetScriptedAction());
         EXPECT_EQ(sequence != nullptr, row.Animation);
         if (sequence && !sequence->GetActions().empty())
+        {
             EXPECT_EQ(static_cast<Vorn::ScriptedActionPlayAnim*>(sequence->GetActions()[0])->GetAnimation(),
                       "jump_land");
+        }
     }
 }
 
@@ -248,8 +250,8 @@ TEST_F(CharacterPlayTest, TheTargetYawFollowsTheWalkBeyondItsThreshold)
         float X;
         float Expected;
     };
-    for (const Row& row :
-         {Row{-3.0001f, 0.5f * Pi}, Row{-3.0f, 0.0f}, Row{3.0f, 0.0f}, Row{3.0001f, -0.5f * Pi}})
+    for (const Row& row : {Row{-3.0001f, 0.5f * CreaturePi}, Row{-3.0f, 0.0f}, Row{3.0f, 0.0f},
+                           Row{3.0001f, -0.5f * CreaturePi}})
     {
         const Math::Vec2 velocity(row.X, 7.0f);
         creature->UpdateTargetYaw(&velocity);
