@@ -316,6 +316,8 @@ TEST_F(CharacterPlayTest, EachKindOfDeathPlaysAndTellsAsItsRowSays)
         creature->RegisterEvent(Character::SavedEvent, &events);
         creature->SetRespawnAfterDestruction(row.Respawn);
         creature->SetScoreType(Vorn::CST_Female);
+        // On the ground, the stop of the body leaves the target yaw alone.
+        creature->SetGroundState(Character::Resting);
         creature->SetTargetYaw(1.0f);
         creature->Kill(row.Kind, "", row.Remove, Math::Vec2(0.0f, 1.0f), false);
 
@@ -408,7 +410,9 @@ TEST_F(CharacterPlayTest, AWinAnimationPlaysASecondAfterTheSave)
     for (int step = 0; step < 49; ++step)
         creature->Update(20.0f);
     EXPECT_EQ(creature->GetScriptedAction(), nullptr);
-    creature->Update(20.0f);
+    // The countdown ends at the 50th step or, by the rounding of its steps, at the one after.
+    for (int step = 0; step < 2 && !creature->GetScriptedAction(); ++step)
+        creature->Update(20.0f);
     auto* sequence = dynamic_cast<Vorn::ScriptedSequence*>(creature->GetScriptedAction());
     ASSERT_TRUE(sequence && !sequence->GetActions().empty());
     const std::string first =
@@ -420,7 +424,7 @@ TEST_F(CharacterPlayTest, AWinAnimationPlaysASecondAfterTheSave)
     // The next saved creature takes the next one.
     CharacterPtr next = m_Rig.PlayCharacter(Math::Vec2(10.0f, 0.0f));
     next->SetSavedForMiniLevel();
-    for (int step = 0; step < 50; ++step)
+    for (int step = 0; step < 51 && !next->GetScriptedAction(); ++step)
         next->Update(20.0f);
     sequence = dynamic_cast<Vorn::ScriptedSequence*>(next->GetScriptedAction());
     ASSERT_TRUE(sequence && !sequence->GetActions().empty());
@@ -449,11 +453,11 @@ protected:
 
 TEST_F(CharacterAchievementTest, ScoringDeathsAndFanKillsCountTowardTheirAchievements)
 {
+    CharacterPtr critter = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+    critter->SetScores(true);
     Vorn::ProfileSaveData& data = Vorn::GameManager::GetProfileSaveData();
     data.m_NumCreaturesLost = 24;
     data.m_NumEnemiesChopped = 0;
-    CharacterPtr critter = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
-    critter->SetScores(true);
     critter->Kill(2, "", false, Math::Vec2(0.0f, 1.0f), false);
     EXPECT_EQ(data.m_NumCreaturesLost, 25u);
     EXPECT_EQ(Percent("lose_lot_of_critters"), 50);

@@ -70,7 +70,10 @@ TEST(FacingAngles, TheInPlaceWrapKeepsOneTurnAndLeavesNonFiniteAnglesAlone)
         SCOPED_TRACE(row.Angle);
         float angle = row.Angle;
         Vorn::WrapAngleInPlace(angle);
-        EXPECT_NEAR(angle, row.Expected, 4e-6f);
+        if (std::isfinite(row.Expected))
+            EXPECT_NEAR(angle, row.Expected, 4e-6f);
+        else
+            EXPECT_EQ(angle, row.Expected);
     }
     float nan = std::numeric_limits<float>::quiet_NaN();
     Vorn::WrapAngleInPlace(nan);
