@@ -4,6 +4,7 @@
 #include "Save/PlayerManager.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/Character.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/IScriptedAction.h"
 #include "Vorn/ProfileSaveData.h"
@@ -281,6 +282,90 @@ TEST_F(CharacterPlayTest, ACrowdAheadSlowsTheWalker)
     // A bad guy is left alone.
     walker->SetGroup(Vorn::CG_BadGuy);
     EXPECT_FLOAT_EQ(walker->GetCrowdSpeedFactor(), 1.0f);
+}
+
+TEST_F(CharacterPlayTest, AHardLandingKillsUnderTheLimitOfItsMoveState)
+{
+    struct Row
+    {
+        const char* Case;
+        float MaxDamage;
+        const char* State;
+        float FallSpeed;
+        bool Dies;
+    };
+    // The impact is the speed toward the contact times GroundDamageFactor 3.
+    const Row rows[] = {
+        {"147 walking", 150.0f, "normal", 49.0f, false},
+        {"153 walking", 150.0f, "normal", 51.0f, true},
+        {"no limit", -1.0f, "normal", 1000.0f, false},
+        {"297 flying", 150.0f, "flying", 99.0f, false},
+        {"303 flying", 150.0f, "flying", 101.0f, true},
+        {"hanging is no flying for the ground", 150.0f, "attached", 51.0f, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        CharacterPtr creature = m_Rig.PlayCharacter(
+            Math::Vec2(0.0f, 0.0f), {"normal", "MoveState", "flying", "MoveState", "attached", "MoveState"});
+        creature->ChangeMoveState(row.State, true);
+        creature->SetMaxDamage(row.MaxDamage);
+        creature->GetMainObject()->SetLinearVelocity(Math::Vec2(0.0f, -row.FallSpeed));
+        Touch(*creature, Math::Vec2(0.0f, 1.0f), true, 0);
+        EXPECT_EQ(creature->IsAlive(), !row.Dies);
+    }
+}
+
+TEST_F(CharacterPlayTest, APieceThatKillsKillsWhateverTheLimitAndCountsAsASpikeBall)
+{
+    CharacterPtr creature = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+    creature->SetMaxDamage(-1.0f);
+    PieceTest::Owned<Vorn::DynamicBody> spikes(static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst()));
+    spikes->SetSize(Math::Vec2(2.0f, 2.0f));
+    spikes->SetPosition(Math::Vec3(2.0f, 0.0f, 0.0f));
+    spikes->SetKills(true);
+    m_Rig.Game().AddPiece(spikes.get());
+    Vorn::ProfileSaveData& data = Vorn::GameManager::GetProfileSaveData();
+    const std::uint32_t before = data.m_NumSpikeBallKills;
+
+    Flatland::ContactList contacts;
+    contacts.Reset(creature->GetMainObject(), spikes->GetMainObject());
+    contacts.AddContact(Math::Vec2(1.0f, 0.0f), Math::Vec2(-1.0f, 0.0f), 0.01f);
+    creature->ProcessContacts(contacts, true, 0);
+    EXPECT_FALSE(creature->IsAlive());
+    EXPECT_EQ(data.m_NumSpikeBallKills, before + 1) << "the creature does not score";
+    auto* sequence = dynamic_cast<Vorn::ScriptedSequence*>(creature->GetScriptedAction());
+    ASSERT_TRUE(sequence && !sequence->GetActions().empty());
+    EXPECT_EQ(static_cast<Vorn::ScriptedActionPlayAnim*>(sequence->GetActions()[0])->GetAnimation(),
+              "death_blow");
+    m_Rig.Game().RemovePiece(spikes.get());
+}
+
+TEST_F(CharacterPlayTest, AnEjectorIsReportedWhenItsEntryFallsTo100MsAndWhenItRunsOut)
+{
+    PieceTest::Owned<Vorn::DynamicBody> ejector(static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst()));
+    ejector->SetSize(Math::Vec2(2.0f, 2.0f));
+    ejector->SetPosition(Math::Vec3(20.0f, 0.0f, 0.0f));
+    // Each report halves the creature's speed.
+    ejector->SetEjectedCharacterVelocityAttenuationCoeff(0.5f);
+    m_Rig.Game().AddPiece(ejector.get());
+    CharacterPtr ejected = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+    CharacterPtr control = m_Rig.PlayCharacter(Math::Vec2(-20.0f, 0.0f));
+    for (Character* creature : {ejected.get(), control.get()})
+        creature->GetMainObject()->SetLinearVelocity(Math::Vec2(10.0f, 0.0f));
+    ejected->AvoidCollisionWith(ejector.get());
+
+    // 120 ms by default: 100 after the first step of 20, 0 after the sixth.
+    const float expected[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f};
+    for (int step = 0; step < 7; ++step)
+    {
+        SCOPED_TRACE(step + 1);
+        ejected->Update(20.0f);
+        control->Update(20.0f);
+        EXPECT_NEAR(ejected->GetLinearVelocity().x / control->GetLinearVelocity().x, expected[step], 1e-5f);
+    }
+    EXPECT_TRUE(ejected->GetAvoidedCollisions().GetEntries().empty());
+    m_Rig.Game().RemovePiece(ejector.get());
 }
 
 // ---- death
