@@ -47,8 +47,6 @@ namespace
 using CharacterTest::JournalCreature;
 using Strings = std::vector<std::string>;
 
-constexpr float HalfPi = 1.5707964f;
-
 class MoveStateTest : public testing::Test
 {
 protected:
@@ -182,7 +180,7 @@ TEST_F(MoveStateTest, AGoodCreatureBlendsTowardTheCycleItFaces)
     Switch("normal");
     Move(*m_Creature, Math::Vec2(-5.0f, 0.0f));
     UpdateMoves();
-    EXPECT_FLOAT_EQ(m_Creature->GetTargetYaw(), HalfPi);
+    EXPECT_FLOAT_EQ(m_Creature->GetTargetYaw(), CharacterTest::SideOn);
     EXPECT_NEAR(walk.GetFirstLeaf()->GetWeight(), 0.6f / 1.1f, 1e-5f);
     EXPECT_NEAR(walk.GetSecondLeaf()->GetWeight(), 0.5f / 1.1f, 1e-5f);
     // The cycles stay in phase.
@@ -279,7 +277,7 @@ TEST(FallingTurnTest, TheTargetYawLeansTowardTheTravelAndShrinks)
     {
         SCOPED_TRACE(row.X);
         EXPECT_NEAR(Vorn::FallingTargetYaw(0.0f, row.X, 3.0f, 20.0f),
-                    0.75f * (1.0f - k) * row.Facing * HalfPi, 1e-6f);
+                    0.75f * (1.0f - k) * row.Facing * CharacterTest::SideOn, 1e-6f);
     }
     EXPECT_NEAR(Vorn::FallingTargetYaw(1.0f, 0.0f, 3.0f, 20.0f), 0.75f * k, 1e-6f);
 }
@@ -314,7 +312,7 @@ TEST_F(MoveStateTest, FlyingLandsOnlyRestingAndSlowEnough)
         const char* To;
         float TargetYaw;
     };
-    for (const Row& row : {Row{50.0f, "normal", 0.0f}, Row{50.01f, "flying", -HalfPi}})
+    for (const Row& row : {Row{50.0f, "normal", 0.0f}, Row{50.01f, "flying", -CharacterTest::SideOn}})
     {
         SCOPED_TRACE(row.Speed);
         Switch("flying");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,6 @@ namespace
 
 using CharacterTest::JournalCreature;
 using Strings = std::vector<std::string>;
-
-constexpr float HalfPi = 1.5707964f;
 
 class WalkingSceneTest : public testing::Test
 {
@@ -26,7 +25,7 @@ protected:
         m_Scene.AddGround(Math::Vec2(-30.0f, -4.0f), Math::Vec2(10.0f, 0.0f));
         m_Scene.AddGround(Math::Vec2(-30.0f, -14.0f), Math::Vec2(40.0f, -10.0f));
         m_Scene.AddGround(Math::Vec2(25.0f, -10.0f), Math::Vec2(27.0f, 0.0f));
-        m_Creature = &m_Scene.AddCreature(Math::Vec2(0.0f, 1.0f), 4500);
+        m_Creature = &m_Scene.AddCreature(Math::Vec2(0.0f, 0.95f), 4500, true);
         const std::string load = "load(SOUNDS/land)=";
         for (const std::string& call : m_Rig.Sounds().Calls)
             if (call.rfind(load, 0) == 0)
@@ -64,7 +63,7 @@ TEST_F(WalkingSceneTest, ACreatureWalksFallsLandsMeetsTheWallAndTurns)
 {
     // It stands, then walks right, facing right.
     ASSERT_TRUE(StepUntil([&] { return m_Creature->GetMoveStateName() == "normal"; }, 20));
-    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == -HalfPi; }, 20));
+    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == -CharacterTest::SideOn; }, 20));
     ASSERT_TRUE(StepUntil([&] { return m_Creature->GetMoveStateName() == "falling"; }));
     EXPECT_GT(m_Creature->GetMainObject()->GetPosition().x, 10.0f) << "it fell off the edge";
     m_Rig.Sounds().Calls.clear();
@@ -75,22 +74,34 @@ TEST_F(WalkingSceneTest, ACreatureWalksFallsLandsMeetsTheWallAndTurns)
     EXPECT_EQ(LandSounds(), 1) << "the land sound";
 
     // The wall blocks the right side; the walk turns round.
-    ASSERT_TRUE(StepUntil([&] { return m_Driver.GetTurns() == 1; }));
+    float slowest = 100.0f;
+    const auto turned = [&]
+    {
+        slowest = std::min(slowest, std::fabs(m_Creature->GetMoveDirection().x));
+        return m_Driver.GetTurns() == 1;
+    };
+    ASSERT_TRUE(StepUntil(turned));
     EXPECT_GT(m_Creature->GetRightContactTimer(), 0.0f);
     EXPECT_GT(m_Creature->GetMainObject()->GetPosition().x, 20.0f);
-    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == HalfPi; }, 100));
-    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetMainObject()->GetPosition().x < 18.0f; }, 200));
+    ASSERT_TRUE(StepUntil([&] { return m_Creature->GetTargetYaw() == CharacterTest::SideOn; }, 100));
+    ASSERT_TRUE(StepUntil(
+        [&]
+        {
+            slowest = std::min(slowest, std::fabs(m_Creature->GetMoveDirection().x));
+            return m_Creature->GetMainObject()->GetPosition().x < 18.0f;
+        },
+        200));
     EXPECT_EQ(m_Creature->GetMoveStateName(), "normal");
 
-    // Every announcement in order; at the wall the mean speed fell under 1 between the two walks.
+    // Every announcement in order, with a stop between the two walks when the mean speed fell under 1 at
+    // the wall.
     Strings expected = {"idle:", "normal:idle", "falling:normal", "normal:falling"};
-    const Strings& moves = m_Creature->Moves;
-    if (moves.size() == 6)
+    if (slowest < 1.0f)
     {
         expected.push_back("idle:normal");
         expected.push_back("normal:idle");
     }
-    EXPECT_EQ(moves, expected);
+    EXPECT_EQ(m_Creature->Moves, expected);
 }
 
 } // namespace

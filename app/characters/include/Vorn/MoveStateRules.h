@@ -18,11 +18,11 @@ inline bool LeavesIdle(float speed, float idleExitSpeed)
 {
     return speed > idleExitSpeed + MoveSpeedMargin;
 }
-// Walking turns to standing unless the speed is above the enter speed (less the margin), so a speed that
-// is not a number keeps walking.
+// Walking turns to standing at or under the enter speed (less the margin); a speed that is not a number
+// keeps walking.
 inline bool EntersIdle(float speed, float idleEnterSpeed)
 {
-    return !(speed > idleEnterSpeed - MoveSpeedMargin);
+    return speed <= idleEnterSpeed - MoveSpeedMargin;
 }
 // Element 1 of the message's integer array; -1 when the array is shorter.
 int NewGroundState(const Msg::Message& message);

@@ -16,6 +16,7 @@
 #include "Vorn/MoveNormal.h"
 #include "Vorn/MoveState.h"
 #include "Vorn/MoveTrail.h"
+#include "Vorn/PointOfInterestManager.h"
 #include "Vorn/VornObject.h"
 
 namespace CharacterTest
@@ -49,6 +50,11 @@ const char* const OneShotAnimations[] = {
     "win_jump",       "win_laugh2",    "win_dance",     "win_skate",      "saved",
 };
 
+// Ground and creatures share a category and stand in groups of their own: creatures collide with the
+// ground, not with each other.
+constexpr std::int32_t GroundCollisionMask = 0x00010001;
+constexpr std::int32_t CreatureCollisionMask = 0x00010002;
+
 // A cycle of `frames` frames at 30 per second without tracks: it plays and ends, and writes no pose.
 Anim::KeyframedAnimation* Cycle(System::EntityId id, const char* name, unsigned frames, bool loop)
 {
@@ -72,6 +78,9 @@ CreatureRig::CreatureRig()
     Vorn::MoveAttachedTrolley::RegClass();
     Vorn::MoveEmpty::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
+    m_Context.Sounds = &m_Player;
+    // Creatures keep camera points of interest.
+    Vorn::PointOfInterestManager::CreateInst();
 
     m_Group = Anim::AnimationManager::Inst().QueryGroup("creature", true);
     System::TVector<Anim::KeyframedAnimation*> animations;
@@ -81,6 +90,11 @@ CreatureRig::CreatureRig()
     for (const char* name : OneShotAnimations)
         animations.push_back(Cycle(id++, name, 3, false));
     m_Group->Refill(animations);
+}
+
+CreatureRig::~CreatureRig()
+{
+    Vorn::PointOfInterestManager::DestroyInst();
 }
 
 JournalCreature* CreatureRig::NewCreature(const Math::Vec2& position, bool withModel)
@@ -106,6 +120,8 @@ JournalCreature* CreatureRig::NewCreature(const Math::Vec2& position, bool withM
     creature->SetDensity(1.0f);
     creature->SetPosition(Math::Vec3(position.x, position.y, 0.0f));
     creature->SetInView(true);
+    creature->SetCollisionMask(CreatureCollisionMask);
+    creature->SetContext(&m_Context);
     if (withModel)
         creature->SetModel(System::TString("hero"));
     return creature;
@@ -135,11 +151,13 @@ Vorn::StaticBody& WalkingScene::AddGround(const Math::Vec2& min, const Math::Vec
     m_Ground.emplace_back(static_cast<Vorn::StaticBody*>(Vorn::StaticBody::Inst()));
     Vorn::StaticBody& ground = *m_Ground.back();
     CF::ArrayOfVec2s points(Math::Vec2(0.0f, 0.0f));
-    for (const Math::Vec2& corner : {min, Math::Vec2(max.x, min.y), max, Math::Vec2(min.x, max.y)})
+    // Clockwise: each line faces out of the box.
+    for (const Math::Vec2& corner : {min, Math::Vec2(min.x, max.y), max, Math::Vec2(max.x, min.y)})
         points.Append(corner);
     CF::ArrayOfInts lines(-1);
     for (int index : {0, 1, 1, 2, 2, 3, 3, 0})
         lines.Append(index);
+    ground.SetCollisionMask(GroundCollisionMask);
     ground.SetPoints(points);
     ground.SetLines(lines);
     m_Game.AddPiece(&ground);

@@ -8,6 +8,8 @@
 #include "Math/Vec2.h"
 #include "System/EntityId.h"
 #include "Vorn/Character.h"
+#include "Vorn/LevelContext.h"
+#include "Vorn/SoundPlayer.h"
 #include "Vorn/StaticBody.h"
 #include "support/PieceRig.h"
 #include "support/TestGame.h"
@@ -24,6 +26,9 @@ class AnimGroup;
 
 namespace CharacterTest
 {
+
+// The target yaw of a creature facing left (its negation: right), radians.
+constexpr float SideOn = 1.5707964f;
 
 // A creature that keeps the "new:previous" string of every move announcement it receives, in order.
 class JournalCreature : public Vorn::Character
@@ -44,12 +49,15 @@ public:
     // Registers the character classes and fills the group: looping cycles for the move states and the
     // idle, one-shot animations (90 ms) for landing, hits, deaths and wins.
     CreatureRig();
+    ~CreatureRig();
 
     Anim::AnimGroup& Group() const { return *m_Group; }
+    // The level context of the rig's creatures, with a sound player, so that their cues play.
+    Vorn::LevelContext& Context() { return m_Context; }
 
     // A creature of the group with the states above, a circle of diameter 2 at the position, the sound
     // cues "land", "detached", "attached" and "flies", and the skinned model "hero" when asked; not yet
-    // registered.
+    // registered. It plays in the rig's level context.
     JournalCreature* NewCreature(const Math::Vec2& position, bool withModel = false);
     // Registers the piece under the id, which initialises it, and flushes.
     template <class T> T* Register(T* piece, System::EntityId id)
@@ -62,6 +70,8 @@ private:
     void RegisterPiece(Vorn::Piece* piece, System::EntityId id);
 
     Anim::AnimGroup* m_Group = nullptr;
+    Vorn::SoundPlayer m_Player;
+    Vorn::LevelContext m_Context;
 };
 
 // A level in play: its game, its ground and its creatures, owned by the scene and ended before the game.
