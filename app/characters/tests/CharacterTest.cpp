@@ -1,3 +1,5 @@
+#include "CF/LoadingSession.h"
+#include "Entities/EntitiesManager.h"
 #include "Flatland/ContactList.h"
 #include "Msg/Message.h"
 #include "Save/Achievement.h"
@@ -343,17 +345,23 @@ TEST_F(CharacterPlayTest, APieceThatKillsKillsWhateverTheLimitAndCountsAsASpikeB
 
 TEST_F(CharacterPlayTest, AnEjectorIsReportedWhenItsEntryFallsTo100MsAndWhenItRunsOut)
 {
-    PieceTest::Owned<Vorn::DynamicBody> ejector(static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst()));
+    // Reports are only for pieces that still exist: the ejector is registered, and so owned by the entities
+    // manager.
+    auto* ejector = static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst());
     ejector->SetSize(Math::Vec2(2.0f, 2.0f));
     ejector->SetPosition(Math::Vec3(20.0f, 0.0f, 0.0f));
     // Each report halves the creature's speed.
     ejector->SetEjectedCharacterVelocityAttenuationCoeff(0.5f);
-    m_Rig.Game().AddPiece(ejector.get());
+    Entities::EntitiesManager& entities = m_Rig.Pieces().Manager();
+    ejector->SetId(entities.GenerateUniqueEntityId(1));
+    entities.Register(ejector, true, CF::LoadingSessionHolder(), true, 0);
+    entities.Flush();
+    m_Rig.Game().AddPiece(ejector);
     CharacterPtr ejected = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
     CharacterPtr control = m_Rig.PlayCharacter(Math::Vec2(-20.0f, 0.0f));
     for (Character* creature : {ejected.get(), control.get()})
         creature->GetMainObject()->SetLinearVelocity(Math::Vec2(10.0f, 0.0f));
-    ejected->AvoidCollisionWith(ejector.get());
+    ejected->AvoidCollisionWith(ejector);
 
     // 120 ms by default: 100 after the first step of 20, 0 after the sixth.
     const float expected[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f};
@@ -365,7 +373,9 @@ TEST_F(CharacterPlayTest, AnEjectorIsReportedWhenItsEntryFallsTo100MsAndWhenItRu
         EXPECT_NEAR(ejected->GetLinearVelocity().x / control->GetLinearVelocity().x, expected[step], 1e-5f);
     }
     EXPECT_TRUE(ejected->GetAvoidedCollisions().GetEntries().empty());
-    m_Rig.Game().RemovePiece(ejector.get());
+    m_Rig.Game().RemovePiece(ejector);
+    entities.Release(ejector->GetId(), true);
+    entities.Flush();
 }
 
 // ---- death
