@@ -158,6 +158,8 @@ void Animated::OnDestructed()
     }
     SetScriptedAction(nullptr, false);
     DynamicBody::OnDestructed();
+    // The states go first: each deletes the nodes no blender holds and leaves the held ones to the tree.
+    SetMovesProperty(nullptr);
     ReleaseTree();
 }
 
@@ -173,8 +175,9 @@ void Animated::ReleaseTree()
     // Released with its parent.
     m_SequentialBlender = nullptr;
     m_CurrentMoveNode = nullptr;
-    // A default leaf a blender held went with it.
+    // A default leaf a blender held went with it, as did the fading nodes still held.
     m_DefaultLeaf = nullptr;
+    m_FadingNodes.clear();
 }
 
 void Animated::OnGameStart(IPhysicsWorld* world)

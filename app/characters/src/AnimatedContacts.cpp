@@ -112,8 +112,7 @@ void Animated::OnTouch(System::EntityId /*sender*/, const Msg::Message& message)
         if (GetInteractionType() == 2)
             AvoidCollisionWith(other);
     }
-    if (other->IsAvailable() && !other->IsAttached() && other->GetUsesObjects() &&
-        other->CanBeTouchedBy(this))
+    if (other->IsAvailable() && !other->IsAttached() && other->GetUsesObjects() && CanBeTouchedBy(other))
         OnTouchedBy(other, message.GetType());
 }
 

@@ -289,8 +289,8 @@ void Character::OnGameStart(IPhysicsWorld* world)
         if (Effects::EffectInstance* glow = m_GlowEffect.Get())
         {
             glow->Restart();
-            // The second switch: the glow keeps emitting once it has run out.
-            glow->SetAutoStop(false);
+            // The second switch: the creature places the glow itself as it draws it.
+            glow->SetFollowsOwner(false);
         }
 }
 

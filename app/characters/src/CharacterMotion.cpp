@@ -1,6 +1,7 @@
 // The creature's step: the win animation, its points of interest, its facing, its ground states, its
 // landing, ejection from the pieces that threw it, the smoke and glow, and where it is drawn.
 #include "Effects/EffectInstance.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Msg/Message.h"
 #include "New3D/MeshInstance.h"
@@ -17,6 +18,7 @@
 #include "World2D/IShape.h"
 #include "World2D/World2DGrid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -135,6 +137,24 @@ void Character::UpdateSmoke(float dt)
             smoke->SetTransform(tag);
         }
     smoke->Update(dt);
+}
+
+void Character::CameraUpdate(Entities::Camera& camera, unsigned flags)
+{
+    Animated::CameraUpdate(camera, flags);
+    if (Effects::EffectInstance* smoke = m_SmokeEffect.Get())
+        smoke->Draw(camera, flags);
+    if (Effects::EffectInstance* glow = m_GlowEffect.Get())
+    {
+        // The glow grows with the distance so that it stays visible from far away.
+        const Math::Vec3 origin = GetBodyOrigin();
+        const float distance = (camera.GetWorldPosition() - origin).Length();
+        const float scale = std::min(distance * 1.2f / 250.0f + 0.3f, 1.2f);
+        Math::Mat4 place = Math::Mat4::GetScaleMat(Math::Vec3(scale, scale, scale));
+        place.SetPosition(origin);
+        glow->SetTransform(place);
+        glow->Draw(camera, flags);
+    }
 }
 
 // ---- facing

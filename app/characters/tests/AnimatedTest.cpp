@@ -19,8 +19,6 @@ namespace
 using CharacterTest::AnimatedPtr;
 using Vorn::Animated;
 
-constexpr float Pi = 3.14159265358979f;
-
 // The animation the piece's running action plays first, or "" without one.
 std::string PlayedAnimation(const Animated& piece)
 {

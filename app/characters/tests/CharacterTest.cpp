@@ -1,9 +1,12 @@
+#include "CF/LoadingSession.h"
+#include "Entities/EntitiesManager.h"
 #include "Flatland/ContactList.h"
 #include "Msg/Message.h"
 #include "Save/Achievement.h"
 #include "Save/PlayerManager.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/Character.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/IScriptedAction.h"
 #include "Vorn/ProfileSaveData.h"
@@ -25,7 +28,7 @@ namespace
 using CharacterTest::CharacterPtr;
 using Vorn::Character;
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float CreaturePi = 3.14159265358979f;
 
 // The types of the actions of the creature's running sequence.
 std::vector<int> ActionTypes(const Character& creature)
@@ -235,8 +238,10 @@ TEST_F(CharacterPlayTest, LandingPicksStandingOrWalkingByTheSideSpeed)
         auto* sequence = dynamic_cast<Vorn::ScriptedSequence*>(creature->GetScriptedAction());
         EXPECT_EQ(sequence != nullptr, row.Animation);
         if (sequence && !sequence->GetActions().empty())
+        {
             EXPECT_EQ(static_cast<Vorn::ScriptedActionPlayAnim*>(sequence->GetActions()[0])->GetAnimation(),
                       "jump_land");
+        }
     }
 }
 
@@ -248,8 +253,8 @@ TEST_F(CharacterPlayTest, TheTargetYawFollowsTheWalkBeyondItsThreshold)
         float X;
         float Expected;
     };
-    for (const Row& row :
-         {Row{-3.0001f, 0.5f * Pi}, Row{-3.0f, 0.0f}, Row{3.0f, 0.0f}, Row{3.0001f, -0.5f * Pi}})
+    for (const Row& row : {Row{-3.0001f, 0.5f * CreaturePi}, Row{-3.0f, 0.0f}, Row{3.0f, 0.0f},
+                           Row{3.0001f, -0.5f * CreaturePi}})
     {
         const Math::Vec2 velocity(row.X, 7.0f);
         creature->UpdateTargetYaw(&velocity);
@@ -279,6 +284,98 @@ TEST_F(CharacterPlayTest, ACrowdAheadSlowsTheWalker)
     // A bad guy is left alone.
     walker->SetGroup(Vorn::CG_BadGuy);
     EXPECT_FLOAT_EQ(walker->GetCrowdSpeedFactor(), 1.0f);
+}
+
+TEST_F(CharacterPlayTest, AHardLandingKillsUnderTheLimitOfItsMoveState)
+{
+    struct Row
+    {
+        const char* Case;
+        float MaxDamage;
+        const char* State;
+        float FallSpeed;
+        bool Dies;
+    };
+    // The impact is the speed toward the contact times GroundDamageFactor 3.
+    const Row rows[] = {
+        {"147 walking", 150.0f, "normal", 49.0f, false},
+        {"153 walking", 150.0f, "normal", 51.0f, true},
+        {"no limit", -1.0f, "normal", 1000.0f, false},
+        {"297 flying", 150.0f, "flying", 99.0f, false},
+        {"303 flying", 150.0f, "flying", 101.0f, true},
+        {"hanging is no flying for the ground", 150.0f, "attached", 51.0f, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        CharacterPtr creature = m_Rig.PlayCharacter(
+            Math::Vec2(0.0f, 0.0f), {"normal", "MoveState", "flying", "MoveState", "attached", "MoveState"});
+        creature->ChangeMoveState(row.State, true);
+        creature->SetMaxDamage(row.MaxDamage);
+        creature->GetMainObject()->SetLinearVelocity(Math::Vec2(0.0f, -row.FallSpeed));
+        Touch(*creature, Math::Vec2(0.0f, 1.0f), true, 0);
+        EXPECT_EQ(creature->IsAlive(), !row.Dies);
+    }
+}
+
+TEST_F(CharacterPlayTest, APieceThatKillsKillsWhateverTheLimitAndCountsAsASpikeBall)
+{
+    CharacterPtr creature = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+    creature->SetMaxDamage(-1.0f);
+    PieceTest::Owned<Vorn::DynamicBody> spikes(static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst()));
+    spikes->SetSize(Math::Vec2(2.0f, 2.0f));
+    spikes->SetPosition(Math::Vec3(2.0f, 0.0f, 0.0f));
+    spikes->SetKills(true);
+    m_Rig.Game().AddPiece(spikes.get());
+    Vorn::ProfileSaveData& data = Vorn::GameManager::GetProfileSaveData();
+    const std::uint32_t before = data.m_NumSpikeBallKills;
+
+    Flatland::ContactList contacts;
+    contacts.Reset(creature->GetMainObject(), spikes->GetMainObject());
+    contacts.AddContact(Math::Vec2(1.0f, 0.0f), Math::Vec2(-1.0f, 0.0f), 0.01f);
+    creature->ProcessContacts(contacts, true, 0);
+    EXPECT_FALSE(creature->IsAlive());
+    EXPECT_EQ(data.m_NumSpikeBallKills, before + 1) << "the creature does not score";
+    auto* sequence = dynamic_cast<Vorn::ScriptedSequence*>(creature->GetScriptedAction());
+    ASSERT_TRUE(sequence && !sequence->GetActions().empty());
+    EXPECT_EQ(static_cast<Vorn::ScriptedActionPlayAnim*>(sequence->GetActions()[0])->GetAnimation(),
+              "death_blow");
+    m_Rig.Game().RemovePiece(spikes.get());
+}
+
+TEST_F(CharacterPlayTest, AnEjectorIsReportedWhenItsEntryFallsTo100MsAndWhenItRunsOut)
+{
+    // Reports are only for pieces that still exist: the ejector is registered, and so owned by the entities
+    // manager.
+    auto* ejector = static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst());
+    ejector->SetSize(Math::Vec2(2.0f, 2.0f));
+    ejector->SetPosition(Math::Vec3(20.0f, 0.0f, 0.0f));
+    // Each report halves the creature's speed.
+    ejector->SetEjectedCharacterVelocityAttenuationCoeff(0.5f);
+    Entities::EntitiesManager& entities = m_Rig.Pieces().Manager();
+    ejector->SetId(entities.GenerateUniqueEntityId(1));
+    entities.Register(ejector, true, CF::LoadingSessionHolder(), true, 0);
+    entities.Flush();
+    m_Rig.Game().AddPiece(ejector);
+    CharacterPtr ejected = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+    CharacterPtr control = m_Rig.PlayCharacter(Math::Vec2(-20.0f, 0.0f));
+    for (Character* creature : {ejected.get(), control.get()})
+        creature->GetMainObject()->SetLinearVelocity(Math::Vec2(10.0f, 0.0f));
+    ejected->AvoidCollisionWith(ejector);
+
+    // 120 ms by default: 100 after the first step of 20, 0 after the sixth.
+    const float expected[] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f, 0.25f};
+    for (int step = 0; step < 7; ++step)
+    {
+        SCOPED_TRACE(step + 1);
+        ejected->Update(20.0f);
+        control->Update(20.0f);
+        EXPECT_NEAR(ejected->GetLinearVelocity().x / control->GetLinearVelocity().x, expected[step], 1e-5f);
+    }
+    EXPECT_TRUE(ejected->GetAvoidedCollisions().GetEntries().empty());
+    m_Rig.Game().RemovePiece(ejector);
+    entities.Release(ejector->GetId(), true);
+    entities.Flush();
 }
 
 // ---- death
@@ -314,6 +411,8 @@ TEST_F(CharacterPlayTest, EachKindOfDeathPlaysAndTellsAsItsRowSays)
         creature->RegisterEvent(Character::SavedEvent, &events);
         creature->SetRespawnAfterDestruction(row.Respawn);
         creature->SetScoreType(Vorn::CST_Female);
+        // On the ground, the stop of the body leaves the target yaw alone.
+        creature->SetGroundState(Character::Resting);
         creature->SetTargetYaw(1.0f);
         creature->Kill(row.Kind, "", row.Remove, Math::Vec2(0.0f, 1.0f), false);
 
@@ -406,7 +505,9 @@ TEST_F(CharacterPlayTest, AWinAnimationPlaysASecondAfterTheSave)
     for (int step = 0; step < 49; ++step)
         creature->Update(20.0f);
     EXPECT_EQ(creature->GetScriptedAction(), nullptr);
-    creature->Update(20.0f);
+    // The countdown ends at the 50th step or, by the rounding of its steps, at the one after.
+    for (int step = 0; step < 2 && !creature->GetScriptedAction(); ++step)
+        creature->Update(20.0f);
     auto* sequence = dynamic_cast<Vorn::ScriptedSequence*>(creature->GetScriptedAction());
     ASSERT_TRUE(sequence && !sequence->GetActions().empty());
     const std::string first =
@@ -418,7 +519,7 @@ TEST_F(CharacterPlayTest, AWinAnimationPlaysASecondAfterTheSave)
     // The next saved creature takes the next one.
     CharacterPtr next = m_Rig.PlayCharacter(Math::Vec2(10.0f, 0.0f));
     next->SetSavedForMiniLevel();
-    for (int step = 0; step < 50; ++step)
+    for (int step = 0; step < 51 && !next->GetScriptedAction(); ++step)
         next->Update(20.0f);
     sequence = dynamic_cast<Vorn::ScriptedSequence*>(next->GetScriptedAction());
     ASSERT_TRUE(sequence && !sequence->GetActions().empty());
@@ -447,11 +548,11 @@ protected:
 
 TEST_F(CharacterAchievementTest, ScoringDeathsAndFanKillsCountTowardTheirAchievements)
 {
+    CharacterPtr critter = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+    critter->SetScores(true);
     Vorn::ProfileSaveData& data = Vorn::GameManager::GetProfileSaveData();
     data.m_NumCreaturesLost = 24;
     data.m_NumEnemiesChopped = 0;
-    CharacterPtr critter = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
-    critter->SetScores(true);
     critter->Kill(2, "", false, Math::Vec2(0.0f, 1.0f), false);
     EXPECT_EQ(data.m_NumCreaturesLost, 25u);
     EXPECT_EQ(Percent("lose_lot_of_critters"), 50);

@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float AnglesPi = 3.14159265358979f;
 
 TEST(FacingAngles, HeadingIsTheTurnAboutTheVerticalFromForward)
 {
@@ -19,11 +19,11 @@ TEST(FacingAngles, HeadingIsTheTurnAboutTheVerticalFromForward)
     };
     const Row rows[] = {
         {{0.0f, 0.0f, 1.0f}, 0.0f},
-        {{1.0f, 0.0f, 0.0f}, 0.5f * Pi},
-        {{-1.0f, 5.0f, 0.0f}, -0.5f * Pi},
-        {{0.0f, 0.0f, -1.0f}, Pi},
+        {{1.0f, 0.0f, 0.0f}, 0.5f * AnglesPi},
+        {{-1.0f, 5.0f, 0.0f}, -0.5f * AnglesPi},
+        {{0.0f, 0.0f, -1.0f}, AnglesPi},
         // The height plays no part.
-        {{1.0f, -3.0f, 1.0f}, 0.25f * Pi},
+        {{1.0f, -3.0f, 1.0f}, 0.25f * AnglesPi},
     };
     for (const Row& row : rows)
     {
@@ -58,10 +58,10 @@ TEST(FacingAngles, TheInPlaceWrapKeepsOneTurnAndLeavesNonFiniteAnglesAlone)
     const float infinity = std::numeric_limits<float>::infinity();
     const Row rows[] = {
         {0.5f, 0.5f},
-        {Pi, Pi - 6.2831855f},
-        {-Pi, -Pi},
-        {1.5f * Pi, -0.5f * Pi},
-        {-2.5f * Pi, -0.5f * Pi},
+        {AnglesPi, AnglesPi - 6.2831855f},
+        {-AnglesPi, -AnglesPi},
+        {1.5f * AnglesPi, -0.5f * AnglesPi},
+        {-2.5f * AnglesPi, -0.5f * AnglesPi},
         {infinity, infinity},
         {-infinity, -infinity},
     };
@@ -70,7 +70,10 @@ TEST(FacingAngles, TheInPlaceWrapKeepsOneTurnAndLeavesNonFiniteAnglesAlone)
         SCOPED_TRACE(row.Angle);
         float angle = row.Angle;
         Vorn::WrapAngleInPlace(angle);
-        EXPECT_NEAR(angle, row.Expected, 4e-6f);
+        if (std::isfinite(row.Expected))
+            EXPECT_NEAR(angle, row.Expected, 4e-6f);
+        else
+            EXPECT_EQ(angle, row.Expected);
     }
     float nan = std::numeric_limits<float>::quiet_NaN();
     Vorn::WrapAngleInPlace(nan);
@@ -114,14 +117,14 @@ TEST(FacingAngles, TheSpringKeepsItsSpeedAndWrapsAnAnglePastTheTurn)
     float acceleration = 0.0f;
     Vorn::SpringToAngle(angle, 3.0f, speed, acceleration, 0.01f, 250.0f, 15.0f, 50.0f);
     EXPECT_FLOAT_EQ(speed, -50.0f) << "held at the largest speed";
-    EXPECT_NEAR(angle, -3.5f + 2.0f * Pi, 1e-5f) << "-3.5 wraps to the positive side";
+    EXPECT_NEAR(angle, -3.5f + 2.0f * AnglesPi, 1e-5f) << "-3.5 wraps to the positive side";
 
     // Ending above pi wraps to the negative side.
     angle = 3.1f;
     speed = 10.0f;
     Vorn::SpringToAngle(angle, -3.1f, speed, acceleration, 0.01f, 0.0f, 0.0f, 314.15927f);
     EXPECT_LT(angle, 0.0f);
-    EXPECT_NEAR(angle, 3.1f + 10.0f * 0.9999f * 0.01f - 2.0f * Pi, 1e-5f);
+    EXPECT_NEAR(angle, 3.1f + 10.0f * 0.9999f * 0.01f - 2.0f * AnglesPi, 1e-5f);
 }
 
 } // namespace

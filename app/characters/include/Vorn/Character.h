@@ -84,6 +84,7 @@ public:
 
     void OnInitialized() override;
     void OnDestructed() override;
+    // Animated's drawing, then the smoke and the glow.
     void CameraUpdate(Entities::Camera& camera, unsigned flags) override;
     // The creature's own step; Animated::Update does not run.
     void Update(float dt) override;
@@ -321,7 +322,6 @@ private:
     // The effect along the direction at the creature's place.
     void CreateDirectedEffect(const System::TString& effect, const Math::Vec2& direction,
                               const Math::Vec2& position);
-    void DrawLostArrow(Entities::Camera& camera);
 
     std::int32_t m_MiniLevelId = -1;
     std::int32_t m_CountingMiniLevelId = 0;
