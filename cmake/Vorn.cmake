@@ -58,6 +58,7 @@ function(vorn_library name)
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${VORN_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VORN_UNITY_LIBRARIES} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # vorn_test_support(LIBRARY SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [GTEST])
@@ -82,13 +83,15 @@ function(vorn_test_support library)
   endif()
 endfunction()
 
-# The test programs compile their sources in batches of eight, one translation unit a batch (a unity
-# build). The files of one test program must not define the same name at file scope: two helpers, fixtures
-# or constants of one name in an anonymous namespace, or two static functions of one signature, fail to
-# build with "redefinition of ..." once they share a batch, and the batches move as files are added. Give
-# the helper a name of its own file or move a shared one into the test support; where a file must stand
-# alone, set its SKIP_UNITY_BUILD_INCLUSION source property. Macros and file-scope `using namespace` reach
+# The libraries and the test programs compile their sources in batches of eight, one translation unit
+# a batch (a unity build): about half the compile time of one unit a file. The files of one target must
+# not define the same name at file scope: two helpers, fixtures or constants of one name in an anonymous
+# namespace, or two static functions of one signature, fail to build with "redefinition of ..." once
+# they share a batch, and the batches move as files are added. Give the helper a name of its own file or
+# move a shared one into a header (the test support for tests); where a file must stand alone, set its
+# SKIP_UNITY_BUILD_INCLUSION source property. Macros and file-scope `using namespace` reach
 # the files after them in the batch: #undef a file's own macros at its end.
+option(VORN_UNITY_LIBRARIES "Compile the libraries as unity builds" ON)
 option(VORN_UNITY_TESTS "Compile the test programs as unity builds" ON)
 
 # The test programs share one precompiled header of GoogleTest and the common standard headers, built

@@ -1,6 +1,8 @@
 // The display manager's shadows: the depth shadow map and its textures, the caster pass drawn from
 // the light through an orthographic projection fitted around the scene box, and the receiver stages
 // that sample the map through four projective matrices half a texel apart.
+#include "DeviceMatrix.h"
+
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DX8TextureLoosable.h"
@@ -30,13 +32,6 @@ std::uint32_t ChannelByte(float channel)
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 2147483648.0f)
         return 0;
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)) & 0xFF;
-}
-
-D3DMATRIX ToDevice(const Math::Mat4& matrix)
-{
-    D3DMATRIX device;
-    std::memcpy(device.m, matrix.m, sizeof(device.m));
-    return device;
 }
 
 IDirect3DDevice8* Device()
@@ -251,7 +246,7 @@ void DX8DisplayManager::BindShadowReceiverStages()
     for (unsigned i = 0; i < 4; ++i)
     {
         device->SetTexture(1 + i, m_DepthTexture);
-        const D3DMATRIX matrix = ToDevice(m_CameraToShadow[i]);
+        const D3DMATRIX matrix = ToDeviceMatrix(m_CameraToShadow[i]);
         device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE1 + i), &matrix);
     }
     device->SetTexture(5, m_ShadowColorTexture);

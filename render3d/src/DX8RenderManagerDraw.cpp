@@ -1,5 +1,6 @@
 // Drawing once per pass of the current material: primitives and lines from memory, rigid sub-meshes
 // from their device buffers.
+#include "DeviceMatrix.h"
 #include "DrawPasses.h"
 
 #include "New3D/DX8Material.h"
@@ -17,8 +18,7 @@ namespace New3D
 
 void DX8RenderManager::SetWorldTransform(const Math::Mat4& world)
 {
-    D3DMATRIX transform;
-    std::memcpy(transform.m, world.m, sizeof(transform.m));
+    const D3DMATRIX transform = ToDeviceMatrix(world);
     m_Device->SetTransform(D3DTS_WORLD, &transform);
 }
 

@@ -1,5 +1,6 @@
 // Skinned drawing, on the device's indexed vertex blending or on the skinning shaders, and the life
 // of those shaders around device resets.
+#include "DeviceMatrix.h"
 #include "DrawPasses.h"
 #include "SkinningShaders.h"
 
@@ -20,13 +21,6 @@ namespace New3D
 
 namespace
 {
-
-D3DMATRIX ToDevice(const Math::Mat4& matrix)
-{
-    D3DMATRIX device;
-    std::memcpy(device.m, matrix.m, sizeof(device.m));
-    return device;
-}
 
 unsigned SkinningVariant(unsigned bones, bool environment, bool projection)
 {
@@ -155,7 +149,7 @@ void DX8RenderManager::DrawSkinned(const DX8VertexBuffer* buffer, const DX8Primi
             for (std::uint32_t k = 0; k < palette.EntryCount; ++k)
             {
                 const SkinPalette::Entry& entry = palette.GetEntry(k);
-                const D3DMATRIX matrix = ToDevice(bones[entry.Bone]);
+                const D3DMATRIX matrix = ToDeviceMatrix(bones[entry.Bone]);
                 m_Device->SetTransform(D3DTS_WORLDMATRIX(entry.Slot), &matrix);
                 if (onShaders)
                 {

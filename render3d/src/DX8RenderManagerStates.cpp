@@ -1,4 +1,6 @@
 // The render manager's cache of transforms, lights and render states, sent to the device lazily.
+#include "DeviceMatrix.h"
+
 #include "New3D/ColorConversion.h"
 #include "New3D/DX8Material.h"
 #include "New3D/DX8RenderManager.h"
@@ -14,13 +16,6 @@ namespace New3D
 
 namespace
 {
-
-D3DMATRIX ToDevice(const Math::Mat4& matrix)
-{
-    D3DMATRIX device;
-    std::memcpy(device.m, matrix.m, sizeof(device.m));
-    return device;
-}
 
 DWORD Truncate(float value)
 {
@@ -283,7 +278,7 @@ void DX8RenderManager::ApplyStates(std::uint32_t vertexShader, unsigned pass, bo
 
     if (m_DirtyStates & DirtyTransforms)
     {
-        const D3DMATRIX view = ToDevice(m_View), projection = ToDevice(m_Projection);
+        const D3DMATRIX view = ToDeviceMatrix(m_View), projection = ToDeviceMatrix(m_Projection);
         m_Device->SetTransform(D3DTS_VIEW, &view);
         m_Device->SetTransform(D3DTS_PROJECTION, &projection);
         if (m_HasVertexShader)

@@ -23,4 +23,6 @@ function(vorn_tolua_package target)
     COMMENT "tolua++ ${ARG_NAME}"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
+  # Every generated file defines the same file-scope registration functions.
+  set_source_files_properties(${out} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
