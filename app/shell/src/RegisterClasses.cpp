@@ -13,7 +13,9 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
+#include "Vorn/Character.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
@@ -22,6 +24,13 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/MoveAttached.h"
+#include "Vorn/MoveAttachedTrolley.h"
+#include "Vorn/MoveEmpty.h"
+#include "Vorn/MoveFalling.h"
+#include "Vorn/MoveFlying.h"
+#include "Vorn/MoveIdle.h"
+#include "Vorn/MoveNormal.h"
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
@@ -60,15 +69,24 @@ void RegisterClasses()
     Piece::RegClass();
     RigidBody::RegClass();
     DynamicBody::RegClass();
+    Animated::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
     SplinePieceTemplate::RegClass();
     LevelProperties::RegClass();
+    Character::RegClass();
     StaticBody::RegClass();
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     Planet::RegClass();
+    MoveAttached::RegClass();
+    MoveAttachedTrolley::RegClass();
+    MoveEmpty::RegClass();
+    MoveFalling::RegClass();
+    MoveFlying::RegClass();
+    MoveIdle::RegClass();
+    MoveNormal::RegClass();
     StaticAnimated::RegClass();
 }
 

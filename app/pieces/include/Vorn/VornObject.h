@@ -118,6 +118,7 @@ public:
         m_ResponseCallback = callback;
         m_ResponseContext = context;
     }
+    ObjectPredicate GetResponseCallback() const { return m_ResponseCallback; }
     void SetCollideCallback(ObjectPredicate callback, void* context)
     {
         m_CollideCallback = callback;

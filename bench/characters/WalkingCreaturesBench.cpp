@@ -1,0 +1,42 @@
+// Play: 200 creatures walking a long ground with their animation passes and move machines, 500 steps of
+// 20 ms; the time per creature and step.
+#include "support/CreatureScene.h"
+#include "support/PhysicsScene.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+constexpr int Creatures = 200;
+constexpr int Steps = 500;
+
+void WalkCreatures(benchmark::State& state)
+{
+    static GameTest::EngineSession session;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            CharacterTest::CreatureRig rig;
+            CharacterTest::WalkingScene scene(rig, Math::Vec2(4096.0f, 512.0f));
+            scene.AddGround(Math::Vec2(-1500.0f, -4.0f), Math::Vec2(1500.0f, 0.0f));
+            for (int i = 0; i < Creatures; ++i)
+                scene.AddCreature(Math::Vec2(static_cast<float>(i - Creatures / 2) * 6.0f, 1.0f),
+                                  static_cast<System::EntityId>(5000 + i), true);
+            CharacterTest::WalkDriver driver(1.0f);
+            scene.SetDriver(std::ref(driver));
+            state.ResumeTiming();
+            for (int step = 0; step < Steps; ++step)
+                scene.Step(20.0f);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["per_creature_step"] =
+        benchmark::Counter(static_cast<double>(Creatures) * Steps,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(WalkCreatures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
