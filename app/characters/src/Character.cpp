@@ -24,7 +24,7 @@ namespace
 {
 
 // The body flag DynamicBody raises; creatures are placed by their own transform.
-constexpr int DynamicRenderFlag = 2;
+constexpr int DynamicBodyDrawFlag = 2;
 
 // Rows: the first group; columns: the second.
 constexpr std::int32_t GroupRelations[5][5] = {
@@ -185,13 +185,13 @@ void Character::Describe(CF::ClassBuilder<Character>& c)
 Character::Character() : Animated()
 {
     CF::ClassLevel<Character>::ConstructDefaults(*this);
-    SetRenderFlags(GetRenderFlags() & ~DynamicRenderFlag);
+    SetRenderFlags(GetRenderFlags() & ~DynamicBodyDrawFlag);
 }
 
 Character::Character(const Character& source) : Animated(source)
 {
     CF::ClassLevel<Character>::ConstructCopy(*this, source);
-    SetRenderFlags(GetRenderFlags() & ~DynamicRenderFlag);
+    SetRenderFlags(GetRenderFlags() & ~DynamicBodyDrawFlag);
 }
 
 // Points of interest stay with their manager.

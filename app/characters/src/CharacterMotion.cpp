@@ -28,7 +28,7 @@ namespace Vorn
 namespace
 {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float FacingPi = 3.14159265358979f;
 // The facing spring's largest speed: 100 pi radians per second.
 constexpr float MaxYawSpeed = 314.15927f;
 // Speeds within this of a threshold count as on its standing side.
@@ -163,9 +163,9 @@ void Character::UpdateTargetYaw(const Math::Vec2* velocity)
 {
     const Math::Vec2 v = velocity ? *velocity : (GetMainObject() ? GetMoveDirection() : Math::Vec2());
     if (v.x < -m_MinSpeedForYawChange)
-        m_TargetYaw = 0.5f * Pi;
+        m_TargetYaw = 0.5f * FacingPi;
     else if (v.x > m_MinSpeedForYawChange)
-        m_TargetYaw = -0.5f * Pi;
+        m_TargetYaw = -0.5f * FacingPi;
     else
         m_TargetYaw = 0.0f;
 }

@@ -12,6 +12,7 @@
 #include "Vorn/ProfileSaveData.h"
 #include "Vorn/ScriptedActionPlayAnim.h"
 #include "Vorn/ScriptedSequence.h"
+#include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
 #include "support/CharacterRig.h"
 
@@ -376,6 +377,49 @@ TEST_F(CharacterPlayTest, AnEjectorIsReportedWhenItsEntryFallsTo100MsAndWhenItRu
     m_Rig.Game().RemovePiece(ejector);
     entities.Release(ejector->GetId(), true);
     entities.Flush();
+}
+
+TEST_F(CharacterPlayTest, StaticGroundThatKillsIsFoundByTheIdTheTouchCarries)
+{
+    Vorn::StaticBody::RegClass();
+    Entities::EntitiesManager& entities = m_Rig.Pieces().Manager();
+    struct Row
+    {
+        const char* Case;
+        bool Registered;
+        bool Kills;
+        bool Dies;
+    };
+    const Row rows[] = {
+        {"killing ground", true, true, true},
+        {"plain ground", true, false, false},
+        {"ground of no piece", false, false, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        Vorn::StaticBody* ground = nullptr;
+        if (row.Registered)
+        {
+            ground = static_cast<Vorn::StaticBody*>(Vorn::StaticBody::Inst());
+            ground->SetKills(row.Kills);
+            ground->SetId(entities.GenerateUniqueEntityId(1));
+            entities.Register(ground, true, CF::LoadingSessionHolder(), true, 0);
+            entities.Flush();
+        }
+        Vorn::VornObject shape(nullptr, 0.0f, nullptr, &m_Rig.Game(), ground, true);
+        CharacterPtr creature = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+        Flatland::ContactList contacts;
+        contacts.Reset(creature->GetMainObject(), &shape);
+        contacts.AddContact(Math::Vec2(0.0f, -1.0f), Math::Vec2(0.0f, 1.0f), 0.01f);
+        creature->ProcessContacts(contacts, true, 0);
+        EXPECT_EQ(creature->IsAlive(), !row.Dies);
+        if (ground)
+        {
+            entities.Release(ground->GetId(), true);
+            entities.Flush();
+        }
+    }
 }
 
 // ---- death
