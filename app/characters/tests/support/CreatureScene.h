@@ -47,7 +47,7 @@ class CreatureRig : public PieceTest::PieceRig
 {
 public:
     // Registers the character classes and fills the group: looping cycles for the move states and the
-    // idle, one-shot animations (90 ms) for landing, hits, deaths and wins.
+    // idle, one-shot animations (100 ms) for landing, hits, deaths and wins.
     CreatureRig();
     ~CreatureRig();
 
