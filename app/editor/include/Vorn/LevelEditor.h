@@ -351,6 +351,10 @@ protected:
     // Un-projects the pointer's screen position through the copied camera and cuts the ray with the play
     // plane; false, leaving `point` alone, when the ray runs parallel to the plane.
     bool PointerToPlayPlane(const Math::Vec2& screen, Math::Vec3& unprojected, Math::Vec3& point) const;
+    // Hands the game one pointer's point on the play plane.
+    void UpdateGameCursor(int pointer, const Math::Vec3& point, bool mainButtonDown);
+    // The game steps of the update: cursor and skip states, the game's own step, the script events, the
+    // retry fade and the creature counter.
     void UpdateGame(float dt, bool firstStep);
     void PlayEndSound(const System::TString& sound);
     void PlayEditSound(const System::TString& sound);
