@@ -205,7 +205,7 @@ public:
     int GetNumActivePlayers() const { return m_NumActivePlayers; }
     void FastForward(bool fast);
     void AbandonVorns();
-    void CheatCode(const char* code);
+    void CheatCode(const System::TString& code);
     void SetTutorialsEnabled(bool enabled);
     int GetNumTotalSaved();
     int GetNumSaveNeeded();
@@ -400,6 +400,8 @@ protected:
     Math::Vec3 m_PlayPlaneNormal = Math::Vec3(0.0f, 0.0f, -1.0f);
     float m_PlayPlaneDistance = 0.0f;
     System::TString m_LevelFileName;
+    // The opened level was read only in part: "Save" does not write over its file.
+    bool m_LevelReadInPart = false;
     IGame* m_Game = nullptr;
     System::AutoMemStream* m_RunStream = nullptr;
 
