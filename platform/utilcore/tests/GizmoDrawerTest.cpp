@@ -274,6 +274,25 @@ TEST_F(GizmoDrawingTest, ShapesBecomeLineListsTheTripodsInFrontOfTheScene)
     EXPECT_TRUE(Draws([&] { drawer.DrawRegular(); }).empty());
 }
 
+TEST_F(GizmoDrawingTest, SwitchedOffTheDrawerQueuesButDrawsNothingUntilSwitchedOn)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    const Math::Color red(1, 0, 0, 1);
+    drawer.DrawTripod(Math::Mat4(), red, red, red, red, 1.0f, 0.0f);
+    drawer.DrawLine({0, 0, 0}, {0, 0, 1}, red, red, 0.0f);
+    drawer.CreateDisplayLists();
+
+    drawer.SetEnabled(false);
+    EXPECT_FALSE(drawer.IsEnabled());
+    EXPECT_EQ(drawer.GetShapes().size(), 2u);
+    EXPECT_TRUE(Draws([&] { drawer.DrawFront(); }).empty());
+    EXPECT_TRUE(Draws([&] { drawer.DrawRegular(); }).empty());
+
+    drawer.SetEnabled(true);
+    EXPECT_EQ(Draws([&] { drawer.DrawFront(); }).size(), 1u);
+    EXPECT_EQ(Draws([&] { drawer.DrawRegular(); }).size(), 1u);
+}
+
 TEST_F(GizmoDrawingTest, AnOrientedBoxIsOutlinedAtItsTurnedCorners)
 {
     GizmoDrawer& drawer = GizmoDrawer::CreateInst();

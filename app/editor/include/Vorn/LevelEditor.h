@@ -413,7 +413,6 @@ protected:
     UI::Widget* m_SpaceWindow = nullptr;
     UI::Widget* m_CenterPieceWindow = nullptr;
     UI::Widget* m_PropPanel = nullptr;
-    UI::Widget* m_SplineHint = nullptr;
     UI::Widget* m_AliveCounter = nullptr;
     UI::Widget* m_ToSaveCounter = nullptr;
     UI::Widget* m_StatsLabel = nullptr;
@@ -465,7 +464,7 @@ protected:
     bool m_RetryRequest = false;
     SplineEditor m_SplineEditor;
 
-    SplineDecoration* m_PaintedDecoration = nullptr;
+    Piece* m_PaintedDecoration = nullptr; // the spline decoration being painted
     GameFactory m_GameFactory = nullptr;
 };
 

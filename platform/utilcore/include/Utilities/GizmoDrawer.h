@@ -118,6 +118,11 @@ public:
     void DrawTextA(float seconds, const Math::Vec2& scale, const Math::Vec2& position,
                    const Math::Color& color, const System::TString& text);
 
+    // Off, the three drawing passes draw nothing; the shapes are still queued and cleared as usual. On
+    // at start.
+    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    bool IsEnabled() const { return m_Enabled; }
+
     // Turns the queued lines, boxes, spheres (three rings of Segments lines), circles and tripods into the
     // line lists of the front and regular batches.
     void CreateDisplayLists();
@@ -146,6 +151,7 @@ private:
     std::unique_ptr<Batch> m_FrontBatch;
     std::unique_ptr<Batch> m_RegularBatch;
     std::unique_ptr<Batch> m_TextBatch;
+    bool m_Enabled = true;
 };
 
 } // namespace Utilities
