@@ -102,6 +102,10 @@ public:
                     const Math::Color& toColor, float thickness);
     // An upright cross in the level's x-y plane centred on the point, each of its two lines `size` long.
     void DrawCross2D(const Math::Vec2& centre, float size, const Math::Color& color, float thickness);
+    // `points` spokes from the centre, each `size` long, spread evenly in the level's x-y plane from
+    // straight up; a marker that stays readable at any zoom.
+    void DrawStar(const Math::Vec3& centre, float size, const Math::Color& color, int points,
+                  float thickness);
     // A ring of Segments lines round the centre in the plane the normal stands on.
     void DrawCircle(const Math::Vec3& centre, float radius, const Math::Color& color,
                     const Math::Vec3& normal, int segments, float thickness);
