@@ -181,4 +181,27 @@ TEST_F(LevelEditorPlayTest, TheSecondPointerShowsWhileTwoPlayersPlay)
     EXPECT_FALSE(second->GetVisible());
 }
 
+TEST_F(LevelEditorPlayTest, StopWhileEditingStillSwitchesTheMasterPauseOff)
+{
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    entities.SetMasterPause(true);
+    entities.UpdatePause();
+    ASSERT_TRUE(entities.GetMasterPause());
+    Page().Stop();
+    entities.UpdatePause();
+    EXPECT_FALSE(entities.GetMasterPause());
+    EXPECT_EQ(m_Rig.TakeEvents(), "");
+}
+
+TEST_F(LevelEditorPlayTest, APageWithoutLevelPropertiesStartsNoGame)
+{
+    Page().SetGameMode(true);
+    Page().ClearLevel(false, true);
+    Page().Play(false, false);
+    EXPECT_FALSE(Page().IsPlaying());
+    EXPECT_EQ(m_Log.Count("ERROR> No level to play\n"), 1);
+    EXPECT_EQ(m_Rig.TakeEvents(), "");
+    Page().SetGameMode(false);
+}
+
 } // namespace
