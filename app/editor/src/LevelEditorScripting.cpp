@@ -7,11 +7,12 @@
 #include "Math/Mat4.h"
 #include "New3D/DX8RenderManager.h"
 #include "System/AutoMemStream.h"
+#include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/Game.h"
+#include "Vorn/GameCameraMode.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/PieceCreation.h"
-#include "Vorn/SharedConstants.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -135,17 +136,14 @@ void LevelEditor::SetCameraMode(Cam::ICameraMode* mode, float blendTimeMs)
 {
     if (!m_Context || !m_Context->Cameras)
         return;
-    const bool accepted = mode && (mode == m_ReplayCamera || mode == m_SecondFixedCamera ||
-                                   (mode == m_GameCamera && !m_Context->DebugPanelsShown));
+    const Cam::ICameraMode* replay = m_ReplayCamera;
+    const Cam::ICameraMode* game = m_GameCamera;
+    const bool accepted = mode && (mode == replay || mode == m_SecondFixedCamera ||
+                                   (mode == game && !m_Context->DebugPanelsShown));
     if (accepted)
         m_Context->Cameras->SetMode(mode, blendTimeMs, false, 1.0f, Cam::CameraManager::DoneDelegate());
     else
         m_Context->Cameras->SetMode(nullptr, 0.0f, false, 1.0f, Cam::CameraManager::DoneDelegate());
-}
-
-const Math::AABB& LevelEditor::GetDefaultLevelBounds()
-{
-    return DefaultLevelBox;
 }
 
 void LevelEditor::ShowNewTutorials()

@@ -18,6 +18,7 @@
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
+#include "Vorn/GamePage.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
@@ -27,6 +28,7 @@
 #include "Vorn/RigidBody.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
+#include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
 
@@ -68,8 +70,10 @@ void RegisterClasses()
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
+    GamePage::RegClass();
     Planet::RegClass();
     StaticAnimated::RegClass();
+    StartLevelPOI::RegClass();
 }
 
 } // namespace Vorn
