@@ -20,6 +20,7 @@
 #include "Vorn/GameController.h"
 #include "Vorn/GamePage.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelEditor.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
@@ -70,6 +71,7 @@ void RegisterClasses()
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
+    LevelEditor::RegClass();
     GamePage::RegClass();
     Planet::RegClass();
     StaticAnimated::RegClass();
