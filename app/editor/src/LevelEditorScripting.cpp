@@ -13,6 +13,7 @@
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/PieceCreation.h"
+#include "Vorn/SharedConstants.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -144,6 +145,11 @@ void LevelEditor::SetCameraMode(Cam::ICameraMode* mode, float blendTimeMs)
         m_Context->Cameras->SetMode(mode, blendTimeMs, false, 1.0f, Cam::CameraManager::DoneDelegate());
     else
         m_Context->Cameras->SetMode(nullptr, 0.0f, false, 1.0f, Cam::CameraManager::DoneDelegate());
+}
+
+const Math::AABB& LevelEditor::GetDefaultLevelBounds()
+{
+    return DefaultLevelBox;
 }
 
 void LevelEditor::ShowNewTutorials()
