@@ -1,5 +1,5 @@
-// Level loading: a level of 2 000 pieces (crates from their template, each moved and a third changed
-// further) read from its binary and its XML form, in milliseconds, with pieces per second.
+// Level loading: a level of 2 000 pieces (crates from their template, placed on the grid, a third with an
+// image of their own) read from its binary and its XML form, in milliseconds, with pieces per second.
 #include "System/MemoryStream.h"
 #include "TestSupport/FailingStream.h"
 #include "TestSupport/LogCapture.h"
@@ -9,16 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <vector>
 
 namespace
 {
 
 constexpr int PieceCount = 2000;
 
-std::string WrittenLevel(bool binary)
+std::string WrittenLevel(EditorTest::LevelRig& rig, bool binary)
 {
-    static EditorTest::LevelRig rig;
     System::TVector<Vorn::Piece*> pieces;
     for (int i = 0; i < PieceCount; ++i)
     {
@@ -37,7 +35,8 @@ std::string WrittenLevel(bool binary)
 
 void ReadLevel(benchmark::State& state, bool binary)
 {
-    std::string bytes = WrittenLevel(binary);
+    EditorTest::LevelRig rig;
+    std::string bytes = WrittenLevel(rig, binary);
     TestSupport::LogCapture quiet;
     for (auto _ : state)
     {
