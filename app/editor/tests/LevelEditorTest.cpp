@@ -16,7 +16,9 @@
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/LightController.h"
 #include "Vorn/Piece.h"
+#include "Vorn/PieceCreation.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplineEditor.h"
 #include "Vorn/SplinePiece.h"
@@ -149,12 +151,16 @@ TEST_F(LevelEditorTest, AddedPiecesShareThePagesRecordAndALightController)
     EXPECT_EQ(crate->GetTemplate(), "Crate");
     ASSERT_EQ(crate->GetNumControllers(), 1u);
 
-    // A piece added again keeps its one light controller.
-    const std::size_t count = Page().GetPieces().size();
-    Page().AddPiece(crate, System::TString());
-    EXPECT_EQ(crate->GetNumControllers(), 1u);
-    EXPECT_EQ(crate->GetTemplate(), "Crate") << "an empty name keeps the piece's own";
-    EXPECT_EQ(Page().GetPieces().size(), count + 1);
+    // A piece that brings a light controller keeps it as its only one, given the page's record.
+    Piece* lamp = Vorn::CreatePiece("Crate", Math::Mat4::Identity, 0);
+    auto* light = static_cast<Vorn::LightController*>(Vorn::LightController::Inst());
+    lamp->AddController(light, false);
+    Page().AddPiece(lamp, System::TString());
+    EXPECT_EQ(lamp->GetNumControllers(), 1u);
+    EXPECT_EQ(light->GetServices(), Page().GetContext());
+    EXPECT_EQ(lamp->GetTemplate(), "Crate") << "an empty name keeps the piece's own";
+    EXPECT_EQ(Page().GetPieces().back(), lamp);
+    Entities().Flush();
 }
 
 TEST_F(LevelEditorTest, ARemovedPieceIsLoggedWithItsWholeAddress)
