@@ -162,12 +162,6 @@ void LevelEditor::UpdateSelectionBounds()
     }
 }
 
-bool LevelEditor::IsInSelectionBounds(const Math::Vec2& point) const
-{
-    return m_SelectionMin.x <= point.x && point.x < m_SelectionMax.x && m_SelectionMin.y <= point.y &&
-           point.y < m_SelectionMax.y;
-}
-
 void LevelEditor::DeletePiece(Piece* piece)
 {
     if (IsSplinePiece(piece))

@@ -1,5 +1,7 @@
 // The level editor page: entering it, its piece list and clearing, the selection core, its keys, its
 // layer switch and developer panels.
+#include "CF/TemplateFactory.h"
+#include "CF/TemplateInfo.h"
 #include "Entities/Actor.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
@@ -14,6 +16,7 @@
 #include "UI/Widget.h"
 #include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
+#include "Vorn/BackgroundManager.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/LightController.h"
@@ -119,6 +122,22 @@ TEST_F(LevelEditorTest, ClearingKeepsOrForgetsTheLevelPropertiesAndTheFileName)
         }
         EXPECT_EQ(m_Log.Count("WARNING> m_Pieces is not empty"), 0);
     }
+}
+
+TEST_F(LevelEditorTest, WithoutABackgroundOfIdZeroTheNewLevelKeepsItsTemplatesBackground)
+{
+    Vorn::BackgroundManager empty;
+    Vorn::BackgroundManager* kept = Page().GetContext()->Background;
+    Page().GetContext()->Background = &empty;
+    m_Log.Clear();
+    Page().ResetLevelProperties();
+    ASSERT_NE(Level(), nullptr);
+    const auto* instance = static_cast<const Vorn::LevelProperties*>(
+        CF::TemplateFactory::Inst().GetTemplateData("LevelProps")->GetInst());
+    EXPECT_EQ(Level()->GetBackground(), instance->GetBackground());
+    EXPECT_EQ(m_Log.Count("WARNING> No background of id 0"), 1);
+    EXPECT_EQ(Page().GetPieces().size(), 1u) << "the new piece replaces the old one";
+    Page().GetContext()->Background = kept;
 }
 
 TEST_F(LevelEditorTest, ClearingReportsWhatIsLeftInTheSceneButCamerasAndEffects)
