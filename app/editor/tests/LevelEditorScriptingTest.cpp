@@ -58,9 +58,11 @@ TEST_F(LevelEditorScriptingTest, OnlyTheReplayTheSecondFixedAndTheGameCameraWith
         bool DebugPanels;
         Cam::ICameraMode* Current;
     } cases[] = {
-        {replay, false, replay},      {secondFixed, false, secondFixed}, {game, false, game},
-        {game, true, nullptr},        {replay, true, replay},            {firstFixed, false, nullptr},
-        {rotating, false, nullptr},   {zoom, false, nullptr},            {nullptr, false, nullptr},
+        {replay, false, replay},    {secondFixed, false, secondFixed},
+        {game, false, game},        {game, true, nullptr},
+        {replay, true, replay},     {firstFixed, false, nullptr},
+        {rotating, false, nullptr}, {zoom, false, nullptr},
+        {nullptr, false, nullptr},
     };
     for (const auto& entry : cases)
     {
