@@ -315,6 +315,15 @@ void LevelEditor::ReleaseLevelResources()
     DestroyCameraMode(replay);
     m_ReplayCamera = nullptr;
 
+    // Pieces still in the scene must not reach the page through the record that goes now.
+    for (Piece* piece : m_Pieces)
+    {
+        piece->SetContext(nullptr);
+        if (auto* light =
+                static_cast<LightController*>(piece->QueryInterface(LightController::StaticClassId)))
+            light->SetServices(nullptr);
+    }
+    m_Pieces.clear();
     delete m_Context;
     m_Context = nullptr;
 

@@ -6,6 +6,7 @@
 #include "UI/WidgetManager.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelEditor.h"
+#include "Vorn/MyApp.h"
 #include "Vorn/Piece.h"
 #include "support/EditorRig.h"
 #include "support/TestGame.h"
@@ -179,6 +180,60 @@ TEST_F(LevelEditorPlayTest, TheSecondPointerShowsWhileTwoPlayersPlay)
     EXPECT_TRUE(second->GetVisible());
     Page().Stop();
     EXPECT_FALSE(second->GetVisible());
+}
+
+TEST_F(LevelEditorPlayTest, StopWhileEditingStillSwitchesTheMasterPauseOff)
+{
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    entities.SetMasterPause(true);
+    entities.UpdatePause();
+    ASSERT_TRUE(entities.GetMasterPause());
+    Page().Stop();
+    entities.UpdatePause();
+    EXPECT_FALSE(entities.GetMasterPause());
+    EXPECT_EQ(m_Rig.TakeEvents(), "");
+}
+
+TEST_F(LevelEditorPlayTest, APageWithoutLevelPropertiesStartsNoGame)
+{
+    Page().SetGameMode(true);
+    Page().ClearLevel(false, true);
+    Page().Play(false, false);
+    EXPECT_FALSE(Page().IsPlaying());
+    EXPECT_EQ(m_Log.Count("ERROR> No level to play\n"), 1);
+    EXPECT_EQ(m_Rig.TakeEvents(), "");
+    Page().SetGameMode(false);
+}
+
+TEST_F(LevelEditorPlayTest, ARetryFadesOutThenPlaysTheLevelAgainWithoutTutorials)
+{
+    Vorn::Piece* crate = m_Rig.AddCrate(5.0f, 5.0f);
+    const System::EntityId id = crate->GetId();
+    Page().Play(false, false);
+    m_Rig.TakeEvents();
+    FindPiece(id)->SetPosition(Math::Vec3(-30.0f, 0.0f, 0.0f));
+
+    // The frame loop applies the pause requests at the start of each step.
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    Page().RetryFromCheckpoint();
+    Page().Update(20.0f, false);
+    entities.UpdatePause();
+    EXPECT_TRUE(entities.GetMasterPause()) << "the game waits for the fade";
+    EXPECT_EQ(m_Rig.TakeEvents(), "");
+
+    MyApp::FinishFade();
+    EXPECT_TRUE(Page().IsPlaying());
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnStop OnPlay ");
+    entities.UpdatePause();
+    EXPECT_FALSE(entities.GetMasterPause());
+    ASSERT_NE(FindPiece(id), nullptr);
+    EXPECT_FLOAT_EQ(FindPiece(id)->GetPosition().x, 5.0f) << "the level starts again from the snapshot";
+
+    // The request is handled once.
+    Page().Update(20.0f, false);
+    entities.UpdatePause();
+    EXPECT_FALSE(entities.GetMasterPause());
+    Page().Stop();
 }
 
 } // namespace

@@ -1,17 +1,24 @@
 // The level editor page: entering it, its piece list and clearing, the selection core, its keys, its
 // layer switch and developer panels.
 #include "Entities/Actor.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Input/InputEvent.h"
 #include "Input/InputManager.h"
 #include "Msg/Message.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/DisplayInfo.h"
+#include "New3D/InputParam.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/Pointer.h"
 #include "UI/Widget.h"
 #include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/LightController.h"
 #include "Vorn/Piece.h"
+#include "Vorn/PieceCreation.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplineEditor.h"
 #include "Vorn/SplinePiece.h"
@@ -144,12 +151,16 @@ TEST_F(LevelEditorTest, AddedPiecesShareThePagesRecordAndALightController)
     EXPECT_EQ(crate->GetTemplate(), "Crate");
     ASSERT_EQ(crate->GetNumControllers(), 1u);
 
-    // A piece added again keeps its one light controller.
-    const std::size_t count = Page().GetPieces().size();
-    Page().AddPiece(crate, System::TString());
-    EXPECT_EQ(crate->GetNumControllers(), 1u);
-    EXPECT_EQ(crate->GetTemplate(), "Crate") << "an empty name keeps the piece's own";
-    EXPECT_EQ(Page().GetPieces().size(), count + 1);
+    // A piece that brings a light controller keeps it as its only one, given the page's record.
+    Piece* lamp = Vorn::CreatePiece("Crate", Math::Mat4::Identity, 0);
+    auto* light = static_cast<Vorn::LightController*>(Vorn::LightController::Inst());
+    lamp->AddController(light, false);
+    Page().AddPiece(lamp, System::TString());
+    EXPECT_EQ(lamp->GetNumControllers(), 1u);
+    EXPECT_EQ(light->GetServices(), Page().GetContext());
+    EXPECT_EQ(lamp->GetTemplate(), "Crate") << "an empty name keeps the piece's own";
+    EXPECT_EQ(Page().GetPieces().back(), lamp);
+    Entities().Flush();
 }
 
 TEST_F(LevelEditorTest, ARemovedPieceIsLoggedWithItsWholeAddress)
@@ -482,6 +493,56 @@ TEST_F(SplineDuplicateTest, ADuplicatedSplinePieceEditsApartFromItsSource)
 
     Page().DeletePiece(clone);
     EXPECT_EQ(Page().GetSplineEditor().GetSplines().size(), 1u) << "a deleted spline piece's record goes";
+}
+
+} // namespace
+
+namespace
+{
+
+float BackgroundLightEffect()
+{
+    New3D::DX8RenderManager* renderer = New3D::DX8RenderManager::Inst();
+    const int id = renderer->GetInputParamId("BGLightEffect");
+    auto* value = static_cast<New3D::InputParam::Float*>(renderer->GetInputParamValue(id));
+    return value ? value->getValue() : -1.0f;
+}
+
+TEST_F(LevelEditorTest, TheBackgroundLightFollowsTheCameraHeight)
+{
+    auto* camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    const struct
+    {
+        float Height;
+        float Effect;
+    } cases[] = {{-100.0f, 0.0f}, {25.0f, 0.0f}, {50.0f, 0.2f}, {62.5f, 0.3f}, {75.0f, 0.4f}, {500.0f, 0.4f}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.Height);
+        camera->SetPosition(Math::Vec3(3.0f, 4.0f, entry.Height));
+        Page().CameraUpdate(*camera, 0);
+        EXPECT_NEAR(BackgroundLightEffect(), entry.Effect, 1e-6f);
+    }
+    camera->Destruct(true);
+}
+
+TEST_F(LevelEditorTest, ThePointerMeetsThePlayPlaneThroughTheLastDrawnCamera)
+{
+    auto* camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    camera->SetPosition(Math::Vec3(10.0f, 20.0f, -100.0f));
+    camera->SetLookat(Math::Vec3(10.0f, 20.0f, 0.0f));
+    camera->ToRenderer();
+    Page().CameraUpdate(*camera, 0);
+
+    // The pointer at the screen's centre meets the plane z = 0 below the camera.
+    UI::Pointer* pointer = UI::WidgetManager::Inst()->GetPointer(0);
+    const New3D::DisplayInfo* display = New3D::DX8RenderManager::Inst()->GetDisplayInfo();
+    pointer->SetPixelPosition(Math::Vec2(display->Width * 0.5f, display->Height * 0.5f));
+    Page().Update(20.0f, true);
+    EXPECT_NEAR(Page().GetPointerPosition().x, 10.0f, 1e-3f);
+    EXPECT_NEAR(Page().GetPointerPosition().y, 20.0f, 1e-3f);
+    EXPECT_NEAR(Page().GetPointerPosition().z, 0.0f, 1e-3f);
+    camera->Destruct(true);
 }
 
 } // namespace

@@ -95,6 +95,8 @@ void Game::SaveCheckpoint()
 void Game::RestoreCheckpoint(std::int32_t gameTime)
 {
     Tprintf("Restoring checkpoint...\n");
+    if (m_CheckpointStream)
+        m_CheckpointStream->Seek(0, System::IDataStream::SeekStart);
     m_GameTime = gameTime;
     // Shorter than its head, a stream holds no checkpoint to go back to.
     if (!m_CheckpointStream || m_CheckpointStream->GetSize() < CheckpointHeadSize)
@@ -104,13 +106,12 @@ void Game::RestoreCheckpoint(std::int32_t gameTime)
         return;
     }
     System::IDataStream& stream = *m_CheckpointStream;
-    stream.Seek(0, System::IDataStream::SeekStart);
 
     const auto id = static_cast<std::int32_t>(ReadWord(stream));
     ChangeMiniLevel(id);
     FrameMiniLevel(id);
-    GameCameraMode* scroll = m_Context->PieceOwner ? m_Context->PieceOwner->GetGameCameraMode() : nullptr;
-    if (scroll)
+    IPieceOwner* owner = m_Context ? m_Context->PieceOwner : nullptr;
+    if (GameCameraMode* scroll = owner ? owner->GetGameCameraMode() : nullptr)
     {
         scroll->SetZoom(0.0f);
         if (m_Context->Cameras)

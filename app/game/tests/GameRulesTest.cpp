@@ -5,6 +5,8 @@
 #include "New3D/DX8RenderManager.h"
 #include "New3D/InputParam.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/Widget.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Game.h"
@@ -142,6 +144,9 @@ protected:
         spawner->SetId(FirstSpawnerId + static_cast<System::EntityId>(index));
         spawner->SetPosition(Math::Vec3(-60.0f + 10.0f * static_cast<float>(index), 40.0f, 0.0f));
         spawner->SetContext(&m_Rig.Page().GetContext());
+        spawner->SetShapeType(Vorn::ST_Rect);
+        spawner->SetSize(Math::Vec2(2.0f, 2.0f));
+        spawner->SetDensity(1.0f);
         spawner->SetFixed(true);
         spawner->Pending[0] = any;
         spawner->Pending[1] = males;
@@ -243,7 +248,9 @@ TEST_F(GameRulesTest, CreatureEventsMoveTheCountersAndRunTheScoreUpdate)
         EXPECT_EQ(after.AliveMales - before.AliveMales, c.Delta.AliveMales);
         EXPECT_EQ(after.AliveFemales - before.AliveFemales, c.Delta.AliveFemales);
         if (c.Logged)
+        {
             EXPECT_TRUE(log.Contains(c.Logged));
+        }
         EXPECT_EQ(log.Contains("DEBUG> score updated : "), c.Scored);
         EXPECT_EQ(m_Callback.Count("winstart"), c.Scored ? 1 : 0);
     }
@@ -484,6 +491,43 @@ TEST_F(GameRulesTest, AbandoningKillsTheRemainingCreaturesOfTheMiniLevelForcibly
     EXPECT_EQ(game.GetNumKilled(), 1);
 }
 
+TEST_F(GameRulesTest, TheAbandonButtonFollowsWhetherAbandoningIsAllowed)
+{
+    UI::WidgetManager* widgets = UI::WidgetManager::Inst();
+    UI::Widget* abandon = nullptr;
+    for (const char* path : {"/GameUI", "/GameUI/Abandon"})
+    {
+        const System::TString full(path);
+        abandon = static_cast<UI::Widget*>(UI::Widget::Inst());
+        abandon->SetName(full.substr(full.rfind('/') + 1));
+        abandon->SetParentPath(full.substr(0, full.rfind('/')));
+        abandon->SetCreatedByCode(true);
+        ASSERT_TRUE(widgets->AddWidget(abandon));
+    }
+    ASSERT_EQ(widgets->FindWidget("/GameUI/Abandon"), abandon);
+    abandon->SetEnabled(false);
+
+    BuildLevel(1);
+    AddSpawner(0, 1, 0, 0);
+    Vorn::Game& game = Start();
+    game.Draw();
+    EXPECT_FALSE(abandon->GetEnabled());
+    m_Male->SaveForMiniLevel();
+    game.Draw();
+    EXPECT_TRUE(abandon->GetEnabled());
+    // Only changes are shown.
+    abandon->SetEnabled(false);
+    game.Draw();
+    EXPECT_FALSE(abandon->GetEnabled());
+    abandon->SetEnabled(true);
+    // A pending end allows no abandon.
+    game.ProcessCheatCode(VORN_WIN_WORD);
+    game.ProcessMessage(MaleId, CreatureEvent(Vorn::Game::DiedMessage, false, 1));
+    ASSERT_FALSE(game.IsAbandonAllowed());
+    game.Draw();
+    EXPECT_FALSE(abandon->GetEnabled());
+}
+
 TEST_F(GameRulesTest, ACompletedMiniLevelAsksForTheNextAndShowsTheWay)
 {
     BuildLevel(1);
@@ -591,7 +635,9 @@ TEST_F(GameRulesTest, TheDebugWordsEndTheLevelAfterTheEndDelay)
         EXPECT_EQ(game.GetPendingEndState(), c.Pending);
         EXPECT_EQ(log.Contains("DEBUG> received win cheat code\n"), c.Pending != Vorn::IGame::Playing);
         if (c.Pending != Vorn::IGame::Playing)
+        {
             EXPECT_EQ(StepsToEnd(200), 150);
+        }
         m_Rig.ClearLevel();
         m_Rig.Page().SetGame(nullptr);
         m_Game.reset();

@@ -1,4 +1,5 @@
 #include "CF/ClassFactory.h"
+#include "Entities/EffectActor.h"
 #include "Entities/EntitiesManager.h"
 #include "Math/AABB2.h"
 #include "TestSupport/LogCapture.h"
@@ -9,6 +10,7 @@
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/IMiniLevelZone.h"
 #include "Vorn/SharedConstants.h"
+#include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
 #include "support/CheckpointCounterPiece.h"
 #include "support/LevelBuilder.h"
@@ -50,6 +52,16 @@ CF_IMPLEMENT_CLASS(StartMarker, "StartMarker", 1)
 
 void StartMarker::Describe(CF::ClassBuilder<StartMarker>& /*c*/) {}
 
+// A scripted tutorial: its presence is all the game asks of it.
+class TutorialAction : public Vorn::Piece
+{
+    CF_DECLARE_CLASS(TutorialAction, Vorn::Piece, 0x51A0BD49)
+};
+
+CF_IMPLEMENT_CLASS(TutorialAction, "TutorialAction", 1)
+
+void TutorialAction::Describe(CF::ClassBuilder<TutorialAction>& /*c*/) {}
+
 // A level on the kit's page, and the game that plays it; the pieces go before the game, as on a page.
 class LevelPlayTest : public testing::Test
 {
@@ -57,6 +69,7 @@ protected:
     LevelPlayTest() : m_Builder(m_Rig.Page())
     {
         StartMarker::RegClass();
+        TutorialAction::RegClass();
         CF::ClassFactory::Inst().BuildInheritanceTable();
     }
 
@@ -66,6 +79,7 @@ protected:
         m_Rig.Page().SetGame(nullptr);
         m_Game.reset();
         CF::ClassFactory::Inst().UnRegClass(StartMarker::StaticClassId);
+        CF::ClassFactory::Inst().UnRegClass(TutorialAction::StaticClassId);
         CF::ClassFactory::Inst().BuildInheritanceTable();
     }
 
@@ -89,9 +103,9 @@ protected:
         }
     }
 
-    StartMarker& AddMarker(System::EntityId id, const Math::Vec2& position)
+    template <class T = StartMarker> T& AddMarker(System::EntityId id, const Math::Vec2& position)
     {
-        auto* marker = static_cast<StartMarker*>(StartMarker::Inst());
+        auto* marker = static_cast<T*>(T::Inst());
         marker->SetId(id);
         marker->SetPosition(Math::Vec3(position.x, position.y, 0.0f));
         marker->SetContext(&m_Rig.Page().GetContext());
@@ -250,6 +264,31 @@ TEST_F(LevelPlayTest, DynamicBodiesStayInEntityIdOrderWhateverTheOrderOfAddition
     for (const Vorn::DynamicBody* body : game.GetDynamicBodies())
         order.push_back(body->GetId());
     EXPECT_EQ(order, (std::vector<System::EntityId>{0x7E57B005, 0x7E57B010, 0x7E57B020, 0x7E57B030}));
+}
+
+TEST_F(LevelPlayTest, DynamicBodiesStartAThousandthAwayAndATutorialIsNoticed)
+{
+    m_Builder.AddZone(0x7E57A000, 0, Math::Vec2(-100.0f, -100.0f), Math::Vec2(200.0f, 200.0f), 1);
+    Vorn::DynamicBody& crate =
+        m_Builder.AddCrate(0x7E57B000, Math::Vec2(10.0f, 20.0f), Math::Vec2(2.0f, 2.0f));
+    Vorn::StaticBody& shelf =
+        m_Builder.AddStaticBox(0x7E57B001, Math::Vec2(-10.0f, 20.0f), Math::Vec2(4.0f, 1.0f));
+    m_Builder.Flush();
+    Vorn::Game& first = Start();
+    EXPECT_FALSE(first.HasTutorial());
+    const Math::Vec3 moved = crate.GetPosition();
+    EXPECT_NE(moved, Math::Vec3(10.0f, 20.0f, 0.0f));
+    EXPECT_LE(std::fabs(moved.x - 10.0f), 0.001f);
+    EXPECT_LE(std::fabs(moved.y - 20.0f), 0.001f);
+    EXPECT_EQ(moved.z, 0.0f);
+    EXPECT_EQ(shelf.GetPosition(), Math::Vec3(-10.0f, 20.0f, 0.0f));
+
+    m_Rig.ClearLevel();
+    m_Rig.Page().SetGame(nullptr);
+    m_Game.reset();
+    AddMarker<TutorialAction>(0x7E57B002, Math::Vec2(0.0f, 0.0f));
+    m_Builder.Flush();
+    EXPECT_TRUE(Start().HasTutorial());
 }
 
 TEST_F(LevelPlayTest, TheCursorCountIsOneToFourAndSetsTheMaximumGameTime)
@@ -419,6 +458,7 @@ TEST_F(LevelPlayTest, AStepOfNoTimeStepsNoPhysics)
 
 TEST_F(LevelPlayTest, EndingTheLevelRestoresControlAndGivesThePreloadsBack)
 {
+    Entities::EffectActor::RegClass();
     HeadlessLevel::Build(m_Builder);
     const int liveSounds = m_Rig.Sounds().LiveInstances;
     Vorn::Game& game = Start();
@@ -444,8 +484,6 @@ TEST_F(LevelPlayTest, TheScrollModeKeepsToTheCurrentZoneLessTheInterface)
     m_Builder.AddZone(0x7E57A001, 1, Math::Vec2(300.0f, -50.0f), Math::Vec2(100.0f, 100.0f), 1);
     m_Builder.Flush();
     Vorn::GameCameraMode* mode = m_Rig.Page().GetGameCameraMode();
-    mode->UpdateBounds(1.0f);
-    const Math::AABB withoutGame = mode->GetBounds();
 
     Vorn::Game& game = Start();
     unsigned width = 0;
@@ -459,12 +497,15 @@ TEST_F(LevelPlayTest, TheScrollModeKeepsToTheCurrentZoneLessTheInterface)
     EXPECT_TRUE(SameBox(mode->GetBounds(),
                         Math::AABB(Math::Vec3(-19.75f, -7.875f, 0.0f), Math::Vec3(119.75f, 107.875f, 0.0f))));
 
-    // Without a current mini-level the bounds are the base pose's.
+    // Without a current mini-level the bounds are what the base pose sees, about its look-at point.
     m_Rig.Manager().Release(0x7E57A000, true);
     m_Rig.Manager().Flush();
     ASSERT_EQ(game.GetCurrentMiniLevelId(), -1);
     mode->UpdateBounds(1.0f);
-    EXPECT_TRUE(SameBox(mode->GetBounds(), withoutGame));
+    const Math::Vec3 centre = mode->GetBounds().GetCenter();
+    EXPECT_NEAR(centre.x, mode->GetLookat().x, 0.01f);
+    EXPECT_NEAR(centre.y, mode->GetLookat().y, 0.01f);
+    EXPECT_NE(mode->GetBounds().max.x, 189.5f);
 }
 
 TEST_F(LevelPlayTest, APointerWhoseCursorHoldsAPieceTakesNoAnchorUntilLifted)

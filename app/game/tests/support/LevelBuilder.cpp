@@ -20,7 +20,8 @@ namespace GameTest
 namespace
 {
 
-// Category 1 and a group of the body's own: bodies never share a group, and a rebuild gives the same.
+// Category 1 and a group from the low 15 bits of the id: the bodies of one level's id block never share
+// a group, and a rebuild gives the same groups.
 std::int32_t BodyMask(System::EntityId id)
 {
     return static_cast<std::int32_t>(0x00010000u | (2u + (id & 0x7FFFu)));
@@ -151,7 +152,7 @@ void HeadlessLevel::Build(LevelBuilder& builder)
 
 void BenchLevel::Build(LevelBuilder& builder)
 {
-    // Ground k spans 52 units from x = -280 + 56 k, its surface near y = -150.
+    // Ground k spans 52 units from x = -280 + 56 k along y = -150.
     constexpr float Width = 52.0f;
     constexpr float Pitch = 56.0f;
     constexpr float Left = -280.0f;
@@ -159,9 +160,8 @@ void BenchLevel::Build(LevelBuilder& builder)
     for (int k = 0; k < GroundCount; ++k)
     {
         const float x0 = Left + Pitch * static_cast<float>(k);
-        builder.AddGround(
-            FirstGround + static_cast<System::EntityId>(k),
-            {{x0, GroundY, 0}, {x0 + Width * 0.5f, GroundY + 0.5f, 0}, {x0 + Width, GroundY, 0}});
+        builder.AddGround(FirstGround + static_cast<System::EntityId>(k),
+                          {{x0, GroundY, 0}, {x0 + Width * 0.5f, GroundY, 0}, {x0 + Width, GroundY, 0}});
     }
     // Four shelves over each ground, clear of the piles.
     for (int k = 0; k < StaticCount; ++k)
@@ -171,17 +171,24 @@ void BenchLevel::Build(LevelBuilder& builder)
                              Math::Vec2(x, GroundY + 40.0f + 5.0f * static_cast<float>(k % 2)),
                              Math::Vec2(6.0f, 1.0f));
     }
-    // Nine piles on each ground, 5 apart: four crates and a ball.
+    // Piles 6 apart from 3 units in, balls on the ground halfway between them.
     System::EntityId id = FirstBody;
-    for (int pile = 0; pile < PileCount; ++pile)
+    for (int ground = 0; ground < GroundCount; ++ground)
     {
-        const float x =
-            Left + Pitch * static_cast<float>(pile / 9) + 6.0f + 5.0f * static_cast<float>(pile % 9);
-        for (int level = 0; level < PileHeight - 1; ++level)
-            builder.AddCrate(id++, Math::Vec2(x, GroundY + 2.0f + 2.05f * static_cast<float>(level)),
-                             Math::Vec2(2.0f, 2.0f));
-        builder.AddBall(id++, Math::Vec2(x, GroundY + 2.0f + 2.05f * static_cast<float>(PileHeight - 1)),
-                        1.0f);
+        const float x0 = Left + Pitch * static_cast<float>(ground);
+        for (int pile = 0; pile < PilesPerGround; ++pile)
+        {
+            for (int level = 0; level < PileHeight; ++level)
+            {
+                builder.AddCrate(id++,
+                                 Math::Vec2(x0 + 3.0f + 6.0f * static_cast<float>(pile),
+                                            GroundY + 1.05f + 2.05f * static_cast<float>(level)),
+                                 Math::Vec2(2.0f, 2.0f));
+            }
+        }
+        for (int ball = 0; ball < BallsPerGround; ++ball)
+            builder.AddBall(id++, Math::Vec2(x0 + 6.0f + 6.0f * static_cast<float>(ball), GroundY + 1.05f),
+                            1.0f);
     }
     builder.AddZone(Zone, 0, Math::Vec2(-300.0f, -200.0f), Math::Vec2(600.0f, 400.0f), 1);
     for (int k = 0; k < CounterCount; ++k)

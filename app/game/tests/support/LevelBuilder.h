@@ -2,7 +2,7 @@
 // balls, mini-level zones, creatures and checkpoint counters, each under the entity id it is given,
 // registered with the entities manager and kept by the page, as a loaded level is. Two builds of one
 // level give the same pieces under the same ids in the same order, so a level can be played again bit
-// for bit. Bodies get collision groups of their own from their ids, not from the process-wide counter.
+// for bit. Bodies get collision groups from their ids, not from the process-wide counter.
 #pragma once
 
 #include "Math/Vec2.h"
@@ -84,9 +84,9 @@ const Math::Vec2 ZoneExtent(60.0f, 80.0f);
 void Build(LevelBuilder& builder);
 } // namespace HeadlessLevel
 
-// The benchmark's level of 500 pieces over the default level box: 10 spline grounds side by side, 40
-// static boxes above them, 90 piles of four crates with a ball on top (450 bodies), plus zone 0 over the
-// whole level and CounterCount checkpoint counters.
+// The benchmark's level of 500 pieces over the default level box: 10 flat spline grounds side by side,
+// 40 static boxes above them, on each ground 8 piles of five crates with a ball between every two of the
+// first six (450 bodies), plus zone 0 over the whole level and CounterCount checkpoint counters.
 namespace BenchLevel
 {
 constexpr System::EntityId FirstGround = 0x7E572000;
@@ -94,8 +94,9 @@ constexpr int GroundCount = 10;
 constexpr System::EntityId FirstStatic = 0x7E572100;
 constexpr int StaticCount = 40;
 constexpr System::EntityId FirstBody = 0x7E573000;
-constexpr int PileCount = 90;
+constexpr int PilesPerGround = 8;
 constexpr int PileHeight = 5;
+constexpr int BallsPerGround = 5;
 constexpr System::EntityId Zone = 0x7E574000;
 constexpr System::EntityId FirstCounter = 0x7E574100;
 constexpr int CounterCount = 20;

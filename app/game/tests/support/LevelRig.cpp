@@ -5,6 +5,7 @@
 #include "Cam/CameraManager.h"
 #include "Effects/EffectManager.h"
 #include "Entities/Camera.h"
+#include "Entities/EffectActor.h"
 #include "Entities/EntitiesManager.h"
 #include "Input/DXInit.h"
 #include "Input/DXJoystick.h"
@@ -38,6 +39,8 @@ LevelRig::LevelRig()
     LevelCreature::RegClass();
     TestMiniLevelZone::RegClass();
     CheckpointCounterPiece::RegClass();
+    // The game's contact puffs are effect actors.
+    Entities::EffectActor::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 
     PieceTest::WriteJungleGround(m_Meshes);

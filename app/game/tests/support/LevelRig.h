@@ -1,7 +1,8 @@
 // The managers a playing level runs with, for the game's tests and benchmark: the mesh and piece rigs
 // (render manager on the recording device, entities, meshes, sounds offline), the spline ground templates
 // over written border models, the widget and input managers, the effect and point-of-interest managers,
-// the level's camera and the page. Every class the level kit builds is registered. The rig releases the
+// the level's camera and the page. Every class the level kit builds is registered, and the effect actor
+// of the game's contact puffs. The rig releases the
 // page's pieces before the managers go; a running game must be ended before the rig goes.
 #pragma once
 
