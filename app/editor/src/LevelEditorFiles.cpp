@@ -57,13 +57,6 @@ bool Inherits(const CF::IPropContainer* object, System::ClassId base)
     return CF::ClassFactory::Inst().InheritsFrom(object->GetClassId(), base);
 }
 
-bool EndsWithReplayExtension(const System::TString& path)
-{
-    System::TString lower = path;
-    lower.LowerCase();
-    return lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".rpl") == 0;
-}
-
 void RegisterPiece(Piece* piece)
 {
     Entities::EntitiesManager::Inst().Register(piece, true, CF::LoadingSessionHolder(), true, 0);
@@ -125,7 +118,7 @@ bool LevelEditor::OpenLevel(const System::TString& path)
         Tprintf("WARNING> Unable to open level stream from file '%s'\n", path.c_str());
         return false;
     }
-    if (EndsWithReplayExtension(path))
+    if (LevelFiles::IsReplayFile(path))
     {
         Tprintf("WARNING> Unable to load a level from a replay file because the replay feature is not "
                 "compiled\n");

@@ -52,15 +52,24 @@ bool ReadBinaryScene(System::IDataStream& stream, Entities::LoadSave::EntityList
     return read && loader.WasReadWhole();
 }
 
+bool EndsWithLowerCase(const System::TString& path, const System::TString& extension)
+{
+    System::TString lower = path;
+    lower.LowerCase();
+    return lower.size() >= extension.size() &&
+           lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0;
+}
+
 } // namespace
 
 bool IsBinaryLevelFile(const System::TString& path)
 {
-    static const System::TString Extension = ".blv";
-    System::TString lower = path;
-    lower.LowerCase();
-    return lower.size() >= Extension.size() &&
-           lower.compare(lower.size() - Extension.size(), Extension.size(), Extension) == 0;
+    return EndsWithLowerCase(path, ".blv");
+}
+
+bool IsReplayFile(const System::TString& path)
+{
+    return EndsWithLowerCase(path, ".rpl");
 }
 
 bool WriteLevel(System::IDataStream& stream, const System::TVector<Piece*>& pieces, bool binary)

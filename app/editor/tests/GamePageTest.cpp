@@ -139,14 +139,13 @@ TEST_F(GamePageTest, WithoutALevelToPlayNoGameStarts)
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(entry.Name);
-        EXPECT_EQ(m_Page->LoadNamedLevel(entry.Name), entry.Replay);
-        EXPECT_EQ(m_Page->GetContext()->CurrentLevel, nullptr);
-
         TestSupport::LogCapture log;
         Enter(entry.Name);
         EXPECT_FALSE(m_Page->IsPlaying());
+        EXPECT_EQ(m_Page->GetContext()->CurrentLevel, nullptr);
         EXPECT_EQ(log.Count("ERROR> No level to play\n"), 1);
         EXPECT_TRUE(log.Contains(entry.Logged));
+        // A replay name opens no file.
         EXPECT_EQ(log.Contains("### Loading level: "), !entry.Replay);
         MyApp::GetStateMachine()->ChangeCurrentState(&m_Rig.Page(), true, true);
     }

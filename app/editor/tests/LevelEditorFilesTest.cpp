@@ -115,6 +115,14 @@ protected:
     }
 
     std::string UserFile(const std::string& path) const { return m_User.ReadFile(path); }
+    // Each piece of the level as its id and property texts, in level order.
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> texts;
+        for (Piece* piece : Page().GetPieces())
+            texts.push_back(std::to_string(piece->GetId()) + PropTest::ValueTexts(*piece));
+        return texts;
+    }
 
     EditorTest::EditorRig m_Rig;
     TestSupport::ScratchFolder m_User;
@@ -290,14 +298,12 @@ TEST_F(LevelEditorFilesTest, SaveAsAppendsTheFiltersExtensionOnlyToAPathWithoutA
     EXPECT_EQ(Page().GetLevelFileName(), "@/dir.x/f");
 }
 
-TEST_F(LevelEditorFilesTest, ALevelSurvivesSaveAndReopenInBothForms)
+TEST_F(LevelEditorFilesTest, ALevelSurvivesSaveReopenPlayAndStopInBothForms)
 {
     Page().ClearLevel(true, true);
     m_Rig.AddCrate(2.5f, 5.0f)->SetMoveable(false);
     m_Rig.AddCrate(-10.0f, 7.5f);
-    std::vector<std::string> before;
-    for (Piece* piece : Page().GetPieces())
-        before.push_back(std::to_string(piece->GetId()) + PropTest::ValueTexts(*piece));
+    const std::vector<std::string> before = Texts();
 
     for (const char* path : {"@/level.blv", "@/level.xlv"})
     {
@@ -306,10 +312,12 @@ TEST_F(LevelEditorFilesTest, ALevelSurvivesSaveAndReopenInBothForms)
         ASSERT_TRUE(Page().WriteLevelFile(path));
         Page().ClearLevel(false, true);
         ASSERT_TRUE(Page().OpenLevel(path));
-        std::vector<std::string> after;
-        for (Piece* piece : Page().GetPieces())
-            after.push_back(std::to_string(piece->GetId()) + PropTest::ValueTexts(*piece));
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(Texts(), before);
+        // Play and Stop give the same level back.
+        Page().Play(false, false);
+        ASSERT_TRUE(Page().IsPlaying());
+        Page().Stop();
+        EXPECT_EQ(Texts(), before);
     }
 }
 

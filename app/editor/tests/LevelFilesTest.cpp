@@ -147,6 +147,10 @@ TEST(LevelFileKind, OnlyANameEndingInBlvIsBinary)
     };
     for (const auto& entry : cases)
         EXPECT_EQ(Vorn::LevelFiles::IsBinaryLevelFile(entry.Path), entry.Binary) << entry.Path;
+    for (const char* replay : {"a.rpl", "@/x/B.RPL"})
+        EXPECT_TRUE(Vorn::LevelFiles::IsReplayFile(replay)) << replay;
+    for (const char* level : {"a.rpl.xlv", "rpl", "a.blv"})
+        EXPECT_FALSE(Vorn::LevelFiles::IsReplayFile(level)) << level;
 }
 
 TEST_F(LevelFilesTest, EveryTruncationOfABinaryLevelReadsInPartWithoutLosingWholePieces)

@@ -23,6 +23,8 @@ namespace LevelFiles
 
 // True when the path, lower-cased, ends with ".blv".
 bool IsBinaryLevelFile(const System::TString& path);
+// True when the path, lower-cased, ends with ".rpl": a stored replay, which holds no level to read.
+bool IsReplayFile(const System::TString& path);
 
 // Writes the pieces, each without its children, as one scene. False, with an ERROR line, when a write
 // failed.
