@@ -453,6 +453,26 @@ TEST_F(DebugPanelsTest, TheSwitchShowsAndHidesBothPanelsAndHidingEmptiesTheSelec
     EXPECT_TRUE(lights->GetVisible());
 }
 
+TEST_F(DebugPanelsTest, TheFrameLoopTogglesThePanelsOnceForEachPressOfTheChord)
+{
+    // The frame loop reads the keyboard itself, once a step.
+    using Input::InputEvent;
+    UI::Widget* lights = AddPanel("LightEditor");
+    m_Rig.Input({InputEvent::Key(KeyLeftShift, true), InputEvent::Key(KeyNumPadPlus, true),
+                 InputEvent::Key(KeyLeftControl, true)});
+    m_Rig.App().StepFrame(20.0f);
+    EXPECT_TRUE(lights->GetVisible());
+    m_Rig.App().StepFrame(20.0f);
+    EXPECT_TRUE(lights->GetVisible()) << "held, the chord toggles once";
+    m_Rig.Input({InputEvent::Key(KeyNumPadPlus, false)});
+    m_Rig.App().StepFrame(20.0f);
+    m_Rig.Input({InputEvent::Key(KeyNumPadPlus, true)});
+    m_Rig.App().StepFrame(20.0f);
+    EXPECT_FALSE(lights->GetVisible());
+    m_Rig.Input({InputEvent::Key(KeyLeftShift, false), InputEvent::Key(KeyNumPadPlus, false),
+                 InputEvent::Key(KeyLeftControl, false)});
+}
+
 TEST_F(DebugPanelsTest, AMissingPanelIsSkipped)
 {
     UI::Widget* profiler = AddPanel("Profiler");

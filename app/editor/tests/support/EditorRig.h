@@ -40,6 +40,7 @@ public:
     EditorRig(const EditorRig&) = delete;
     EditorRig& operator=(const EditorRig&) = delete;
 
+    MyApp& App() { return *m_App; }
     Vorn::LevelEditor& Page() { return *m_Page; }
     Vorn::SoundPlayer& Sounds() { return *m_Sounds; }
     RenderTest::DataFolder& Data() { return *m_Data; }
