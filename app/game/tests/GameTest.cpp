@@ -1,5 +1,4 @@
 #include "CF/ClassFactory.h"
-#include "Entities/EffectActor.h"
 #include "Entities/EntitiesManager.h"
 #include "Math/AABB2.h"
 #include "TestSupport/LogCapture.h"
@@ -458,7 +457,6 @@ TEST_F(LevelPlayTest, AStepOfNoTimeStepsNoPhysics)
 
 TEST_F(LevelPlayTest, EndingTheLevelRestoresControlAndGivesThePreloadsBack)
 {
-    Entities::EffectActor::RegClass();
     HeadlessLevel::Build(m_Builder);
     const int liveSounds = m_Rig.Sounds().LiveInstances;
     Vorn::Game& game = Start();
