@@ -17,6 +17,10 @@
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/MemoryStream.h"
+#include "TestSupport/FailingStream.h"
+#include "Vorn/LevelFiles.h"
+#include "Vorn/LevelProperties.h"
+#include "Vorn/StartLevelPOI.h"
 #include "support/AnimTestKit.h"
 #include "support/FormatSupport.h"
 #include "support/ModelWriter.h"
@@ -166,6 +170,34 @@ void SceneSeeds(Corpus& corpus)
     corpus.Target("scene");
     corpus.Add("two.bin", SceneOfTwo<CF::BinSerializer>());
     corpus.Add("two.xml", SceneOfTwo<CF::XMLSerializer>());
+}
+
+// A level as the editor saves it: its properties, then a start point.
+std::string LevelOfTwo(bool binary)
+{
+    Vorn::LevelProperties::RegClass();
+    Vorn::StartLevelPOI::RegClass();
+    CF::ClassFactory::Inst().BuildInheritanceTable();
+    System::TVector<Vorn::Piece*> pieces = {static_cast<Vorn::Piece*>(Vorn::LevelProperties::Inst()),
+                                            static_cast<Vorn::Piece*>(Vorn::StartLevelPOI::Inst())};
+    pieces[0]->SetId(65535);
+    pieces[1]->SetId(7);
+    pieces[1]->SetPosition(Math::Vec3(10, -5, 0));
+    // A budget no seed reaches: a stream that grows as it is written.
+    TestSupport::FailingStream stream(1u << 24);
+    Vorn::LevelFiles::WriteLevel(stream, pieces, binary);
+    for (Vorn::Piece* piece : pieces)
+        piece->Destruct(true);
+    return stream.Bytes();
+}
+
+void LevelSeeds(Corpus& corpus)
+{
+    corpus.Target("level");
+    corpus.Add("two.blv", LevelOfTwo(true));
+    corpus.Add("two.xlv", LevelOfTwo(false));
+    // A play snapshot: the byte-order tag, then the binary level.
+    corpus.Add("snapshot.bin", std::string("NEIL") + LevelOfTwo(true));
 }
 
 void CollisionModelSeeds(Corpus& corpus)
@@ -368,6 +400,7 @@ int main(int argc, char** argv)
     ObjectSeeds(corpus);
     TemplateSeeds(corpus);
     SceneSeeds(corpus);
+    LevelSeeds(corpus);
     CollisionModelSeeds(corpus);
     MaterialSeeds(corpus);
     TextureSeeds(corpus);

@@ -13,6 +13,7 @@
 #include "System/ManagersManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/GameManager.h"
+#include "Vorn/LevelEditor.h"
 #include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/SoundPlayer.h"
@@ -105,10 +106,8 @@ void MyApp::RunStep(unsigned index, unsigned steps, float total)
     if (m_Globals.SoundPlayer)
         m_Globals.SoundPlayer->Update(m_Step);
     entities.FeedTransforms();
-    if (FindEditorShortcutTarget())
-    {
-        // Waiting: Vorn::LevelEditor::ToggleDebugPanels on the state it found.
-    }
+    if (GameState::ISMState* editor = FindEditorShortcutTarget())
+        static_cast<Vorn::LevelEditor*>(editor)->ToggleDebugPanels();
     System::Deterministic::ResetFPU();
     entities.SetGameUpdating(false);
     if (!m_FixedStepMode)

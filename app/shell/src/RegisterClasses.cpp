@@ -20,7 +20,9 @@
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
+#include "Vorn/GamePage.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelEditor.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
@@ -36,6 +38,7 @@
 #include "Vorn/RigidBody.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
+#include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
 
@@ -79,6 +82,8 @@ void RegisterClasses()
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
+    LevelEditor::RegClass();
+    GamePage::RegClass();
     Planet::RegClass();
     MoveAttached::RegClass();
     MoveAttachedTrolley::RegClass();
@@ -88,6 +93,7 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    StartLevelPOI::RegClass();
 }
 
 } // namespace Vorn
