@@ -14,6 +14,9 @@
 namespace
 {
 
+// Each start needs a fresh tree and managers, made untimed: a fixed count keeps the run short.
+constexpr int kStarts = 20;
+
 enum Phase
 {
     Managers,
@@ -87,7 +90,7 @@ void BM_InitEngine(benchmark::State& state)
     }
     state.SetLabel("starts");
 }
-BENCHMARK(BM_InitEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitEngine)->Unit(benchmark::kMillisecond)->Iterations(kStarts);
 
 void BM_InitEnginePhase(benchmark::State& state)
 {
@@ -108,6 +111,6 @@ void BM_InitEnginePhase(benchmark::State& state)
     const char* const names[] = {"managers", "display", "splash", "templates", "game"};
     state.SetLabel(names[phase]);
 }
-BENCHMARK(BM_InitEnginePhase)->DenseRange(Managers, Game)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InitEnginePhase)->DenseRange(Managers, Game)->Unit(benchmark::kMillisecond)->Iterations(kStarts);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "GameState/SM.h"
 #include "Localization/LocaleManager.h"
+#include "Save/ProfilesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/FileAccessor.h"
 #include "Vorn/GameManager.h"
@@ -67,7 +68,7 @@ void WriteStartUpTree(const TestSupport::ScratchFolder& folder)
     folder.WriteFile("data/fonts/kidcobalt.fnt", Font("14"));
 
     folder.WriteFile("templates/cameras/GameCamera.tpl", Template("GameCameraMode", ""));
-    folder.WriteFile("templates/cameras/ZoomCamera.tpl", Template("FixedCameraMode", "<Zmax>900</Zmax>"));
+    folder.WriteFile("templates/cameras/ZoomCamera.tpl", Template("GameCameraMode", "<Zmax>900</Zmax>"));
     folder.WriteFile("templates/cameras/ReplayCamera.tpl", Template("AutomaticCameraMode", ""));
     folder.WriteFile("templates/ground/jungle.tpl",
                      Template("SplinePieceTemplate", "<DisplayName>jungle</DisplayName>"));
@@ -114,6 +115,8 @@ StartUpRig::~StartUpRig()
     else
         delete m_Settings;
     Vorn::GameManager::Inst().ChangeState("");
+    // The process-wide services start-up made that shutdown leaves to the end of the process.
+    Save::ProfilesManager::DestroyInst();
     Scripting::ScriptingManager::DestroyInst();
     Localization::LocaleManager::DestroyInst();
     m_App.reset();
