@@ -2,6 +2,7 @@
 
 #include "Cam/CameraData.h"
 #include "Input/InputManager.h"
+#include "Math/AABB2.h"
 #include "Math/Color.h"
 #include "Math/Mat4.h"
 #include "Math/Vec4.h"
@@ -10,7 +11,9 @@
 #include "System/Log.h"
 #include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
+#include "Vorn/Game.h"
 #include "Vorn/GameManager.h"
+#include "Vorn/IMiniLevelZone.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,9 @@ constexpr float CenterOnZoom = 0.27f;
 constexpr float ZoomEpsilon = 0.0001f;
 constexpr unsigned char KeyUp = 0xC8;
 constexpr unsigned char KeyDown = 0xD0;
+// What the interface covers of a zone's edges: across the long side, and added along the short one.
+constexpr float InterfaceMargin = 10.5f;
+constexpr float InterfaceOverhang = 15.75f;
 
 struct Display
 {
@@ -70,10 +76,60 @@ Math::Vec2 Normalised(const UI::Pointer& pointer, const Display& display)
     return {2.0f * pixel.x / display.Width - 1.0f, 1.0f - 2.0f * pixel.y / display.Height};
 }
 
-// Free pointers take anchors: active, main button held.
+// Per cursor index, for the whole program: the cursor grabbed a piece while its pointer was down.
+bool s_BusyCursors[UI::WidgetManager::NumPointers] = {};
+
+// Free pointers take anchors: active, main button held, and not busy. A pointer turns busy once its
+// cursor holds a piece and stays so until it is lifted.
 bool IsFree(const UI::Pointer* pointer)
 {
-    return pointer && pointer->IsActive() && pointer->IsButtonDown(0);
+    if (!pointer)
+        return false;
+    const int cursor = pointer->GetCursorIndex();
+    const bool inRange = cursor >= 0 && cursor < UI::WidgetManager::NumPointers;
+    if (!pointer->IsActive() || !pointer->IsButtonDown(0))
+    {
+        if (inRange)
+            s_BusyCursors[cursor] = false;
+        return false;
+    }
+    if (!inRange)
+        return true;
+    const Game* game = Game::GetCurrent();
+    if (game && game->GetCursorHeldPiece(cursor))
+        s_BusyCursors[cursor] = true;
+    return !s_BusyCursors[cursor];
+}
+
+// The current mini-level zone's rectangle less what the interface covers; false without one.
+bool GetZoneBounds(Math::AABB& bounds)
+{
+    Game* game = Game::GetCurrent();
+    if (!game || game->GetCurrentMiniLevelId() < 0)
+        return false;
+    IMiniLevelZone* zone = game->GetMiniLevelZone(static_cast<unsigned>(game->GetCurrentMiniLevelId()));
+    if (!zone)
+        return false;
+    Math::AABB2 rect;
+    zone->GetRect(rect, false);
+    bounds = Math::AABB(Math::Vec3(rect.min.x, rect.min.y, 0.0f), Math::Vec3(rect.max.x, rect.max.y, 0.0f));
+    unsigned width = 0;
+    unsigned height = 0;
+    if (const UI::WidgetManager* widgets = UI::WidgetManager::Inst())
+        widgets->GetDim(&width, &height);
+    if (width > height)
+    {
+        bounds.min.x += InterfaceMargin;
+        bounds.max.x -= InterfaceMargin;
+        bounds.min.y -= InterfaceOverhang;
+        bounds.max.y += InterfaceOverhang;
+    }
+    else
+    {
+        bounds.min.y += InterfaceMargin;
+        bounds.max.y -= InterfaceMargin;
+    }
+    return true;
 }
 
 UI::Pointer* PointerAt(int index)
@@ -211,6 +267,7 @@ void ScrollCameraMode::UpdateBounds(float scale)
         const Math::Vec2 ground = ScreenToGround(screen, probe, false);
         m_Bounds.Extend(Math::Vec3(ground.x, ground.y, 0.0f));
     }
+    GetZoneBounds(m_Bounds);
     const Math::Vec3 centre = m_Bounds.GetCenter();
     const Math::Vec3 half = m_Bounds.GetHalfSize() * scale;
     m_Bounds = Math::AABB(centre - half, centre + half);

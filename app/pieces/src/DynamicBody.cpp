@@ -12,8 +12,11 @@
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/CollisionFile.h"
 #include "Vorn/CollisionModel.h"
+#include "Vorn/Game.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/IGame.h"
+#include "Vorn/LevelContext.h"
+#include "Vorn/LevelProperties.h"
 #include "Vorn/ProfileSaveData.h"
 #include "Vorn/VornObject.h"
 
@@ -267,6 +270,27 @@ bool DynamicBody::ContactGroup::TryMerge(const Math::Vec2& position, const Math:
     return true;
 }
 
+Math::Mat4 DynamicBody::ContactGroup::GetTransform() const
+{
+    const Math::Vec3 eye(Position.x, Position.y, 0.0f);
+    const Math::Vec3 target(Position.x + Normal.x, Position.y + Normal.y, 0.0f);
+    return Math::Mat4::MakeLookat(target, eye, Math::Vec3(0.0f, 1.0f, 0.0f)).Scale(Volume);
+}
+
+System::EntityId DynamicBody::FindContactSound() const
+{
+    const SoundCueMap& cues = GetSoundCues();
+    const LevelContext* context = GetContext();
+    if (context && context->CurrentLevel)
+    {
+        const auto themed = cues.find("contact_" + context->CurrentLevel->GetBackground());
+        if (themed != cues.end())
+            return themed->second.Instance;
+    }
+    const auto plain = cues.find("contact");
+    return plain != cues.end() ? plain->second.Instance : 0;
+}
+
 void DynamicBody::ProcessContacts(Flatland::ContactList& contacts, bool /*responded*/, std::int32_t side)
 {
     const Entities::SceneEntity* root = GetSceneRootPtr();
@@ -308,8 +332,13 @@ void DynamicBody::ProcessContacts(Flatland::ContactList& contacts, bool /*respon
         if (!merged)
             s_ContactGroups.push_back({position, normal, volume});
     }
+    Game* game = GetGame() ? GetGame()->GetGame() : nullptr;
     for (const ContactGroup& group : s_ContactGroups)
+    {
+        if (game)
+            game->PlayContactSound(group.GetTransform(), group.Volume, FindContactSound());
         ShakeCamera((group.Volume / 9.0f) * (group.Volume / 9.0f), group.Volume / 6.0f);
+    }
 }
 
 // ---- respawn

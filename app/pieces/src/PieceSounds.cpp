@@ -2,9 +2,14 @@
 #include "Sound/ISoundManager.h"
 #include "System/Deterministic.h"
 #include "System/Log.h"
+#include "Vorn/Game.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/IPieceOwner.h"
+#include "Vorn/LevelContext.h"
 #include "Vorn/Piece.h"
 #include "Vorn/SoundPlayer.h"
+
+#include <algorithm>
 
 namespace Vorn
 {
@@ -67,9 +72,19 @@ unsigned Piece::GetSoundCueCount(const System::TString& cue) const
 
 float Piece::ComputeSoundVolume() const
 {
-    // The projection onto the screen needs the running game, which the level play brings; without one
-    // the piece counts as on screen.
-    return 1.0f;
+    if (!m_AttenuateOutOfScreenSounds)
+        return 1.0f;
+    IGame* playing = m_Context && m_Context->PieceOwner ? m_Context->PieceOwner->GetGame() : nullptr;
+    Game* game = playing ? playing->GetGame() : nullptr;
+    // Without a level being played the piece counts as on screen.
+    if (!game)
+        return 1.0f;
+    const float d = (game->WorldToScreen(GetWorldPosition(), false) - Math::Vec2(0.5f, 0.5f)).Length();
+    if (d < 0.6f)
+        return 1.0f;
+    // Falls from 1 at 0.6 from the centre to 0 at 0.7, in double precision over the float constants.
+    const double outside = std::max(0.0, static_cast<double>(0.7f) - d);
+    return static_cast<float>(1.0 - (static_cast<double>(0.1f) - outside) / static_cast<double>(0.1f));
 }
 
 void Piece::PlaySoundAtVolume(const System::TString& cue, float volume, int group)

@@ -1,6 +1,7 @@
 // How a cursor acts on a rigid body: a spring toward the cursor with damping and gravity compensation, its
 // constants scaled by the grab object's mass so that light and heavy pieces feel alike.
 #include "UI/WidgetManager.h"
+#include "Vorn/Game.h"
 #include "Vorn/RigidBody.h"
 #include "Vorn/VornObject.h"
 
@@ -85,6 +86,17 @@ Math::Vec2 RigidBody::ComputeDragMove(const Math::Vec2& target, const Math::Vec2
 {
     const GrabState grab = GetGrabState();
     const float m = grab.Mass;
+    if (m_MoveWithAccelerometers)
+    {
+        // The grabbing controller's tilt drives the piece; gravity alone (0, 9.8) holds it still.
+        Game* game = m_Game ? m_Game->GetGame() : nullptr;
+        if (!game)
+            return Math::Vec2(0.0f, 0.0f);
+        const Math::Vec4& a = game->GetCursorAcceleration(m_GrabCursor);
+        const Math::Vec2 force = Math::Vec2(a.x, a.y - 9.8f) * (100.0f * m) - GetLevelGravity() * m;
+        GetGrabObject()->AddForce(force);
+        return force;
+    }
     const float spring = SpringStiffness * m * m_AnchorSpringCoeff;
     Math::Vec2 d = target - grab.Position;
     float length = d.Length();
@@ -112,14 +124,21 @@ void RigidBody::OnGrabbed(int cursor)
     if (!m_MoveWithAccelerometers)
         return;
     m_GrabCursor = cursor;
+    Game* game = m_Game ? m_Game->GetGame() : nullptr;
+    if (game)
+        game->NotifyCursor(cursor, 3);
     if (UI::WidgetManager* ui = UI::WidgetManager::Inst())
         ui->ShowPointer(cursor, false);
+    if (game)
+        game->SetHoldingPiece(true);
 }
 
 void RigidBody::OnGrabReleased()
 {
     if (!m_MoveWithAccelerometers || m_GrabCursor < 0)
         return;
+    if (Game* game = m_Game ? m_Game->GetGame() : nullptr)
+        game->NotifyCursor(m_GrabCursor, 0);
     if (UI::WidgetManager* ui = UI::WidgetManager::Inst())
         ui->ShowPointer(m_GrabCursor, true);
     m_GrabCursor = -1;

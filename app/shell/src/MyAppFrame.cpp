@@ -176,3 +176,8 @@ void MyApp::SetStepMultiplier(float multiplier)
     if (MyApp* app = Inst())
         app->m_StepMultiplier = multiplier;
 }
+
+float MyApp::GetStepMultiplier()
+{
+    return Inst() ? Inst()->m_StepMultiplier : 1.0f;
+}

@@ -1,3 +1,4 @@
+#include "System/AutoMemStream.h"
 #include "System/Memory.h"
 #include "System/MemoryAllocator.h"
 #include "System/MemoryStream.h"
@@ -153,4 +154,34 @@ TEST(RefCountedMemoryStream, GivesAnAllocatorsBlockBackToThatAllocator)
     EXPECT_EQ(large.GetUsedMemory(), before + 100);
     stream->Release();
     EXPECT_EQ(large.GetUsedMemory(), before);
+}
+
+TEST(AutoMemStream, GrowsPastItsEndAndClearsToEmpty)
+{
+    System::AutoMemStream stream(4);
+    EXPECT_EQ(stream.GetSize(), 0u);
+    EXPECT_EQ(stream.GetMemory(), nullptr);
+    EXPECT_EQ(stream.Write("abcdef", 6), 6u) << "past the reserved 4 bytes";
+    ASSERT_TRUE(stream.Seek(2, IDataStream::SeekStart));
+    // An overwrite inside the data keeps the size; one that runs past the end grows it.
+    EXPECT_EQ(stream.Write("XY", 2), 2u);
+    EXPECT_EQ(stream.GetSize(), 6u);
+    ASSERT_TRUE(stream.Seek(-1, IDataStream::SeekEnd));
+    EXPECT_EQ(stream.Write("123", 3), 3u);
+    EXPECT_EQ(stream.GetSize(), 8u);
+    EXPECT_EQ(std::string(static_cast<const char*>(stream.GetMemory()), 8), "abXYe123");
+
+    ASSERT_TRUE(stream.Seek(6, IDataStream::SeekStart));
+    char out[4] = {};
+    TestSupport::LogCapture log;
+    EXPECT_EQ(stream.Read(out, 4), 2u) << "a read past the end gives what there is";
+    EXPECT_TRUE(stream.AtEnd());
+
+    stream.Clear();
+    EXPECT_EQ(stream.GetSize(), 0u);
+    EXPECT_EQ(stream.Tell(), 0u);
+    EXPECT_FALSE(stream.Seek(1, IDataStream::SeekStart));
+    EXPECT_EQ(stream.Read(out, 1), 0u);
+    stream.Close();
+    EXPECT_EQ(stream.Write("a", 1), 0u);
 }

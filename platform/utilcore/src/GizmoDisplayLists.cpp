@@ -277,13 +277,15 @@ void GizmoDrawer::CreateDisplayTextLists()
 
 void GizmoDrawer::Draw2d()
 {
+    if (!m_Enabled)
+        return;
     Render(m_TextBatch.get());
 }
 
 void GizmoDrawer::DrawFront()
 {
     New3D::DX8RenderManager* renderManager = New3D::DX8RenderManager::Inst();
-    if (!renderManager || !m_FrontBatch)
+    if (!m_Enabled || !renderManager || !m_FrontBatch)
         return;
     renderManager->ForceZBufferDisable(true);
     Render(m_FrontBatch.get());
@@ -292,6 +294,8 @@ void GizmoDrawer::DrawFront()
 
 void GizmoDrawer::DrawRegular()
 {
+    if (!m_Enabled)
+        return;
     Render(m_RegularBatch.get());
 }
 

@@ -17,6 +17,7 @@ namespace
 {
 
 const Math::Color kTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+constexpr float kTwoPi = 6.2831853f;
 
 bool StillShown(const GizmoDrawer::Shape& shape)
 {
@@ -98,6 +99,17 @@ void GizmoDrawer::DrawCross2D(const Math::Vec2& centre, float size, const Math::
                thickness);
     DrawLine2D(Math::Vec2(centre.x, centre.y - half), Math::Vec2(centre.x, centre.y + half), color,
                thickness);
+}
+
+void GizmoDrawer::DrawStar(const Math::Vec3& centre, float size, const Math::Color& color, int points,
+                           float thickness)
+{
+    for (int i = 0; i < points; ++i)
+    {
+        const float angle = kTwoPi * static_cast<float>(i) / static_cast<float>(points);
+        const Math::Vec3 tip(centre.x + size * std::sin(angle), centre.y + size * std::cos(angle), centre.z);
+        DrawLine(centre, tip, color, color, thickness);
+    }
 }
 
 void GizmoDrawer::DrawCircle(const Math::Vec3& centre, float radius, const Math::Color& color,

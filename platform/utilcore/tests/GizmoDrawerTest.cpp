@@ -103,6 +103,29 @@ TEST_F(GizmoDrawerTest, FlatShapesLieInTheLevelPlane)
     EXPECT_EQ(shapes[4].Segments, 32);
 }
 
+TEST_F(GizmoDrawerTest, AStarIsSpokesFromItsCentreStartingStraightUp)
+{
+    GizmoDrawer& drawer = GizmoDrawer::Inst();
+    const Math::Color red(1, 0, 0, 1);
+    drawer.DrawStar({1, 2, 3}, 10.0f, red, 4, 0.5f);
+
+    const auto& shapes = drawer.GetShapes();
+    ASSERT_EQ(shapes.size(), 4u);
+    const Math::Vec3 tips[] = {{1, 12, 3}, {11, 2, 3}, {1, -8, 3}, {-9, 2, 3}};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i].Kind, GizmoDrawer::ShapeKind::Line);
+        EXPECT_EQ(shapes[i].From, Math::Vec3(1, 2, 3));
+        EXPECT_NEAR(shapes[i].To.x, tips[i].x, 1e-4f);
+        EXPECT_NEAR(shapes[i].To.y, tips[i].y, 1e-4f);
+        EXPECT_EQ(shapes[i].To.z, 3.0f);
+        EXPECT_EQ(shapes[i].Colors[0], red);
+        EXPECT_EQ(shapes[i].Colors[1], red);
+        EXPECT_FLOAT_EQ(shapes[i].Thickness, 0.5f);
+    }
+}
+
 // A clock the tests move by hand.
 std::uint32_t g_Now = 0;
 std::uint32_t TestClock()
@@ -272,6 +295,25 @@ TEST_F(GizmoDrawingTest, ShapesBecomeLineListsTheTripodsInFrontOfTheScene)
     drawer.Clear();
     EXPECT_TRUE(Draws([&] { drawer.DrawFront(); }).empty());
     EXPECT_TRUE(Draws([&] { drawer.DrawRegular(); }).empty());
+}
+
+TEST_F(GizmoDrawingTest, SwitchedOffTheDrawerQueuesButDrawsNothingUntilSwitchedOn)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    const Math::Color red(1, 0, 0, 1);
+    drawer.DrawTripod(Math::Mat4(), red, red, red, red, 1.0f, 0.0f);
+    drawer.DrawLine({0, 0, 0}, {0, 0, 1}, red, red, 0.0f);
+    drawer.CreateDisplayLists();
+
+    drawer.SetEnabled(false);
+    EXPECT_FALSE(drawer.IsEnabled());
+    EXPECT_EQ(drawer.GetShapes().size(), 2u);
+    EXPECT_TRUE(Draws([&] { drawer.DrawFront(); }).empty());
+    EXPECT_TRUE(Draws([&] { drawer.DrawRegular(); }).empty());
+
+    drawer.SetEnabled(true);
+    EXPECT_EQ(Draws([&] { drawer.DrawFront(); }).size(), 1u);
+    EXPECT_EQ(Draws([&] { drawer.DrawRegular(); }).size(), 1u);
 }
 
 TEST_F(GizmoDrawingTest, AnOrientedBoxIsOutlinedAtItsTurnedCorners)

@@ -24,7 +24,7 @@ namespace Vorn
 {
 
 class Game;
-class MiniLevelZone;
+class IMiniLevelZone;
 class VornObject;
 
 // Lets a radial impulse change the velocity it gives one object.
@@ -61,7 +61,7 @@ public:
     // The id of the zone that contains the point, -1 when none.
     virtual int GetMiniLevelZoneAt(const Math::Vec2& point) = 0;
     // The zone of that id, or null.
-    virtual MiniLevelZone* GetMiniLevelZone(unsigned id) = 0;
+    virtual IMiniLevelZone* GetMiniLevelZone(unsigned id) = 0;
     // Null here; the concrete game answers itself.
     virtual Game* GetGame() { return nullptr; }
     // To every piece in play; a delay in milliseconds, 0 for at once.

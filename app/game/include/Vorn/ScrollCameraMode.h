@@ -4,7 +4,8 @@
 //
 // The zoom runs from 0 (the whole bounds in view) to 1 (closest, the distance never below 20); far views
 // use a narrow field of view. Update runs once per frame, then GetCameraData; targets are summed between
-// two updates. The pointers are the interface's four; their busy marks are process-wide.
+// two updates. The pointers are the interface's four; one whose game cursor holds a piece is busy until
+// it is lifted, and these busy marks are process-wide.
 #pragma once
 
 #include "Cam/ICameraMode.h"
@@ -52,7 +53,8 @@ public:
     void CenterOn(const Math::Vec2& point);
     // Distance, view size, offsets and field of view from the zoom; returns the distance at zoom 0.
     float UpdateView();
-    // The area the view must stay in, scaled about its centre.
+    // The area the view must stay in, scaled about its centre: the current mini-level's zone (less what the
+    // interface covers) while a game plays one, else what the base pose shows of the ground.
     void UpdateBounds(float scale);
     // Keeps the view inside the bounds; the low side wins when the view is larger.
     void ClampScroll();

@@ -46,7 +46,7 @@ public:
     int GetCurrentMiniLevelId() override { return CurrentMiniLevelId; }
     // ZoneAt for every point.
     int GetMiniLevelZoneAt(const Math::Vec2& point) override;
-    Vorn::MiniLevelZone* GetMiniLevelZone(unsigned /*id*/) override { return nullptr; }
+    Vorn::IMiniLevelZone* GetMiniLevelZone(unsigned /*id*/) override { return nullptr; }
     // Keeps a copy of every message.
     void PostMessage(System::EntityId sender, const Msg::Message& message, float delay) override;
     void SetSpeedFactor(float factor) override { SpeedFactor = factor; }

@@ -39,6 +39,8 @@ public:
 
         // Takes the contact in when it lies within 4 units and its normal close to this one's.
         bool TryMerge(const Math::Vec2& position, const Math::Vec2& normal, float volume);
+        // At the position, looking along the normal with y up, scaled by the volume: where the puff plays.
+        Math::Mat4 GetTransform() const;
     };
     using ContactGroupList = System::TVector<ContactGroup>;
 
@@ -113,6 +115,8 @@ private:
     void BuildStaticBox();
     void CreateAdditionalCollisionPiece();
     void CountRespawnForAchievement();
+    // The sound instance of the cue "contact_" + the level's background, else of "contact"; 0 for none.
+    System::EntityId FindContactSound() const;
     // A new physics object for the shape at the origin, turned by the angle; null for an unknown shape.
     VornObject* CreateObject(const Math::Vec2& origin, float angle);
 

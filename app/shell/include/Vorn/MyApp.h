@@ -112,6 +112,7 @@ public:
     static void SetReferenceStep(float step);
     static float GetReferenceStep();
     static void SetStepMultiplier(float multiplier);
+    static float GetStepMultiplier();
     // The editor shortcut, read once a step: the current state when Left Shift, numeric-pad plus and Left
     // Ctrl are all down now and were not all down at the keyboard's previous read, and the state is the
     // level editor or derives from it; null otherwise.

@@ -10,6 +10,7 @@
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
 #include "System/FourCC.h"
+#include "Vorn/WorldParameters.h"
 
 #include <limits>
 
@@ -47,8 +48,6 @@ inline constexpr Math::AABB DefaultLevelBox(Math::Vec3(-300.0f, -200.0f, -0.0001
                                             Math::Vec3(300.0f, 200.0f, 0.0001f));
 inline constexpr Math::AABB PlayBox(Math::Vec3(-350.0f, -250.0f, -std::numeric_limits<float>::max()),
                                     Math::Vec3(350.0f, 250.0f, std::numeric_limits<float>::max()));
-
-inline constexpr Math::Vec2 DefaultGravity(0.0f, -40.0f);
 
 // The physics steps a level start runs before play: 200 ms at the frame loop's initial step of
 // 1000 / 60 ms, truncated. It stays 12 when the step later becomes 20 ms.

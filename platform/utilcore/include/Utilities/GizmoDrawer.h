@@ -102,6 +102,10 @@ public:
                     const Math::Color& toColor, float thickness);
     // An upright cross in the level's x-y plane centred on the point, each of its two lines `size` long.
     void DrawCross2D(const Math::Vec2& centre, float size, const Math::Color& color, float thickness);
+    // `points` spokes from the centre, each `size` long, spread evenly in the level's x-y plane from
+    // straight up; a marker that stays readable at any zoom.
+    void DrawStar(const Math::Vec3& centre, float size, const Math::Color& color, int points,
+                  float thickness);
     // A ring of Segments lines round the centre in the plane the normal stands on.
     void DrawCircle(const Math::Vec3& centre, float radius, const Math::Color& color,
                     const Math::Vec3& normal, int segments, float thickness);
@@ -117,6 +121,11 @@ public:
     // text is drawn as it is, never read as a format.
     void DrawTextA(float seconds, const Math::Vec2& scale, const Math::Vec2& position,
                    const Math::Color& color, const System::TString& text);
+
+    // Off, the three drawing passes draw nothing; the shapes are still queued and cleared as usual. On
+    // at start.
+    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    bool IsEnabled() const { return m_Enabled; }
 
     // Turns the queued lines, boxes, spheres (three rings of Segments lines), circles and tripods into the
     // line lists of the front and regular batches.
@@ -146,6 +155,7 @@ private:
     std::unique_ptr<Batch> m_FrontBatch;
     std::unique_ptr<Batch> m_RegularBatch;
     std::unique_ptr<Batch> m_TextBatch;
+    bool m_Enabled = true;
 };
 
 } // namespace Utilities
