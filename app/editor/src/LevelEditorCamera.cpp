@@ -39,13 +39,6 @@ void SetBackgroundLight(float cameraHeight)
 
 } // namespace
 
-const Math::AABB& LevelEditor::GetDefaultLevelBounds()
-{
-    static const Math::AABB bounds(Math::Vec3(-300.0f, -200.0f, -0.0001f),
-                                   Math::Vec3(300.0f, 200.0f, 0.0001f));
-    return bounds;
-}
-
 void LevelEditor::CameraUpdate(Entities::Camera& camera, unsigned /*pass*/)
 {
     SetBackgroundLight(camera.GetPosition().z);

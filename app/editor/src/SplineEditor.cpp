@@ -15,7 +15,10 @@ SplineEditor::~SplineEditor()
 
 Spline* SplineEditor::CreateSpline()
 {
-    m_Splines.push_back(SplineHandle::Create());
+    SplineHandle made = SplineHandle::Create();
+    m_Splines.push_back(made);
+    // The list's copy holds the one reference the spline keeps for the editor.
+    made.Release();
     return m_Splines.back().Get();
 }
 

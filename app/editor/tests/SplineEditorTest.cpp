@@ -16,6 +16,7 @@ TEST(SplineEditorTest, CreatedSplinesJoinTheListInOrderAndRemovingForgetsOnlyTha
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(editor.GetSplines().size(), 2u);
+    EXPECT_EQ(editor.GetSplines()[0].GetReferenceCount(), 1) << "the editor holds one reference";
     EXPECT_EQ(editor.GetSplines()[0].Get(), first);
     EXPECT_EQ(editor.GetSplines()[1].Get(), second);
 

@@ -19,6 +19,7 @@
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelEditor.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
@@ -68,6 +69,7 @@ void RegisterClasses()
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
+    LevelEditor::RegClass();
     Planet::RegClass();
     StaticAnimated::RegClass();
 }

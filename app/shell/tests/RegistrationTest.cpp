@@ -81,7 +81,7 @@ const ClassRow ProgramClasses[] = {
     {29, 21, "AutomaticCameraMode", 0x0A1F0949, 0x00911969, false, true},
     {30, 22, "Light", 0x905A3D64, 0x0671B441, false, true},
     {31, 23, "Sling", 0x00318752, 0x00981233, false, false},
-    {32, 24, "LevelEditor", 0x00091968, 0x09A3871B, false, false},
+    {32, 24, "LevelEditor", 0x00091968, 0x09A3871B, false, true},
     {33, 25, "GamePage", 0x00101968, 0x00091968, false, false},
     {34, 26, "AIController", 0x79BAB3AF, 0xFD65ACA8, false, false},
     {35, 31, "ItemFactory", 0x01BD2345, 0x00981233, false, false},

@@ -1,0 +1,158 @@
+// Play and stop on a test game, the snapshot's byte-order tag and the game's callbacks.
+#include "Entities/EntitiesManager.h"
+#include "System/AutoMemStream.h"
+#include "TestSupport/LogCapture.h"
+#include "Vorn/LevelContext.h"
+#include "Vorn/LevelEditor.h"
+#include "Vorn/Piece.h"
+#include "support/EditorRig.h"
+#include "support/TestGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+using Vorn::LevelEditor;
+
+TEST(EndiannessTagTest, TheTagIsWrittenInTheMachinesOrderAsLIEN)
+{
+    System::AutoMemStream stream(16);
+    LevelEditor::WriteEndiannessTag(stream);
+    ASSERT_EQ(stream.GetSize(), 4u);
+    const unsigned char expected[] = {0x4E, 0x45, 0x49, 0x4C};
+    EXPECT_EQ(std::memcmp(stream.GetMemory(), expected, 4), 0);
+}
+
+TEST(EndiannessTagTest, ReadingSetsTheSwapFlagOrRewindsAStreamWithoutATag)
+{
+    const struct
+    {
+        std::vector<unsigned char> Bytes;
+        bool Swapped;
+        std::uint64_t Position; // after the read, from a start at byte 2
+        bool Warns;
+    } cases[] = {
+        {{9, 9, 0x4E, 0x45, 0x49, 0x4C, 1}, false, 6, false},
+        {{9, 9, 0x4E, 0x45, 0x49, 0x42, 1}, true, 6, false},
+        {{9, 9, 0x4C, 0x49, 0x45, 0x4E, 1}, false, 2, true},
+        {{9, 9, 1, 2, 3, 4, 5}, false, 2, true},
+        {{9, 9, 0x4E, 0x45}, false, 2, true},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "case of " << entry.Bytes.size() << " bytes, swapped " << entry.Swapped);
+        TestSupport::LogCapture log;
+        System::AutoMemStream stream(16, true);
+        stream.Write(entry.Bytes.data(), entry.Bytes.size());
+        stream.Seek(2, System::IDataStream::SeekStart);
+        LevelEditor::ReadEndiannessTag(stream);
+        EXPECT_EQ(stream.IsByteSwapped(), entry.Swapped);
+        EXPECT_EQ(stream.Tell(), entry.Position);
+        EXPECT_EQ(log.Count("WARNING> Missing endianness tag in stream, assuming little endian\n"),
+                  entry.Warns ? 1 : 0);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The page plays a test game: the rules of level play are the game's own tests'.
+Vorn::IGame* MakeTestGame(Vorn::LevelContext& /*context*/)
+{
+    return new GameTest::TestGame();
+}
+
+class LevelEditorPlayTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Page().SetGameFactory(&MakeTestGame);
+        m_Rig.TakeEvents();
+    }
+
+    LevelEditor& Page() { return m_Rig.Page(); }
+    Vorn::Piece* FindPiece(System::EntityId id)
+    {
+        for (Vorn::Piece* piece : Page().GetPieces())
+            if (piece->GetId() == id)
+                return piece;
+        return nullptr;
+    }
+
+    TestSupport::LogCapture m_Log;
+    EditorTest::EditorRig m_Rig;
+};
+
+TEST_F(LevelEditorPlayTest, PlayThenStopGivesTheLevelBackAsItWasBeforePlay)
+{
+    Vorn::Piece* crate = m_Rig.AddCrate(5.0f, 7.5f);
+    const System::EntityId id = crate->GetId();
+    Page().Select(crate);
+
+    Page().Play(false, false);
+    ASSERT_TRUE(Page().IsPlaying());
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnShowNewTutorials OnPlay ");
+    EXPECT_TRUE(Page().GetSelection().empty());
+    ASSERT_EQ(Page().GetPieces().size(), 2u);
+    Vorn::Piece* played = FindPiece(id);
+    ASSERT_NE(played, nullptr) << "the snapshot keeps the ids";
+    EXPECT_NE(Page().GetContext()->CurrentLevel, nullptr);
+    played->SetPosition(Math::Vec3(40.0f, -20.0f, 0.0f));
+
+    Page().Stop();
+    EXPECT_FALSE(Page().IsPlaying());
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnStop ");
+    ASSERT_EQ(Page().GetPieces().size(), 2u);
+    Vorn::Piece* restored = FindPiece(id);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_FLOAT_EQ(restored->GetPosition().x, 5.0f);
+    EXPECT_FLOAT_EQ(restored->GetPosition().y, 7.5f);
+    EXPECT_EQ(restored->GetTemplate(), "Crate");
+    EXPECT_EQ(Page().GetPieces().front(), Page().GetContext()->CurrentLevel);
+    EXPECT_FALSE(Entities::EntitiesManager::Inst().GetMasterPause());
+}
+
+TEST_F(LevelEditorPlayTest, ASecondPlayStartsNoSecondGameAndStopWhileEditingChangesNothing)
+{
+    Page().Stop();
+    EXPECT_EQ(m_Rig.TakeEvents(), "") << "no game: no OnStop";
+    Page().Play(false, true);
+    Vorn::IGame* game = Page().GetGame();
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnPlay ") << "tutorials suppressed";
+    Page().Play(false, false);
+    EXPECT_EQ(Page().GetGame(), game);
+    EXPECT_EQ(m_Rig.TakeEvents(), "");
+    Page().Stop();
+}
+
+TEST_F(LevelEditorPlayTest, TheGamesCallbacksBecomeScriptEvents)
+{
+    Page().Play(false, true);
+    m_Rig.TakeEvents();
+    Vorn::IGame* game = Page().GetGame();
+
+    Page().OnWinStart();
+    EXPECT_EQ(m_Rig.TakeEvents(), "") << "no end state yet";
+    game->RequestVictory();
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnWin ");
+    Page().OnWinStart();
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnWinStart ");
+
+    Page().OnLoose();
+    Page().OnWaitPlayer();
+    Page().OnReplayOver();
+    Page().OnAnchorEvent(1, true);
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnLoose OnWaitPlayer OnReplayOver OnAnchorEvent(1,true) ");
+    Page().Stop();
+}
+
+} // namespace

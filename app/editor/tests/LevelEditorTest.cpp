@@ -1,0 +1,431 @@
+// The level editor page: entering it, its piece list and clearing, the selection core, its keys, its
+// layer switch and developer panels.
+#include "Entities/Actor.h"
+#include "Entities/EntitiesManager.h"
+#include "Input/InputEvent.h"
+#include "Input/InputManager.h"
+#include "Msg/Message.h"
+#include "TestSupport/LogCapture.h"
+#include "UI/Widget.h"
+#include "UI/WidgetManager.h"
+#include "Utilities/GizmoDrawer.h"
+#include "Vorn/LevelContext.h"
+#include "Vorn/LevelProperties.h"
+#include "Vorn/Piece.h"
+#include "support/EditorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using EditorTest::EditorRig;
+using Vorn::LevelEditor;
+using Vorn::Piece;
+
+constexpr unsigned char KeyJ = 0x24;
+constexpr unsigned char KeyNumPadPlus = 0x4E;
+constexpr unsigned char KeyDelete = 0xD3;
+constexpr unsigned char KeyEscape = 0x01;
+constexpr unsigned char KeyLeftShift = 0x2A;
+constexpr unsigned char KeyLeftControl = 0x1D;
+
+class LevelEditorTest : public testing::Test
+{
+protected:
+    LevelEditor& Page() { return m_Rig.Page(); }
+    Entities::EntitiesManager& Entities() { return Entities::EntitiesManager::Inst(); }
+    Vorn::LevelProperties* Level() { return Page().GetContext()->CurrentLevel; }
+
+    void PressKey(unsigned char key)
+    {
+        Msg::Message message;
+        message.SetIntData(key);
+        Page().OnKeyPress(nullptr, &message, nullptr);
+    }
+    void HoldKeys(std::initializer_list<unsigned char> keys, bool down)
+    {
+        std::vector<Input::InputEvent> events;
+        for (unsigned char key : keys)
+            events.push_back(Input::InputEvent::Key(key, down));
+        for (const Input::InputEvent& event : events)
+            m_Rig.Input({event});
+        // The frame loop reads the keyboard once a step.
+        Input::InputManager::Inst().GetKeyboard().Read();
+    }
+
+    TestSupport::LogCapture m_Log;
+    EditorRig m_Rig;
+};
+
+TEST_F(LevelEditorTest, EnteringThePageStartsFromALevelHoldingOnlyItsProperties)
+{
+    ASSERT_EQ(Page().GetPieces().size(), 1u);
+    Vorn::LevelProperties* level = Level();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(Page().GetPieces().front(), level);
+    EXPECT_EQ(level->GetId(), LevelEditor::LevelPropertiesId);
+    EXPECT_EQ(level->GetBackground(), "forest") << "the background of entry 0";
+    EXPECT_EQ(level->GetTemplate(), "LevelProps");
+    EXPECT_EQ(level->GetContext(), Page().GetContext());
+    EXPECT_EQ(Page().GetContext()->PieceOwner, static_cast<Vorn::IPieceOwner*>(&Page()));
+    EXPECT_EQ(Page().GetNumActivePlayers(), 0);
+    EXPECT_FALSE(Entities().IsVisible(Entities().GetRenderingLayerId("Disabled", false)));
+    EXPECT_TRUE(Entities().IsVisible(Entities().GetRenderingLayerId("Gizmo", false)))
+        << "the editor hides only the Disabled layer";
+}
+
+TEST_F(LevelEditorTest, ClearingKeepsOrForgetsTheLevelPropertiesAndTheFileName)
+{
+    const struct
+    {
+        bool Reset;
+        bool Forget;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "reset " << entry.Reset << " forget " << entry.Forget);
+        m_Rig.AddCrate(5.0f, 5.0f);
+        Page().SetLevelFileName("root/levels/one.xlv");
+        Page().ClearLevel(entry.Reset, entry.Forget);
+        EXPECT_EQ(Page().GetLevelFileName().empty(), entry.Forget);
+        if (entry.Reset)
+        {
+            ASSERT_EQ(Page().GetPieces().size(), 1u);
+            ASSERT_NE(Level(), nullptr);
+            EXPECT_EQ(Level()->GetId(), LevelEditor::LevelPropertiesId);
+            EXPECT_EQ(Page().GetPieces().front(), Level());
+        }
+        else
+        {
+            EXPECT_TRUE(Page().GetPieces().empty()) << "released pieces leave the list themselves";
+            EXPECT_EQ(Level(), nullptr);
+        }
+        EXPECT_EQ(m_Log.Count("WARNING> m_Pieces is not empty"), 0);
+    }
+}
+
+TEST_F(LevelEditorTest, ClearingReportsWhatIsLeftInTheSceneButCamerasAndEffects)
+{
+    auto* stray = static_cast<Entities::Actor*>(Entities::Actor::Inst());
+    stray->SetId(4242);
+    Math::Mat4 at = Math::Mat4::Identity;
+    at.SetPosition(Math::Vec3(1.0f, 2.0f, 3.0f));
+    stray->SetTransform(at);
+    Entities().Register(stray, true, CF::LoadingSessionHolder(), true, 0);
+    Entities().Flush();
+    m_Log.Clear();
+
+    Page().ClearLevel(false, false);
+    EXPECT_EQ(m_Log.Count("WARNING> Scene is not empty\n"), 1);
+    EXPECT_EQ(m_Log.Count("\nENTITIES> Entity id 4242, parent id 0, type Actor - 0 controllers"), 1);
+    EXPECT_EQ(m_Log.Count("\tposition = (1.000000,2.000000,3.000000)\n"), 1);
+    EXPECT_EQ(Entities().QueryEntity(4242), nullptr) << "the scene is cleared after the report";
+
+    m_Log.Clear();
+    Page().ClearLevel(true, false);
+    EXPECT_EQ(m_Log.Count("Scene is not empty"), 0);
+}
+
+TEST_F(LevelEditorTest, AddedPiecesShareThePagesRecordAndALightController)
+{
+    Piece* crate = m_Rig.AddCrate(0.0f, 0.0f);
+    ASSERT_EQ(Page().GetPieces().back(), crate);
+    EXPECT_EQ(crate->GetContext(), Page().GetContext());
+    EXPECT_EQ(crate->GetTemplate(), "Crate");
+    ASSERT_EQ(crate->GetNumControllers(), 1u);
+
+    // A piece added again keeps its one light controller.
+    const std::size_t count = Page().GetPieces().size();
+    Page().AddPiece(crate, System::TString());
+    EXPECT_EQ(crate->GetNumControllers(), 1u);
+    EXPECT_EQ(crate->GetTemplate(), "Crate") << "an empty name keeps the piece's own";
+    EXPECT_EQ(Page().GetPieces().size(), count + 1);
+}
+
+TEST_F(LevelEditorTest, ARemovedPieceIsLoggedWithItsWholeAddress)
+{
+    Piece* crate = m_Rig.AddCrate(0.0f, 0.0f);
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Removing piece 0x%" PRIxPTR " from LevelEditor::m_Pieces\n",
+                  reinterpret_cast<std::uintptr_t>(crate));
+    Page().RemovePiece(crate);
+    EXPECT_EQ(m_Log.Count(expected), 1);
+    EXPECT_EQ(Page().GetPieces().size(), 1u);
+    Page().RemovePiece(crate);
+    EXPECT_EQ(Page().GetPieces().size(), 1u) << "a piece not in the list removes nothing";
+    crate->SetContext(nullptr);
+}
+
+TEST_F(LevelEditorTest, TheAnchorIsTheFirstSelectedPieceOnThePlacementGrid)
+{
+    // Positions in order of selection, and which of them ends up first.
+    const struct
+    {
+        std::vector<Math::Vec2> Positions;
+        int Anchor;
+    } cases[] = {
+        {{{1.0f, 1.0f}, {5.0f, 2.5f}}, 1},
+        {{{2.5f, 2.5f}, {5.0f, 5.0f}}, 0},
+        {{{1.0f, 1.0f}, {2.0f, 2.0f}}, 0},
+        {{{1.0f, 1.0f}, {3.0f, 1.0f}, {-7.5f, 10.0f}}, 2},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "case of " << entry.Positions.size() << " pieces");
+        Page().ClearSelection();
+        std::vector<Piece*> pieces;
+        for (const Math::Vec2& position : entry.Positions)
+        {
+            pieces.push_back(m_Rig.AddCrate(position.x, position.y));
+            Page().Select(pieces.back());
+        }
+        ASSERT_EQ(Page().GetSelection().size(), pieces.size());
+        EXPECT_EQ(Page().GetSelection().front(), pieces[entry.Anchor]);
+        Page().Select(pieces.front());
+        EXPECT_EQ(Page().GetSelection().size(), pieces.size()) << "a piece is never selected twice";
+    }
+}
+
+TEST_F(LevelEditorTest, NothingJoinsTheLevelPropertiesInTheSelection)
+{
+    Piece* crate = m_Rig.AddCrate(0.0f, 0.0f);
+    Page().Select(Level());
+    Page().Select(crate);
+    ASSERT_EQ(Page().GetSelection().size(), 1u);
+    EXPECT_EQ(Page().GetSelection().front(), Level());
+    Page().Deselect(Level());
+    EXPECT_TRUE(Page().GetSelection().empty());
+    Page().Select(crate);
+    EXPECT_TRUE(Page().IsSelected(crate));
+}
+
+TEST_F(LevelEditorTest, SnappingMovesAPointWithItsOffsetOntoTheGrid)
+{
+    const struct
+    {
+        Math::Vec3 Point;
+        Math::Vec3 Offset;
+        Math::Vec3 Snapped;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{1.2f, 1.3f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 2.5f, 0.0f}},
+        {{3.74f, -3.76f, 1.25f}, {0.0f, 0.0f, 0.0f}, {2.5f, -5.0f, 2.5f}},
+        {{1.0f, 1.0f, 0.0f}, {0.5f, -1.0f, 0.0f}, {2.0f, 1.0f, 0.0f}},
+    };
+    for (const auto& entry : cases)
+    {
+        const Math::Vec3 snapped = Page().SnapToPlacementGrid(entry.Point, entry.Offset);
+        EXPECT_NEAR(snapped.x, entry.Snapped.x, 1e-5f);
+        EXPECT_NEAR(snapped.y, entry.Snapped.y, 1e-5f);
+        EXPECT_NEAR(snapped.z, entry.Snapped.z, 1e-5f);
+        EXPECT_TRUE(Page().IsOnPlacementGrid(snapped + entry.Offset));
+    }
+    EXPECT_TRUE(Page().IsOnPlacementGrid(Math::Vec3(2.50005f, -5.0f, 0.0f)));
+    EXPECT_FALSE(Page().IsOnPlacementGrid(Math::Vec3(2.5002f, -5.0f, 0.0f)));
+}
+
+TEST_F(LevelEditorTest, ASnappedMoveLandsTheAnchorOnTheGridAndKeepsTheOthersOffsets)
+{
+    Piece* anchor = m_Rig.AddCrate(5.0f, 5.0f);
+    Piece* other = m_Rig.AddCrate(8.0f, 6.0f);
+    Page().Select(anchor);
+    Page().Select(other);
+    ASSERT_EQ(Page().GetSelection().front(), anchor);
+
+    Page().MoveSelection(Math::Vec2(0.25f, 0.0f), false);
+    EXPECT_FLOAT_EQ(anchor->GetPosition().x, 5.25f);
+    EXPECT_FLOAT_EQ(other->GetPosition().x, 8.25f);
+
+    Page().MoveSelection(Math::Vec2(2.5f, 0.0f), true);
+    EXPECT_FLOAT_EQ(anchor->GetPosition().x, 7.5f) << "5.25 + 2.5 lands on the nearest grid point";
+    EXPECT_FLOAT_EQ(anchor->GetPosition().y, 5.0f);
+    EXPECT_FLOAT_EQ(other->GetPosition().x, 10.5f) << "the other piece keeps its offset of 3";
+    EXPECT_FLOAT_EQ(other->GetPosition().y, 6.0f);
+
+    // The level properties never move with a selection.
+    Page().ClearSelection();
+    Page().Select(Level());
+    Page().MoveSelection(Math::Vec2(10.0f, 10.0f), false);
+    EXPECT_FLOAT_EQ(Level()->GetPosition().x, 0.0f);
+}
+
+TEST_F(LevelEditorTest, DeletingSkipsTheLevelPropertiesAndPlaysTheSoundOnlyForARealDeletion)
+{
+    Page().SetDeletePieceSound("delete");
+    Page().Select(Level());
+    m_Log.Clear();
+    Page().DeleteSelection();
+    EXPECT_TRUE(Page().GetSelection().empty());
+    ASSERT_EQ(Page().GetPieces().size(), 1u);
+    EXPECT_EQ(m_Log.Count("delete"), 0) << "no sound when nothing went";
+
+    Piece* first = m_Rig.AddCrate(0.0f, 0.0f);
+    Piece* second = m_Rig.AddCrate(10.0f, 0.0f);
+    Piece* kept = m_Rig.AddCrate(20.0f, 0.0f);
+    Page().Select(first);
+    Page().Select(second);
+    Page().DeleteSelection();
+    EXPECT_TRUE(Page().GetSelection().empty());
+    ASSERT_EQ(Page().GetPieces().size(), 2u);
+    EXPECT_EQ(Page().GetPieces()[1], kept);
+}
+
+TEST_F(LevelEditorTest, DuplicatesLandTenRightAndTenUpAndBecomeTheSelection)
+{
+    std::vector<Piece*> sources = {m_Rig.AddCrate(2.5f, 2.5f), m_Rig.AddCrate(7.5f, 2.5f),
+                                   m_Rig.AddCrate(12.5f, 5.0f)};
+    for (Piece* source : sources)
+        Page().Select(source);
+    Page().RequestDuplicate();
+    Page().Update(20.0f, true);
+    Entities().Flush();
+
+    EXPECT_FALSE(Page().IsDuplicateRequested());
+    ASSERT_EQ(Page().GetPieces().size(), 7u);
+    ASSERT_EQ(Page().GetSelection().size(), 3u);
+    for (std::size_t i = 0; i < sources.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        Piece* clone = Page().GetSelection()[i];
+        EXPECT_NE(clone, sources[i]);
+        EXPECT_EQ(clone, Page().GetPieces()[4 + i]);
+        EXPECT_FLOAT_EQ(clone->GetPosition().x, sources[i]->GetPosition().x + 10.0f);
+        EXPECT_FLOAT_EQ(clone->GetPosition().y, sources[i]->GetPosition().y + 10.0f);
+        EXPECT_NE(clone->GetId(), sources[i]->GetId());
+        EXPECT_EQ(clone->GetTemplate(), "Crate");
+        EXPECT_NE(Entities().QueryEntity(clone->GetId()), nullptr);
+        EXPECT_FALSE(Page().IsSelected(sources[i]));
+    }
+}
+
+TEST_F(LevelEditorTest, TheLevelPropertiesAreNeverDuplicated)
+{
+    Page().Select(Level());
+    Page().DuplicateSelection();
+    Entities().Flush();
+    EXPECT_EQ(Page().GetPieces().size(), 1u);
+    EXPECT_TRUE(Page().GetSelection().empty());
+}
+
+TEST_F(LevelEditorTest, ResettingGivesTheTemplatesValuesBackButKeepsPlaceAndId)
+{
+    Piece* crate = m_Rig.AddCrate(12.0f, 3.0f);
+    const System::EntityId id = crate->GetId();
+    crate->SetMoveable(false);
+    crate->SetUIOwner("button");
+    Page().Select(crate);
+    Page().ResetSelectionToTemplate();
+    EXPECT_TRUE(crate->GetMoveable());
+    EXPECT_TRUE(crate->GetUIOwner().empty());
+    EXPECT_EQ(crate->GetId(), id);
+    EXPECT_FLOAT_EQ(crate->GetPosition().x, 12.0f);
+    EXPECT_EQ(crate->GetTemplate(), "Crate");
+
+    // A piece whose template the factory does not know is skipped.
+    crate->SetTemplate("Vanished");
+    crate->SetMoveable(false);
+    Page().ResetSelectionToTemplate();
+    EXPECT_FALSE(crate->GetMoveable());
+}
+
+TEST_F(LevelEditorTest, KeysFlipTheGridRequestDuplicatesDeleteAndPauseTheSound)
+{
+    PressKey(KeyJ);
+    EXPECT_TRUE(Page().IsGridShown());
+    PressKey(KeyJ);
+    EXPECT_FALSE(Page().IsGridShown());
+
+    PressKey(KeyNumPadPlus);
+    EXPECT_TRUE(Page().IsDuplicateRequested());
+
+    Piece* crate = m_Rig.AddCrate(0.0f, 0.0f);
+    Page().Select(crate);
+    PressKey(KeyDelete);
+    EXPECT_EQ(Page().GetPieces().size(), 1u);
+
+    m_Rig.TakeEvents();
+    PressKey(KeyEscape);
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnPauseSound ");
+}
+
+TEST_F(LevelEditorTest, TheDebugChordDuplicatesNothing)
+{
+    HoldKeys({KeyLeftShift, KeyLeftControl}, true);
+    PressKey(KeyNumPadPlus);
+    EXPECT_FALSE(Page().IsDuplicateRequested());
+    HoldKeys({KeyLeftControl}, false);
+    PressKey(KeyNumPadPlus);
+    EXPECT_TRUE(Page().IsDuplicateRequested()) << "Left Shift alone is no chord";
+    HoldKeys({KeyLeftShift}, false);
+}
+
+TEST_F(LevelEditorTest, TheGizmoLayerSwitchesTheGizmoDrawerWithIt)
+{
+    const int gizmo = Entities().GetRenderingLayerId("Gizmo", false);
+    const int dynamic = Entities().GetRenderingLayerId("Dynamic", false);
+    Page().SetLayerVisible(gizmo, false);
+    EXPECT_FALSE(Entities().IsVisible(gizmo));
+    EXPECT_FALSE(Utilities::GizmoDrawer::Inst().IsEnabled());
+    Page().SetLayerVisible(dynamic, false);
+    EXPECT_FALSE(Utilities::GizmoDrawer::Inst().IsEnabled()) << "another layer leaves the drawer alone";
+    Page().SetLayerVisible(gizmo, true);
+    EXPECT_TRUE(Entities().IsVisible(gizmo));
+    EXPECT_TRUE(Utilities::GizmoDrawer::Inst().IsEnabled());
+    EXPECT_FALSE(Entities().IsVisible(dynamic));
+}
+
+class DebugPanelsTest : public LevelEditorTest
+{
+protected:
+    UI::Widget* AddPanel(const char* name)
+    {
+        auto* panel = static_cast<UI::Widget*>(UI::Widget::Inst());
+        panel->SetName(name);
+        panel->SetCreatedByCode(true);
+        UI::WidgetManager::Inst()->AddWidget(panel);
+        panel->Hide();
+        return panel;
+    }
+};
+
+TEST_F(DebugPanelsTest, TheSwitchShowsAndHidesBothPanelsAndHidingEmptiesTheSelection)
+{
+    UI::Widget* lights = AddPanel("LightEditor");
+    UI::Widget* profiler = AddPanel("Profiler");
+    Page().ToggleDebugPanels();
+    EXPECT_TRUE(Page().GetContext()->DebugPanelsShown);
+    EXPECT_TRUE(lights->GetVisible());
+    EXPECT_TRUE(profiler->GetVisible());
+
+    Page().Select(m_Rig.AddCrate(0.0f, 0.0f));
+    Page().ToggleDebugPanels();
+    EXPECT_FALSE(Page().GetContext()->DebugPanelsShown);
+    EXPECT_FALSE(lights->GetVisible());
+    EXPECT_FALSE(profiler->GetVisible());
+    EXPECT_TRUE(Page().GetSelection().empty());
+
+    // Leaving the page hides them but keeps the switch, and the next entry shows them again.
+    Page().ToggleDebugPanels();
+    Page().ReleaseInterface();
+    EXPECT_FALSE(lights->GetVisible());
+    EXPECT_TRUE(Page().GetContext()->DebugPanelsShown);
+    Page().SetUpEditorWidgets();
+    EXPECT_TRUE(lights->GetVisible());
+}
+
+TEST_F(DebugPanelsTest, AMissingPanelIsSkipped)
+{
+    UI::Widget* profiler = AddPanel("Profiler");
+    Page().ToggleDebugPanels();
+    EXPECT_TRUE(profiler->GetVisible());
+    Page().ToggleDebugPanels();
+    EXPECT_FALSE(profiler->GetVisible());
+}
+
+} // namespace
