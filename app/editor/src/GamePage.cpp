@@ -3,7 +3,6 @@
 #include "System/Log.h"
 #include "System/MemoryAllocator.h"
 #include "Vorn/GameManager.h"
-#include "Vorn/LevelContext.h"
 
 #include <cstdio>
 
@@ -76,14 +75,15 @@ void GamePage::BeginState(const System::TString& previousName)
 {
     LevelEditor::BeginState(previousName);
     const System::TString name = ScriptedEventString("GetLevelName");
+    // Without a level to play (a file that did not open, a replay) Play says so and starts no game.
     if (LoadNamedLevel(name))
     {
         LogBeginLevelLoading();
-        PlayLoadedLevel(true);
+        Play(true, false);
         LogEndLevelLoading();
     }
     else
-        PlayLoadedLevel(false);
+        Play(false, false);
 }
 
 bool GamePage::LoadNamedLevel(const System::TString& name)
@@ -111,16 +111,6 @@ bool GamePage::LoadNamedLevel(const System::TString& name)
     OpenLevel(path);
     LogEndLevelLoading();
     return false;
-}
-
-void GamePage::PlayLoadedLevel(bool replaying)
-{
-    if (!GetContext() || !GetContext()->CurrentLevel)
-    {
-        Tprintf("ERROR> No level to play\n");
-        return;
-    }
-    Play(replaying, false);
 }
 
 void GamePage::LogBeginLevelLoading()

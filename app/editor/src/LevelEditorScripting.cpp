@@ -137,8 +137,10 @@ void LevelEditor::SetCameraMode(Cam::ICameraMode* mode, float blendTimeMs)
 {
     if (!m_Context || !m_Context->Cameras)
         return;
-    const bool accepted = mode && (mode == m_ReplayCamera || mode == m_SecondFixedCamera ||
-                                   (mode == m_GameCamera && !m_Context->DebugPanelsShown));
+    const Cam::ICameraMode* replay = m_ReplayCamera;
+    const Cam::ICameraMode* game = m_GameCamera;
+    const bool accepted = mode && (mode == replay || mode == m_SecondFixedCamera ||
+                                   (mode == game && !m_Context->DebugPanelsShown));
     if (accepted)
         m_Context->Cameras->SetMode(mode, blendTimeMs, false, 1.0f, Cam::CameraManager::DoneDelegate());
     else

@@ -2,6 +2,7 @@
 // under new ids, opening, saving through the dialog with its extension rule, and the saves that must not
 // lose a file.
 #include "CF/ClassFactory.h"
+#include "CF/TemplateFactory.h"
 #include "Entities/EntitiesManager.h"
 #include "OSWin/ScriptedDialogs.h"
 #include "System/AutoMemStream.h"

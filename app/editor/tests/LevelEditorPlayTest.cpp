@@ -2,6 +2,8 @@
 #include "Entities/EntitiesManager.h"
 #include "System/AutoMemStream.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/Pointer.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/Piece.h"
@@ -153,6 +155,30 @@ TEST_F(LevelEditorPlayTest, TheGamesCallbacksBecomeScriptEvents)
     Page().OnAnchorEvent(1, true);
     EXPECT_EQ(m_Rig.TakeEvents(), "OnLoose OnWaitPlayer OnReplayOver OnAnchorEvent(1,true) ");
     Page().Stop();
+}
+
+TEST_F(LevelEditorPlayTest, ThePlayButtonPlaysAtNormalSpeedAndTheStopButtonStops)
+{
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Page().IsPlaying());
+    auto* game = static_cast<GameTest::TestGame*>(Page().GetGame());
+    game->SpeedFactor = 2.0f;
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    EXPECT_EQ(Page().GetGame(), game);
+    EXPECT_FLOAT_EQ(game->SpeedFactor, 1.0f) << "a second click ends the fast forward";
+    Page().OnStopButton(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(Page().IsPlaying());
+}
+
+TEST_F(LevelEditorPlayTest, TheSecondPointerShowsWhileTwoPlayersPlay)
+{
+    UI::Pointer* second = UI::WidgetManager::Inst()->GetPointer(1);
+    ASSERT_NE(second, nullptr);
+    Page().SetNumActivePlayers(2);
+    Page().Play(false, true);
+    EXPECT_TRUE(second->GetVisible());
+    Page().Stop();
+    EXPECT_FALSE(second->GetVisible());
 }
 
 } // namespace

@@ -12,7 +12,11 @@
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
+#include "Vorn/Spline.h"
+#include "Vorn/SplineEditor.h"
+#include "Vorn/SplinePiece.h"
 #include "support/EditorRig.h"
+#include "support/SplineShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +430,58 @@ TEST_F(DebugPanelsTest, AMissingPanelIsSkipped)
     EXPECT_TRUE(profiler->GetVisible());
     Page().ToggleDebugPanels();
     EXPECT_FALSE(profiler->GetVisible());
+}
+
+} // namespace
+
+namespace
+{
+
+class SplineDuplicateTest : public LevelEditorTest
+{
+protected:
+    // A spline piece holding one of the spline editor's splines, through the points.
+    Vorn::SplinePiece* AddSplinePiece(const std::vector<Math::Vec3>& points)
+    {
+        auto* piece = static_cast<Vorn::SplinePiece*>(Vorn::SplinePiece::Inst());
+        piece->SetId(Entities().GenerateUniqueEntityId(1));
+        Vorn::SplineEditor& splines = Page().GetSplineEditor();
+        Vorn::Spline* spline = splines.CreateSpline();
+        PieceTest::ShapeSpline(*spline, points, false);
+        piece->RebuildCurve(*splines.FindHandle(spline), false);
+        Page().AddPiece(piece, System::TString());
+        Entities().Register(piece, true, CF::LoadingSessionHolder(), true, 0);
+        Entities().Flush();
+        return piece;
+    }
+};
+
+TEST_F(SplineDuplicateTest, ADuplicatedSplinePieceEditsApartFromItsSource)
+{
+    Vorn::SplinePiece* source = AddSplinePiece({{0, 0, 0}, {20, 4, 0}, {45, -3, 0}});
+    Vorn::Spline* sourceSpline = source->GetSpline();
+    Page().Select(source);
+    Page().DuplicateSelection();
+    Entities().Flush();
+
+    ASSERT_EQ(Page().GetSelection().size(), 1u);
+    ASSERT_TRUE(LevelEditor::IsSplinePiece(Page().GetSelection().front()));
+    auto* clone = static_cast<Vorn::SplinePiece*>(Page().GetSelection().front());
+    ASSERT_NE(clone, source);
+    Vorn::Spline* cloneSpline = clone->GetSpline();
+    ASSERT_NE(cloneSpline, nullptr);
+    EXPECT_NE(cloneSpline, sourceSpline) << "the clone has its own record";
+    EXPECT_EQ(source->GetSpline(), sourceSpline) << "the source keeps its record";
+    EXPECT_EQ(Page().GetSplineEditor().GetSplines().size(), 2u);
+    ASSERT_EQ(cloneSpline->GetNodeCount(), 3);
+
+    cloneSpline->Nodes[1].Position = Math::Vec3(20.0f, 30.0f, 0.0f);
+    EXPECT_FLOAT_EQ(sourceSpline->Nodes[1].Position.y, 4.0f);
+    EXPECT_EQ(Page().GetSplineEditor().FindHandle(sourceSpline)->GetReferenceCount(), 2)
+        << "held by the editor and the source piece, no more";
+
+    Page().DeletePiece(clone);
+    EXPECT_EQ(Page().GetSplineEditor().GetSplines().size(), 1u) << "a deleted spline piece's record goes";
 }
 
 } // namespace

@@ -32,5 +32,6 @@ void OpenLuaBindings()
     tolua_ScenesManager_open(state);
     tolua_PlayerManager_open(state);
     tolua_GameManager_open(state);
+    tolua_LevelEditor_open(state);
     tolua_Planet_open(state);
 }

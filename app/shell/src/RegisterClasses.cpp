@@ -18,6 +18,7 @@
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
+#include "Vorn/GamePage.h"
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/LevelProperties.h"
@@ -28,6 +29,7 @@
 #include "Vorn/RigidBody.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
+#include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
 
@@ -70,8 +72,10 @@ void RegisterClasses()
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     LevelEditor::RegClass();
+    GamePage::RegClass();
     Planet::RegClass();
     StaticAnimated::RegClass();
+    StartLevelPOI::RegClass();
 }
 
 } // namespace Vorn

@@ -82,7 +82,7 @@ const ClassRow ProgramClasses[] = {
     {30, 22, "Light", 0x905A3D64, 0x0671B441, false, true},
     {31, 23, "Sling", 0x00318752, 0x00981233, false, false},
     {32, 24, "LevelEditor", 0x00091968, 0x09A3871B, false, true},
-    {33, 25, "GamePage", 0x00101968, 0x00091968, false, false},
+    {33, 25, "GamePage", 0x00101968, 0x00091968, false, true},
     {34, 26, "AIController", 0x79BAB3AF, 0xFD65ACA8, false, false},
     {35, 31, "ItemFactory", 0x01BD2345, 0x00981233, false, false},
     {36, 32, "SplineDecoration", 0x52F1C2E0, 0x0671B441, false, false},
@@ -141,7 +141,7 @@ const ClassRow ProgramClasses[] = {
     {89, 77, "SELevel", 0x5413CE0B, 0x5131BC2E, false, false},
     {90, 78, "SELineTrigger", 0x450FB8C6, 0x5131BC2E, false, false},
     {91, 82, "ScriptRelGroup", 0x21B0EC35, 0x05CB2F1A, false, false},
-    {92, 84, "StartLevelPOI", 0x00046541, 0x0671B441, false, false},
+    {92, 84, "StartLevelPOI", 0x00046541, 0x0671B441, false, true},
     {93, 85, "TargetHelper", 0x51C6843E, 0x05CB2F1A, false, false},
 };
 constexpr int ProgramClassCount = sizeof(ProgramClasses) / sizeof(ProgramClasses[0]);

@@ -24,9 +24,6 @@ public:
     static void LogEndLevelLoading();
     static void LogBeginLevelUnloading();
     static void LogEndLevelUnloading();
-
-private:
-    void PlayLoadedLevel(bool replaying);
 };
 
 } // namespace Vorn
