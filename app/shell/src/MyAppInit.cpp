@@ -179,6 +179,7 @@ void MyApp::InitGame()
     globals.ColoredBatch = new Vorn::ColoredDrawBatch(2048, 128, 0);
     globals.SecondLitBatch = new Vorn::LitDrawBatch(16384, 1024, 24576);
     globals.SecondColoredBatch = new Vorn::ColoredDrawBatch(2048, 128, 0);
+    CreatePages();
 
     RunStartupScript();
     Scenes::ScenesManager::Inst()->SetCameraManager(globals.CameraManager);

@@ -3,6 +3,7 @@
 #include "Cam/EditorCameraController.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
+#include "GameState/SM.h"
 #include "Input/InputManager.h"
 #include "Input/Recording.h"
 #include "New3D/DX8DisplayManager.h"
@@ -12,8 +13,14 @@
 #include "System/EnumsManager.h"
 #include "System/ManagersManager.h"
 #include "UI/EditBox.h"
+#include "UI/Pointer.h"
 #include "UI/WidgetManager.h"
+#include "Vorn/AutomaticCameraMode.h"
+#include "Vorn/GameCameraMode.h"
+#include "Vorn/GamePage.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LevelContext.h"
+#include "Vorn/LevelEditor.h"
 #include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/SplinePieceTemplate.h"
@@ -23,6 +30,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +62,16 @@ double LuaNumber(const char* expression)
     const double value = lua_isnumber(lua, -1) ? lua_tonumber(lua, -1) : -1.0;
     lua_pop(lua, 1);
     return value;
+}
+
+// A global of the Lua state read as text; empty when it is not one.
+std::string LuaText(const char* name)
+{
+    lua_State* lua = Scripting::ScriptingManager::Inst()->GetLuaState();
+    lua_getglobal(lua, name);
+    const std::string text = lua_isstring(lua, -1) ? lua_tostring(lua, -1) : "";
+    lua_pop(lua, 1);
+    return text;
 }
 
 TEST(EngineStart, TheEngineAndTheGameComeUpOnTheTree)
@@ -170,6 +189,134 @@ TEST(EngineStart, TheCataloguesAreEnumerationsWithTheirIds)
     // The spline ground templates loaded after the object templates.
     int jungle = -1;
     EXPECT_TRUE(enums.FindValue(Vorn::SplinePieceTemplate::EnumId, "jungle", jungle));
+}
+
+// The page's camera-mode members that its interface does not hand out, read through member pointers of a
+// class derived for the purpose.
+struct PageModes : Vorn::LevelEditor
+{
+    static std::vector<const Cam::ICameraMode*> Of(Vorn::LevelEditor& page)
+    {
+        return {page.*(&PageModes::m_FirstFixedCamera),
+                page.*(&PageModes::m_SecondFixedCamera),
+                page.GetGameCameraMode(),
+                page.GetZoomCameraMode(),
+                page.*(&PageModes::m_RotatingCamera),
+                page.GetReplayCameraMode()};
+    }
+};
+
+// The state of that name, made current for the look; null when the machine has none of that name.
+Vorn::LevelEditor* Page(GameState::SM& machine, const char* name)
+{
+    if (!machine.ChangeCurrentState(System::TString(name), false, false))
+        return nullptr;
+    return static_cast<Vorn::LevelEditor*>(machine.GetCurrentState());
+}
+
+TEST(EngineStart, BothPagesWaitInTheMachineWithTheirServicesAndCameras)
+{
+    StartUpRig rig;
+    ASSERT_TRUE(rig.Start()) << rig.Log().Text();
+    const MyApp::Globals& globals = rig.App().GetGlobals();
+    GameState::SM& machine = *globals.StateMachine;
+    EXPECT_EQ(machine.GetCurrentState(), nullptr) << "the start-up script chooses";
+    EXPECT_TRUE(UI::WidgetManager::Inst()->GetPointer(1)->GetVisible());
+
+    Vorn::LevelEditor* game = Page(machine, "Game");
+    Vorn::LevelEditor* editor = Page(machine, "LevelEditor");
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(game->GetClassId(), Vorn::GamePage::StaticClassId);
+    EXPECT_EQ(editor->GetClassId(), Vorn::LevelEditor::StaticClassId);
+    EXPECT_TRUE(game->GetGameMode());
+    EXPECT_FALSE(editor->GetGameMode());
+    // Each page ran its own script as it began.
+    EXPECT_EQ(LuaText("pageScripts"), "Game LevelEditor ");
+
+    // The game camera of either page frames the level box grown by 20 on every side.
+    auto* reference = static_cast<Vorn::GameCameraMode*>(Vorn::GameCameraMode::Inst());
+    reference->FrameBox(
+        Math::AABB(Math::Vec3(-320.0f, -220.0f, -20.0001f), Math::Vec3(320.0f, 220.0f, 20.0001f)));
+    std::set<const Cam::ICameraMode*> modes;
+    for (Vorn::LevelEditor* page : {game, editor})
+    {
+        SCOPED_TRACE(page->Name.c_str());
+        EXPECT_EQ(page->GetPlacePieceDownSound(), "SOUNDS/UI/place");
+        EXPECT_EQ(page->GetDeletePieceSound(), "SOUNDS/UI/delete");
+        EXPECT_EQ(page->GetVictorySound(), "SOUNDS/UI/win");
+        EXPECT_EQ(page->GetDefeatSound(), "SOUNDS/UI/loose");
+        EXPECT_FLOAT_EQ(page->GetCameraBlendTime(), 300.0f);
+        const Vorn::LevelContext* context = page->GetContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->Background, globals.BackgroundManager);
+        EXPECT_EQ(context->Sounds, globals.SoundPlayer);
+        EXPECT_EQ(context->Lights, globals.LightsManager);
+        EXPECT_EQ(context->Cameras, globals.CameraManager);
+        EXPECT_EQ(context->Locale, globals.LocaleManager);
+
+        for (const Cam::ICameraMode* mode : PageModes::Of(*page))
+        {
+            EXPECT_NE(mode, nullptr);
+            modes.insert(mode);
+        }
+        const Vorn::GameCameraMode* framed = page->GetGameCameraMode();
+        ASSERT_NE(framed, nullptr);
+        EXPECT_FLOAT_EQ(framed->GetPosition().z, reference->GetPosition().z);
+        EXPECT_FLOAT_EQ(framed->GetLookat().y, reference->GetLookat().y);
+        EXPECT_FLOAT_EQ(framed->GetZmax(), 5000.0f);
+        EXPECT_FLOAT_EQ(framed->GetZmin(), 1.0f);
+        const Vorn::AutomaticCameraMode* replay = page->GetReplayCameraMode();
+        ASSERT_NE(replay, nullptr);
+        EXPECT_EQ(replay->GetBounds().min, Vorn::LevelEditor::GetDefaultLevelBounds().min);
+        EXPECT_EQ(replay->GetBounds().max, Vorn::LevelEditor::GetDefaultLevelBounds().max);
+        EXPECT_FLOAT_EQ(replay->GetZmax(), 5000.0f);
+    }
+    EXPECT_EQ(modes.size(), 12u) << "every mode is the page's own";
+    reference->Destruct(true);
+}
+
+TEST(EngineStart, ACameraTemplateMissingOrOfAnotherClassLeavesThatCameraOut)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* contents; // null: the template is missing
+        bool gameCamera;
+        bool zoomCamera;
+        bool replayCamera;
+    };
+    const Case cases[] = {
+        {"no game camera", "templates/cameras/GameCamera.tpl", nullptr, false, true, true},
+        {"a fixed game camera", "templates/cameras/GameCamera.tpl", "<Template parent=\"FixedCameraMode\"/>",
+         false, true, true},
+        {"no replay camera", "templates/cameras/ReplayCamera.tpl", nullptr, true, true, false},
+        {"a game camera for replays", "templates/cameras/ReplayCamera.tpl",
+         "<Template parent=\"GameCameraMode\"/>", true, true, false},
+        {"no zoom camera", "templates/cameras/ZoomCamera.tpl", nullptr, true, false, true},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        StartUpRig rig;
+        const std::string path = rig.Data().Path() + "/" + entry.file;
+        if (entry.contents)
+            rig.Data().WriteFile(entry.file, entry.contents);
+        else
+            std::filesystem::remove(path);
+        ASSERT_TRUE(rig.Start());
+        Vorn::LevelEditor* editor = Page(*rig.App().GetGlobals().StateMachine, "LevelEditor");
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetGameCameraMode() != nullptr, entry.gameCamera);
+        EXPECT_EQ(editor->GetZoomCameraMode() != nullptr, entry.zoomCamera);
+        EXPECT_EQ(editor->GetReplayCameraMode() != nullptr, entry.replayCamera);
+        // One line for each page.
+        EXPECT_EQ(Count(rig.Log().Text(), "WARNING> The camera template") +
+                      Count(rig.Log().Text(), "WARNING> No camera template"),
+                  2u)
+            << rig.Log().Text();
+    }
 }
 
 // The whole way of a key: the window's events, the started application, the interface, the box.

@@ -42,6 +42,7 @@ namespace Vorn
 {
 class BackgroundManager;
 class GlobalInfo;
+class LevelEditor;
 class SoundPlayer;
 } // namespace Vorn
 
@@ -250,6 +251,18 @@ public:
     static void CreateMainCamera(const Math::Vec3& position, const Math::Vec3& lookAt);
     // Opens every Lua binding package, then runs "SCRIPTS/startup.lua".
     static void RunStartupScript();
+
+    // ---- the game pages
+
+    // Loads the pointer layout and shows the pointer, then adds the play page "Game" and the level editor
+    // "LevelEditor" to the state machine, neither current, each with its script, sounds, boxes, services
+    // and camera modes.
+    static void CreatePages();
+    // The sounds of placing and deleting a piece.
+    static void SetPageSounds(Vorn::LevelEditor& page);
+    // Gives the page its six camera modes, new ones, and its blend time. A game or replay camera whose
+    // template is missing or of another class is left out, with a WARNING; so is such a zoom camera.
+    static void CreatePageCameras(Vorn::LevelEditor& page);
 
     // ---- start-up and shutdown
 

@@ -80,6 +80,12 @@ void WriteStartUpTree(const TestSupport::ScratchFolder& folder)
     for (const char* world : {"space", "ice", "planets", "cutscene"})
         folder.WriteFile(std::string("data/lights/") + world + ".light", LightFile(mainLight));
 
+    folder.WriteFile("data/uimenu/Pointer.layout",
+                     "<Layout><Class classname=\"Pointer\"><CursorIndex> 0 </CursorIndex></Class>"
+                     "<Class classname=\"Pointer\"><CursorIndex> 1 </CursorIndex></Class></Layout>");
+    for (const char* page : {"Game", "LevelEditor"})
+        folder.WriteFile(std::string("SCRIPTS/GameStates/") + page + ".lua",
+                         std::string("pageScripts = (pageScripts or '') .. '") + page + " '\nreturn {}\n");
     folder.WriteFile("SCRIPTS/startup.lua", StartupScript);
     folder.WriteFile("SCRIPTS/lgame.lua", LgameScript);
 }

@@ -1,9 +1,9 @@
 // A game-data tree small enough to write for one test, that holds what the engine and game start-up
 // read: the language file and one translation group, the three fonts over the DejaVu Sans face, object
 // templates (the game, zoom and replay cameras, one spline ground), the worlds' light files, the pointer
-// layout, and the start-up, lgame and page scripts. The start-up script records in the Lua global
-// "startup" that it ran and which states the machine held; lgame's Update counts its calls in
-// "lgameUpdates".
+// layout of two pointers, and the start-up, lgame and page scripts. The start-up script records in the
+// Lua global "startup" that it ran; lgame's Update counts its calls in "lgameUpdates"; each page script
+// adds its page's name and a blank to "pageScripts".
 //
 // StartUpRig mounts such a tree as the game data and a user folder as "@", and holds the application
 // with a display record and user settings of its own, on the recording device. Start is the framework's
