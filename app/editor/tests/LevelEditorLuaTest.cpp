@@ -45,18 +45,17 @@ protected:
 
 TEST_F(LevelEditorLuaTest, TheClassHoldsTheTwentyOneRows)
 {
-    EXPECT_EQ(
-        Run("local names = {}\n"
-            "for name, value in pairs(Vorn.LevelEditor) do\n"
-            "  if type(name) == 'string' and type(value) == 'function' and\n"
-            "     name:sub(1, 2) ~= '__' then names[#names + 1] = name end\n"
-            "end\n"
-            "table.sort(names)\n"
-            "return table.concat(names, ' ')"),
-        "AbandonVorns CheatCode ClearCheckpoint FastForward GetGameTime GetMaximumGameTime GetNumKilled "
-        "GetNumSaveNeeded GetNumTotalSaved GetTargetScore IsPlaying IsReplaying Play "
-        "PlayEffectTo2DPosition PreserveReplay ResetCursors RetryFromCheckpoint SetNumActivePlayers "
-        "SetTutorialsEnabled StartMiniLevel Stop");
+    EXPECT_EQ(Run("local names = {}\n"
+                  "for name, value in pairs(Vorn.LevelEditor) do\n"
+                  "  if type(name) == 'string' and type(value) == 'function' and\n"
+                  "     name:sub(1, 2) ~= '__' then names[#names + 1] = name end\n"
+                  "end\n"
+                  "table.sort(names)\n"
+                  "return table.concat(names, ' ')"),
+              "AbandonVorns CheatCode ClearCheckpoint FastForward GetGameTime GetMaximumGameTime GetNumKilled "
+              "GetNumSaveNeeded GetNumTotalSaved GetTargetScore IsPlaying IsReplaying Play "
+              "PlayEffectTo2DPosition PreserveReplay ResetCursors RetryFromCheckpoint SetNumActivePlayers "
+              "SetTutorialsEnabled StartMiniLevel Stop");
 }
 
 TEST_F(LevelEditorLuaTest, WrappersTestTheirArgumentsAndRaiseTheirErrors)
@@ -73,11 +72,9 @@ TEST_F(LevelEditorLuaTest, WrappersTestTheirArgumentsAndRaiseTheirErrors)
         {"return Vorn.LevelEditor.Play(nil)", LuaSelfError("Play")},
         {"return Vorn.LevelEditor.AbandonVorns(nil)", LuaSelfError("AbandonVorns")},
         {"return Vorn.LevelEditor.FastForward(nil, true)", LuaSelfError("FastForward")},
-        {"return Vorn.LevelEditor.IsPlaying(1)",
-         LuaArgumentError("IsPlaying", 1, "number", "Vorn::LevelEditor")},
+        {"return Vorn.LevelEditor.IsPlaying(1)", LuaArgumentError("IsPlaying", 1, "number", "Vorn::LevelEditor")},
         {"return le:FastForward(1)", LuaArgumentError("FastForward", 2, "number", "boolean")},
-        {"return le:SetNumActivePlayers('x')",
-         LuaArgumentError("SetNumActivePlayers", 2, "string", "number")},
+        {"return le:SetNumActivePlayers('x')", LuaArgumentError("SetNumActivePlayers", 2, "string", "number")},
         {"return le:CheatCode()", LuaArgumentError("CheatCode", 2, "[no object]", "string")},
         {"return le:PlayEffectTo2DPosition(0.5, 0.5, 2, 1, 1, 1)",
          LuaArgumentError("PlayEffectTo2DPosition", 8, "[no object]", "string")},
@@ -87,11 +84,9 @@ TEST_F(LevelEditorLuaTest, WrappersTestTheirArgumentsAndRaiseTheirErrors)
         {"return le:IsPlaying()", "false"},
         {"return le:IsReplaying()", "false"},
         {"return le:GetGameTime()", "0"},
-        {"return le:GetNumTotalSaved() + le:GetNumSaveNeeded() + le:GetTargetScore() + le:GetNumKilled()",
-         "0"},
+        {"return le:GetNumTotalSaved() + le:GetNumSaveNeeded() + le:GetTargetScore() + le:GetNumKilled()", "0"},
         {"return le:GetMaximumGameTime()", "0"},
-        {"le:CheatCode('anything') le:CheatCode(nil) le:FastForward(true) le:AbandonVorns() "
-         "le:StartMiniLevel() "
+        {"le:CheatCode('anything') le:CheatCode(nil) le:FastForward(true) le:AbandonVorns() le:StartMiniLevel() "
          "le:ResetCursors() le:SetTutorialsEnabled(true) le:PreserveReplay() le:ClearCheckpoint() "
          "le:PlayEffectTo2DPosition(0.5, 0.5, 2, 1, 1, 1, nil) return le:IsPlaying()",
          "false"},
