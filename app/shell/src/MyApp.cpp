@@ -2,6 +2,7 @@
 
 #include "UI/WidgetManager.h"
 #include "Vorn/SoundPlayer.h"
+#include "d3d8/Backend.h"
 
 namespace
 {
@@ -81,13 +82,9 @@ bool MyApp::PlayUISound(const System::TString& name)
 
 bool MyApp::OnInit()
 {
-    // Waiting: MyApp::InitEngine (the window token, GetWidth(), GetHeight(), the full-screen flag, 2048,
-    // 2048, m_DisplayInfo, m_UserSettings) opens the display and brings the engine and the game up. Until
-    // it lands, its first steps run here, so that frames can run and shut down cleanly: the user settings
-    // join the globals and the managers are made.
-    m_Globals.UserSettings = m_UserSettings;
-    CreateManagers();
-    return true;
+    const bool fullScreen = (GetCreationFlags() & FullScreen) != 0;
+    return InitEngine(D3D8::MainWindowToken(), GetWidth(), GetHeight(), fullScreen, 2048, 2048, m_DisplayInfo,
+                      m_UserSettings);
 }
 
 bool MyApp::OnUpdate(float elapsedMs)

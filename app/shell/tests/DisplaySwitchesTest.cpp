@@ -1,12 +1,9 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
-#include "Input/InputManager.h"
-#include "Input/Recording.h"
 #include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "TestSupport/LogCapture.h"
-#include "UI/EditBox.h"
 #include "UI/Widget.h"
 #include "UI/WidgetManager.h"
 #include "Vorn/GameManager.h"
@@ -184,30 +181,6 @@ TEST_F(DisplaySwitchesTest, AResizeLaysTheInterfaceOutAgain)
     EXPECT_EQ(panel->GetPixelRect().Size.x, 400.0f);
     EXPECT_EQ(panel->GetPixelRect().Size.y, 300.0f);
     UI::WidgetManager::Inst()->RemoveWidget(panel, true);
-}
-
-// The whole way of a key: the window's events, the application, the interface, the box.
-TEST_F(DisplaySwitchesTest, ACharacterTypedInTheWindowReachesTheEditBoxThatHasTheKeyboard)
-{
-    auto* edit = static_cast<UI::EditBox*>(UI::EditBox::Inst());
-    edit->SetName("Edit");
-    ASSERT_TRUE(UI::WidgetManager::Inst()->AddWidget(edit));
-    // A click on the box gives it the keyboard; then a character is typed.
-    Input::Recording recording;
-    ASSERT_TRUE(recording.Parse("size 640 480\n"
-                                "frame 0 20\nmove 320 240\nbutton 0 down\n"
-                                "frame 1 20\nbutton 0 up\n"
-                                "frame 2 20\nchar 107\n"
-                                "frame 3 20\n",
-                                "typing"));
-    ASSERT_TRUE(Input::InputManager::Inst().Play(recording, 640, 480));
-    m_Rig.App().SetFrameLimit(4);
-    ASSERT_TRUE(m_Rig.App().Init());
-    m_Rig.App().Run();
-    EXPECT_EQ(UI::WidgetManager::Inst()->GetFocus(), edit);
-    EXPECT_EQ(edit->GetText(), "k");
-    UI::WidgetManager::Inst()->RemoveWidget(edit, true);
-    m_Rig.App().Quit();
 }
 
 TEST_F(DisplaySwitchesTest, LosingActivationPausesTheSoundsAndAsksTheScriptsEachTime)

@@ -9,6 +9,7 @@
 #include "Vorn/MyApp.h"
 #include "d3d8/Backend.h"
 #include "support/RenderRig.h"
+#include "support/StartUpTree.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -66,7 +67,7 @@ TEST(FadePictureGL, HalfAFadeToRedOverBlueIsPurple)
     const std::string picture = output.Path() + "/fade.png";
     New3D::DisplayInfo info;
     {
-        MyApp app("Glimmerdale ", 640, 480, 0, &info, nullptr);
+        ShellTest::ManagersOnlyApp app("Glimmerdale ", 640, 480, 0, &info, nullptr);
         // The first frame's present clears the back buffer to the clear colour; the second is the picture.
         app.SetFrameLimit(2);
         app.SetFixedFrameTime(20.0f);

@@ -8,6 +8,7 @@
 #include "Vorn/MyApp.h"
 #include "d3d8/Backend.h"
 #include "support/Screenshot.h"
+#include "support/StartUpTree.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(SplashPictureGL, TheLogoFillsTheMiddleThreeQuartersBetweenWhiteBands)
     D3D8Test::Screenshot picture;
     bool opened = false;
     {
-        MyApp app("Glimmerdale ", 1280, 720, 0, &info, nullptr);
+        ShellTest::ManagersOnlyApp app("Glimmerdale ", 1280, 720, 0, &info, nullptr);
         // Xvfb now and then resets a new connection; a few tries ride over it.
         bool started = false;
         for (int attempt = 0; attempt < 5 && !opened; ++attempt)

@@ -11,6 +11,8 @@
 
 #include "Math/Color.h"
 #include "Math/Mat4.h"
+#include "Math/Vec3.h"
+#include "OSWin/Win32.h"
 #include "System/IApplication.h"
 #include "System/TMap.h"
 #include "System/TString.h"
@@ -40,6 +42,7 @@ namespace Vorn
 {
 class BackgroundManager;
 class GlobalInfo;
+class LevelEditor;
 class SoundPlayer;
 } // namespace Vorn
 
@@ -229,6 +232,37 @@ public:
     // The mesh manager's name callback: the name followed by "_" and the current level's background; the
     // manager takes it only when such a mesh file exists.
     static System::TString UpdateMeshName(const System::TString& name);
+
+    // ---- engine and game initialisation
+
+    // Brings the engine up: the managers, the display (its frame rate capped at 60), the 20 ms step, the
+    // input devices, the default resources, the world variants and their name callbacks, the language, the
+    // splash, the classes' inheritance, the animations and templates, then the game, the shadows and the
+    // user's settings. The window's width and height and the two sizes are not read. False, with an ERROR
+    // line, only when the display cannot be opened; the step then stays as it was.
+    bool InitEngine(HWND window, int width, int height, bool fullScreen, int firstSize, int secondSize,
+                    New3D::DisplayInfo* displayInfo, Vorn::GlobalInfo* userSettings);
+    // Builds the game on the engine: translations and fonts, the main camera and the camera manager, lights
+    // and backgrounds, the state machine and the profiles, the sounds, the interface's drawer and the draw
+    // batches, the pages; then runs the start-up script and the game manager's first update.
+    static void InitGame();
+    // Makes the first camera of the entities manager, registered at once, at `position` looking at
+    // `lookAt`, with an editor controller, drawing into the main display list.
+    static void CreateMainCamera(const Math::Vec3& position, const Math::Vec3& lookAt);
+    // Opens every Lua binding package, then runs "SCRIPTS/startup.lua".
+    static void RunStartupScript();
+
+    // ---- the game pages
+
+    // Loads the pointer layout and shows the pointer, then adds the play page "Game" and the level editor
+    // "LevelEditor" to the state machine, neither current, each with its script, sounds, boxes, services
+    // and camera modes.
+    static void CreatePages();
+    // The sounds of placing and deleting a piece.
+    static void SetPageSounds(Vorn::LevelEditor& page);
+    // Gives the page its six camera modes, new ones, and its blend time. A game or replay camera whose
+    // template is missing or of another class is left out, with a WARNING; so is such a zoom camera.
+    static void CreatePageCameras(Vorn::LevelEditor& page);
 
     // ---- start-up and shutdown
 

@@ -1,0 +1,63 @@
+// A game-data tree small enough to write for one test, that holds what the engine and game start-up
+// read: the language file and one translation group, the three fonts over the DejaVu Sans face, object
+// templates (the game, zoom and replay cameras, one spline ground), the worlds' light files, the pointer
+// layout of two pointers, and the start-up, lgame and page scripts. The start-up script records in the
+// Lua global "startup" that it ran; lgame's Update counts its calls in "lgameUpdates"; each page script
+// adds its page's name and a blank to "pageScripts".
+//
+// StartUpRig mounts such a tree as the game data and a user folder as "@", and holds the application
+// with a display record and user settings of its own, on the recording device. Start is the framework's
+// Init, as the program calls it; the destructor then quits the application as the program does.
+#pragma once
+
+#include "New3D/DisplayInfo.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "Vorn/MyApp.h"
+
+#include <memory>
+
+namespace ShellTest
+{
+
+// Writes the tree into the folder.
+void WriteStartUpTree(const TestSupport::ScratchFolder& folder);
+
+// An application whose start makes the engine's managers and nothing else, for tests that open the
+// display themselves and draw through the frame loop without the game.
+class ManagersOnlyApp : public MyApp
+{
+public:
+    using MyApp::MyApp;
+
+protected:
+    bool OnInit() override;
+};
+
+class StartUpRig
+{
+public:
+    StartUpRig();
+    ~StartUpRig();
+    StartUpRig(const StartUpRig&) = delete;
+    StartUpRig& operator=(const StartUpRig&) = delete;
+
+    // The framework's Init, whose OnInit starts the engine on the tree; the result of InitEngine.
+    bool Start();
+
+    MyApp& App() { return *m_App; }
+    New3D::DisplayInfo& Display() { return m_DisplayInfo; }
+    const TestSupport::ScratchFolder& Data() const { return m_Data; }
+    TestSupport::LogCapture& Log() { return m_Log; }
+
+private:
+    TestSupport::ScratchFolder m_Data;
+    TestSupport::ScratchFolder m_User;
+    TestSupport::LogCapture m_Log;
+    New3D::DisplayInfo m_DisplayInfo;
+    Vorn::GlobalInfo* m_Settings = nullptr;
+    std::unique_ptr<MyApp> m_App;
+    bool m_Started = false;
+};
+
+} // namespace ShellTest
