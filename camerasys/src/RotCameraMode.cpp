@@ -23,6 +23,19 @@ Math::Vec3 Offset(const Math::Vec3& phase, const Math::Vec3& amplitude, float ti
 
 CF_IMPLEMENT_CLASS(RotCameraMode, "RotCameraMode", 1)
 
+RotCameraMode* RotCameraMode::NewCirclingOrigin(const Math::Vec3& amplitude, const Math::Vec3& phase)
+{
+    auto* mode = static_cast<RotCameraMode*>(Inst());
+    const Math::Vec3 zero(0.0f, 0.0f, 0.0f);
+    mode->SetPosition(zero);
+    mode->SetLookat(zero);
+    mode->SetLookatPhase(zero);
+    mode->SetLookatAmplitude(zero);
+    mode->SetPositionAmplitude(amplitude);
+    mode->SetPositionPhase(phase);
+    return mode;
+}
+
 void RotCameraMode::Describe(CF::ClassBuilder<RotCameraMode>& c)
 {
     using C = RotCameraMode;

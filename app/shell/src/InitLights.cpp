@@ -32,15 +32,8 @@ constexpr MappingRow Backgrounds[] = {
 // The background's slow sway: the eye circles the look-at point, wide on x and z, raised on y.
 Cam::RotCameraMode* NewBackgroundCameraMode()
 {
-    auto* mode = static_cast<Cam::RotCameraMode*>(Cam::RotCameraMode::Inst());
-    const Math::Vec3 zero(0.0f, 0.0f, 0.0f);
-    mode->SetPosition(zero);
-    mode->SetLookat(zero);
-    mode->SetLookatPhase(zero);
-    mode->SetLookatAmplitude(zero);
-    mode->SetPositionAmplitude(Math::Vec3(150.0f, 30.0f, 150.0f));
-    mode->SetPositionPhase(Math::Vec3(0.00005f, 0.0f, 0.00005f));
-    return mode;
+    return Cam::RotCameraMode::NewCirclingOrigin(Math::Vec3(150.0f, 30.0f, 150.0f),
+                                                 Math::Vec3(0.00005f, 0.0f, 0.00005f));
 }
 
 } // namespace

@@ -60,15 +60,8 @@ Cam::FixedCameraMode* NewFixedMode(float distance)
 // The victory and defeat camera: a slow circle about the origin.
 Cam::RotCameraMode* NewRotatingMode()
 {
-    auto* mode = static_cast<Cam::RotCameraMode*>(Cam::RotCameraMode::Inst());
-    const Math::Vec3 zero(0.0f, 0.0f, 0.0f);
-    mode->SetPosition(zero);
-    mode->SetLookat(zero);
-    mode->SetLookatPhase(zero);
-    mode->SetLookatAmplitude(zero);
-    mode->SetPositionAmplitude(Math::Vec3(100.0f, 40.0f, 100.0f));
-    mode->SetPositionPhase(Math::Vec3(0.0001f, 0.0f, 0.0001f));
-    return mode;
+    return Cam::RotCameraMode::NewCirclingOrigin(Math::Vec3(100.0f, 40.0f, 100.0f),
+                                                 Math::Vec3(0.0001f, 0.0f, 0.0001f));
 }
 
 // Frames the default level box with a margin, on the framework's size made the display's first.

@@ -14,6 +14,9 @@ class RotCameraMode : public ICameraMode
 {
     CF_DECLARE_CLASS(RotCameraMode, ICameraMode, 0x01A18969)
 public:
+    // A new mode whose eye circles the origin by `amplitude` at the `phase` rates, looking at it.
+    static RotCameraMode* NewCirclingOrigin(const Math::Vec3& amplitude, const Math::Vec3& phase);
+
     // Milliseconds.
     const float& GetTime() const { return m_Time; }
     void SetTime(const float& time) { m_Time = time; }
