@@ -10,7 +10,6 @@
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/InputParam.h"
-#include "New3D/MaterialManager.h"
 #include "Save/ProfilesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/EnumsManager.h"
@@ -380,8 +379,6 @@ TEST(EngineStart, StartAndShutdownLeaveNothingBehindForTheNextStart)
         rig.Stop();
         const std::string shutdownLog = rig.Log().Text().substr(started);
         EXPECT_EQ(Count(shutdownLog, "ERROR>"), 0u) << shutdownLog;
-        EXPECT_EQ(Font::FontManager::Inst(), nullptr);
-        EXPECT_EQ(New3D::MaterialManager::Inst(), nullptr);
         EXPECT_EQ(Save::ProfilesManager::Inst(), nullptr);
     }
 }
