@@ -12,6 +12,7 @@
 #include "New3D/MaterialManager.h"
 #include "New3D/MeshManager.h"
 #include "New3D/TextureManager.h"
+#include "Save/ProfilesManager.h"
 #include "Scenes/ScenesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "Sound/SDLSoundManager.h"
@@ -83,6 +84,13 @@ bool MyApp::Shutdown()
     Vorn::PointOfInterestManager::DestroyInst();
     // Stored border sub-meshes hold renderer resources: they go before the renderer closes.
     Vorn::SplinePiece::ClearStoredSubMeshes();
+    // The save library's profiles manager is none of the registered managers: it goes with them.
+    Save::ProfilesManager::DestroyInst();
+    // Fonts hand their materials back for the frame's clean-up, and no frame follows: they go here, and
+    // what waits with them is destroyed before the material manager ends.
+    Font::FontManager::DestroyInst();
+    if (New3D::MaterialManager* materials = New3D::MaterialManager::Inst())
+        materials->DestroyPendingResources();
     System::ManagersManager::Inst().Finalize();
     return true;
 }

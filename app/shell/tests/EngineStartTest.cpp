@@ -3,12 +3,14 @@
 #include "Cam/EditorCameraController.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
+#include "Font/FontManager.h"
 #include "GameState/SM.h"
 #include "Input/InputManager.h"
 #include "Input/Recording.h"
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/InputParam.h"
+#include "Save/ProfilesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/EnumsManager.h"
 #include "System/ManagersManager.h"
@@ -355,6 +357,30 @@ TEST(EngineStart, AFailingDeviceStopsBeforeTheStep)
     EXPECT_EQ(MyApp::GetReferenceStep(), 1000.0f / 60.0f);
     EXPECT_FALSE(rig.App().GetGlobals().Initialised);
     EXPECT_EQ(Count(log, "Default fixed time step"), 0u);
+
+    // Shutdown releases what the half start made and logs nothing more.
+    rig.Stop();
+    EXPECT_EQ(Count(rig.Log().Text(), "ERROR>"), 1u) << rig.Log().Text();
+}
+
+// Each run starts and stops as the program does: shutdown ends every manager, the fonts' materials and
+// the profiles manager among them, without an error, and the next start in the process works. (The
+// start's own errors are the art files the tree leaves out.)
+TEST(EngineStart, StartAndShutdownLeaveNothingBehindForTheNextStart)
+{
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        StartUpRig rig;
+        ASSERT_TRUE(rig.Start()) << rig.Log().Text();
+        ASSERT_NE(Font::FontManager::Inst()->GetDefaultFont(), nullptr);
+        ASSERT_NE(Save::ProfilesManager::Inst(), nullptr);
+        const std::size_t started = rig.Log().Text().size();
+        rig.Stop();
+        const std::string shutdownLog = rig.Log().Text().substr(started);
+        EXPECT_EQ(Count(shutdownLog, "ERROR>"), 0u) << shutdownLog;
+        EXPECT_EQ(Save::ProfilesManager::Inst(), nullptr);
+    }
 }
 
 } // namespace

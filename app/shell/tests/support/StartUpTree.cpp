@@ -2,7 +2,6 @@
 
 #include "GameState/SM.h"
 #include "Localization/LocaleManager.h"
-#include "Save/ProfilesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/FileAccessor.h"
 #include "Vorn/GameManager.h"
@@ -117,12 +116,11 @@ StartUpRig::~StartUpRig()
 {
     // The start handed the settings to the globals, which shutdown deletes.
     if (m_Started)
-        m_App->Quit();
+        Stop();
     else
         delete m_Settings;
     Vorn::GameManager::Inst().ChangeState("");
     // The process-wide services start-up made that shutdown leaves to the end of the process.
-    Save::ProfilesManager::DestroyInst();
     Scripting::ScriptingManager::DestroyInst();
     Localization::LocaleManager::DestroyInst();
     m_App.reset();
@@ -134,6 +132,14 @@ bool StartUpRig::Start()
 {
     m_Started = true;
     return m_App->Init();
+}
+
+void StartUpRig::Stop()
+{
+    if (m_Stopped)
+        return;
+    m_Stopped = true;
+    m_App->Quit();
 }
 
 } // namespace ShellTest

@@ -7,7 +7,8 @@
 //
 // StartUpRig mounts such a tree as the game data and a user folder as "@", and holds the application
 // with a display record and user settings of its own, on the recording device. Start is the framework's
-// Init, as the program calls it; the destructor then quits the application as the program does.
+// Init, as the program calls it; Stop (or else the destructor) then quits the application as the program
+// does.
 #pragma once
 
 #include "New3D/DisplayInfo.h"
@@ -44,6 +45,8 @@ public:
 
     // The framework's Init, whose OnInit starts the engine on the tree; the result of InitEngine.
     bool Start();
+    // The framework's Quit, once; the destructor stops a started application that was not stopped.
+    void Stop();
 
     MyApp& App() { return *m_App; }
     New3D::DisplayInfo& Display() { return m_DisplayInfo; }
@@ -58,6 +61,7 @@ private:
     Vorn::GlobalInfo* m_Settings = nullptr;
     std::unique_ptr<MyApp> m_App;
     bool m_Started = false;
+    bool m_Stopped = false;
 };
 
 } // namespace ShellTest
