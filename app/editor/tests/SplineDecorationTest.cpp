@@ -233,6 +233,25 @@ TEST_F(SplineDecorationTest, TheSpacingFollowsTheDensityBetweenItsBounds)
     }
 }
 
+// A brush 10 wide spaces its meshes 1.5 × 10 apart when the density asks for more: two instances 14 units
+// either side of the centre, just outside the window, keep the whole window full (Density × A = 0.75).
+TEST_F(SplineDecorationTest, AWideBrushSpacesItsMeshesByItsWidth)
+{
+    Tsrand(31, 0);
+    m_Brush->SetBrushSize(10.0f);
+    m_Brush->SetDensity(0.05f);
+    const Math::Vec3 point(50, 0, 0);
+    const float centre = ArcAt(point);
+    Place(centre - 0.14f, "grass0");
+    Place(centre + 0.14f, "grass0");
+    Paint(point, 30);
+    EXPECT_EQ(m_Spline.Decorations.size(), 2u);
+
+    m_Spline.Decorations.clear();
+    Paint(point);
+    EXPECT_EQ(m_Spline.Decorations.size(), 1u) << "an empty window takes one";
+}
+
 TEST_F(SplineDecorationTest, PaintedMeshesStayWithinTheBrushRange)
 {
     struct Case
