@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -408,6 +409,51 @@ TEST_F(SplineDecorationTest, EachInstanceVariesWithinTheBrushAmounts)
         }
         EXPECT_EQ(varied, c.ScaleRand > 0.0f);
     }
+}
+
+// On an empty spline the first try succeeds: the draws go to the try position, the mesh index, the three
+// scales, the depth offset and the rotation, then two to shuffle the one instance in the window.
+TEST_F(SplineDecorationTest, TheDrawsOfANewInstanceComeInTheirFixedOrder)
+{
+    m_Brush->SetBrushSize(10.0f);
+    m_Brush->SetDensity(1.0f);
+    m_Brush->SetNumMeshes(5);
+    m_Brush->SetLowMeshIdx(1);
+    m_Brush->SetHighMeshIdx(3);
+    m_Brush->SetScaleX(2.0f);
+    m_Brush->SetScaleRand(0.8f);
+    m_Brush->SetZRand(0.6f);
+    m_Brush->SetRandomRotation(true);
+    m_Brush->SetKeepOrientation(false);
+    const Math::Vec3 point(50, 0, 0);
+    const float centre = ArcAt(point);
+
+    Tsrand(4242, 0);
+    std::uint32_t draws[10];
+    for (std::uint32_t& draw : draws)
+        draw = Trand(0);
+    auto q = [&draws](int i) { return static_cast<float>(draws[i] % 10000) / 5000.0f - 1.0f; };
+    auto factor = [&q](int i)
+    {
+        const float v = q(i) * 0.8f;
+        return v > 0.0f ? 1.0f + v : 1.0f / (1.0f - v);
+    };
+
+    Tsrand(4242, 0);
+    Paint(point);
+    EXPECT_EQ(Trand(0), draws[9]) << "nine draws in all";
+    ASSERT_EQ(m_Spline.Decorations.size(), 1u);
+    const SplineDecorationInstance& made = m_Spline.Decorations[0];
+    const float lo = centre - 0.1f;
+    const float hi = centre + 0.1f;
+    EXPECT_NEAR(made.ArcPosition, lo + (hi - lo) * static_cast<float>(draws[0] % 10000) / 10000.0f, 1e-6f);
+    EXPECT_EQ(MeshName(made), "grass" + std::to_string(1 + draws[1] % 3));
+    EXPECT_FLOAT_EQ(made.Scale.x, 2.0f * factor(2));
+    EXPECT_FLOAT_EQ(made.Scale.y, factor(3));
+    EXPECT_FLOAT_EQ(made.Scale.z, factor(4));
+    EXPECT_FLOAT_EQ(made.DepthOffset, q(5) * 0.6f);
+    EXPECT_FLOAT_EQ(made.Rotation, q(6) * 3.1415927f);
+    EXPECT_FALSE(made.KeepOrientation);
 }
 
 TEST_F(SplineDecorationTest, AFixedSeedPaintsTheSameTwice)
