@@ -36,6 +36,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/SplineDecoration.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/StartLevelPOI.h"
@@ -84,6 +85,7 @@ void RegisterClasses()
     Light::RegClass();
     LevelEditor::RegClass();
     GamePage::RegClass();
+    SplineDecoration::RegClass();
     Planet::RegClass();
     MoveAttached::RegClass();
     MoveAttachedTrolley::RegClass();

@@ -85,7 +85,7 @@ const ClassRow ProgramClasses[] = {
     {33, 25, "GamePage", 0x00101968, 0x00091968, false, true},
     {34, 26, "AIController", 0x79BAB3AF, 0xFD65ACA8, false, false},
     {35, 31, "ItemFactory", 0x01BD2345, 0x00981233, false, false},
-    {36, 32, "SplineDecoration", 0x52F1C2E0, 0x0671B441, false, false},
+    {36, 32, "SplineDecoration", 0x52F1C2E0, 0x0671B441, false, true},
     {37, 33, "Planet", 0x51E0C60F, 0x4621B441, false, true},
     {38, 34, "MoveState", 0x7A09D167, 0xFE8A7F89, false, true},
     {39, 34, "MoveAttached", 0x0C09D168, 0x7A09D167, false, true},
