@@ -79,7 +79,13 @@ bool MyApp::Shutdown()
     Scenes::ScenesManager::DestroyInst();
     ReleaseGlobals();
     if (Entities::EntitiesManager::IsAlive())
-        Entities::EntitiesManager::Inst().Flush();
+    {
+        // What is left in the scene (the main camera among it) goes while what it uses is there: the
+        // manager's own end drops its queue unexecuted.
+        Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+        entities.ClearScene(false);
+        entities.Flush();
+    }
     CloseStandardLib();
     Vorn::PointOfInterestManager::DestroyInst();
     // Stored border sub-meshes hold renderer resources: they go before the renderer closes.
