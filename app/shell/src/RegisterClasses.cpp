@@ -13,6 +13,8 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/AIController.h"
+#include "Vorn/AIWait.h"
 #include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/Character.h"
@@ -84,6 +86,7 @@ void RegisterClasses()
     Light::RegClass();
     LevelEditor::RegClass();
     GamePage::RegClass();
+    AIController::RegClass();
     Planet::RegClass();
     MoveAttached::RegClass();
     MoveAttachedTrolley::RegClass();
@@ -93,6 +96,7 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    AIWait::RegClass();
     StartLevelPOI::RegClass();
 }
 
