@@ -1,5 +1,6 @@
 #include "CF/ArrayProperty.h"
 #include "CF/ClassFactory.h"
+#include "CF/PropContainer.h"
 #include "Entities/FSM.h"
 #include "Entities/SceneEntity.h"
 #include "Msg/Message.h"
@@ -352,6 +353,32 @@ TEST_F(AIControllerTest, WaitingStopsThePieceAtEveryThink)
         EXPECT_FLOAT_EQ(creature->GetTargetYaw(), piece == creature ? 0.0f : CharacterTest::SideOn)
             << "only the creature's own facing turns";
     }
+}
+
+TEST_F(AIControllerTest, ItsPropertiesAreTheListAndThePeriodAndACopyTakesNoMachine)
+{
+    const CF::ClassDescriptor* descriptor = Vorn::AIController::GetClassDescriptorStatic();
+    CF::PropertyList own =
+        Vorn::AIController::GetPropertyDescriptor()->GetOrderedProperties(nullptr, descriptor);
+    std::vector<std::string> names;
+    for (CF::IPropertyDesc* property : own->Properties)
+        names.push_back(property->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"States", "ThinkFrequency"}));
+
+    Entities::SceneEntity entity;
+    Vorn::AIController* controller = Attach(entity, {"a", "JournalState"}, 30.0f);
+    ASSERT_NE(controller->GetMachine(), nullptr);
+    std::unique_ptr<Vorn::AIController, PieceTest::PieceDeleter> copy(
+        static_cast<Vorn::AIController*>(controller->Clone()));
+    EXPECT_EQ(copy->GetMachine(), nullptr) << "the copy builds its own when initialised";
+    EXPECT_FLOAT_EQ(copy->GetThinkFrequency(), 30.0f);
+    ASSERT_EQ(copy->GetStates().GetSize(), 2u);
+    EXPECT_EQ(copy->GetStates().GetElements()[1], "JournalState");
+
+    std::unique_ptr<Vorn::AIController, PieceTest::PieceDeleter> fresh(
+        static_cast<Vorn::AIController*>(Vorn::AIController::Inst()));
+    EXPECT_FLOAT_EQ(fresh->GetThinkFrequency(), 50.0f);
+    EXPECT_EQ(fresh->GetStates().GetSize(), 0u);
 }
 
 } // namespace
