@@ -13,6 +13,8 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "UI/LoadStatics.h"
+#include "Vorn/AIController.h"
+#include "Vorn/AIWait.h"
 #include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/Character.h"
@@ -86,6 +88,7 @@ void RegisterClasses()
     LevelEditor::RegClass();
     GamePage::RegClass();
     SplineDecoration::RegClass();
+    AIController::RegClass();
     Planet::RegClass();
     MoveAttached::RegClass();
     MoveAttachedTrolley::RegClass();
@@ -95,6 +98,7 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    AIWait::RegClass();
     StartLevelPOI::RegClass();
 }
 
