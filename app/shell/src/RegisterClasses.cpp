@@ -26,6 +26,7 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/MiniLevelZone.h"
 #include "Vorn/MoveAttached.h"
 #include "Vorn/MoveAttachedTrolley.h"
 #include "Vorn/MoveEmpty.h"
@@ -79,6 +80,7 @@ void RegisterClasses()
     LevelProperties::RegClass();
     Character::RegClass();
     StaticBody::RegClass();
+    MiniLevelZone::RegClass();
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
