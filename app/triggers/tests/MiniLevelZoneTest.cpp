@@ -1,11 +1,14 @@
 #include "Math/AABB2.h"
+#include "Math/Color.h"
 #include "Math/Vec3.h"
+#include "Utilities/GizmoDrawer.h"
 #include "Vorn/MiniLevelZone.h"
 #include "support/PieceRig.h"
 #include "support/TestGame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -174,6 +177,69 @@ TEST_F(MiniLevelZoneTest, TheGameReadsTheIdAndTargetsThroughTheZoneInterface)
     EXPECT_EQ(asZone.GetNumMaleToSave(), 2);
     EXPECT_EQ(asZone.GetNumFemaleToSave(), 1);
     EXPECT_FALSE(asZone.IsActive());
+}
+
+// ---- editor aids
+
+struct OutlineRow
+{
+    const char* Name;
+    bool Started;
+    std::vector<bool> Calls;
+    Math::Color Color;
+};
+
+const OutlineRow OutlineRows[] = {
+    {"in the editor", false, {}, Math::Color(0.0f, 0.0f, 1.0f, 1.0f)},
+    {"started, waiting", true, {}, Math::Color(1.0f, 1.0f, 0.0f, 1.0f)},
+    {"active", true, {true}, Math::Color(0.0f, 1.0f, 0.0f, 1.0f)},
+    {"done", true, {true, false}, Math::Color(0.5f, 0.5f, 0.5f, 1.0f)},
+};
+
+TEST_F(MiniLevelZoneTest, TheOutlineTellsTheStatesApartAndTheCameraAreaIsBoxedWithRoomToSpare)
+{
+    using Utilities::GizmoDrawer;
+    Entities::Camera* camera = m_Rig.AddCamera(100.0f);
+    for (const OutlineRow& row : OutlineRows)
+    {
+        SCOPED_TRACE(row.Name);
+        GameTest::TestGame game;
+        ZonePtr zone = NewZone(100.0f, 100.0f, Math::Vec3(10.0f, 20.0f, 0.0f));
+        if (row.Started)
+            game.AddPiece(zone.get());
+        for (bool on : row.Calls)
+            zone->SetActive(on);
+        GizmoDrawer::Inst().Clear();
+        zone->CameraUpdate(*camera, 0);
+        std::vector<GizmoDrawer::Shape> lines;
+        std::vector<GizmoDrawer::Shape> boxes;
+        for (const GizmoDrawer::Shape& shape : GizmoDrawer::Inst().GetShapes())
+            (shape.Kind == GizmoDrawer::ShapeKind::Line ? lines : boxes).push_back(shape);
+        ASSERT_EQ(lines.size(), 4u);
+        Math::Vec2 low(1e9f, 1e9f);
+        Math::Vec2 high(-1e9f, -1e9f);
+        for (const GizmoDrawer::Shape& line : lines)
+        {
+            EXPECT_EQ(line.Colors[0], row.Color);
+            for (const Math::Vec3& end : {line.From, line.To})
+            {
+                low = Math::Vec2(std::min(low.x, end.x), std::min(low.y, end.y));
+                high = Math::Vec2(std::max(high.x, end.x), std::max(high.y, end.y));
+            }
+        }
+        EXPECT_NEAR(low.x, 10.0f, 1e-4f);
+        EXPECT_NEAR(low.y, 20.0f, 1e-4f);
+        EXPECT_NEAR(high.x, 110.0f, 1e-4f);
+        EXPECT_NEAR(high.y, 120.0f, 1e-4f);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Kind, GizmoDrawer::ShapeKind::Box);
+        Math::AABB2 bounds;
+        zone->GetCameraBounds(bounds, false);
+        EXPECT_NEAR(boxes[0].From.x, bounds.min.x - MiniLevelZone::CameraMargin, 1e-3f);
+        EXPECT_NEAR(boxes[0].To.y, bounds.max.y + MiniLevelZone::CameraMargin, 1e-3f);
+        if (row.Started)
+            game.RemovePiece(zone.get());
+    }
 }
 
 } // namespace
