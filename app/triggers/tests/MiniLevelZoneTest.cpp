@@ -1,6 +1,8 @@
 #include "Math/AABB2.h"
 #include "Math/Color.h"
 #include "Math/Vec3.h"
+#include "New3D/DX8DisplayList.h"
+#include "New3D/DX8DisplayManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/MiniLevelZone.h"
 #include "support/PieceRig.h"
@@ -240,6 +242,33 @@ TEST_F(MiniLevelZoneTest, TheOutlineTellsTheStatesApartAndTheCameraAreaIsBoxedWi
         if (row.Started)
             game.RemovePiece(zone.get());
     }
+}
+
+TEST_F(MiniLevelZoneTest, TheModelIsDrawnInTheEditorOnly)
+{
+    New3D::DX8DisplayManager& displays = *New3D::DX8DisplayManager::CreateInst();
+    Entities::Camera* camera = m_Rig.AddCamera(100.0f);
+    camera->SetDisplayList(static_cast<unsigned>(displays.CreateDisplayList()));
+    New3D::DX8DisplayList& list = *displays.GetDisplayList(camera->GetDisplayList());
+    const auto queued = [&list]()
+    {
+        std::size_t count = 0;
+        for (int layer = 0; layer < New3D::DX8DisplayList::LayerCount; ++layer)
+            count += list.GetKeys(static_cast<New3D::DX8DisplayList::e_Layer>(layer)).size();
+        return count;
+    };
+    GameTest::TestGame game;
+    ZonePtr zone = NewZone(100.0f, 100.0f);
+    zone->SetModel(System::TString("post"));
+    list.Clear();
+    zone->CameraUpdate(*camera, 0);
+    EXPECT_GT(queued(), 0u) << "the editor shows the model";
+
+    game.AddPiece(zone.get());
+    list.Clear();
+    zone->CameraUpdate(*camera, 0);
+    EXPECT_EQ(queued(), 0u) << "play does not";
+    game.RemovePiece(zone.get());
 }
 
 } // namespace
