@@ -5,6 +5,7 @@
 #include "New3D/DX8DisplayManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/MiniLevelZone.h"
+#include "Vorn/PieceRoles.h"
 #include "support/PieceRig.h"
 #include "support/TestGame.h"
 
@@ -173,7 +174,9 @@ TEST_F(MiniLevelZoneTest, TheGameReadsTheIdAndTargetsThroughTheZoneInterface)
     zone->SetNumToSave(5);
     zone->SetNumMaleToSave(2);
     zone->SetNumFemaleToSave(1);
-    const Vorn::IMiniLevelZone& asZone = *zone;
+    Vorn::IMiniLevelZone* found = Vorn::AsMiniLevelZone(zone.get());
+    ASSERT_EQ(found, static_cast<Vorn::IMiniLevelZone*>(zone.get())) << "the game's one way to a zone";
+    const Vorn::IMiniLevelZone& asZone = *found;
     EXPECT_EQ(asZone.GetZoneId(), 3);
     EXPECT_EQ(asZone.GetNumToSave(), 5);
     EXPECT_EQ(asZone.GetNumMaleToSave(), 2);
