@@ -28,6 +28,7 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/MiniLevelZone.h"
 #include "Vorn/MoveAttached.h"
 #include "Vorn/MoveAttachedTrolley.h"
 #include "Vorn/MoveEmpty.h"
@@ -82,6 +83,7 @@ void RegisterClasses()
     LevelProperties::RegClass();
     Character::RegClass();
     StaticBody::RegClass();
+    MiniLevelZone::RegClass();
     SplinePiece::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();

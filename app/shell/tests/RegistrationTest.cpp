@@ -72,7 +72,7 @@ const ClassRow ProgramClasses[] = {
     {20, 13, "LevelProperties", 0x06871B41, 0x0671B441, false, true},
     {21, 14, "Character", 0x00881233, 0x00981233, false, true},
     {22, 15, "StaticBody", 0x00781233, 0x0671B451, false, true},
-    {23, 15, "MiniLevelZone", 0x00F0A5E3, 0x00781233, false, false},
+    {23, 15, "MiniLevelZone", 0x00F0A5E3, 0x00781233, false, true},
     {24, 16, "SplinePiece", 0x54FCE21B, 0x00781233, false, true},
     {25, 17, "DoubleSpring", 0x00442345, 0x00771233, false, false},
     {26, 18, "Canon", 0x09912345, 0x00981233, false, false},
