@@ -89,8 +89,8 @@ void RegisterClasses()
     Light::RegClass();
     LevelEditor::RegClass();
     GamePage::RegClass();
-    SplineDecoration::RegClass();
     AIController::RegClass();
+    SplineDecoration::RegClass();
     Planet::RegClass();
     MoveAttached::RegClass();
     MoveAttachedTrolley::RegClass();
