@@ -1,7 +1,6 @@
 #include "Anim/AnimationFileWriter.h"
 
-#include "ByteStream.h"
-
+#include "System/AutoMemStream.h"
 #include "System/ChunkWriter.h"
 #include "System/IDDispenser.h"
 
@@ -14,17 +13,17 @@ namespace Anim
 namespace
 {
 
-void Word(ByteStream& stream, std::uint32_t word)
+void Word(System::AutoMemStream& stream, std::uint32_t word)
 {
     stream.Write(&word, sizeof(word));
 }
 
-void Float(ByteStream& stream, float value)
+void Float(System::AutoMemStream& stream, float value)
 {
     stream.Write(&value, sizeof(value));
 }
 
-void Text(ByteStream& stream, const System::TString& text)
+void Text(System::AutoMemStream& stream, const System::TString& text)
 {
     static const char zeros[4] = {};
     Word(stream, static_cast<std::uint32_t>(text.size()));
@@ -39,7 +38,7 @@ std::int16_t Fraction(float value)
         std::clamp(scaled, -FileFormat::RotationScale, FileFormat::RotationScale));
 }
 
-void Animation(ByteStream& stream, const AnimationDesc& animation)
+void Animation(System::AutoMemStream& stream, const AnimationDesc& animation)
 {
     Word(stream, animation.Id ? animation.Id : System::IDDispenser::FromString(animation.Name));
     Text(stream, animation.Name);
@@ -84,7 +83,7 @@ void Animation(ByteStream& stream, const AnimationDesc& animation)
 System::TVector<std::uint8_t> WriteAnimationFile(const System::TVector<GroupDesc>& groups)
 {
     // Writing to memory cannot fail, so the chunk writer's answers need no test.
-    ByteStream stream;
+    System::AutoMemStream stream(0);
     System::ChunkWriter chunks(stream, FileFormat::Alignment);
     for (const GroupDesc& group : groups)
     {
@@ -99,7 +98,8 @@ System::TVector<std::uint8_t> WriteAnimationFile(const System::TVector<GroupDesc
         chunks.EndChunk();
     }
     chunks.WriteEnd(FileFormat::EndTag);
-    return std::move(stream.Bytes());
+    const auto* bytes = static_cast<const std::uint8_t*>(stream.GetMemory());
+    return System::TVector<std::uint8_t>(bytes, bytes + stream.GetSize());
 }
 
 } // namespace Anim
