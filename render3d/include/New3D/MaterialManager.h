@@ -51,7 +51,7 @@ public:
     bool Load(const System::TString& name, LoadCallback callback, System::ClassId classId, void* userData,
               unsigned flags) override;
     System::EntityId Instanciate(System::EntityId resourceId) override;
-    // At zero instances the material waits until the manager goes.
+    // At zero instances the material waits for the next DestroyPendingResources (the frame's clean-up).
     void RemoveInstance(System::EntityId instanceId) override;
     void* Query(System::EntityId instanceId) override { return QueryInlined(instanceId); }
     bool Exists(System::EntityId instanceId) const override;
