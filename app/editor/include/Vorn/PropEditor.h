@@ -110,7 +110,7 @@ private:
     // The caption, with the value when the entry shows it, after each build and edit of the property.
     void RefreshCaption(CF::IPropertyDesc* handle);
     // The locale's text of the key; "UNK STR" without a locale.
-    System::TString Lookup(const System::TString& key, bool* found = nullptr) const;
+    System::TString Lookup(const System::TString& key) const;
 
     bool OnSliderChange(UI::Widget* widget, Msg::Message* message, void* user);
     bool OnEditBoxChange(UI::Widget* widget, Msg::Message* message, void* user);
