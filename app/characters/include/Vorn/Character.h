@@ -84,7 +84,8 @@ public:
 
     void OnInitialized() override;
     void OnDestructed() override;
-    // Animated's drawing, then the smoke and the glow.
+    // Animated's drawing, then the smoke, the glow and, once the creature has been on screen and is no
+    // longer, the arrow at the screen's edge that points at it.
     void CameraUpdate(Entities::Camera& camera, unsigned flags) override;
     // The creature's own step; Animated::Update does not run.
     void Update(float dt) override;
@@ -312,6 +313,9 @@ private:
     void UpdateGroundState(float dt);
     void UpdatePointsOfInterest();
     void UpdateSmoke(float dt);
+    // Records whether the creature is on screen; off screen after having been seen, adds the arrow's
+    // two triangles to the game's overlay batch.
+    void DrawLostArrow(const Entities::Camera& camera);
     void PlayWinAnimation();
     void CheckEjectedFlight(RigidBody* piece);
     // The body's linear velocity, zero without a body.

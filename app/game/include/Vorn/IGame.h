@@ -8,6 +8,7 @@
 #include "System/EntityId.h"
 #include "System/TMap.h"
 #include "Vorn/IPhysicsWorld.h"
+#include "Vorn/LevelContext.h"
 
 #include <cstdint>
 
@@ -64,6 +65,9 @@ public:
     virtual IMiniLevelZone* GetMiniLevelZone(unsigned id) = 0;
     // Null here; the concrete game answers itself.
     virtual Game* GetGame() { return nullptr; }
+    // The coloured batch drawn over the level each frame, which pieces fill with screen overlays (a lost
+    // creature's arrow); null here and without one.
+    virtual ColoredDrawBatch* GetOverlayBatch() { return nullptr; }
     // To every piece in play; a delay in milliseconds, 0 for at once.
     virtual void PostMessage(System::EntityId sender, const Msg::Message& message, float delay) = 0;
     virtual void SetSpeedFactor(float factor) = 0;

@@ -69,6 +69,7 @@ public:
     void SetPlayerControl(bool control) override { PlayerControl = control; }
     bool HasPlayerControl() override { return PlayerControl; }
     void SetGamePause(bool pause) override { Paused = pause; }
+    Vorn::ColoredDrawBatch* GetOverlayBatch() override { return OverlayBatch; }
 
     // One fixed step of the physics as the game runs it (milliseconds): pre-step, quick step, post-step.
     void StepPhysics(float dt);
@@ -87,6 +88,8 @@ public:
     int RadialImpulses = 0;
     int AreaForces = 0;
     std::vector<Msg::Message> Messages;
+    // Not owned; null: no overlay.
+    Vorn::ColoredDrawBatch* OverlayBatch = nullptr;
 
 private:
     struct BreakableJoint
