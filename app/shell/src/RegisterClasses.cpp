@@ -18,6 +18,7 @@
 #include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/Character.h"
+#include "Vorn/CreatureAI.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
@@ -100,6 +101,7 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    CreatureAI::RegClass();
     AIWait::RegClass();
     StartLevelPOI::RegClass();
 }

@@ -109,7 +109,7 @@ const ClassRow ProgramClasses[] = {
     {57, 51, "Vehicle", 0x23DC504A, 0x02112345, false, false},
     {58, 52, "Rocker", 0xB5FC0614, 0x00981233, false, false},
     {59, 53, "AIState", 0xBBC9D167, 0xFE8A7F89, true, true},
-    {60, 53, "CreatureAI", 0x00BBCDCC, 0xBBC9D167, false, false},
+    {60, 53, "CreatureAI", 0x00BBCDCC, 0xBBC9D167, false, true},
     {61, 54, "BadGuyAI", 0x0BBCDDCC, 0x00BBCDCC, false, false},
     {62, 55, "AIWait", 0x1F2BC5E0, 0xBBC9D167, false, true},
     {63, 56, "Magnet", 0x4E02F06A, 0x0671B441, false, false},

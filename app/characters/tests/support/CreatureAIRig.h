@@ -1,0 +1,100 @@
+// A creature in play under an AI controller whose state "walk" is an AI state of the given class (by
+// default a creature AI that counts its hook's calls), thinking at every Control, in a game without
+// gravity over the real physics world; holders it may grab; and the steps the tests take between
+// thinks: putting the creature on settled ground or in the air in a move state, setting its velocity and
+// mean velocity, blocking its sides, and one fixed step of physics.
+#pragma once
+
+#include "Math/Vec2.h"
+#include "Vorn/CreatureAI.h"
+#include "Vorn/DynamicBody.h"
+#include "support/CreatureScene.h"
+#include "support/TestGame.h"
+
+namespace Vorn
+{
+class AIController;
+}
+
+namespace CharacterTest
+{
+
+// A creature AI that counts the calls of its hook.
+class CountingCreatureAI : public Vorn::CreatureAI
+{
+    CF_DECLARE_CLASS(CountingCreatureAI, Vorn::CreatureAI, 0x7E57C884)
+public:
+    void Think(float dtMs, Vorn::Character* creature) override;
+    int Thinks = 0;
+};
+
+// A holder: grabbable unless told otherwise, its grab point its position plus an offset, on its body.
+class GrabbablePiece : public Vorn::DynamicBody
+{
+    CF_DECLARE_CLASS(GrabbablePiece, Vorn::DynamicBody, 0x7E57C885)
+public:
+    bool CanBeGrabbed() override { return Grabbable; }
+    bool FindGrabPoint(const Math::Vec2& point, Math::Vec2& grabPoint,
+                       Vorn::VornObject*& grabbedObject) override;
+    bool IsBroken() override { return Broken; }
+
+    bool Grabbable = true;
+    bool Broken = false;
+    Math::Vec2 GrabOffset{0.0f, 0.0f};
+};
+
+class CreatureAIRig
+{
+public:
+    static constexpr System::EntityId CreatureId = 4400;
+
+    // The creature at the origin, its controller's states "walk" (the class) and "wait" ("AIWait").
+    explicit CreatureAIRig(const char* aiClass = "CountingCreatureAI");
+    ~CreatureAIRig();
+    CreatureAIRig(const CreatureAIRig&) = delete;
+    CreatureAIRig& operator=(const CreatureAIRig&) = delete;
+
+    JournalCreature& Creature() { return *m_Creature; }
+    Vorn::AIController& Controller() { return *m_Controller; }
+    Vorn::CreatureAI& AI() const;
+    // The hook calls of the default state.
+    int& HookThinks() const;
+    CreatureRig& Rig() { return m_Rig; }
+    GameTest::TestGame& Game() { return m_Game; }
+
+    // One think of dt milliseconds.
+    void Think(float dtMs);
+    // Two ground reports, the creature's updates with its controller off: reported ground state 2; then
+    // the move state.
+    void Ground(const char* moveState);
+    // The ground contact runs out: reported ground state 0; then the move state.
+    void Airborne(const char* moveState);
+    // The body's velocity, and the mean velocity that alone; no force is pending.
+    void Move(const Math::Vec2& velocity);
+    void Block(bool left, bool right);
+    // One fixed step of the application's length, then the creature's velocity.
+    Math::Vec2 VelocityAfterStep();
+
+    // A holder of size 0.5 in play at the position; RemoveHolder ends it.
+    GrabbablePiece& AddHolder(const Math::Vec2& position);
+    void RemoveHolder(GrabbablePiece& holder);
+    // A plain body of size 2 in play.
+    Vorn::DynamicBody& AddPlainBody(const Math::Vec2& position);
+    // A controller with "walk" of the rig's class, thinking every frequency milliseconds, owned by the
+    // entity.
+    Vorn::AIController* AttachTo(Entities::SceneEntity& entity, float thinkFrequency);
+
+private:
+    template <class T> T* Play(T* piece, System::EntityId id);
+    // The creature's own update, its controller off.
+    void UpdateCreature(float dtMs);
+
+    CreatureRig m_Rig;
+    GameTest::TestGame m_Game;
+    const char* m_AIClass;
+    JournalCreature* m_Creature = nullptr;
+    Vorn::AIController* m_Controller = nullptr;
+    System::EntityId m_NextId = CreatureId + 1;
+};
+
+} // namespace CharacterTest
