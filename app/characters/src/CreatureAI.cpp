@@ -1,7 +1,5 @@
 #include "Vorn/CreatureAI.h"
 
-#include "CF/ClassFactory.h"
-#include "Entities/EntitiesManager.h"
 #include "Entities/MessagesManager.h"
 #include "Math/AABB.h"
 #include "Math/Sphere.h"
@@ -226,12 +224,8 @@ void CreatureAI::Grab(Character& creature, Piece& piece, const Math::Vec2& grabP
 
 void CreatureAI::CheckLetGo(Character& creature)
 {
-    Entities::SceneEntity* entity = Entities::EntitiesManager::Inst().QueryEntity(m_HeldPiece);
     // An id that names no rigid body any more is a holder that is gone.
-    RigidBody* holder =
-        entity && CF::ClassFactory::Inst().InheritsFrom(entity->GetClassId(), RigidBody::StaticClassId)
-            ? static_cast<RigidBody*>(entity)
-            : nullptr;
+    RigidBody* holder = Character::FindRigidBody(m_HeldPiece);
     if (holder && holder->IsBroken())
     {
         LetGo(creature);

@@ -250,7 +250,7 @@ TEST_F(CreatureAITest, APieceIsGrabbedOnlyWhenItsGrabPointIsWithinReach)
         Airborne("falling");
         Think(20.0f);
         EXPECT_EQ(AI().GetHeldPiece() == holder.GetId(), row.Grabbed);
-        RemoveHolder(holder);
+        Remove(holder);
         Creature().ChangeMoveState("falling", true);
     }
 }
@@ -319,7 +319,7 @@ TEST_F(CreatureAITest, ACreatureLetsGoOfAHolderFlungFasterThanTwenty)
         EXPECT_FALSE(AI().IsHolderGrabbed());
         EXPECT_EQ(Creature().GetMoveStateName() != "attached", row.LetsGo);
         EXPECT_EQ(AI().GetRegrabTimer() == 4000.0f, row.LetsGo);
-        RemoveHolder(holder);
+        Remove(holder);
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(CreatureAITest, AHolderThatIsGoneIsNeitherHeldNorFast)
     Think(20.0f);
     ASSERT_EQ(Creature().GetMoveStateName(), "attached");
     ASSERT_TRUE(AI().IsHolderGrabbed());
-    RemoveHolder(holder);
+    Remove(holder);
     Think(20.0f);
     EXPECT_FALSE(AI().IsHolderGrabbed());
     EXPECT_EQ(Creature().GetMoveStateName(), "attached") << "not flung: it stays";

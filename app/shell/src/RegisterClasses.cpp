@@ -17,6 +17,7 @@
 #include "Vorn/AIWait.h"
 #include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
+#include "Vorn/BadGuyAI.h"
 #include "Vorn/Character.h"
 #include "Vorn/CreatureAI.h"
 #include "Vorn/DynamicBody.h"
@@ -102,6 +103,7 @@ void RegisterClasses()
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
     CreatureAI::RegClass();
+    BadGuyAI::RegClass();
     AIWait::RegClass();
     StartLevelPOI::RegClass();
 }

@@ -110,7 +110,7 @@ const ClassRow ProgramClasses[] = {
     {58, 52, "Rocker", 0xB5FC0614, 0x00981233, false, false},
     {59, 53, "AIState", 0xBBC9D167, 0xFE8A7F89, true, true},
     {60, 53, "CreatureAI", 0x00BBCDCC, 0xBBC9D167, false, true},
-    {61, 54, "BadGuyAI", 0x0BBCDDCC, 0x00BBCDCC, false, false},
+    {61, 54, "BadGuyAI", 0x0BBCDDCC, 0x00BBCDCC, false, true},
     {62, 55, "AIWait", 0x1F2BC5E0, 0xBBC9D167, false, true},
     {63, 56, "Magnet", 0x4E02F06A, 0x0671B441, false, false},
     {64, 57, "ScriptPiece", 0x05CB2F1A, 0x0671B441, false, false},

@@ -6,6 +6,7 @@
 #include "Entities/FSM.h"
 #include "Vorn/AIController.h"
 #include "Vorn/AIWait.h"
+#include "Vorn/BadGuyAI.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/VornObject.h"
 
@@ -40,6 +41,7 @@ CreatureAIRig::CreatureAIRig(const char* aiClass)
 {
     Vorn::AIController::RegClass();
     Vorn::AIWait::RegClass();
+    Vorn::BadGuyAI::RegClass();
     CountingCreatureAI::RegClass();
     GrabbablePiece::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
@@ -93,26 +95,36 @@ void CreatureAIRig::Think(float dtMs)
     m_Controller->Control(dtMs);
 }
 
-void CreatureAIRig::UpdateCreature(float dtMs)
+void CreatureAIRig::UpdateCreature(Vorn::Character& creature, float dtMs)
 {
     m_Controller->SetActive(false);
-    m_Creature->Update(dtMs);
+    creature.Update(dtMs);
     m_Controller->SetActive(true);
+}
+
+void CreatureAIRig::Settle(Vorn::Character& creature)
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        creature.TryGrab(true, Math::Vec2(0.0f, 1.0f));
+        UpdateCreature(creature, 20.0f);
+    }
 }
 
 void CreatureAIRig::Ground(const char* moveState)
 {
-    for (int i = 0; i < 2; ++i)
-    {
-        m_Creature->TryGrab(true, Math::Vec2(0.0f, 1.0f));
-        UpdateCreature(20.0f);
-    }
+    Settle(*m_Creature);
     m_Creature->ChangeMoveState(moveState, true);
+}
+
+void CreatureAIRig::Lift(Vorn::Character& creature)
+{
+    UpdateCreature(creature, creature.GetFallTime() + 50.0f);
 }
 
 void CreatureAIRig::Airborne(const char* moveState)
 {
-    UpdateCreature(m_Creature->GetFallTime() + 50.0f);
+    Lift(*m_Creature);
     m_Creature->ChangeMoveState(moveState, true);
 }
 
@@ -146,11 +158,16 @@ GrabbablePiece& CreatureAIRig::AddHolder(const Math::Vec2& position)
     return *Play(holder, m_NextId++);
 }
 
-void CreatureAIRig::RemoveHolder(GrabbablePiece& holder)
+void CreatureAIRig::Remove(Vorn::RigidBody& piece)
 {
-    m_Game.RemovePiece(&holder);
-    m_Rig.Manager().Release(holder.GetId(), true);
+    m_Game.RemovePiece(&piece);
+    m_Rig.Manager().Release(piece.GetId(), true);
     m_Rig.Manager().Flush();
+}
+
+JournalCreature& CreatureAIRig::AddCreature(const Math::Vec2& position)
+{
+    return *Play(m_Rig.NewCreature(position), m_NextId++);
 }
 
 Vorn::DynamicBody& CreatureAIRig::AddPlainBody(const Math::Vec2& position)

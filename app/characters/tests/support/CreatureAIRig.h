@@ -67,27 +67,34 @@ public:
     // Two ground reports, the creature's updates with its controller off: reported ground state 2; then
     // the move state.
     void Ground(const char* moveState);
+    // The same for any creature, without the move state.
+    void Settle(Vorn::Character& creature);
     // The ground contact runs out: reported ground state 0; then the move state.
     void Airborne(const char* moveState);
+    // The same for any creature, without the move state.
+    void Lift(Vorn::Character& creature);
     // The body's velocity, and the mean velocity that alone; no force is pending.
     void Move(const Math::Vec2& velocity);
     void Block(bool left, bool right);
     // One fixed step of the application's length, then the creature's velocity.
     Math::Vec2 VelocityAfterStep();
 
-    // A holder of size 0.5 in play at the position; RemoveHolder ends it.
+    // A holder of size 0.5 in play at the position.
     GrabbablePiece& AddHolder(const Math::Vec2& position);
-    void RemoveHolder(GrabbablePiece& holder);
     // A plain body of size 2 in play.
     Vorn::DynamicBody& AddPlainBody(const Math::Vec2& position);
+    // Another creature of the rig's group in play, without a controller.
+    JournalCreature& AddCreature(const Math::Vec2& position);
+    // Takes a piece added here out of play and ends it.
+    void Remove(Vorn::RigidBody& piece);
     // A controller with "walk" of the rig's class, thinking every frequency milliseconds, owned by the
     // entity.
     Vorn::AIController* AttachTo(Entities::SceneEntity& entity, float thinkFrequency);
 
 private:
     template <class T> T* Play(T* piece, System::EntityId id);
-    // The creature's own update, its controller off.
-    void UpdateCreature(float dtMs);
+    // A creature's own update, the rig's controller off.
+    void UpdateCreature(Vorn::Character& creature, float dtMs);
 
     CreatureRig m_Rig;
     GameTest::TestGame m_Game;

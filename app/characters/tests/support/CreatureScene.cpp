@@ -89,6 +89,14 @@ CreatureRig::CreatureRig()
         animations.push_back(Cycle(id++, name, 30, true));
     for (const char* name : OneShotAnimations)
         animations.push_back(Cycle(id++, name, 3, false));
+    // The bad guy's meal: its markers in the order the eating steps run.
+    for (const char* name : {"eat", "eat2"})
+        animations.push_back(new Anim::KeyframedAnimation(id++, name, 12, 30.0f,
+                                                          Anim::FileFormat::AnimBlending,
+                                                          {{3.0f, System::TString("fart")},
+                                                           {6.0f, System::TString("burp")},
+                                                           {9.0f, System::TString("kill")}},
+                                                          {}));
     m_Group->Refill(animations);
 }
 

@@ -47,7 +47,8 @@ class CreatureRig : public PieceTest::PieceRig
 {
 public:
     // Registers the character classes and fills the group: looping cycles for the move states and the
-    // idle, one-shot animations (100 ms) for landing, hits, deaths and wins.
+    // idle, one-shot animations (100 ms) for landing, hits, deaths and wins, and the eating animations
+    // "eat" and "eat2" (400 ms) with the markers "fart", "burp" and "kill" at 100, 200 and 300 ms.
     CreatureRig();
     ~CreatureRig();
 

@@ -18,8 +18,10 @@ class Message;
 }
 namespace World2D
 {
+class IShape;
+class IWorld2D;
 struct ContactInfo;
-}
+} // namespace World2D
 
 namespace Vorn
 {
@@ -30,6 +32,9 @@ class VornObject;
 
 // Lets a radial impulse change the velocity it gives one object.
 using RadialImpulseCallback = void (*)(VornObject* object, Math::Vec2* velocity, void* data);
+
+// The shapes IGame::RayCastClosest can hit: those of no piece, and those of pieces static for ray casts.
+bool StaticRayFilter(World2D::IShape* shape, World2D::IWorld2D* grid, void* data);
 
 class IGame : public IPhysicsWorld
 {

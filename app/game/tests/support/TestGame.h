@@ -50,7 +50,7 @@ public:
     // Keeps a copy of every message.
     void PostMessage(System::EntityId sender, const Msg::Message& message, float delay) override;
     void SetSpeedFactor(float factor) override { SpeedFactor = factor; }
-    // The grid's closest hit over every shape but the ignored piece's main shape.
+    // The grid's closest hit, as the game's, over every shape but the ignored piece's main shape.
     bool RayCastClosest(const Math::Vec2& from, const Math::Vec2& to, World2D::ContactInfo* hit,
                         Vorn::RigidBody* ignore, float unused) override;
     // Both count their calls only.
