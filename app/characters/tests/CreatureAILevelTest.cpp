@@ -1,11 +1,8 @@
 // A creature under its own creature AI in a level played by the game on real physics: dropped at the
 // start of the headless level's ground, it lands and walks on its own to the far end of the level.
-#include "CF/ArrayProperty.h"
-#include "Vorn/AIController.h"
-#include "Vorn/AIWait.h"
-#include "Vorn/CreatureAI.h"
 #include "Vorn/Game.h"
 #include "Vorn/VornObject.h"
+#include "support/CreatureAIRig.h"
 #include "support/CreatureScene.h"
 #include "support/LevelBuilder.h"
 #include "support/LevelCreature.h"
@@ -47,12 +44,7 @@ void BuildWalkingLevel(GameTest::LevelBuilder& builder)
     creature->SetCollisionMask(WalkerCollisionMask);
     // A creature to save: without one the level is lost at once.
     creature->SetScores(true);
-    auto* controller = static_cast<Vorn::AIController*>(Vorn::AIController::Inst());
-    CF::ArrayOfStrings states;
-    for (const char* entry : {"walk", "CreatureAI", "wait", "AIWait"})
-        states.Append(entry);
-    controller->SetStates(states);
-    creature->AddController(controller, true);
+    CharacterTest::AttachAI(*creature, "CreatureAI", 50.0f);
     builder.AddPiece(creature, Walker, Math::Vec2(-45.0f, 3.0f));
     builder.Flush();
 }
@@ -66,9 +58,7 @@ protected:
         // The level kit's stand-in creature holds the creature's class id: the real one takes it back.
         GameTest::LevelCreature::UnRegClass();
         GameTest::TestCreature::UnRegClass();
-        Vorn::AIController::RegClass();
-        Vorn::AIWait::RegClass();
-        Vorn::CreatureAI::RegClass();
+        CharacterTest::RegisterAIClasses();
         CharacterTest::RegisterCreatureClasses();
         CharacterTest::FillCreatureGroup();
         m_Play.Play();

@@ -39,9 +39,7 @@ bool GrabbablePiece::FindGrabPoint(const Math::Vec2& /*point*/, Math::Vec2& grab
 CreatureAIRig::CreatureAIRig(const char* aiClass)
     : m_Game(Math::Vec2(512.0f, 512.0f), Math::Vec2(0.0f, 0.0f)), m_AIClass(aiClass)
 {
-    Vorn::AIController::RegClass();
-    Vorn::AIWait::RegClass();
-    Vorn::BadGuyAI::RegClass();
+    RegisterAIClasses();
     CountingCreatureAI::RegClass();
     GrabbablePiece::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
@@ -68,16 +66,29 @@ template <class T> T* CreatureAIRig::Play(T* piece, System::EntityId id)
     return piece;
 }
 
-Vorn::AIController* CreatureAIRig::AttachTo(Entities::SceneEntity& entity, float thinkFrequency)
+Vorn::AIController* AttachAI(Entities::SceneEntity& entity, const char* aiClass, float thinkFrequency)
 {
     auto* controller = static_cast<Vorn::AIController*>(Vorn::AIController::Inst());
     CF::ArrayOfStrings states;
-    for (const char* entry : {"walk", m_AIClass, "wait", "AIWait"})
+    for (const char* entry : {"walk", aiClass, "wait", "AIWait"})
         states.Append(entry);
     controller->SetStates(states);
     controller->SetThinkFrequency(thinkFrequency);
     entity.AddController(controller, true);
     return controller;
+}
+
+void RegisterAIClasses()
+{
+    Vorn::AIController::RegClass();
+    Vorn::AIWait::RegClass();
+    Vorn::CreatureAI::RegClass();
+    Vorn::BadGuyAI::RegClass();
+}
+
+Vorn::AIController* CreatureAIRig::AttachTo(Entities::SceneEntity& entity, float thinkFrequency)
+{
+    return AttachAI(entity, m_AIClass, thinkFrequency);
 }
 
 Vorn::CreatureAI& CreatureAIRig::AI() const

@@ -43,6 +43,12 @@ public:
     Math::Vec2 GrabOffset{0.0f, 0.0f};
 };
 
+// An AI controller whose states are "walk" (of the class) and "wait" ("AIWait"), thinking every
+// thinkFrequency milliseconds, attached to the entity, which owns it. The AI classes must be registered.
+Vorn::AIController* AttachAI(Entities::SceneEntity& entity, const char* aiClass, float thinkFrequency);
+// AIController, AIWait, CreatureAI and BadGuyAI.
+void RegisterAIClasses();
+
 class CreatureAIRig
 {
 public:
@@ -87,8 +93,7 @@ public:
     JournalCreature& AddCreature(const Math::Vec2& position);
     // Takes a piece added here out of play and ends it.
     void Remove(Vorn::RigidBody& piece);
-    // A controller with "walk" of the rig's class, thinking every frequency milliseconds, owned by the
-    // entity.
+    // AttachAI with the rig's class.
     Vorn::AIController* AttachTo(Entities::SceneEntity& entity, float thinkFrequency);
 
 private:
