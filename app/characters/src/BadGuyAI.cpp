@@ -1,6 +1,5 @@
 #include "Vorn/BadGuyAI.h"
 
-#include "Entities/MessagesManager.h"
 #include "Math/AABB2.h"
 #include "Msg/Message.h"
 #include "System/FourCC.h"
@@ -15,8 +14,6 @@
 #include "World2D/IShape.h"
 #include "World2D/World2DGrid.h"
 
-#include <cfloat>
-
 namespace Vorn
 {
 
@@ -27,13 +24,6 @@ namespace
 
 // The ray test's extra argument, which the game does not use.
 constexpr float PreyRayRadius = 0.5f;
-
-// Delivered before the call returns.
-void PostFromBadGuy(const Character& creature, System::EntityId receiver, const Msg::Message& message)
-{
-    Entities::MessagesManager::Inst().PostMessage(creature.GetId(), receiver, &message, 0.0f, 0.0f, false,
-                                                  FLT_MAX, false);
-}
 
 Msg::Message EatingStep(const char* label)
 {
@@ -125,7 +115,7 @@ void BadGuyAI::Eat(Character* creature, Character* prey)
 
     Msg::Message lock(Animated::LockMessage);
     lock.SetIntData(1);
-    PostFromBadGuy(*creature, prey->GetId(), lock);
+    PostAtOnce(creature->GetId(), prey->GetId(), lock);
 }
 
 void BadGuyAI::OnSpecial(System::EntityId /*sender*/, const Msg::Message& message)
@@ -148,7 +138,7 @@ void BadGuyAI::OnSpecial(System::EntityId /*sender*/, const Msg::Message& messag
         kill.SetVectorData(Math::Vec3(0.0f, 1.0f, 0.0f));
         kill.SetFloatData(0.0f);
         kill.SetBoolData(true);
-        PostFromBadGuy(*creature, static_cast<System::EntityId>(message.GetIntData()), kill);
+        PostAtOnce(creature->GetId(), static_cast<System::EntityId>(message.GetIntData()), kill);
         // Counted whether or not the prey was still there to die.
         Character::CountTowardAchievement(&ProfileSaveData::m_NumCreaturesEaten, "critters_eaten");
     }

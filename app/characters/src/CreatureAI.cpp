@@ -26,18 +26,17 @@ constexpr float WalkSpeedTolerance = 0.1f;
 // Share of the sideways motion kept at each think.
 constexpr float LateralKeep = 0.9f;
 
-// Delivered to the creature before the call returns.
-void PostToSelf(Character& creature, const Msg::Message& message)
-{
-    const System::EntityId id = creature.GetId();
-    Entities::MessagesManager::Inst().PostMessage(id, id, &message, 0.0f, 0.0f, false, FLT_MAX, false);
-}
-
 } // namespace
 
 void CreatureAI::Describe(CF::ClassBuilder<CreatureAI>& c)
 {
     c.Response(DamageMessage, &CreatureAI::OnDamage, "OnDamage");
+}
+
+void CreatureAI::PostAtOnce(System::EntityId sender, System::EntityId receiver, const Msg::Message& message)
+{
+    Entities::MessagesManager::Inst().PostMessage(sender, receiver, &message, 0.0f, 0.0f, false, FLT_MAX,
+                                                  false);
 }
 
 Character* CreatureAI::GetCreature() const
@@ -217,7 +216,7 @@ void CreatureAI::Grab(Character& creature, Piece& piece, const Math::Vec2& grabP
     attach.SetIntData(static_cast<std::int32_t>(piece.GetId()));
     attach.SetVoidData(attachPoint);
     attach.SetVectorData(Math::Vec3(grabPoint.x, grabPoint.y, 0.0f));
-    PostToSelf(creature, attach);
+    PostAtOnce(creature.GetId(), creature.GetId(), attach);
     m_HeldPiece = piece.GetId();
     m_HolderGrabbed = piece.IsGrabbed();
 }
@@ -242,7 +241,7 @@ void CreatureAI::CheckLetGo(Character& creature)
 
 void CreatureAI::LetGo(Character& creature)
 {
-    PostToSelf(creature, Msg::Message(DetachMessage));
+    PostAtOnce(creature.GetId(), creature.GetId(), Msg::Message(DetachMessage));
     m_RegrabTimer = creature.GetRegrabTime();
 }
 

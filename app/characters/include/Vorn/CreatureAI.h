@@ -47,6 +47,8 @@ public:
 protected:
     // The controlled piece when it is a creature, else null.
     Character* GetCreature() const;
+    // Delivered before the call returns; the message stays the caller's.
+    static void PostAtOnce(System::EntityId sender, System::EntityId receiver, const Msg::Message& message);
     // -1, 0 or +1.
     static float SignOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
