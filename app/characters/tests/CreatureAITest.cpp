@@ -1,7 +1,10 @@
 // The creature AI on a creature in play over the real physics world: the blocked-side rule, starting and
 // keeping the walk (forces measured as the velocity one fixed step of physics gives), the scripted hold,
 // the airborne direction, grabbing, regrabbing and letting go.
+#include "CF/LoadingSession.h"
+#include "Entities/EntitiesManager.h"
 #include "Entities/FSM.h"
+#include "Entities/SceneEntity.h"
 #include "Vorn/AIController.h"
 #include "Vorn/CreatureAI.h"
 #include "Vorn/DynamicBody.h"
@@ -323,19 +326,39 @@ TEST_F(CreatureAITest, ACreatureLetsGoOfAHolderFlungFasterThanTwenty)
     }
 }
 
-TEST_F(CreatureAITest, AHolderThatIsGoneIsNeitherHeldNorFast)
+TEST_F(CreatureAITest, AHolderThatIsGoneOrNoRigidBodyIsNeitherHeldNorFast)
 {
-    GrabbablePiece& holder = AddHolder(Math::Vec2(2.0f, 0.0f));
-    holder.SetGrabbed(true);
-    Airborne("falling");
-    Think(20.0f);
-    ASSERT_EQ(Creature().GetMoveStateName(), "attached");
-    ASSERT_TRUE(AI().IsHolderGrabbed());
-    Remove(holder);
-    Think(20.0f);
-    EXPECT_FALSE(AI().IsHolderGrabbed());
-    EXPECT_EQ(Creature().GetMoveStateName(), "attached") << "not flung: it stays";
-    EXPECT_LE(AI().GetRegrabTimer(), 0.0f);
+    for (const bool replaced : {false, true})
+    {
+        SCOPED_TRACE(replaced ? "another kind of entity under its id" : "gone");
+        GrabbablePiece& holder = AddHolder(Math::Vec2(2.0f, 0.0f));
+        const System::EntityId id = holder.GetId();
+        holder.SetGrabbed(true);
+        Airborne("falling");
+        Think(20.0f);
+        ASSERT_EQ(Creature().GetMoveStateName(), "attached");
+        ASSERT_TRUE(AI().IsHolderGrabbed());
+        Remove(holder);
+        Entities::SceneEntity* stranger = nullptr;
+        if (replaced)
+        {
+            stranger = new Entities::SceneEntity;
+            stranger->SetId(id);
+            Rig().Manager().Register(stranger, true, CF::LoadingSessionHolder(), true, 0);
+            Rig().Manager().Flush();
+            ASSERT_EQ(Rig().Manager().QueryEntity(id), stranger);
+        }
+        Think(20.0f);
+        EXPECT_FALSE(AI().IsHolderGrabbed());
+        EXPECT_EQ(Creature().GetMoveStateName(), "attached") << "not flung: it stays";
+        EXPECT_LE(AI().GetRegrabTimer(), 0.0f);
+        if (stranger)
+        {
+            Rig().Manager().Release(id, true);
+            Rig().Manager().Flush();
+        }
+        Creature().ChangeMoveState("falling", true);
+    }
 }
 
 TEST_F(CreatureAITest, OnAPieceThatIsNoCreatureTheStateDoesNothing)
