@@ -41,8 +41,9 @@ const Animated::HitTable& HeadHits()
     return hits;
 }
 
-// Counter of the profile, and the achievement that counts 50 of it as done.
-void CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char* achievement)
+} // namespace
+
+void Character::CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char* achievement)
 {
     ProfileSaveData& data = GameManager::GetProfileSaveData();
     ++(data.*counter);
@@ -53,8 +54,7 @@ void CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char*
         found->SetPercentComplete(static_cast<int>(part * 100.0f + 0.5f), true);
 }
 
-// The piece of that id when it is a rigid body.
-RigidBody* FindRigidBody(System::EntityId id)
+RigidBody* Character::FindRigidBody(System::EntityId id)
 {
     if (id == 0)
         return nullptr;
@@ -63,8 +63,6 @@ RigidBody* FindRigidBody(System::EntityId id)
         return nullptr;
     return static_cast<RigidBody*>(entity);
 }
-
-} // namespace
 
 Character::DeathEffects Character::GetDeathEffects(int kind) const
 {

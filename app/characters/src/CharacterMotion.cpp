@@ -4,6 +4,7 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Msg/Message.h"
+#include "New3D/MaterialManager.h"
 #include "New3D/MeshInstance.h"
 #include "System/Deterministic.h"
 #include "System/FourCC.h"
@@ -154,6 +155,57 @@ void Character::CameraUpdate(Entities::Camera& camera, unsigned flags)
         place.SetPosition(origin);
         glow->SetTransform(place);
         glow->Draw(camera, flags);
+    }
+    DrawLostArrow(camera);
+}
+
+void Character::DrawLostArrow(const Entities::Camera& camera)
+{
+    const New3D::MaterialManager* materials = New3D::MaterialManager::Inst();
+    if (m_LostArrowMaterialLeft.GetId() == 0 || !materials ||
+        m_LostArrowMaterialLeft.Get() == materials->QueryInlined(0))
+        return;
+    // V is the camera's frame scaled so that the screen spans -1 to 1 across at depth -1.
+    const float t = std::tan(camera.GetFOV() * 0.5f);
+    Math::Mat4 view =
+        Math::Mat4::MakeLookat(camera.GetLookat(), camera.GetWorldPosition(), camera.GetUpVector());
+    view.Scale(Math::Vec3(-2.0f * t, 2.0f * t, -2.0f));
+    const Math::Vec3 p = view.Inversed().TransformPoint(GetBodyOrigin());
+    const float sx = p.x / -p.z;
+    const float sy = p.y / -p.z;
+    const float a = 1.0f / camera.GetAspect();
+    float cx = std::clamp(sx, -1.0f, 1.0f);
+    float cy = std::clamp(sy, -a, a);
+    if (cx == sx && cy == sy)
+    {
+        m_SeenOnScreen = true;
+        return;
+    }
+    if (!m_SeenOnScreen)
+        return;
+    IGame* game = GetGame();
+    ColoredDrawBatch* batch = game ? game->GetOverlayBatch() : nullptr;
+    if (!batch)
+        return;
+    cx = std::clamp(cx, -0.8f, 0.8f);
+    cy = std::clamp(cy, -0.8f * a, 0.8f * a);
+    const Math::Vec2 along = Math::Vec2(sx, sy).Normalized();
+    const Math::Vec2 across = Math::Vec2(sy, -sx).Normalized();
+    const MaterialHandle& material = cx > 0.0f && m_LostArrowMaterialRight.GetId() != 0
+                                         ? m_LostArrowMaterialRight
+                                         : m_LostArrowMaterialLeft;
+    New3D::DXDefaultVertices::Colored* vertices = batch->AddPrimitives(
+        material.GetId(), 6, &view, New3D::PrimitiveType::TriangleList, 0, nullptr, true);
+    if (!vertices)
+        return;
+    static constexpr float Corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& corner : Corners)
+    {
+        const float u = corner[0];
+        const float v = corner[1];
+        const Math::Vec2 at =
+            Math::Vec2(cx, cy) + (across * (2.0f * u - 1.0f) + along * (2.0f * v - 1.0f)) * 0.1f;
+        *vertices++ = {at.x, at.y, -1.0f, 0xFFFFFFFFu, u, 1.0f - v};
     }
 }
 

@@ -1,7 +1,9 @@
 #include "CF/LoadingSession.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Flatland/ContactList.h"
 #include "Msg/Message.h"
+#include "New3D/MaterialManager.h"
 #include "Save/Achievement.h"
 #include "Save/PlayerManager.h"
 #include "TestSupport/LogCapture.h"
@@ -15,6 +17,7 @@
 #include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
 #include "support/CharacterRig.h"
+#include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
 
@@ -635,6 +638,176 @@ TEST_F(CharacterPlayTest, AnExplosionAboveTheDisintegrationSpeedKills)
             ASSERT_EQ(events.Messages.size(), 1u);
             EXPECT_EQ(events.Messages[0].GetIntData(), 7);
         }
+    }
+}
+
+// ---- the arrow to a lost creature
+
+// A camera 100 above the origin looking down with tan(fov / 2) = 0.5 and aspect 2: the screen spans
+// x from -50 to 50 and y from -25 to 25 on the creatures' plane.
+class CharacterArrowTest : public CharacterPlayTest
+{
+protected:
+    using Colored = New3D::DXDefaultVertices::Colored;
+
+    CharacterArrowTest()
+        : m_Camera(static_cast<Entities::Camera*>(Entities::Camera::Inst())), m_Batch(64, 8, 0)
+    {
+        m_Camera->SetPosition(Math::Vec3(0.0f, 0.0f, 100.0f));
+        m_Camera->SetLookat(Math::Vec3(0.0f, 0.0f, 0.0f));
+        m_Camera->SetUpVector(Math::Vec3(0.0f, 1.0f, 0.0f));
+        m_Camera->SetFOV(2.0f * std::atan(0.5f));
+        m_Camera->SetAspect(2.0f);
+        m_Rig.Game().OverlayBatch = &m_Batch;
+        m_Left = NewMaterial("arrow_left");
+        m_Right = NewMaterial("arrow_right");
+    }
+    ~CharacterArrowTest() override { m_Rig.Game().OverlayBatch = nullptr; }
+
+    static Character::MaterialHandle NewMaterial(const char* name)
+    {
+        New3D::MaterialSourceData source;
+        source.SetName(name);
+        source.flags = New3D::MaterialSourceData::NoTexture;
+        New3D::MaterialManager* materials = New3D::MaterialManager::Inst();
+        Character::MaterialHandle material;
+        material.SetManager(materials);
+        material.SetId(materials->Instanciate(materials->CreateMaterial(source)));
+        return material;
+    }
+
+    // A creature with both arrow materials, seen on screen once, then moved to the position.
+    CharacterPtr SeenThenAt(const Math::Vec2& position)
+    {
+        CharacterPtr creature = m_Rig.PlayCharacter(Math::Vec2(0.0f, 0.0f));
+        creature->SetLostArrowMaterialLeft(m_Left);
+        creature->SetLostArrowMaterialRight(m_Right);
+        creature->CameraUpdate(*m_Camera, 0);
+        creature->GetMainObject()->SetPosition(position);
+        creature->SetPosition(Math::Vec3(position.x, position.y, 0.0f));
+        return creature;
+    }
+
+    // What one camera pass of the creature adds to the overlay batch, and the material of its run.
+    std::vector<Colored> Draw(Character& creature, System::EntityId* material = nullptr)
+    {
+        Colored* first = Probe();
+        creature.CameraUpdate(*m_Camera, 0);
+        if (material)
+            *material = m_Batch.GetMaterial();
+        return {first, Probe()};
+    }
+
+    PieceTest::Owned<Entities::Camera> m_Camera;
+    Vorn::ColoredDrawBatch m_Batch;
+    Character::MaterialHandle m_Left;
+    Character::MaterialHandle m_Right;
+
+private:
+    // The batch's write position, found by an empty reservation of a run of its own.
+    Colored* Probe()
+    {
+        return m_Batch.AddPrimitives(0x7E57, 0, &Math::Mat4::Identity, New3D::PrimitiveType::PointList, 0,
+                                     nullptr, false);
+    }
+};
+
+TEST_F(CharacterArrowTest, OnScreenTheCreatureIsSeenAndNoArrowIsDrawn)
+{
+    struct Row
+    {
+        Math::Vec2 Position;
+        bool Seen;
+    };
+    for (const Row& row : {Row{{0.0f, 0.0f}, true}, Row{{50.0f, -25.0f}, true}, Row{{-50.0f, 25.0f}, true},
+                           Row{{50.5f, 0.0f}, false}, Row{{0.0f, 25.5f}, false}})
+    {
+        SCOPED_TRACE(testing::Message() << row.Position.x << ", " << row.Position.y);
+        CharacterPtr creature = m_Rig.PlayCharacter(row.Position);
+        creature->SetLostArrowMaterialLeft(m_Left);
+        EXPECT_TRUE(Draw(*creature).empty()) << "on screen, or never seen";
+        EXPECT_EQ(creature->IsSeenOnScreen(), row.Seen);
+    }
+}
+
+TEST_F(CharacterArrowTest, OffScreenAfterBeingSeenTwoTrianglesPointAtTheCreature)
+{
+    // Off to the right on the axis: the arrow sits at 0.8 along +x, drawn with the right material.
+    CharacterPtr creature = SeenThenAt(Math::Vec2(100.0f, 0.0f));
+    System::EntityId material = 0;
+    const std::vector<Colored> vertices = Draw(*creature, &material);
+    EXPECT_EQ(material, m_Right.GetId());
+    struct Corner
+    {
+        float X, Y, U, V;
+    };
+    const Corner expected[6] = {{0.7f, 0.1f, 0.0f, 1.0f},  {0.7f, -0.1f, 1.0f, 1.0f},
+                                {0.9f, 0.1f, 0.0f, 0.0f},  {0.7f, -0.1f, 1.0f, 1.0f},
+                                {0.9f, -0.1f, 1.0f, 0.0f}, {0.9f, 0.1f, 0.0f, 0.0f}};
+    ASSERT_EQ(vertices.size(), 6u);
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(vertices[i].x, expected[i].X, 1e-5f);
+        EXPECT_NEAR(vertices[i].y, expected[i].Y, 1e-5f);
+        EXPECT_EQ(vertices[i].z, -1.0f);
+        EXPECT_EQ(vertices[i].color, 0xFFFFFFFFu);
+        EXPECT_EQ(vertices[i].u, expected[i].U);
+        EXPECT_EQ(vertices[i].v, expected[i].V);
+    }
+}
+
+TEST_F(CharacterArrowTest, TheArrowKeepsInsideTheScreenAndTakesTheMaterialOfItsSide)
+{
+    struct Row
+    {
+        Math::Vec2 Position;
+        Math::Vec2 Centre;
+        bool RightMaterial;
+        bool RightSet;
+    };
+    for (const Row& row :
+         {Row{{-100.0f, 100.0f}, {-0.8f, 0.4f}, false, true},
+          Row{{200.0f, -30.0f}, {0.8f, -0.4f}, true, true},
+          Row{{200.0f, -30.0f}, {0.8f, -0.4f}, false, false}, Row{{10.0f, 30.0f}, {0.2f, 0.4f}, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << row.Position.x << ", " << row.Position.y);
+        CharacterPtr creature = SeenThenAt(row.Position);
+        if (!row.RightSet)
+            creature->SetLostArrowMaterialRight(Character::MaterialHandle());
+        System::EntityId material = 0;
+        const std::vector<Colored> vertices = Draw(*creature, &material);
+        ASSERT_EQ(vertices.size(), 6u);
+        EXPECT_EQ(material, row.RightMaterial ? m_Right.GetId() : m_Left.GetId());
+        // The first and fifth corners are opposite: their middle is the arrow's centre.
+        EXPECT_NEAR((vertices[0].x + vertices[4].x) / 2.0f, row.Centre.x, 1e-5f);
+        EXPECT_NEAR((vertices[0].y + vertices[4].y) / 2.0f, row.Centre.y, 1e-5f);
+        // From the v = 0 edge to the v = 1 edge the arrow points at the creature.
+        const Math::Vec2 along(vertices[2].x - vertices[0].x, vertices[2].y - vertices[0].y);
+        const Math::Vec2 toCreature = Math::Vec2(row.Position.x / 50.0f, row.Position.y / 50.0f).Normalized();
+        EXPECT_NEAR(along.x, 0.2f * toCreature.x, 1e-5f);
+        EXPECT_NEAR(along.y, 0.2f * toCreature.y, 1e-5f);
+    }
+}
+
+TEST_F(CharacterArrowTest, WithoutALeftMaterialOrWithTheDefaultOneNothingIsDrawn)
+{
+    New3D::MaterialManager* materials = New3D::MaterialManager::Inst();
+    m_Rig.WriteGameFile("arrow_default.tga", RenderTest::Tga(2, 2, 0xFFFFFFFFu, false));
+    materials->LoadDefaultMaterial("arrow_default");
+    Character::MaterialHandle fallback;
+    fallback.SetManager(materials);
+    // A name that does not load gives the default material.
+    fallback.SetId(materials->LoadAndInstanciateBlocking("no_such_arrow", 0, 0));
+    ASSERT_NE(materials->QueryInlined(0), nullptr);
+    ASSERT_EQ(fallback.Get(), materials->QueryInlined(0));
+    const Character::MaterialHandle* const lefts[] = {nullptr, &fallback};
+    for (const Character::MaterialHandle* left : lefts)
+    {
+        SCOPED_TRACE(left ? "default" : "none");
+        CharacterPtr creature = SeenThenAt(Math::Vec2(100.0f, 0.0f));
+        creature->SetLostArrowMaterialLeft(left ? *left : Character::MaterialHandle());
+        EXPECT_TRUE(Draw(*creature).empty());
     }
 }
 

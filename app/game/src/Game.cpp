@@ -132,6 +132,11 @@ IPieceOwner* Game::GetOwner() const
     return m_Context ? m_Context->PieceOwner : nullptr;
 }
 
+ColoredDrawBatch* Game::GetOverlayBatch()
+{
+    return m_Context ? m_Context->SecondColoredBatch : nullptr;
+}
+
 Game::Game(LevelContext* services) : m_Context(services)
 {
     s_Current = this;

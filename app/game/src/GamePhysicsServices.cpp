@@ -38,13 +38,6 @@ RigidBody* PieceOfShape(World2D::IShape* shape)
     return object ? static_cast<VornObject*>(object)->GetOwner() : nullptr;
 }
 
-// A shape of no piece blocks; a piece's shape only when the piece is static for ray casts.
-bool StaticRayFilter(World2D::IShape* shape, World2D::IWorld2D* /*grid*/, void* /*data*/)
-{
-    RigidBody* piece = PieceOfShape(shape);
-    return !piece || piece->GetIsStaticForRaycast();
-}
-
 // With a source piece (the data, may be null): the source's shapes never block, shapes of no piece block,
 // other pieces' shapes block when they stop force fields.
 bool ForceFilter(World2D::IShape* shape, World2D::IWorld2D* /*grid*/, void* source)
@@ -229,6 +222,12 @@ bool Game::RayCastClosestForForces(const Math::Vec2& from, const Math::Vec2& to,
                                    RigidBody* ignore, float /*unused*/)
 {
     return m_Grid->RayCastClosest(from, to, hit, MainShapeOf(ignore), &ForceFilter, nullptr);
+}
+
+bool StaticRayFilter(World2D::IShape* shape, World2D::IWorld2D* /*grid*/, void* /*data*/)
+{
+    RigidBody* piece = PieceOfShape(shape);
+    return !piece || piece->GetIsStaticForRaycast();
 }
 
 // ---- force fields

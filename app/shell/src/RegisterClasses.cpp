@@ -17,7 +17,9 @@
 #include "Vorn/AIWait.h"
 #include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
+#include "Vorn/BadGuyAI.h"
 #include "Vorn/Character.h"
+#include "Vorn/CreatureAI.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
@@ -100,6 +102,8 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    CreatureAI::RegClass();
+    BadGuyAI::RegClass();
     AIWait::RegClass();
     StartLevelPOI::RegClass();
 }

@@ -30,6 +30,8 @@ class DX8Material;
 namespace Vorn
 {
 
+struct ProfileSaveData;
+
 class Character : public Animated, public ICreature
 {
     CF_DECLARE_CLASS(Character, Animated, ICreature::ClassId)
@@ -57,6 +59,10 @@ public:
     // The relation of a creature of the first group to one of the second; negative: the first eats the
     // second. 0 for a group outside CG_Male .. CG_SpaceCharacter.
     static std::int32_t GetGroupRelation(CharacterGroup first, CharacterGroup second);
+    // One more on the profile's counter, and the achievement that counts 50 of it as done gets its share.
+    static void CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char* achievement);
+    // The piece of that id when it is a rigid body; null for 0, an unknown id or another class.
+    static RigidBody* FindRigidBody(System::EntityId id);
 
     // ---- operations added here, in slot order
 
@@ -84,7 +90,8 @@ public:
 
     void OnInitialized() override;
     void OnDestructed() override;
-    // Animated's drawing, then the smoke and the glow.
+    // Animated's drawing, then the smoke, the glow and, once the creature has been on screen and is no
+    // longer, the arrow at the screen's edge that points at it.
     void CameraUpdate(Entities::Camera& camera, unsigned flags) override;
     // The creature's own step; Animated::Update does not run.
     void Update(float dt) override;
@@ -312,6 +319,9 @@ private:
     void UpdateGroundState(float dt);
     void UpdatePointsOfInterest();
     void UpdateSmoke(float dt);
+    // Records whether the creature is on screen; off screen after having been seen, adds the arrow's
+    // two triangles to the game's overlay batch.
+    void DrawLostArrow(const Entities::Camera& camera);
     void PlayWinAnimation();
     void CheckEjectedFlight(RigidBody* piece);
     // The body's linear velocity, zero without a body.

@@ -5,6 +5,7 @@
 #include "Anim/KeyframedAnimation.h"
 #include "CF/ArrayProperty.h"
 #include "CF/ClassFactory.h"
+#include "Entities/FSM.h"
 #include "Msg/Message.h"
 #include "Vorn/Animated.h"
 #include "Vorn/MoveAttached.h"
@@ -64,8 +65,21 @@ Anim::KeyframedAnimation* Cycle(System::EntityId id, const char* name, unsigned 
 
 } // namespace
 
-CreatureRig::CreatureRig()
+CF::ArrayOfStrings CreatureStateList()
 {
+    CF::ArrayOfStrings states;
+    for (const auto& [name, className] : CreatureStates)
+    {
+        states.Append(name.c_str());
+        states.Append(className.c_str());
+    }
+    return states;
+}
+
+void RegisterCreatureClasses()
+{
+    Entities::FSM::RegClass();
+    Vorn::Character::RegClass();
     JournalCreature::RegClass();
     Vorn::StaticBody::RegClass();
     Vorn::MoveState::RegClass();
@@ -78,18 +92,37 @@ CreatureRig::CreatureRig()
     Vorn::MoveAttachedTrolley::RegClass();
     Vorn::MoveEmpty::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
-    m_Context.Sounds = &m_Player;
-    // Creatures keep camera points of interest.
-    Vorn::PointOfInterestManager::CreateInst();
+}
 
-    m_Group = Anim::AnimationManager::Inst().QueryGroup("creature", true);
+Anim::AnimGroup& FillCreatureGroup()
+{
+    Anim::AnimGroup* group = Anim::AnimationManager::Inst().QueryGroup("creature", true);
     System::TVector<Anim::KeyframedAnimation*> animations;
     System::EntityId id = 1;
     for (const char* name : LoopingAnimations)
         animations.push_back(Cycle(id++, name, 30, true));
     for (const char* name : OneShotAnimations)
         animations.push_back(Cycle(id++, name, 3, false));
-    m_Group->Refill(animations);
+    // The bad guy's meal: its markers in the order the eating steps run.
+    for (const char* name : {"eat", "eat2"})
+        animations.push_back(new Anim::KeyframedAnimation(id++, name, 12, 30.0f,
+                                                          Anim::FileFormat::AnimBlending,
+                                                          {{3.0f, System::TString("fart")},
+                                                           {6.0f, System::TString("burp")},
+                                                           {9.0f, System::TString("kill")}},
+                                                          {}));
+    group->Refill(animations);
+    return *group;
+}
+
+CreatureRig::CreatureRig()
+{
+    RegisterCreatureClasses();
+    m_Context.Sounds = &m_Player;
+    // Creatures keep camera points of interest.
+    Vorn::PointOfInterestManager::CreateInst();
+
+    m_Group = &FillCreatureGroup();
 }
 
 CreatureRig::~CreatureRig()
@@ -101,13 +134,7 @@ JournalCreature* CreatureRig::NewCreature(const Math::Vec2& position, bool withM
 {
     auto* creature = static_cast<JournalCreature*>(JournalCreature::Inst());
     creature->SetAnimGroup("creature");
-    CF::ArrayOfStrings states;
-    for (const auto& [name, className] : CreatureStates)
-    {
-        states.Append(name.c_str());
-        states.Append(className.c_str());
-    }
-    creature->SetStates(states);
+    creature->SetStates(CreatureStateList());
     CF::ArrayOfStrings sounds;
     for (const char* cue : {"land", "detached", "attached", "flies"})
     {

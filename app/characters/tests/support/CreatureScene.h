@@ -5,6 +5,7 @@
 // scene pushes its creatures along the way the creature AI would.
 #pragma once
 
+#include "CF/ArrayProperty.h"
 #include "Math/Vec2.h"
 #include "System/EntityId.h"
 #include "Vorn/Character.h"
@@ -42,12 +43,21 @@ public:
 
 // The move states of a creature, in "States" order (name, class).
 extern const std::vector<std::pair<std::string, std::string>> CreatureStates;
+// The same as the "States" property.
+CF::ArrayOfStrings CreatureStateList();
+
+// The journal creature, the ground boxes and the move-state classes, with the inheritance table.
+void RegisterCreatureClasses();
+// The animation group "creature" of the animation manager, filled with every animation the creatures and
+// their move states play: looping cycles for the move states and the idle, one-shot animations (100 ms)
+// for landing, hits, deaths and wins, and the eating animations "eat" and "eat2" (400 ms) with the
+// markers "fart", "burp" and "kill" at 100, 200 and 300 ms.
+Anim::AnimGroup& FillCreatureGroup();
 
 class CreatureRig : public PieceTest::PieceRig
 {
 public:
-    // Registers the character classes and fills the group: looping cycles for the move states and the
-    // idle, one-shot animations (100 ms) for landing, hits, deaths and wins.
+    // Registers the character classes and fills the creatures' animation group.
     CreatureRig();
     ~CreatureRig();
 

@@ -306,6 +306,8 @@ public:
     int GetMiniLevelZoneAt(const Math::Vec2& point) override;
     IMiniLevelZone* GetMiniLevelZone(unsigned id) override;
     Game* GetGame() override { return this; }
+    // The page's second coloured batch: drawn last of the application's four.
+    ColoredDrawBatch* GetOverlayBatch() override;
     void PostMessage(System::EntityId sender, const Msg::Message& message, float delay) override;
     // dt in milliseconds; the flag has no effect.
     void Update(float dt, bool unused) override;

@@ -8,6 +8,7 @@
 #include "System/EntityId.h"
 #include "System/TMap.h"
 #include "Vorn/IPhysicsWorld.h"
+#include "Vorn/LevelContext.h"
 
 #include <cstdint>
 
@@ -17,8 +18,10 @@ class Message;
 }
 namespace World2D
 {
+class IShape;
+class IWorld2D;
 struct ContactInfo;
-}
+} // namespace World2D
 
 namespace Vorn
 {
@@ -29,6 +32,9 @@ class VornObject;
 
 // Lets a radial impulse change the velocity it gives one object.
 using RadialImpulseCallback = void (*)(VornObject* object, Math::Vec2* velocity, void* data);
+
+// The shapes IGame::RayCastClosest can hit: those of no piece, and those of pieces static for ray casts.
+bool StaticRayFilter(World2D::IShape* shape, World2D::IWorld2D* grid, void* data);
 
 class IGame : public IPhysicsWorld
 {
@@ -64,6 +70,9 @@ public:
     virtual IMiniLevelZone* GetMiniLevelZone(unsigned id) = 0;
     // Null here; the concrete game answers itself.
     virtual Game* GetGame() { return nullptr; }
+    // The coloured batch drawn over the level each frame, which pieces fill with screen overlays (a lost
+    // creature's arrow); null here and without one.
+    virtual ColoredDrawBatch* GetOverlayBatch() { return nullptr; }
     // To every piece in play; a delay in milliseconds, 0 for at once.
     virtual void PostMessage(System::EntityId sender, const Msg::Message& message, float delay) = 0;
     virtual void SetSpeedFactor(float factor) = 0;

@@ -125,6 +125,11 @@ CheckpointCounterPiece& LevelBuilder::AddCounter(System::EntityId id, int miniLe
     return Place(counter, id, Math::Vec2(0.0f, 0.0f));
 }
 
+Vorn::Piece& LevelBuilder::AddPiece(Vorn::Piece* piece, System::EntityId id, const Math::Vec2& position)
+{
+    return Place(piece, id, position);
+}
+
 void LevelBuilder::Flush()
 {
     Entities::EntitiesManager::Inst().Flush();

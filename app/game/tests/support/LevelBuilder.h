@@ -15,6 +15,7 @@
 namespace Vorn
 {
 class DynamicBody;
+class Piece;
 class SplinePiece;
 class StaticBody;
 } // namespace Vorn
@@ -47,6 +48,8 @@ public:
     // A 1.5 by 2.5 creature of the kind (1 male, 2 female).
     LevelCreature& AddCreature(System::EntityId id, const Math::Vec2& position, int kind);
     CheckpointCounterPiece& AddCounter(System::EntityId id, int miniLevelId);
+    // Any other piece, made and set up by the caller.
+    Vorn::Piece& AddPiece(Vorn::Piece* piece, System::EntityId id, const Math::Vec2& position);
 
     // Runs the entities manager's queue: the pieces are registered.
     void Flush();

@@ -88,7 +88,8 @@ bool TestGame::RayCastClosest(const Math::Vec2& from, const Math::Vec2& to, Worl
                               Vorn::RigidBody* ignore, float /*unused*/)
 {
     Vorn::VornObject* main = ignore ? ignore->GetMainObject() : nullptr;
-    return m_Wrapper.RayCastClosest(from, to, hit, main ? main->GetShape() : nullptr, nullptr, nullptr);
+    return m_Grid.RayCastClosest(from, to, hit, main ? main->GetShape() : nullptr, &Vorn::StaticRayFilter,
+                                 nullptr);
 }
 
 void TestGame::ApplyRadialImpulse(int, const Math::Vec2&, const Math::Vec2&, float, float, System::EntityId,

@@ -50,7 +50,7 @@ public:
     // Keeps a copy of every message.
     void PostMessage(System::EntityId sender, const Msg::Message& message, float delay) override;
     void SetSpeedFactor(float factor) override { SpeedFactor = factor; }
-    // The grid's closest hit over every shape but the ignored piece's main shape.
+    // The grid's closest hit, as the game's, over every shape but the ignored piece's main shape.
     bool RayCastClosest(const Math::Vec2& from, const Math::Vec2& to, World2D::ContactInfo* hit,
                         Vorn::RigidBody* ignore, float unused) override;
     // Both count their calls only.
@@ -69,6 +69,7 @@ public:
     void SetPlayerControl(bool control) override { PlayerControl = control; }
     bool HasPlayerControl() override { return PlayerControl; }
     void SetGamePause(bool pause) override { Paused = pause; }
+    Vorn::ColoredDrawBatch* GetOverlayBatch() override { return OverlayBatch; }
 
     // One fixed step of the physics as the game runs it (milliseconds): pre-step, quick step, post-step.
     void StepPhysics(float dt);
@@ -87,6 +88,8 @@ public:
     int RadialImpulses = 0;
     int AreaForces = 0;
     std::vector<Msg::Message> Messages;
+    // Not owned; null: no overlay.
+    Vorn::ColoredDrawBatch* OverlayBatch = nullptr;
 
 private:
     struct BreakableJoint

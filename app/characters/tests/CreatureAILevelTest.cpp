@@ -1,0 +1,104 @@
+// A creature under its own creature AI in a level played by the game on real physics: dropped at the
+// start of the headless level's ground, it lands and walks on its own to the far end of the level.
+#include "Vorn/Game.h"
+#include "Vorn/VornObject.h"
+#include "support/CreatureAIRig.h"
+#include "support/CreatureScene.h"
+#include "support/LevelBuilder.h"
+#include "support/LevelCreature.h"
+#include "support/LevelPlay.h"
+#include "support/LevelRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+
+using CharacterTest::JournalCreature;
+namespace HeadlessLevel = GameTest::HeadlessLevel;
+
+constexpr System::EntityId Walker = 0x7E571100;
+// Category 1 in a group of its own: it stands on the ground.
+constexpr std::int32_t WalkerCollisionMask = 0x00010002;
+
+// The far end of the walk, past the ground's low point.
+constexpr float GoalX = 30.0f;
+
+// The headless level's ground under one mini-level zone spanning it (a creature that leaves the current
+// zone dies), one to save, and a creature above the ground's start that thinks for itself every 50 ms.
+void BuildWalkingLevel(GameTest::LevelBuilder& builder)
+{
+    builder.AddGround(HeadlessLevel::Ground, {{-70, 0, 0}, {-30, 1, 0}, {30, -1, 0}, {70, 0, 0}});
+    builder.AddZone(HeadlessLevel::FirstZone, 0, Math::Vec2(-70.0f, -20.0f), Math::Vec2(140.0f, 80.0f), 1);
+    auto* creature = static_cast<JournalCreature*>(JournalCreature::Inst());
+    creature->SetAnimGroup("creature");
+    // A skinned model: its animation passes play the creature's animations to their ends.
+    creature->SetModel(System::TString("hero"));
+    creature->SetStates(CharacterTest::CreatureStateList());
+    creature->SetShapeType(Vorn::ST_Circle);
+    creature->SetSize(Math::Vec2(2.0f, 2.0f));
+    creature->SetDensity(1.0f);
+    creature->SetInView(true);
+    creature->SetCollisionMask(WalkerCollisionMask);
+    // A creature to save: without one the level is lost at once.
+    creature->SetScores(true);
+    CharacterTest::AttachAI(*creature, "CreatureAI", 50.0f);
+    builder.AddPiece(creature, Walker, Math::Vec2(-45.0f, 3.0f));
+    builder.Flush();
+}
+
+class CreatureAILevelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Rig.Ok());
+        // The level kit's stand-in creature holds the creature's class id: the real one takes it back.
+        GameTest::LevelCreature::UnRegClass();
+        GameTest::TestCreature::UnRegClass();
+        CharacterTest::RegisterAIClasses();
+        CharacterTest::RegisterCreatureClasses();
+        CharacterTest::FillCreatureGroup();
+        m_Play.Play();
+    }
+    void TearDown() override { m_Play.Stop(); }
+
+    JournalCreature& Creature()
+    {
+        return *static_cast<JournalCreature*>(m_Rig.Manager().QueryEntity(Walker));
+    }
+
+    GameTest::LevelRig m_Rig;
+    GameTest::LevelPlay m_Play{m_Rig, &BuildWalkingLevel};
+};
+
+TEST_F(CreatureAILevelTest, ACreatureLandsAndWalksOnItsOwnToTheFarEnd)
+{
+    ASSERT_NE(m_Rig.Manager().QueryEntity(Walker), nullptr);
+    ASSERT_EQ(m_Rig.Manager().QueryEntity(Walker)->GetClassId(), JournalCreature::StaticClassId);
+    JournalCreature& creature = Creature();
+    ASSERT_NE(creature.GetMainObject(), nullptr) << "the creature is in play";
+    int steps = 0;
+    // 75 units at 7 a second take about 540 steps of 20 ms.
+    while (creature.GetMainObject()->GetPosition().x < GoalX && steps < 1000)
+    {
+        m_Play.Step();
+        ++steps;
+        ASSERT_NE(m_Rig.Manager().QueryEntity(Walker), nullptr) << "lost after " << steps << " steps";
+    }
+    const Math::Vec2 at = creature.GetMainObject()->GetPosition();
+    EXPECT_GE(at.x, GoalX) << "after " << steps << " steps";
+    EXPECT_LT(steps, 600) << "at its walking speed all the way";
+    EXPECT_EQ(m_Play.Game().GetMiniLevelZoneAt(at), 0);
+    EXPECT_TRUE(creature.IsAlive());
+    EXPECT_EQ(creature.GetMoveStateName(), "normal");
+    EXPECT_NEAR(creature.GetLinearVelocity().x, 7.0f, 1.0f) << "at its walking speed";
+    ASSERT_FALSE(creature.Moves.empty());
+    EXPECT_EQ(creature.Moves.front(), "idle:") << "it starts standing";
+    EXPECT_NE(std::find(creature.Moves.begin(), creature.Moves.end(), "normal:idle"), creature.Moves.end())
+        << "then walks of its own accord";
+}
+
+} // namespace
