@@ -45,6 +45,7 @@
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/VornZone.h"
 
 namespace Vorn
 {
@@ -100,6 +101,7 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    VornZone::RegClass();
     AIWait::RegClass();
     StartLevelPOI::RegClass();
 }
