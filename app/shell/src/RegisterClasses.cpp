@@ -28,6 +28,7 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/MiniLevelCheckPoint.h"
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MoveAttached.h"
 #include "Vorn/MoveAttachedTrolley.h"
@@ -102,6 +103,7 @@ void RegisterClasses()
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
     VornZone::RegClass();
+    MiniLevelCheckPoint::RegClass();
     AIWait::RegClass();
     StartLevelPOI::RegClass();
 }

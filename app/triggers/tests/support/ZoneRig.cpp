@@ -4,6 +4,7 @@
 #include "CF/ClassFactory.h"
 #include "Math/Vec3.h"
 #include "Vorn/Animated.h"
+#include "Vorn/MiniLevelCheckPoint.h"
 #include "Vorn/VornZone.h"
 #include "support/RecordingSoundManager.h"
 
@@ -24,6 +25,7 @@ void InGameDeleter::operator()(Vorn::Piece* piece) const
 ZoneRig::ZoneRig()
 {
     Vorn::VornZone::RegClass();
+    Vorn::MiniLevelCheckPoint::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
 
