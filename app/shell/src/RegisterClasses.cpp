@@ -29,6 +29,7 @@
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
 #include "Vorn/MiniLevelCheckPoint.h"
+#include "Vorn/MiniLevelTriggerOut.h"
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MoveAttached.h"
 #include "Vorn/MoveAttachedTrolley.h"
@@ -103,6 +104,7 @@ void RegisterClasses()
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
     VornZone::RegClass();
+    MiniLevelTriggerOut::RegClass();
     MiniLevelCheckPoint::RegClass();
     AIWait::RegClass();
     StartLevelPOI::RegClass();

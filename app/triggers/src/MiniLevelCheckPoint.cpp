@@ -1,6 +1,7 @@
 #include "Vorn/MiniLevelCheckPoint.h"
 
-#include "Anim/AnimLeafKeyFramedAnimation.h"
+#include "TriggerLeaves.h"
+
 #include "Math/Mat4.h"
 #include "Math/Vec3.h"
 #include "Msg/Message.h"
@@ -56,14 +57,6 @@ float CheckPointBitsFloat(std::uint32_t bits)
     return value;
 }
 
-// Deletes the leaf unless the animation library still holds it.
-void ReleaseCheckPointLeaf(Anim::AnimLeafKeyFramedAnimation*& leaf)
-{
-    if (leaf && !leaf->IsUsed())
-        delete leaf;
-    leaf = nullptr;
-}
-
 } // namespace
 
 void MiniLevelCheckPoint::Describe(CF::ClassBuilder<MiniLevelCheckPoint>& c)
@@ -92,8 +85,8 @@ void MiniLevelCheckPoint::OnInitialized()
 
 void MiniLevelCheckPoint::OnDestructed()
 {
-    ReleaseCheckPointLeaf(m_OpenAnimation);
-    ReleaseCheckPointLeaf(m_IdleAnimation);
+    DeleteLeafUnlessHeld(m_OpenAnimation);
+    DeleteLeafUnlessHeld(m_IdleAnimation);
     VornZone::OnDestructed();
 }
 
