@@ -29,6 +29,7 @@
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
 #include "Vorn/MiniLevelCheckPoint.h"
+#include "Vorn/MiniLevelTrigger.h"
 #include "Vorn/MiniLevelTriggerOut.h"
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MoveAttached.h"
@@ -47,7 +48,6 @@
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
-#include "Vorn/VornZone.h"
 
 namespace Vorn
 {
@@ -103,7 +103,7 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
-    VornZone::RegClass();
+    MiniLevelTrigger::RegClass();
     MiniLevelTriggerOut::RegClass();
     MiniLevelCheckPoint::RegClass();
     AIWait::RegClass();

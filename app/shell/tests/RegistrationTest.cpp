@@ -102,7 +102,7 @@ const ClassRow ProgramClasses[] = {
     {50, 46, "Explosive", 0x00312345, 0x03612345, false, false},
     {51, 47, "LineKiller", 0x0AA12345, 0x03612345, false, false},
     {52, 48, "VornZone", 0xA8B35FE0, 0x00981233, false, true},
-    {53, 48, "MiniLevelTrigger", 0x0A5F20DC, 0xA8B35FE0, false, false},
+    {53, 48, "MiniLevelTrigger", 0x0A5F20DC, 0xA8B35FE0, false, true},
     {54, 49, "MiniLevelTriggerOut", 0xF1642B5B, 0x00981233, false, true},
     {55, 50, "MiniLevelCheckPoint", 0x0A25635B, 0xA8B35FE0, false, true},
     {56, 51, "VelForcer", 0x02112345, 0x00981233, false, false},

@@ -5,6 +5,7 @@
 #include "Math/Vec3.h"
 #include "Vorn/Animated.h"
 #include "Vorn/MiniLevelCheckPoint.h"
+#include "Vorn/MiniLevelTrigger.h"
 #include "Vorn/MiniLevelTriggerOut.h"
 #include "Vorn/VornZone.h"
 #include "support/RecordingSoundManager.h"
@@ -27,6 +28,7 @@ ZoneRig::ZoneRig()
 {
     Vorn::VornZone::RegClass();
     Vorn::MiniLevelCheckPoint::RegClass();
+    Vorn::MiniLevelTrigger::RegClass();
     Vorn::MiniLevelTriggerOut::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
