@@ -301,7 +301,11 @@ MiniLevelTrigger* WriteAndReadBack(MiniLevelTrigger& trigger, TriggerForm form)
     }
     auto* copy = dynamic_cast<MiniLevelTrigger*>(loaded);
     if (copy)
+    {
+        // As its registration does: the world transform from the one read, then the initialisation.
+        copy->TransformUpdated();
         copy->OnInitialized();
+    }
     return copy;
 }
 

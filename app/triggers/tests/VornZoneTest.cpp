@@ -1,7 +1,10 @@
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Flatland/Geometry.h"
+#include "Math/Color.h"
 #include "Math/Vec3.h"
 #include "TestSupport/LogCapture.h"
+#include "Utilities/GizmoDrawer.h"
 #include "Vorn/Character.h"
 #include "Vorn/PieceMessaging.h"
 #include "Vorn/VornObject.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -392,6 +396,51 @@ TEST_F(VornZoneTest, CreaturesDestroyedInOneStepAreAllDroppedEachWithItsWarning)
     EXPECT_EQ(log.Count("WARNING> A character that was contained in a VornZone has been destroyed\n"), 2);
     ASSERT_EQ(zone->GetHeld().size(), 1u);
     EXPECT_EQ(zone->GetHeld()[0], stays.GetId());
+}
+
+// ---- the outline
+
+struct ZoneOutlineRow
+{
+    const char* Name;
+    bool OffsetToLeft;
+    bool Open;
+    float MinX, MaxX;
+    Math::Color Color;
+};
+
+const ZoneOutlineRow ZoneOutlineRows[] = {
+    {"closed: green", false, false, 10.0f, 30.0f, Math::Color(0.0f, 1.0f, 0.0f, 1.0f)},
+    {"open: grey", false, true, 10.0f, 30.0f, Math::Color(0.5f, 0.5f, 0.5f, 1.0f)},
+    {"offset to the left: it spans leftwards from the corner", true, false, -10.0f, 10.0f,
+     Math::Color(0.0f, 1.0f, 0.0f, 1.0f)},
+};
+
+TEST_F(VornZoneTest, TheOutlineSpansTheZoneTenDeepAndShowsWhetherItIsOpen)
+{
+    using Utilities::GizmoDrawer;
+    Entities::Camera* camera = m_Rig.AddCamera(100.0f);
+    for (const ZoneOutlineRow& row : ZoneOutlineRows)
+    {
+        SCOPED_TRACE(row.Name);
+        InGame<VornZone> zone = PlayZone(row.OffsetToLeft);
+        if (row.Open)
+            ZoneOpener::OpenZone(*zone);
+        GizmoDrawer::Inst().Clear();
+        zone->CameraUpdate(*camera, 0);
+        const std::vector<GizmoDrawer::Shape>& shapes = GizmoDrawer::Inst().GetShapes();
+        ASSERT_EQ(shapes.size(), 1u);
+        const GizmoDrawer::Shape& box = shapes[0];
+        EXPECT_EQ(box.Kind, GizmoDrawer::ShapeKind::Box);
+        EXPECT_EQ(box.Colors[0], row.Color);
+        const Math::Vec3 a = box.Transform.TransformPoint(box.From);
+        const Math::Vec3 b = box.Transform.TransformPoint(box.To);
+        EXPECT_NEAR(std::min(a.x, b.x), row.MinX, 1e-4f);
+        EXPECT_NEAR(std::max(a.x, b.x), row.MaxX, 1e-4f);
+        EXPECT_NEAR(std::min(a.y, b.y), 5.0f, 1e-4f);
+        EXPECT_NEAR(std::max(a.y, b.y), 17.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(a.z - b.z), 10.0f, 1e-4f);
+    }
 }
 
 // ---- the mini-level
