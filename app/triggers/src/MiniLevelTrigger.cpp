@@ -71,20 +71,19 @@ bool MiniLevelTrigger::StaysMirrored() const
 
 void MiniLevelTrigger::Serialize(CF::ISerializer* serializer, CF::SerializeCallback* callback)
 {
-    if (!StaysMirrored())
-    {
-        VornZone::Serialize(serializer, callback);
-        m_Properties->Serialize(this, serializer, callback);
-        return;
-    }
     // Written at its stored place, so that the next creation's shift brings it back where it is shown.
+    const bool shifted = StaysMirrored();
     const Math::Mat4 shown = GetTransform();
-    Math::Mat4 stored = shown;
-    stored.SetPosition(shown.GetPosition() - shown.GetVector(0) * MirrorShift);
-    SetTransform(stored);
+    if (shifted)
+    {
+        Math::Mat4 stored = shown;
+        stored.SetPosition(shown.GetPosition() - shown.GetVector(0) * MirrorShift);
+        SetTransform(stored);
+    }
     VornZone::Serialize(serializer, callback);
     m_Properties->Serialize(this, serializer, callback);
-    SetTransform(shown);
+    if (shifted)
+        SetTransform(shown);
 }
 
 void MiniLevelTrigger::SetArriveFromRight(const bool& fromRight)

@@ -162,9 +162,11 @@ void VornZone::HandleTouch(System::EntityId /*sender*/, const Msg::Message& mess
 {
     if (m_Open)
         return;
-    auto* toucher = static_cast<RigidBody*>(message.GetVoidData());
-    if (!toucher || !CF::ClassFactory::Inst().InheritsFrom(toucher->GetClassId(), RigidBody::StaticClassId))
+    // The datum is a piece; only its class tells whether it is a rigid body.
+    auto* object = static_cast<CF::IPropContainer*>(message.GetVoidData());
+    if (!object || !CF::ClassFactory::Inst().InheritsFrom(object->GetClassId(), RigidBody::StaticClassId))
         return;
+    auto* toucher = static_cast<RigidBody*>(object);
     if (std::find(m_Held.begin(), m_Held.end(), toucher->GetId()) != m_Held.end())
         return;
     if (!toucher->IsGoodCreature())
