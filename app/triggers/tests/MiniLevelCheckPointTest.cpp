@@ -1,3 +1,4 @@
+#include "Anim/AnimLeafKeyFramedAnimation.h"
 #include "CF/TemplateFactory.h"
 #include "Entities/EntitiesManager.h"
 #include "System/AutoMemStream.h"
@@ -147,6 +148,23 @@ TEST_F(MiniLevelCheckPointTest, TheThirdOfThreeLivingCreaturesFillsTheGate)
     EXPECT_EQ(gate->GetState(), MiniLevelCheckPoint::Full);
     EXPECT_TRUE(gate->IsScriptPiece());
     EXPECT_TRUE(gate->SavesCheckpointState());
+}
+
+TEST_F(MiniLevelCheckPointTest, TheLevelStartPlaysTheIdleAnimationOnTheMainBlender)
+{
+    TriggerTest::InGame<MiniLevelCheckPoint> edited(
+        static_cast<MiniLevelCheckPoint*>(MiniLevelCheckPoint::Inst()));
+    edited->SetIdleAdditiveAnim("idle_add");
+    edited->OnInitialized();
+    ASSERT_NE(edited->GetIdleAnimation(), nullptr);
+    EXPECT_FALSE(edited->GetIdleAnimation()->IsUsed()) << "not in the editor";
+    EXPECT_EQ(edited->GetState(), MiniLevelCheckPoint::Collecting);
+
+    auto* gate = static_cast<MiniLevelCheckPoint*>(MiniLevelCheckPoint::Inst());
+    gate->SetIdleAdditiveAnim("idle_add");
+    InGame<MiniLevelCheckPoint> played = m_Rig.Play(m_Scene.Game(), gate, Math::Vec2(0.0f, 0.0f));
+    EXPECT_TRUE(played->GetIdleAnimation()->IsUsed());
+    EXPECT_FALSE(played->GetOpenAnimation()->IsUsed()) << "until the gate opens";
 }
 
 TEST_F(MiniLevelCheckPointTest, ACreatureDyingOutsideLeavesTheGateCollecting)
