@@ -3,6 +3,8 @@
 #include "CF/TemplateFactory.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLSerializer.h"
+#include "Effects/EffectManager.h"
+#include "Entities/EffectActor.h"
 #include "Entities/EntitiesManager.h"
 #include "Math/Mat4.h"
 #include "System/AutoMemStream.h"
@@ -188,6 +190,44 @@ TEST_F(MiniLevelTriggerTest, TheFirstSavedCreatureRaisesTheFlagAndEveryLaterOneC
     Save(*trigger, 10.0f, false);
     EXPECT_EQ(m_Rig.CountPlays(*trigger, "vorn_saved"), 1);
     EXPECT_EQ(m_Rig.CountPlays(*trigger, "raise_flag"), 2);
+}
+
+struct SavedEffectRow
+{
+    const char* Name;
+    float CreatureX;
+    float EffectX;
+};
+
+const SavedEffectRow SavedEffectRows[] = {
+    {"near the post: kept 6 units in", 3.0f, 6.0f},
+    {"between: where the creature is", 10.0f, 10.0f},
+    {"far in: kept within 15 units", 17.0f, 15.0f},
+};
+
+TEST_F(MiniLevelTriggerTest, TheSavedEffectShowsAtTheCreatureWithinTheMiddleOfTheWidth)
+{
+    Entities::EffectActor::RegClass();
+    Effects::EffectManager::CreateInst();
+    constexpr int FirstEffect = 0x7E5C2000;
+    for (const SavedEffectRow& row : SavedEffectRows)
+    {
+        SCOPED_TRACE(row.Name);
+        m_Rig.Manager().ResetIDDispenser(1, FirstEffect);
+        auto* trigger = static_cast<MiniLevelTrigger*>(MiniLevelTrigger::Inst());
+        trigger->SetVornSavedEffect("saved.emt");
+        m_Scene.Game().ZoneAt = 1;
+        InGame<MiniLevelTrigger> played = m_Rig.Play(m_Scene.Game(), trigger, Math::Vec2(0.0f, 2.0f));
+        Save(*played, row.CreatureX, false);
+        m_Rig.Manager().Flush();
+        auto* effect = dynamic_cast<Entities::EffectActor*>(
+            m_Rig.Manager().QueryEntity(static_cast<System::EntityId>(FirstEffect)));
+        ASSERT_NE(effect, nullptr);
+        EXPECT_NEAR(effect->GetWorldPosition().x, row.EffectX, 1e-4f);
+        EXPECT_NEAR(effect->GetWorldPosition().y, 2.0f, 1e-4f) << "at the trigger's height";
+        m_Rig.Manager().Release(effect->GetId(), true);
+        m_Rig.Manager().Flush();
+    }
 }
 
 struct ArrowRow
