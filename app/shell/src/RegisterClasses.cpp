@@ -30,6 +30,9 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/MiniLevelCheckPoint.h"
+#include "Vorn/MiniLevelTrigger.h"
+#include "Vorn/MiniLevelTriggerOut.h"
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MoveAttached.h"
 #include "Vorn/MoveAttachedTrolley.h"
@@ -102,6 +105,9 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    MiniLevelTrigger::RegClass();
+    MiniLevelTriggerOut::RegClass();
+    MiniLevelCheckPoint::RegClass();
     CreatureAI::RegClass();
     BadGuyAI::RegClass();
     AIWait::RegClass();

@@ -129,13 +129,11 @@ void MiniLevelZone::OnGameStart(IPhysicsWorld* world)
 void MiniLevelZone::EvaluateDynamicBBox() const
 {
     StaticBody::EvaluateDynamicBBox();
-    // The base has just evaluated the box and marked it clean, so this reads it without re-evaluating;
-    // the entity keeps it as a mutable member.
-    Math::AABB& box = const_cast<Math::AABB&>(GetDynamicBBox());
-    m_PickBox = box;
+    // The base has just evaluated the box and marked it clean, so this reads it without re-evaluating.
+    m_PickBox = GetDynamicBBox();
     const Math::AABB2 bounds = GetCameraBoundsAt(false);
-    box.Extend(Math::Vec3(bounds.min.x, bounds.min.y, 0.0f));
-    box.Extend(Math::Vec3(bounds.max.x, bounds.max.y, 0.0f));
+    ExtendDynamicBBox(Math::Vec3(bounds.min.x, bounds.min.y, 0.0f));
+    ExtendDynamicBBox(Math::Vec3(bounds.max.x, bounds.max.y, 0.0f));
 }
 
 void MiniLevelZone::CameraUpdate(Entities::Camera& camera, unsigned flags)

@@ -293,6 +293,8 @@ protected:
     void CopyNonProperties(const SceneEntity& source);
     // Forgets every event registration without telling the other side.
     void DropEventTables();
+    // Widens the dynamic box by the point; for overrides of EvaluateDynamicBBox, after the base ran.
+    void ExtendDynamicBBox(const Math::Vec3& point) const { m_DynamicBox.Extend(point); }
 
 private:
     using ReceiverTable = System::TMultiMap<unsigned, System::EntityId>;

@@ -3,7 +3,10 @@
 #include "CF/ArrayProperty.h"
 #include "Entities/EntitiesManager.h"
 #include "System/MemoryStream.h"
+#include "Vorn/Character.h"
 #include "Vorn/DynamicBody.h"
+#include "Vorn/MiniLevelCheckPoint.h"
+#include "Vorn/MiniLevelTrigger.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplineRecord.h"
@@ -128,6 +131,55 @@ CheckpointCounterPiece& LevelBuilder::AddCounter(System::EntityId id, int miniLe
 Vorn::Piece& LevelBuilder::AddPiece(Vorn::Piece* piece, System::EntityId id, const Math::Vec2& position)
 {
     return Place(piece, id, position);
+}
+
+Vorn::Character& LevelBuilder::AddCharacter(System::EntityId id, const Math::Vec2& position,
+                                            Vorn::CharacterGroup group)
+{
+    auto* creature = static_cast<Vorn::Character*>(Vorn::Character::Inst());
+    creature->SetShapeType(Vorn::ST_Circle);
+    creature->SetSize(Math::Vec2(2.0f, 2.0f));
+    creature->SetDensity(1.0f);
+    creature->SetInView(true);
+    creature->SetCollisionMask(BodyMask(id));
+    creature->SetGroup(group);
+    creature->SetScores(true);
+    creature->SetScoreType(group == Vorn::CG_Male     ? Vorn::CST_Male
+                           : group == Vorn::CG_Female ? Vorn::CST_Female
+                                                      : Vorn::CST_Other);
+    return Place(creature, id, position);
+}
+
+namespace
+{
+
+// Zones hold still and meet every body of the level.
+void MakeStillZone(Vorn::VornZone& zone, System::EntityId id)
+{
+    zone.SetFixed(true);
+    zone.SetGravityApplies(false);
+    zone.SetSize(Math::Vec2(1.0f, 1.0f));
+    zone.SetCollisionMask(BodyMask(id));
+}
+
+} // namespace
+
+Vorn::MiniLevelCheckPoint& LevelBuilder::AddCheckPoint(System::EntityId id, const Math::Vec2& corner)
+{
+    auto* gate = static_cast<Vorn::MiniLevelCheckPoint*>(Vorn::MiniLevelCheckPoint::Inst());
+    MakeStillZone(*gate, id);
+    return Place(gate, id, corner);
+}
+
+Vorn::MiniLevelTrigger& LevelBuilder::AddGoal(System::EntityId id, const Math::Vec2& corner,
+                                              const char* gateTemplate)
+{
+    auto* goal = static_cast<Vorn::MiniLevelTrigger*>(Vorn::MiniLevelTrigger::Inst());
+    MakeStillZone(*goal, id);
+    goal->SetMaxDistance(Vorn::MiniLevelTrigger::Width);
+    goal->SetMaxHeight(Vorn::MiniLevelTrigger::Height);
+    goal->SetOutPieceTemplateName(gateTemplate);
+    return Place(goal, id, corner);
 }
 
 void LevelBuilder::Flush()

@@ -8,14 +8,18 @@
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
 #include "System/EntityId.h"
+#include "Vorn/Enumerations.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Vorn
 {
+class Character;
 class DynamicBody;
 class Piece;
+class MiniLevelCheckPoint;
+class MiniLevelTrigger;
 class SplinePiece;
 class StaticBody;
 } // namespace Vorn
@@ -50,6 +54,16 @@ public:
     CheckpointCounterPiece& AddCounter(System::EntityId id, int miniLevelId);
     // Any other piece, made and set up by the caller.
     Vorn::Piece& AddPiece(Vorn::Piece* piece, System::EntityId id, const Math::Vec2& position);
+    // A creature of the class Vorn::Character: a scoring circle of diameter 2 of the group, of the score
+    // type of its sex (babies count as neither). Its class, and those of the two pieces below, are the
+    // test's to register.
+    Vorn::Character& AddCharacter(System::EntityId id, const Math::Vec2& position,
+                                  Vorn::CharacterGroup group);
+    // A fixed, weightless checkpoint gate with its lower-left corner at the position.
+    Vorn::MiniLevelCheckPoint& AddCheckPoint(System::EntityId id, const Math::Vec2& corner);
+    // A fixed, weightless mini-level trigger, 19 by 12 from level start, with its lower-left corner at the
+    // position and its exit gate made from the template (empty: none).
+    Vorn::MiniLevelTrigger& AddGoal(System::EntityId id, const Math::Vec2& corner, const char* gateTemplate);
 
     // Runs the entities manager's queue: the pieces are registered.
     void Flush();

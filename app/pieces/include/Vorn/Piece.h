@@ -261,6 +261,10 @@ public:
 
     const Math::Mat4& GetModelOffsetMatrix() const { return m_ModelOffsetMatrix; }
 
+protected:
+    // For pieces that move their body away from their origin after initialisation.
+    void SetModelOffsetMatrix(const Math::Mat4& offset) { m_ModelOffsetMatrix = offset; }
+
 private:
     // Releases the children the piece has and registers a clone of every prototype at its tag; nothing
     // without a model or without elements.
