@@ -1,6 +1,7 @@
 #include "Vorn/MiniLevelTrigger.h"
 
 #include "CF/MetaData.h"
+#include "Entities/EntitiesManager.h"
 #include "Entities/MessagesManager.h"
 #include "Math/Color.h"
 #include "Math/Vec3.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 
 namespace Vorn
 {
@@ -124,17 +126,22 @@ void MiniLevelTrigger::OnGameStart(IPhysicsWorld* world)
         Math::Mat4 place = start;
         place.SetPosition(start.TransformPoint(Math::Vec3(GetMaxDistance(), 0.0f, 0.0f)));
         LevelContext* context = GetContext();
-        Piece* gate = SpawnFromTemplate(context ? context->PieceOwner : nullptr, m_OutPieceTemplateName,
-                                        place, context, &OnGateLoaded, this);
+        Piece* gate =
+            SpawnFromTemplate(context ? context->PieceOwner : nullptr, m_OutPieceTemplateName, place, context,
+                              &OnGateLoaded, reinterpret_cast<void*>(static_cast<std::uintptr_t>(GetId())));
         m_GateId = gate ? gate->GetId() : 0;
     }
     m_FlagRaised = false;
     ShowArrows(m_ArriveFromRight);
 }
 
-void MiniLevelTrigger::OnGateLoaded(System::EntityId /*id*/, void* data)
+// The datum is the trigger's id, not its address: the trigger may be gone before its gate loads.
+void MiniLevelTrigger::OnGateLoaded(System::EntityId id, void* data)
 {
-    static_cast<MiniLevelTrigger*>(data)->m_GateLoaded = true;
+    const auto triggerId = static_cast<System::EntityId>(reinterpret_cast<std::uintptr_t>(data));
+    auto* trigger = dynamic_cast<MiniLevelTrigger*>(Entities::EntitiesManager::Inst().QueryEntity(triggerId));
+    if (trigger && trigger->m_GateId == id)
+        trigger->m_GateLoaded = true;
 }
 
 float MiniLevelTrigger::GetRowTarget(std::size_t index, std::size_t count) const

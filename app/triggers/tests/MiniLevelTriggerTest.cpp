@@ -67,6 +67,10 @@ protected:
         trigger->SetArrowEffect("arrow.emt");
         m_Rig.GiveCues(*trigger, {"vorn_saved", "raise_flag"});
         m_Scene.Game().ZoneAt = 1;
+        // Listed as a level's pieces are, so that its gate's loaded call finds it.
+        trigger->SetId(m_Rig.Manager().GenerateUniqueEntityId(0));
+        m_Rig.Manager().AddToList(trigger);
+        m_Rig.Manager().Flush();
         return m_Rig.Play(m_Scene.Game(), trigger, Math::Vec2(0.0f, 0.0f));
     }
 
@@ -303,6 +307,17 @@ TEST_F(MiniLevelTriggerTest, TheEndOfItsMiniLevelOpensTheTriggerAndItsLoadedGate
         EXPECT_NEAR(gate->GetWorldPosition().x, 19.0f, 1e-4f) << "at the trigger's far end";
         EXPECT_EQ(gate->GetCurrentMoveNode() == gate->GetOpenAnimation(), row.GateOpens);
     }
+}
+
+TEST_F(MiniLevelTriggerTest, AGateLoadedAfterItsTriggerWentFindsNoTrigger)
+{
+    {
+        InGame<MiniLevelTrigger> trigger = PlayTrigger(false, "Gate");
+        ASSERT_NE(trigger->GetGateId(), 0u);
+    }
+    m_Rig.Manager().Flush();
+    EXPECT_NE(m_Rig.Manager().QueryEntity(static_cast<System::EntityId>(FirstGate)), nullptr)
+        << "the gate loaded";
 }
 
 // ---- the mirrored trigger

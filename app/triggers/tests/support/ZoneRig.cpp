@@ -2,6 +2,7 @@
 
 #include "CF/ArrayProperty.h"
 #include "CF/ClassFactory.h"
+#include "Entities/EntitiesManager.h"
 #include "Math/Vec3.h"
 #include "Vorn/Animated.h"
 #include "Vorn/MiniLevelCheckPoint.h"
@@ -21,6 +22,12 @@ void InGameDeleter::operator()(Vorn::Piece* piece) const
 {
     if (Game)
         Game->RemovePiece(piece);
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    if (piece->GetId() != 0 && entities.QueryEntity(piece->GetId()) == piece)
+    {
+        entities.RemoveFromList(piece->GetId());
+        entities.Flush();
+    }
     piece->Destruct(true);
 }
 
