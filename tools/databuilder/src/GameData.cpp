@@ -3,6 +3,7 @@
 #include "DataBuilder/CreatureAnimations.h"
 #include "DataBuilder/CreatureModel.h"
 #include "DataBuilder/DefaultAssets.h"
+#include "DataBuilder/GameSounds.h"
 #include "DataBuilder/GameTextures.h"
 #include "DataBuilder/PieceMeshes.h"
 
@@ -17,6 +18,7 @@ bool WriteGameData()
     written = WritePieceMeshes() && written;
     written = WriteCreatureMesh() && written;
     written = WriteAnimationPack() && written;
+    written = WriteGameSounds() && written;
     return written;
 }
 
