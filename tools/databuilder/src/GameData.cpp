@@ -3,6 +3,7 @@
 #include "DataBuilder/CreatureAnimations.h"
 #include "DataBuilder/CreatureModel.h"
 #include "DataBuilder/DefaultAssets.h"
+#include "DataBuilder/DemoLevels.h"
 #include "DataBuilder/GameSounds.h"
 #include "DataBuilder/GameTextures.h"
 #include "DataBuilder/PieceMeshes.h"
@@ -19,6 +20,8 @@ bool WriteGameData()
     written = WriteCreatureMesh() && written;
     written = WriteAnimationPack() && written;
     written = WriteGameSounds() && written;
+    LevelClasses classes;
+    written = WriteDemoLevels() && written;
     return written;
 }
 
