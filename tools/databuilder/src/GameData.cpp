@@ -7,6 +7,7 @@
 #include "DataBuilder/GameSounds.h"
 #include "DataBuilder/GameTextures.h"
 #include "DataBuilder/PieceMeshes.h"
+#include "DataBuilder/PlanetModel.h"
 
 namespace DataBuilder
 {
@@ -17,6 +18,7 @@ bool WriteGameData()
     bool written = WriteDefaultAssets();
     written = WriteGameTextures() && written;
     written = WritePieceMeshes() && written;
+    written = WritePlanetMeshes() && written;
     written = WriteCreatureMesh() && written;
     written = WriteAnimationPack() && written;
     written = WriteGameSounds() && written;

@@ -158,6 +158,19 @@ Image PlanetImage()
                 });
 }
 
+// A bright dash along the ribbon's length, fading at its edges.
+Image PathImage()
+{
+    return Draw(16, 64,
+                [](unsigned x, unsigned y)
+                {
+                    const float edge = 1.0f - std::fabs(float(x) - 7.5f) / 8.0f;
+                    const std::uint8_t alpha =
+                        (y / 8) % 2 == 0 ? static_cast<std::uint8_t>(255.0f * edge) : 0;
+                    return Rgba{255, 250, 210, alpha};
+                });
+}
+
 // A night-blue field with a ringed golden planet.
 Image SplashImage()
 {
@@ -196,6 +209,8 @@ std::vector<NamedImage> GameTextures()
     textures.push_back({TextureName::Drag, FrameImage(Rgba{60, 220, 90, 255})});
     textures.push_back({TextureName::Invalid, FrameImage(Rgba{230, 40, 40, 255})});
     textures.push_back({TextureName::Planet, PlanetImage()});
+    textures.push_back({TextureName::Finished, FrameImage(Rgba{255, 180, 30, 255})});
+    textures.push_back({TextureName::PlanetPath, PathImage()});
     textures.push_back({TextureName::Splash, SplashImage()});
     return textures;
 }

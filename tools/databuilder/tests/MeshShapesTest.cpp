@@ -1,4 +1,5 @@
 #include "DataBuilder/MeshShapes.h"
+#include "DataBuilder/PlanetModel.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ TEST(MeshShapesTest, TrianglesFaceOutwardAndWindClockwiseFromOutside)
         {"wheel", DataBuilder::WheelPart("wheel", 3.0f, 1.0f, 12)},
         // Without its open ends the tile's middle is the middle of its band.
         {"ground tile", DataBuilder::GroundTilePart("ground", 8.0f, 1.0f, 4.0f, 4, 4.0f)},
+        {"sphere", DataBuilder::SpherePart("sphere", 5.0f, 6, 8)},
     };
     for (const ShapeCase& c : cases)
     {

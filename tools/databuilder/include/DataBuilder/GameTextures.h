@@ -1,5 +1,6 @@
 // The game's own textures, drawn from simple patterns: ground, the pieces' surfaces, the creature's
-// skin, the editor's three selection colours, the planet and the splash image.
+// skin, the editor's three selection colours, the planet with its finished-level marker and path ribbon,
+// and the splash image.
 #pragma once
 
 #include "DataBuilder/ImageFile.h"
@@ -23,6 +24,8 @@ constexpr const char* Selection = "data/textures/ui_selection";
 constexpr const char* Drag = "data/textures/ui_drag";
 constexpr const char* Invalid = "data/textures/ui_invalid";
 constexpr const char* Planet = "data/textures/planet";
+constexpr const char* Finished = "data/textures/marker_finished";
+constexpr const char* PlanetPath = "data/textures/planet_path";
 constexpr const char* Splash = "database/editor_logo";
 } // namespace TextureName
 
