@@ -33,6 +33,7 @@ constexpr const char* Plank = "Plank";
 constexpr const char* Wheel = "Wheel";
 constexpr const char* Block = "Block";
 constexpr const char* Creature = "VornCharacter";
+constexpr const char* FemaleCreature = "VornFemale";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -53,7 +54,7 @@ struct DemoLevel
     Math::Vec2 start; // where the camera starts
     std::vector<GroundDesc> grounds;
     std::vector<PlacedPiece> pieces;
-    std::vector<Math::Vec2> creatures;
+    std::vector<PlacedPiece> creatures;
     Math::Vec2 zoneMin; // the mini-level zone's corner, and its size
     Math::Vec2 zoneSize;
 };
