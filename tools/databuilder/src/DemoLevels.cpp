@@ -105,7 +105,7 @@ std::vector<DemoLevel> DemoLevels()
 {
     return {
         // A gap in the middle: the plank lies on the left, long enough to span it.
-        {"mountains_01",
+        {"mountains/level1",
          {0.0f, 20.0f},
          {{{{-160, 10, 0}, {-100, 6, 0}, {-40, 0, 0}, {-20, 0, 0}}},
           {{{20, 0, 0}, {60, 2, 0}, {120, 8, 0}, {160, 12, 0}}},
@@ -118,7 +118,7 @@ std::vector<DemoLevel> DemoLevels()
          {-170.0f, -80.0f},
          {340.0f, 200.0f}},
         // A wider gap: the plank rests on the wheel's hill, a crate makes a step down to the goal.
-        {"mountains_02",
+        {"mountains/level2",
          {0.0f, 20.0f},
          {{{{-160, 20, 0}, {-90, 16, 0}, {-45, 4, 0}, {-24, 0, 0}}},
           {{{24, -6, 0}, {80, -10, 0}, {160, -4, 0}}},
@@ -133,7 +133,7 @@ std::vector<DemoLevel> DemoLevels()
          {-170.0f, -90.0f},
          {340.0f, 200.0f}},
         // On ice: two blocks on either side of the gap, crates to push aside.
-        {"mountains_03",
+        {"mountains/level3",
          {0.0f, 20.0f},
          {{{{-170, 0, 0}, {-80, -4, 0}, {-22, -8, 0}}, Vorn::PS_Ice},
           {{{22, -8, 0}, {90, -2, 0}, {170, 6, 0}}, Vorn::PS_Ice},
