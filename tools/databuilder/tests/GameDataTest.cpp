@@ -9,6 +9,7 @@
 #include "System/FileAccessor.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScratchFolder.h"
+#include "support/LevelTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,13 @@ std::set<std::string> CataloguedFiles()
         if (mesh.collision)
             add(mesh.name + ".meshcol");
     }
+    for (const char* creature : {DataBuilder::CreatureMeshName, DataBuilder::FemaleCreatureMeshName})
+    {
+        add(System::TString(creature) + ".meshdx");
+        add(System::TString(creature) + ".meshcol");
+    }
     for (const char* mesh :
-         {DataBuilder::CreatureMeshName, DataBuilder::FemaleCreatureMeshName,
-          DataBuilder::PlanetMeshName::Planet, DataBuilder::PlanetMeshName::UnlockedLevel,
+         {DataBuilder::PlanetMeshName::Planet, DataBuilder::PlanetMeshName::UnlockedLevel,
           DataBuilder::PlanetMeshName::LockedLevel, DataBuilder::PlanetMeshName::SelectedLevel,
           DataBuilder::PlanetMeshName::FinishedLevel})
         add(System::TString(mesh) + ".meshdx");
@@ -63,6 +68,7 @@ std::set<std::string> CataloguedFiles()
 TEST(GameDataTest, TheBuilderWritesEveryCataloguedFileAndNothingElse)
 {
     TestSupport::ScratchFolder folder;
+    DataBuilderTest::WriteLevelTemplates(folder);
     System::FileAccessor::CreateInst().Mount("~", folder.Path(),
                                              System::FileAccessor::Read | System::FileAccessor::Write);
     TestSupport::LogCapture log;
@@ -72,11 +78,13 @@ TEST(GameDataTest, TheBuilderWritesEveryCataloguedFileAndNothingElse)
     std::set<std::string> written;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
     {
-        if (entry.is_regular_file())
+        // The templates are the test's own, hand-written ones.
+        if (entry.is_regular_file() && entry.path().parent_path().parent_path().filename() != "templates")
             written.insert(LowerPath(entry.path().lexically_relative(folder.Path()).generic_string()));
     }
     EXPECT_EQ(written, CataloguedFiles());
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
+    EXPECT_FALSE(log.Contains("WARNING>")) << log.Text();
 }
 
 } // namespace
