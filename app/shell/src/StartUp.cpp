@@ -105,6 +105,19 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
     return options;
 }
 
+D3D8::Backend ChooseDisplayBackend(const char* display, const char* videoDriver)
+{
+    const bool dummyVideo = videoDriver && std::strcmp(videoDriver, "dummy") == 0;
+    if (display && *display && !dummyVideo)
+    {
+        Tprintf("Display : an OpenGL window on the screen '%s'\n", display);
+        return D3D8::Backend::OpenGL;
+    }
+    Tprintf("Display : no screen (%s), running headless on the recording device: nothing is shown\n",
+            dummyVideo ? "SDL's dummy video driver" : "no X display");
+    return D3D8::Backend::Recording;
+}
+
 GlobalInfo* ReadStartSettings(New3D::DisplayInfo* info)
 {
     MyApp::LoadDisplayConfig(info);
@@ -162,6 +175,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     const System::TString dataFolder(workingFolder ? workingFolder : ".");
     std::free(workingFolder);
     MyApp::MountFileSystems(dataFolder.c_str());
+    // After the mounts, so that the log file holds the choice.
+    D3D8::SelectBackend(Vorn::ChooseDisplayBackend(std::getenv("DISPLAY"), std::getenv("SDL_VIDEODRIVER")));
 
     // The display record lives as long as the program.
     auto displayInfo = std::make_unique<New3D::DisplayInfo>();

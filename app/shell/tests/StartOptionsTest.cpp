@@ -56,4 +56,30 @@ TEST(StartOptions, OurSwitchesAreTakenOutAndTheRestIsOneParameter)
     }
 }
 
+struct BackendCase
+{
+    const char* display;
+    const char* videoDriver;
+    D3D8::Backend backend;
+    const char* logged;
+};
+
+TEST(StartOptions, AScreenGetsTheOpenGLWindowAndNoneTheRecordingDevice)
+{
+    const BackendCase cases[] = {
+        {":0", nullptr, D3D8::Backend::OpenGL, "an OpenGL window on the screen ':0'"},
+        {":97", "x11", D3D8::Backend::OpenGL, "an OpenGL window on the screen ':97'"},
+        {":0", "dummy", D3D8::Backend::Recording, "no screen (SDL's dummy video driver), running headless"},
+        {nullptr, nullptr, D3D8::Backend::Recording, "no screen (no X display), running headless"},
+        {"", "x11", D3D8::Backend::Recording, "no screen (no X display), running headless"},
+    };
+    for (const BackendCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.logged);
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Vorn::ChooseDisplayBackend(entry.display, entry.videoDriver), entry.backend);
+        EXPECT_TRUE(log.Contains(entry.logged)) << log.Text();
+    }
+}
+
 } // namespace
