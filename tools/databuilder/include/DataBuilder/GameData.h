@@ -1,0 +1,12 @@
+// The data builder: writes every binary or generated file of the game data below the mount "~", beside
+// the hand-written tree in data/. The build runs it into the build folder (see tools/databuilder's
+// CMakeLists.txt); the game mounts both.
+#pragma once
+
+namespace DataBuilder
+{
+
+// Writes the whole generated tree; false when a file could not be written (each failure is logged).
+bool WriteGameData();
+
+} // namespace DataBuilder

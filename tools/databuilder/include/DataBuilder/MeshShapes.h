@@ -1,0 +1,46 @@
+// Rigid meshes the data builder makes from simple shapes: parts of textured triangles, each with its
+// material, turned into the mesh writer's description of one level of detail. The game looks at the
+// x-y plane from negative z; front faces wind clockwise as seen from outside.
+#pragma once
+
+#include "Math/Vec3.h"
+#include "MeshWriter/MeshWriter.h"
+#include "System/TString.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace DataBuilder
+{
+
+struct MeshVertex
+{
+    Math::Vec3 position;
+    Math::Vec3 normal;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+// Triangles of one material.
+struct MeshPart
+{
+    System::TString material; // a texture or ".mat" name without extension
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint16_t> indices; // a triangle list
+
+    // A flat quad around `center` spanning +-right and +-up, facing `normal`, its texture stretched
+    // from (0, 0) at the top left to (uScale, vScale).
+    void AddQuad(const Math::Vec3& center, const Math::Vec3& right, const Math::Vec3& up,
+                 const Math::Vec3& normal, float uScale = 1.0f, float vScale = 1.0f);
+};
+
+// A box between the corners, each face showing the whole texture.
+MeshPart BoxPart(const System::TString& material, const Math::Vec3& min, const Math::Vec3& max);
+
+// One level of detail holding the parts, one sub-mesh each, with bounds that enclose them.
+MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts);
+
+// Writes the level as the mesh `name` (no extension); false on failure.
+bool WriteRigidMesh(const System::TString& name, const std::vector<MeshPart>& parts);
+
+} // namespace DataBuilder

@@ -1,0 +1,155 @@
+#include "DataBuilder/MeshShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace DataBuilder
+{
+
+namespace
+{
+
+// Position, normal, texture coordinates.
+constexpr std::uint16_t RigidStride = 32;
+
+New3D::VertexElement RigidElement(std::uint16_t offset, std::uint8_t usage)
+{
+    return New3D::VertexElement{0, offset, 0, 0, usage, 0};
+}
+
+void AppendFloats(std::vector<std::uint8_t>& out, std::initializer_list<float> values)
+{
+    for (float value : values)
+    {
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &value, 4);
+        out.insert(out.end(), bytes, bytes + 4);
+    }
+}
+
+New3D::BoundingInfo BoundsOf(const std::vector<const MeshVertex*>& vertices)
+{
+    const float big = std::numeric_limits<float>::max();
+    Math::Vec3 low(big, big, big);
+    Math::Vec3 high(-big, -big, -big);
+    for (const MeshVertex* vertex : vertices)
+    {
+        const Math::Vec3& p = vertex->position;
+        low = Math::Vec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+        high = Math::Vec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    if (vertices.empty())
+        low = high = Math::Vec3(0.0f, 0.0f, 0.0f);
+    const Math::Vec3 center = (low + high) * 0.5f;
+    float sphere = 0.0f;
+    float cylinder = 0.0f;
+    for (const MeshVertex* vertex : vertices)
+    {
+        const Math::Vec3 offset = vertex->position - center;
+        sphere = std::max(sphere, offset.Length());
+        cylinder = std::max(cylinder, std::sqrt(offset.x * offset.x + offset.z * offset.z));
+    }
+    New3D::BoundingInfo bounds{};
+    bounds.Min = Math::Vec4(low.x, low.y, low.z, 1.0f);
+    bounds.Max = Math::Vec4(high.x, high.y, high.z, 1.0f);
+    bounds.Sphere = Math::Sphere(center, sphere);
+    bounds.Cylinder = Math::CylinderXZ{center.x, center.z, cylinder, low.y, high.y};
+    return bounds;
+}
+
+std::vector<const MeshVertex*> VerticesOf(const MeshPart& part)
+{
+    std::vector<const MeshVertex*> vertices;
+    for (const MeshVertex& vertex : part.vertices)
+        vertices.push_back(&vertex);
+    return vertices;
+}
+
+MeshWriter::SubMeshDesc SubMeshOf(const MeshPart& part, std::uint32_t number)
+{
+    MeshWriter::SubMeshDesc subMesh;
+    subMesh.bounds = BoundsOf(VerticesOf(part));
+    // Sub-meshes are named by number, "SM00" on.
+    const char name[5] = {'S', 'M', char('0' + number / 10 % 10), char('0' + number % 10), 0};
+    subMesh.name = System::FourCC(name);
+    subMesh.materialNumber = number;
+    subMesh.vertices.elements = {RigidElement(0, New3D::VertexUsagePosition),
+                                 RigidElement(12, New3D::VertexUsageNormal),
+                                 RigidElement(24, New3D::VertexUsageTexCoord)};
+    subMesh.vertices.stride = RigidStride;
+    subMesh.vertices.vertexCount = static_cast<std::uint32_t>(part.vertices.size());
+    for (const MeshVertex& v : part.vertices)
+        AppendFloats(subMesh.vertices.data, {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                                             v.normal.z, v.u, v.v});
+    MeshWriter::BatchDesc batch;
+    batch.primitiveCount = static_cast<std::uint32_t>(part.indices.size() / 3);
+    batch.indexCount = static_cast<std::uint32_t>(part.indices.size());
+    for (std::uint16_t index : part.indices)
+        batch.indices.insert(batch.indices.end(), {std::uint8_t(index & 0xFF), std::uint8_t(index >> 8)});
+    subMesh.batches.push_back(batch);
+    return subMesh;
+}
+
+} // namespace
+
+void MeshPart::AddQuad(const Math::Vec3& center, const Math::Vec3& right, const Math::Vec3& up,
+                       const Math::Vec3& normal, float uScale, float vScale)
+{
+    const std::uint16_t first = static_cast<std::uint16_t>(vertices.size());
+    vertices.push_back(MeshVertex{center - right - up, normal, 0.0f, vScale});
+    vertices.push_back(MeshVertex{center - right + up, normal, 0.0f, 0.0f});
+    vertices.push_back(MeshVertex{center + right + up, normal, uScale, 0.0f});
+    vertices.push_back(MeshVertex{center + right - up, normal, uScale, vScale});
+    // Bottom left, top left, top right: clockwise from the front.
+    indices.insert(indices.end(), {first, std::uint16_t(first + 1), std::uint16_t(first + 2), first,
+                                   std::uint16_t(first + 2), std::uint16_t(first + 3)});
+}
+
+MeshPart BoxPart(const System::TString& material, const Math::Vec3& min, const Math::Vec3& max)
+{
+    MeshPart part;
+    part.material = material;
+    const Math::Vec3 c = (min + max) * 0.5f;
+    const Math::Vec3 h = (max - min) * 0.5f;
+    const Math::Vec3 x(h.x, 0, 0);
+    const Math::Vec3 y(0, h.y, 0);
+    const Math::Vec3 z(0, 0, h.z);
+    // For each face: right cross up points into the box, which makes the winding clockwise outside.
+    part.AddQuad(c - z, x, y, Math::Vec3(0, 0, -1));
+    part.AddQuad(c + z, -x, y, Math::Vec3(0, 0, 1));
+    part.AddQuad(c + x, z, y, Math::Vec3(1, 0, 0));
+    part.AddQuad(c - x, -z, y, Math::Vec3(-1, 0, 0));
+    part.AddQuad(c + y, x, z, Math::Vec3(0, 1, 0));
+    part.AddQuad(c - y, x, -z, Math::Vec3(0, -1, 0));
+    return part;
+}
+
+MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts)
+{
+    MeshWriter::LevelDesc level;
+    level.displayDistance = 1000.0f;
+    std::vector<const MeshVertex*> every;
+    for (const MeshPart& part : parts)
+    {
+        const MeshWriter::SubMeshDesc subMesh =
+            SubMeshOf(part, static_cast<std::uint32_t>(level.subMeshes.size()));
+        New3D::MeshMaterialRecord record{};
+        record.Source.SetName(part.material);
+        record.LocalName = subMesh.name;
+        level.materials.push_back(record);
+        level.subMeshes.push_back(subMesh);
+        const std::vector<const MeshVertex*> own = VerticesOf(part);
+        every.insert(every.end(), own.begin(), own.end());
+    }
+    level.bounds = BoundsOf(every);
+    return level;
+}
+
+bool WriteRigidMesh(const System::TString& name, const std::vector<MeshPart>& parts)
+{
+    return MeshWriter::WriteLodSet(name, {RigidLevel(parts)});
+}
+
+} // namespace DataBuilder
