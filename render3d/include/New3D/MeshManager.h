@@ -37,6 +37,8 @@ public:
     static MeshManager* CreateInst() { return &CreateInstance(); }
     // Null before CreateInst and after the registry destroyed the manager.
     static MeshManager* Inst() { return Instance(); }
+    // Ends the manager ahead of the managers registry, which otherwise ends it; nothing when there is none.
+    static void DestroyInst() { DestroyInstance(); }
 
     // Removes the instances, then the resources (the default mesh's extra reference first).
     ~MeshManager() override;
