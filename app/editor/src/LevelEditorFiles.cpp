@@ -97,13 +97,7 @@ bool LevelEditor::SaveLevelToStream(System::IDataStream& stream, bool binary)
 
 bool LevelEditor::WriteLevelFile(const System::TString& path)
 {
-    const bool binary = IsBinaryLevelFile(path);
-    System::FileAccessor* files = System::FileAccessor::Inst();
-    const bool written = files && files->WriteAtomically(path, [&](System::IDataStream& stream)
-                                                         { return SaveLevelToStream(stream, binary); });
-    if (!written)
-        Tprintf("ERROR> Unable to write level file '%s'\n", path.c_str());
-    return written;
+    return LevelFiles::WriteLevelFile(path, m_Pieces);
 }
 
 bool LevelEditor::OpenLevel(const System::TString& path)

@@ -4,6 +4,7 @@
 #include "CF/BinSerializer.h"
 #include "CF/XMLLoader.h"
 #include "CF/XMLSerializer.h"
+#include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
 #include "System/MemoryStream.h"
@@ -76,6 +77,17 @@ bool WriteLevel(System::IDataStream& stream, const System::TVector<Piece*>& piec
 {
     return binary ? WriteScene<CF::BinSerializer>(stream, pieces)
                   : WriteScene<CF::XMLSerializer>(stream, pieces);
+}
+
+bool WriteLevelFile(const System::TString& path, const System::TVector<Piece*>& pieces)
+{
+    const bool binary = IsBinaryLevelFile(path);
+    System::FileAccessor* files = System::FileAccessor::Inst();
+    const bool written = files && files->WriteAtomically(path, [&](System::IDataStream& stream)
+                                                         { return WriteLevel(stream, pieces, binary); });
+    if (!written)
+        Tprintf("ERROR> Unable to write level file '%s'\n", path.c_str());
+    return written;
 }
 
 bool ReadLevel(System::IDataStream& stream, bool binary, Entities::LoadSave::EntityList& entities)

@@ -25,7 +25,7 @@ void Put32(std::string& out, std::uint32_t value)
 
 } // namespace
 
-void WriteStoredZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+bool WriteStoredZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
 {
     std::string data;
     std::string directory;
@@ -79,7 +79,10 @@ void WriteStoredZip(const std::string& path, const std::vector<std::pair<std::st
     Put32(end, static_cast<std::uint32_t>(directory.size()));
     Put32(end, static_cast<std::uint32_t>(data.size()));
     Put16(end, 0);
-    std::ofstream(path, std::ios::binary) << data << directory << end;
+    std::ofstream out(path, std::ios::binary);
+    out << data << directory << end;
+    out.close();
+    return out.good();
 }
 
 } // namespace TestSupport

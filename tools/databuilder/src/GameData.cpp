@@ -1,13 +1,30 @@
 #include "DataBuilder/GameData.h"
 
+#include "DataBuilder/CreatureAnimations.h"
+#include "DataBuilder/CreatureModel.h"
 #include "DataBuilder/DefaultAssets.h"
+#include "DataBuilder/DemoLevels.h"
+#include "DataBuilder/GameSounds.h"
+#include "DataBuilder/GameTextures.h"
+#include "DataBuilder/PieceMeshes.h"
+#include "DataBuilder/PlanetModel.h"
 
 namespace DataBuilder
 {
 
 bool WriteGameData()
 {
-    return WriteDefaultAssets();
+    // Every part is tried, so that one failure names itself without hiding the others.
+    bool written = WriteDefaultAssets();
+    written = WriteGameTextures() && written;
+    written = WritePieceMeshes() && written;
+    written = WritePlanetMeshes() && written;
+    written = WriteCreatureMesh() && written;
+    written = WriteAnimationPack() && written;
+    written = WriteGameSounds() && written;
+    LevelClasses classes;
+    written = WriteDemoLevels() && written;
+    return written;
 }
 
 } // namespace DataBuilder

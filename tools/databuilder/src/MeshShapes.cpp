@@ -29,7 +29,7 @@ void AppendFloats(std::vector<std::uint8_t>& out, std::initializer_list<float> v
     }
 }
 
-New3D::BoundingInfo BoundsOf(const std::vector<const MeshVertex*>& vertices)
+New3D::BoundingInfo BoundsOfVertices(const std::vector<const MeshVertex*>& vertices)
 {
     const float big = std::numeric_limits<float>::max();
     Math::Vec3 low(big, big, big);
@@ -70,7 +70,7 @@ std::vector<const MeshVertex*> VerticesOf(const MeshPart& part)
 MeshWriter::SubMeshDesc SubMeshOf(const MeshPart& part, std::uint32_t number)
 {
     MeshWriter::SubMeshDesc subMesh;
-    subMesh.bounds = BoundsOf(VerticesOf(part));
+    subMesh.bounds = BoundsOfVertices(VerticesOf(part));
     // Sub-meshes are named by number, "SM00" on.
     const char name[5] = {'S', 'M', char('0' + number / 10 % 10), char('0' + number % 10), 0};
     subMesh.name = System::FourCC(name);
@@ -95,16 +95,33 @@ MeshWriter::SubMeshDesc SubMeshOf(const MeshPart& part, std::uint32_t number)
 } // namespace
 
 void MeshPart::AddQuad(const Math::Vec3& center, const Math::Vec3& right, const Math::Vec3& up,
-                       const Math::Vec3& normal, float uScale, float vScale)
+                       const Math::Vec3& normal, float uScale, float vScale, unsigned columns)
+{
+    columns = std::max(1u, columns);
+    const std::uint16_t first = static_cast<std::uint16_t>(vertices.size());
+    for (unsigned column = 0; column <= columns; ++column)
+    {
+        const float along = float(column) / float(columns);
+        const Math::Vec3 at = center + right * (2.0f * along - 1.0f);
+        vertices.push_back(MeshVertex{at - up, normal, uScale * along, vScale});
+        vertices.push_back(MeshVertex{at + up, normal, uScale * along, 0.0f});
+    }
+    for (unsigned column = 0; column < columns; ++column)
+    {
+        const std::uint16_t bottomLeft = static_cast<std::uint16_t>(first + 2 * column);
+        const std::uint16_t topLeft = static_cast<std::uint16_t>(bottomLeft + 1);
+        const std::uint16_t bottomRight = static_cast<std::uint16_t>(bottomLeft + 2);
+        const std::uint16_t topRight = static_cast<std::uint16_t>(bottomLeft + 3);
+        // Bottom left, top left, top right: clockwise from the front.
+        indices.insert(indices.end(), {bottomLeft, topLeft, topRight, bottomLeft, topRight, bottomRight});
+    }
+}
+
+void MeshPart::AddTriangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c)
 {
     const std::uint16_t first = static_cast<std::uint16_t>(vertices.size());
-    vertices.push_back(MeshVertex{center - right - up, normal, 0.0f, vScale});
-    vertices.push_back(MeshVertex{center - right + up, normal, 0.0f, 0.0f});
-    vertices.push_back(MeshVertex{center + right + up, normal, uScale, 0.0f});
-    vertices.push_back(MeshVertex{center + right - up, normal, uScale, vScale});
-    // Bottom left, top left, top right: clockwise from the front.
-    indices.insert(indices.end(), {first, std::uint16_t(first + 1), std::uint16_t(first + 2), first,
-                                   std::uint16_t(first + 2), std::uint16_t(first + 3)});
+    vertices.insert(vertices.end(), {a, b, c});
+    indices.insert(indices.end(), {first, std::uint16_t(first + 1), std::uint16_t(first + 2)});
 }
 
 MeshPart BoxPart(const System::TString& material, const Math::Vec3& min, const Math::Vec3& max)
@@ -126,11 +143,72 @@ MeshPart BoxPart(const System::TString& material, const Math::Vec3& min, const M
     return part;
 }
 
+MeshPart WheelPart(const System::TString& material, float radius, float halfDepth, unsigned segments)
+{
+    MeshPart part;
+    part.material = material;
+    const Math::Vec3 front(0, 0, -1);
+    const Math::Vec3 back(0, 0, 1);
+    const auto rimPoint = [&](unsigned i, float z)
+    {
+        // Clockwise seen from the front (negative z): the angle falls.
+        const float angle = -2.0f * 3.14159265f * float(i) / float(segments);
+        return Math::Vec3(radius * std::cos(angle), radius * std::sin(angle), z);
+    };
+    const auto faceVertex = [&](const Math::Vec3& p, const Math::Vec3& normal) {
+        return MeshVertex{p, normal, 0.5f + 0.5f * p.x / radius, 0.5f - 0.5f * p.y / radius};
+    };
+    for (unsigned i = 0; i < segments; ++i)
+    {
+        const Math::Vec3 a = rimPoint(i, -halfDepth);
+        const Math::Vec3 b = rimPoint(i + 1, -halfDepth);
+        part.AddTriangle(faceVertex(Math::Vec3(0, 0, -halfDepth), front), faceVertex(a, front),
+                         faceVertex(b, front));
+        const Math::Vec3 c = rimPoint(i, halfDepth);
+        const Math::Vec3 d = rimPoint(i + 1, halfDepth);
+        part.AddTriangle(faceVertex(Math::Vec3(0, 0, halfDepth), back), faceVertex(d, back),
+                         faceVertex(c, back));
+        const Math::Vec3 middle = (a + b) * 0.5f;
+        const Math::Vec3 out =
+            Math::Vec3(middle.x, middle.y, 0.0f) / Math::Vec3(middle.x, middle.y, 0.0f).Length();
+        // Seen from outside the rim: a and b on the front edge, c and d behind them.
+        part.AddTriangle(MeshVertex{a, out, 0, 1}, MeshVertex{c, out, 0, 0}, MeshVertex{d, out, 1, 0});
+        part.AddTriangle(MeshVertex{a, out, 0, 1}, MeshVertex{d, out, 1, 0}, MeshVertex{b, out, 1, 1});
+    }
+    return part;
+}
+
+MeshPart GroundTilePart(const System::TString& material, float length, float halfThickness, float halfDepth,
+                        unsigned columns, float textureLength)
+{
+    MeshPart part;
+    part.material = material;
+    const float repeats = length / textureLength;
+    const Math::Vec3 c(length * 0.5f, 0.0f, 0.0f);
+    const Math::Vec3 x(length * 0.5f, 0, 0);
+    const Math::Vec3 y(0, halfThickness, 0);
+    const Math::Vec3 z(0, 0, halfDepth);
+    part.AddQuad(c - z, x, y, Math::Vec3(0, 0, -1), repeats, 1.0f, columns);
+    part.AddQuad(c + y, x, z, Math::Vec3(0, 1, 0), repeats, 1.0f, columns);
+    part.AddQuad(c - y, x, -z, Math::Vec3(0, -1, 0), repeats, 1.0f, columns);
+    return part;
+}
+
+New3D::BoundingInfo BoundsOf(const std::vector<MeshPart>& parts)
+{
+    std::vector<const MeshVertex*> every;
+    for (const MeshPart& part : parts)
+    {
+        const std::vector<const MeshVertex*> own = VerticesOf(part);
+        every.insert(every.end(), own.begin(), own.end());
+    }
+    return BoundsOfVertices(every);
+}
+
 MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts)
 {
     MeshWriter::LevelDesc level;
     level.displayDistance = 1000.0f;
-    std::vector<const MeshVertex*> every;
     for (const MeshPart& part : parts)
     {
         const MeshWriter::SubMeshDesc subMesh =
@@ -140,10 +218,8 @@ MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts)
         record.LocalName = subMesh.name;
         level.materials.push_back(record);
         level.subMeshes.push_back(subMesh);
-        const std::vector<const MeshVertex*> own = VerticesOf(part);
-        every.insert(every.end(), own.begin(), own.end());
     }
-    level.bounds = BoundsOf(every);
+    level.bounds = BoundsOf(parts);
     return level;
 }
 

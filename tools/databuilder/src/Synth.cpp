@@ -62,4 +62,28 @@ SoundClip Synthesize(const Tone& tone)
     return clip;
 }
 
+SoundClip Sequence(const std::vector<SoundClip>& clips)
+{
+    SoundClip whole;
+    for (const SoundClip& clip : clips)
+        whole.samples.insert(whole.samples.end(), clip.samples.begin(), clip.samples.end());
+    return whole;
+}
+
+SoundClip Mix(const SoundClip& base, const SoundClip& top, int offsetMilliseconds)
+{
+    SoundClip mixed = base;
+    const std::size_t offset = static_cast<std::size_t>(FramesOf(offsetMilliseconds));
+    mixed.samples.resize(std::max(mixed.samples.size(), offset + top.samples.size()), 0);
+    for (std::size_t i = 0; i < top.samples.size(); ++i)
+        mixed.samples[offset + i] =
+            ToSample((float(mixed.samples[offset + i]) + float(top.samples[i])) / 32767.0f);
+    return mixed;
+}
+
+float NoteHz(int semitonesFromA4)
+{
+    return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f);
+}
+
 } // namespace DataBuilder

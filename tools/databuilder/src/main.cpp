@@ -1,4 +1,5 @@
-// databuilder OUT: writes the generated game data into the native folder OUT, made when missing.
+// databuilder OUT [DATA]: writes the generated game data into the native folder OUT, made when missing,
+// reading the hand-written game data (its templates) from the native folder DATA.
 #include "DataBuilder/GameData.h"
 #include "System/FileAccessor.h"
 
@@ -8,9 +9,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf(stderr, "usage: %s OUT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT [DATA]\n", argv[0]);
         return 2;
     }
     std::error_code error;
@@ -19,6 +20,11 @@ int main(int argc, char** argv)
     if (error || !files.Mount("~", argv[1], System::FileAccessor::Read | System::FileAccessor::Write))
     {
         std::fprintf(stderr, "%s: cannot write into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    if (argc == 3 && !files.Mount("~", argv[2], System::FileAccessor::Read))
+    {
+        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
         return 1;
     }
     const bool written = DataBuilder::WriteGameData();

@@ -1,4 +1,5 @@
 #include "DataBuilder/MeshShapes.h"
+#include "DataBuilder/PlanetModel.h"
 
 #include <gtest/gtest.h>
 
@@ -13,26 +14,59 @@ Math::Vec3 Centroid(const DataBuilder::MeshPart& part)
     return sum / float(part.vertices.size());
 }
 
-TEST(MeshShapesTest, BoxTrianglesFaceOutwardAndWindClockwiseFromOutside)
+struct ShapeCase
 {
-    const DataBuilder::MeshPart box =
-        DataBuilder::BoxPart("box", Math::Vec3(1.0f, 2.0f, -1.0f), Math::Vec3(3.0f, 5.0f, 1.0f));
-    ASSERT_EQ(box.vertices.size(), 24u);
-    ASSERT_EQ(box.indices.size(), 36u);
-    const Math::Vec3 middle = Centroid(box);
-    for (std::size_t t = 0; t < box.indices.size(); t += 3)
+    const char* name;
+    DataBuilder::MeshPart part;
+};
+
+TEST(MeshShapesTest, TrianglesFaceOutwardAndWindClockwiseFromOutside)
+{
+    const ShapeCase cases[] = {
+        {"box", DataBuilder::BoxPart("box", Math::Vec3(1.0f, 2.0f, -1.0f), Math::Vec3(3.0f, 5.0f, 1.0f))},
+        {"wheel", DataBuilder::WheelPart("wheel", 3.0f, 1.0f, 12)},
+        // Without its open ends the tile's middle is the middle of its band.
+        {"ground tile", DataBuilder::GroundTilePart("ground", 8.0f, 1.0f, 4.0f, 4, 4.0f)},
+        {"sphere", DataBuilder::SpherePart("sphere", 5.0f, 6, 8)},
+    };
+    for (const ShapeCase& c : cases)
     {
-        SCOPED_TRACE("triangle " + std::to_string(t / 3));
-        const DataBuilder::MeshVertex& a = box.vertices[box.indices[t]];
-        const DataBuilder::MeshVertex& b = box.vertices[box.indices[t + 1]];
-        const DataBuilder::MeshVertex& c = box.vertices[box.indices[t + 2]];
-        const Math::Vec3 triangleMiddle = (a.position + b.position + c.position) / 3.0f;
-        // The normal points away from the box's middle.
-        EXPECT_GT((triangleMiddle - middle).Dot(a.normal), 0.0f);
-        // Seen against the normal in the renderer's left-handed space, a clockwise triangle's edge
-        // product points along the normal.
-        EXPECT_GT((b.position - a.position).Cross(c.position - a.position).Dot(a.normal), 0.0f);
+        SCOPED_TRACE(c.name);
+        const Math::Vec3 middle = Centroid(c.part);
+        ASSERT_FALSE(c.part.indices.empty());
+        for (std::size_t t = 0; t < c.part.indices.size(); t += 3)
+        {
+            SCOPED_TRACE("triangle " + std::to_string(t / 3));
+            const DataBuilder::MeshVertex& a = c.part.vertices[c.part.indices[t]];
+            const DataBuilder::MeshVertex& b = c.part.vertices[c.part.indices[t + 1]];
+            const DataBuilder::MeshVertex& d = c.part.vertices[c.part.indices[t + 2]];
+            const Math::Vec3 triangleMiddle = (a.position + b.position + d.position) / 3.0f;
+            // The normal points away from the shape's middle.
+            EXPECT_GT((triangleMiddle - middle).Dot(a.normal), 0.0f);
+            // Seen against the normal in the renderer's left-handed space, a clockwise triangle's edge
+            // product points along the normal.
+            EXPECT_GT((b.position - a.position).Cross(d.position - a.position).Dot(a.normal), 0.0f);
+        }
     }
+}
+
+TEST(MeshShapesTest, GroundTileIsCutIntoColumnsAlongItsLength)
+{
+    const DataBuilder::MeshPart tile = DataBuilder::GroundTilePart("ground", 12.0f, 1.0f, 4.0f, 6, 4.0f);
+    std::vector<float> xs;
+    for (const DataBuilder::MeshVertex& vertex : tile.vertices)
+        xs.push_back(vertex.position.x);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    ASSERT_EQ(xs.size(), 7u);
+    EXPECT_FLOAT_EQ(xs.front(), 0.0f);
+    EXPECT_FLOAT_EQ(xs[1], 2.0f);
+    EXPECT_FLOAT_EQ(xs.back(), 12.0f);
+    // The texture repeats every 4 units: three times along the tile.
+    float widestU = 0.0f;
+    for (const DataBuilder::MeshVertex& vertex : tile.vertices)
+        widestU = std::max(widestU, vertex.u);
+    EXPECT_FLOAT_EQ(widestU, 3.0f);
 }
 
 TEST(MeshShapesTest, LevelHasASubMeshAndMaterialPerPartWithEnclosingBounds)
@@ -48,7 +82,8 @@ TEST(MeshShapesTest, LevelHasASubMeshAndMaterialPerPartWithEnclosingBounds)
     EXPECT_EQ(level.subMeshes[1].materialNumber, 1u);
     EXPECT_EQ(level.materials[1].LocalName, level.subMeshes[1].name);
     EXPECT_NE(level.subMeshes[0].name, level.subMeshes[1].name);
-    EXPECT_EQ(level.subMeshes[1].vertices.data.size(), 24u * level.subMeshes[1].vertices.stride);
+    EXPECT_EQ(level.subMeshes[1].vertices.data.size(),
+              high.vertices.size() * level.subMeshes[1].vertices.stride);
 
     EXPECT_FLOAT_EQ(level.bounds.Min.x, -1.0f);
     EXPECT_FLOAT_EQ(level.bounds.Max.y, 4.0f);

@@ -29,6 +29,9 @@ bool IsReplayFile(const System::TString& path);
 // Writes the pieces, each without its children, as one scene. False, with an ERROR line, when a write
 // failed.
 bool WriteLevel(System::IDataStream& stream, const System::TVector<Piece*>& pieces, bool binary);
+// Writes the pieces as the level file `path` through the file accessor, whole or not at all, binary when
+// the path ends with ".blv". False, with an ERROR line, when it was not written.
+bool WriteLevelFile(const System::TString& path, const System::TVector<Piece*>& pieces);
 
 // Appends every entity of the scene, in file order, to `entities`: made, not registered, the caller's.
 // An entity already registered under a loaded id is released. A binary scene is read from a copy of the

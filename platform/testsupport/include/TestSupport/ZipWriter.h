@@ -8,7 +8,7 @@
 namespace TestSupport
 {
 
-// Entries are (path inside the package, contents).
-void WriteStoredZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+// Entries are (path inside the package, contents). False when the file could not be written whole.
+bool WriteStoredZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
 
 } // namespace TestSupport

@@ -6,7 +6,8 @@
 namespace DataBuilder
 {
 
-// Writes the whole generated tree; false when a file could not be written (each failure is logged).
+// Writes the whole generated tree; false when a file could not be written (each failure is logged). The
+// hand-written tree must be mounted under "~" too: the levels are made from its templates.
 bool WriteGameData();
 
 } // namespace DataBuilder

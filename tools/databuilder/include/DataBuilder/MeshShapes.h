@@ -29,13 +29,27 @@ struct MeshPart
     std::vector<std::uint16_t> indices; // a triangle list
 
     // A flat quad around `center` spanning +-right and +-up, facing `normal`, its texture stretched
-    // from (0, 0) at the top left to (uScale, vScale).
+    // from (0, 0) at the top left to (uScale, vScale). It is cut into `columns` strips along `right`, so
+    // that a mesh bent along a curve bends smoothly.
     void AddQuad(const Math::Vec3& center, const Math::Vec3& right, const Math::Vec3& up,
-                 const Math::Vec3& normal, float uScale = 1.0f, float vScale = 1.0f);
+                 const Math::Vec3& normal, float uScale = 1.0f, float vScale = 1.0f, unsigned columns = 1);
+    // One triangle of a flat face, clockwise from the front.
+    void AddTriangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
 };
 
 // A box between the corners, each face showing the whole texture.
 MeshPart BoxPart(const System::TString& material, const Math::Vec3& min, const Math::Vec3& max);
+// A disc of `radius` around the z axis from z = -halfDepth to halfDepth, its faces showing the whole
+// texture and its rim in `segments` flat strips.
+MeshPart WheelPart(const System::TString& material, float radius, float halfDepth, unsigned segments);
+// A tile of ground that the spline ground bends along its curve: x from 0 to `length` (cut into
+// `columns`), y across the band from -halfThickness to halfThickness, z through the depth from -halfDepth
+// to halfDepth. Its front, top and bottom show the texture once every `textureLength` along x.
+MeshPart GroundTilePart(const System::TString& material, float length, float halfThickness, float halfDepth,
+                        unsigned columns, float textureLength);
+
+// Bounds that enclose every vertex of the parts.
+New3D::BoundingInfo BoundsOf(const std::vector<MeshPart>& parts);
 
 // One level of detail holding the parts, one sub-mesh each, with bounds that enclose them.
 MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts);

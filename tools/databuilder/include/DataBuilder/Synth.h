@@ -1,4 +1,5 @@
-// The data builder's sound synthesis: tones that glide in pitch under an attack and release envelope.
+// The data builder's sound synthesis: tones that glide in pitch under an attack and release envelope,
+// laid one after another or mixed together into clips.
 #pragma once
 
 #include "DataBuilder/SoundFile.h"
@@ -26,5 +27,12 @@ struct Tone
 };
 
 SoundClip Synthesize(const Tone& tone);
+// The clips one after another.
+SoundClip Sequence(const std::vector<SoundClip>& clips);
+// `top` added onto `base` from `offsetMilliseconds` on, clipped to full scale; the result is as long as
+// both need.
+SoundClip Mix(const SoundClip& base, const SoundClip& top, int offsetMilliseconds);
+// The frequency of a note counted in semitones from the A at 440 Hz.
+float NoteHz(int semitonesFromA4);
 
 } // namespace DataBuilder

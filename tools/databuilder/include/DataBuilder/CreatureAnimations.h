@@ -1,0 +1,20 @@
+// The creature's animations, packed in "animations/anims.all" under one group: the cycles the move
+// states play ("idle", "walk", "walk_left", "walk_right", "fall", "flying", "rope", "attachedadditive",
+// "trolley", "trolley_add") and the one-shot animations of landing, hits, deaths and victories. Each
+// turns the creature's joints about z, swinging or sweeping from a rest angle.
+#pragma once
+
+#include "Anim/AnimationFileWriter.h"
+
+namespace DataBuilder
+{
+
+constexpr const char* AnimationPackName = "animations/anims.all";
+// The group the creature's template names as its "AnimGroup".
+constexpr const char* CreatureAnimGroup = "creature";
+
+Anim::GroupDesc CreatureAnimations();
+// Writes the pack below "~"; false on failure.
+bool WriteAnimationPack();
+
+} // namespace DataBuilder

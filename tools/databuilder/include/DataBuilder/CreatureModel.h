@@ -1,0 +1,40 @@
+// The creature: a skinned mesh of boxes (body, head, two legs, two arms), each box moved by one joint
+// of a seven-joint skeleton, with the joint limits and limb chains of its constraints image. The model
+// stands 8 units tall around its origin, facing positive x, feet at y = -4.
+#pragma once
+
+#include "Anim/ConstraintsWriter.h"
+#include "Anim/SkeletonWriter.h"
+#include "DataBuilder/MeshShapes.h"
+#include "MeshWriter/MeshWriter.h"
+
+#include <vector>
+
+namespace DataBuilder
+{
+
+constexpr const char* CreatureMeshName = "DATA/objects/characters/creature";
+
+// The joints, numbered and on channels in this order; the animations turn them about z.
+enum CreatureJoint : unsigned
+{
+    CJ_Root,
+    CJ_Body,
+    CJ_Head,
+    CJ_LeftLeg,
+    CJ_RightLeg,
+    CJ_LeftArm,
+    CJ_RightArm,
+    CJ_Count,
+};
+
+Anim::SkeletonDesc CreatureSkeleton();
+Anim::ConstraintsDesc CreatureConstraints();
+// The boxes, one part each, in joint order from the body on (the root moves no box).
+std::vector<MeshPart> CreatureParts();
+// The level: one skinned sub-mesh, each vertex weighted wholly to its box's joint.
+MeshWriter::LevelDesc CreatureLevel();
+// Writes the creature's mesh below "~"; false on failure.
+bool WriteCreatureMesh();
+
+} // namespace DataBuilder

@@ -1,0 +1,82 @@
+// The three demo levels of the planet "mountains", written as the level editor saves them, in both forms
+// ("DATA/levels/<name>.xlv" and ".blv"). Each level has its level properties, a camera start, spline
+// ground with a gap over a pit of killing ground, a plank the player drags to bridge the gap, crates,
+// a wheel and a static block, creatures on the left and a mini-level zone round the whole play area.
+//
+// Pieces are made from their templates (the hand-written "templates/" of the game data, which must be
+// loaded), so a level file holds each piece as its template plus what differs; a piece whose template is
+// missing is made from its class, with a WARNING, and written whole.
+#pragma once
+
+#include "Math/Vec2.h"
+#include "Math/Vec3.h"
+#include "System/TString.h"
+#include "System/TVector.h"
+#include "Vorn/PieceSkin.h"
+
+#include <vector>
+
+namespace Vorn
+{
+class Piece;
+}
+
+namespace DataBuilder
+{
+
+// The templates the levels use.
+namespace PieceTemplateName
+{
+constexpr const char* LevelProps = "LevelProps";
+constexpr const char* Crate = "Crate";
+constexpr const char* Plank = "Plank";
+constexpr const char* Wheel = "Wheel";
+constexpr const char* Block = "Block";
+constexpr const char* Creature = "VornCharacter";
+} // namespace PieceTemplateName
+
+struct GroundDesc
+{
+    std::vector<Math::Vec3> points; // open spline through them, tangents automatic
+    Vorn::PieceSkin skin = Vorn::PS_Default;
+};
+
+struct PlacedPiece
+{
+    const char* templateName;
+    Math::Vec2 position;
+};
+
+struct DemoLevel
+{
+    const char* name; // below "DATA/levels/", without extension
+    Math::Vec2 start; // where the camera starts
+    std::vector<GroundDesc> grounds;
+    std::vector<PlacedPiece> pieces;
+    std::vector<Math::Vec2> creatures;
+    Math::Vec2 zoneMin; // the mini-level zone's corner, and its size
+    Math::Vec2 zoneSize;
+};
+
+// While it lives: the program's classes registered, the game data's templates loaded as the game has
+// them when the editor saves, and the animation manager that initialising a body looks up.
+class LevelClasses
+{
+public:
+    LevelClasses();
+    ~LevelClasses();
+    LevelClasses(const LevelClasses&) = delete;
+    LevelClasses& operator=(const LevelClasses&) = delete;
+};
+
+std::vector<DemoLevel> DemoLevels();
+// The level's pieces in level order, the level properties first, each under an id of its own; not
+// registered. The caller destroys them.
+System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level);
+// Ends every piece of the list and empties it.
+void DestroyPieces(System::TVector<Vorn::Piece*>& pieces);
+// Writes both files of every level below "~", with LevelClasses alive; false when a file could not be
+// written.
+bool WriteDemoLevels();
+
+} // namespace DataBuilder

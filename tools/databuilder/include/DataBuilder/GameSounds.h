@@ -1,0 +1,25 @@
+// The game's sounds (WAV) and musics (Ogg Vorbis), synthesised: the interface sounds, the level-start
+// sparkle, the creature's cues and the five musics of the worlds and the menu.
+#pragma once
+
+#include "DataBuilder/SoundFile.h"
+
+#include <vector>
+
+namespace DataBuilder
+{
+
+struct NamedSound
+{
+    const char* name; // without extension
+    SoundClip clip;
+};
+
+// Played whole from WAV files.
+std::vector<NamedSound> GameSounds();
+// Streamed from Ogg files, each a loop of a few bars.
+std::vector<NamedSound> GameMusics();
+// Writes every sound and music below "~"; false when one could not be written.
+bool WriteGameSounds();
+
+} // namespace DataBuilder

@@ -1,0 +1,41 @@
+// The meshes of the level pieces, each with the collision model the piece reads beside it: dynamic
+// crates, planks and wheels, static stone blocks, the spline ground's border tiles and the editor's
+// three selection boxes. Sizes are in level units (a level is a few hundred units wide).
+#pragma once
+
+#include "DataBuilder/CollisionModelFile.h"
+#include "DataBuilder/MeshShapes.h"
+
+#include <optional>
+#include <vector>
+
+namespace DataBuilder
+{
+
+// Mesh names (without extension) that the templates and levels use.
+namespace MeshName
+{
+constexpr const char* Crate = "DATA/objects/pieces/crate";
+constexpr const char* Plank = "DATA/objects/pieces/plank";
+constexpr const char* Wheel = "DATA/objects/pieces/wheel";
+constexpr const char* Block = "DATA/objects/pieces/block";
+// Border tiles: the pattern is formatted with the tile's number, 0 to 2.
+constexpr const char* JungleTiles = "DATA/objects/ground/jungle_%d";
+constexpr const char* IceTiles = "DATA/objects/ground/ice_%d";
+constexpr const char* SelectionBox = "DATA/objects/UI/selectionbox";
+constexpr const char* DragBox = "DATA/objects/UI/dragbox";
+constexpr const char* InvalidBox = "DATA/objects/UI/invalidbox";
+} // namespace MeshName
+
+struct PieceMesh
+{
+    System::TString name;
+    std::vector<MeshPart> parts;
+    std::optional<CollisionModelDesc> collision; // none: the piece has no collision file
+};
+
+std::vector<PieceMesh> PieceMeshes();
+// Writes every piece mesh and its collision model below "~"; false when a file could not be written.
+bool WritePieceMeshes();
+
+} // namespace DataBuilder

@@ -1,0 +1,233 @@
+#include "DataBuilder/CreatureAnimations.h"
+
+#include "DataBuilder/CreatureModel.h"
+#include "MeshWriter/ChunkBytes.h"
+
+#include <cmath>
+#include <vector>
+
+namespace DataBuilder
+{
+
+namespace
+{
+
+constexpr float AnimationPi = 3.14159265f;
+constexpr unsigned KeyEvery = 3; // frames between keys
+
+enum class Motion
+{
+    Swing, // rest + amplitude x sin(cycles x turn + phase)
+    Sweep, // from rest to rest + amplitude over the animation
+};
+
+struct JointMove
+{
+    CreatureJoint joint;
+    Motion motion;
+    float restDegrees;
+    float amplitudeDegrees;
+    float phaseTurns = 0.0f;
+};
+
+struct AnimationRecipe
+{
+    const char* name;
+    unsigned frames;
+    bool loop;
+    float cycles; // of every swing over the animation
+    std::vector<JointMove> moves;
+};
+
+constexpr Motion Sw = Motion::Swing;
+constexpr Motion Sp = Motion::Sweep;
+
+const std::vector<AnimationRecipe>& Recipes()
+{
+    static const std::vector<AnimationRecipe> recipes = {
+        {"idle",
+         60,
+         true,
+         1,
+         {{CJ_Body, Sw, 0, 2}, {CJ_Head, Sw, 0, 3, 0.25f}, {CJ_LeftArm, Sw, 0, 4}, {CJ_RightArm, Sw, 0, -4}}},
+        {"walk",
+         30,
+         true,
+         1,
+         {{CJ_LeftLeg, Sw, 0, 30},
+          {CJ_RightLeg, Sw, 0, -30},
+          {CJ_LeftArm, Sw, 0, -25},
+          {CJ_RightArm, Sw, 0, 25},
+          {CJ_Body, Sw, 0, 2, 0.25f}}},
+        {"walk_left",
+         30,
+         true,
+         1,
+         {{CJ_LeftLeg, Sw, 0, 30},
+          {CJ_RightLeg, Sw, 0, -30},
+          {CJ_LeftArm, Sw, 0, -25},
+          {CJ_RightArm, Sw, 0, 25},
+          {CJ_Body, Sw, 8, 2, 0.25f}}},
+        {"walk_right",
+         30,
+         true,
+         1,
+         {{CJ_LeftLeg, Sw, 0, 30},
+          {CJ_RightLeg, Sw, 0, -30},
+          {CJ_LeftArm, Sw, 0, -25},
+          {CJ_RightArm, Sw, 0, 25},
+          {CJ_Body, Sw, -8, 2, 0.25f}}},
+        {"fall",
+         30,
+         true,
+         2,
+         {{CJ_LeftArm, Sw, 150, 15},
+          {CJ_RightArm, Sw, 150, -15},
+          {CJ_LeftLeg, Sw, 10, 15},
+          {CJ_RightLeg, Sw, -10, -15}}},
+        {"flying",
+         30,
+         true,
+         1,
+         {{CJ_Body, Sw, 0, 10},
+          {CJ_LeftArm, Sw, 90, 20},
+          {CJ_RightArm, Sw, 90, -20},
+          {CJ_LeftLeg, Sw, 20, 10},
+          {CJ_RightLeg, Sw, -20, 10}}},
+        {"rope",
+         40,
+         true,
+         1,
+         {{CJ_LeftArm, Sw, 170, 3},
+          {CJ_RightArm, Sw, 170, 3},
+          {CJ_LeftLeg, Sw, 0, 8},
+          {CJ_RightLeg, Sw, 0, 8, 0.5f}}},
+        {"attachedadditive", 40, true, 1, {{CJ_Body, Sw, 0, 5}}},
+        {"trolley",
+         40,
+         true,
+         1,
+         {{CJ_LeftArm, Sw, 170, 2},
+          {CJ_RightArm, Sw, 170, 2},
+          {CJ_LeftLeg, Sw, 30, 5},
+          {CJ_RightLeg, Sw, 30, 5}}},
+        {"trolley_add", 40, true, 1, {{CJ_LeftLeg, Sw, 0, 10}, {CJ_RightLeg, Sw, 0, -10}}},
+        {"jump_land",
+         12,
+         false,
+         0.5f,
+         {{CJ_LeftLeg, Sw, 0, 25}, {CJ_RightLeg, Sw, 0, 25}, {CJ_Body, Sw, 0, -12}}},
+        {"death",
+         30,
+         false,
+         1,
+         {{CJ_Body, Sp, 0, -90}, {CJ_Head, Sp, 0, -20}, {CJ_LeftArm, Sp, 0, 120}, {CJ_RightArm, Sp, 0, 100}}},
+        {"death_blow",
+         30,
+         false,
+         1,
+         {{CJ_Body, Sp, 0, 180}, {CJ_LeftArm, Sp, 0, 170}, {CJ_RightArm, Sp, 0, 170}}},
+        {"death_eaten",
+         30,
+         false,
+         1,
+         {{CJ_Body, Sp, 0, 60}, {CJ_Head, Sp, 0, 30}, {CJ_LeftLeg, Sp, 0, 40}, {CJ_RightLeg, Sp, 0, -40}}},
+        {"hit_top", 15, false, 0.5f, {{CJ_Head, Sw, 0, -20}, {CJ_Body, Sw, 0, -8}}},
+        {"hit_head_right", 15, false, 0.5f, {{CJ_Head, Sw, 0, 25}}},
+        {"hit_head_back", 15, false, 0.5f, {{CJ_Head, Sw, 0, 30}, {CJ_Body, Sw, 0, 10}}},
+        {"hit_head_left", 15, false, 0.5f, {{CJ_Head, Sw, 0, -25}}},
+        {"hit_head_front", 15, false, 0.5f, {{CJ_Head, Sw, 0, -30}, {CJ_Body, Sw, 0, -10}}},
+        {"win_laugh", 40, false, 4, {{CJ_Body, Sw, 0, 6}, {CJ_Head, Sw, 10, 8}}},
+        {"win_jump",
+         30,
+         false,
+         2,
+         {{CJ_LeftArm, Sw, 160, 15},
+          {CJ_RightArm, Sw, 160, -15},
+          {CJ_LeftLeg, Sw, 0, 20},
+          {CJ_RightLeg, Sw, 0, 20}}},
+        {"win_laugh2",
+         40,
+         false,
+         3,
+         {{CJ_Body, Sw, -5, 8}, {CJ_LeftArm, Sw, 40, 20}, {CJ_RightArm, Sw, 40, 20}}},
+        {"win_dance",
+         60,
+         false,
+         4,
+         {{CJ_Body, Sw, 0, 12},
+          {CJ_LeftArm, Sw, 120, 40},
+          {CJ_RightArm, Sw, 120, -40},
+          {CJ_LeftLeg, Sw, 0, 20},
+          {CJ_RightLeg, Sw, 0, -20}}},
+        {"win_skate",
+         60,
+         false,
+         2,
+         {{CJ_Body, Sw, -15, 8},
+          {CJ_LeftLeg, Sw, 20, 25},
+          {CJ_RightLeg, Sw, -20, 25},
+          {CJ_LeftArm, Sw, 60, 30},
+          {CJ_RightArm, Sw, -60, 30}}},
+        {"saved", 30, false, 1, {{CJ_LeftArm, Sp, 0, 170}, {CJ_RightArm, Sp, 0, 170}, {CJ_Head, Sp, 0, 15}}},
+    };
+    return recipes;
+}
+
+float AngleAt(const JointMove& move, float along, float cycles)
+{
+    const float degrees =
+        move.motion == Motion::Sweep
+            ? move.restDegrees + move.amplitudeDegrees * along
+            : move.restDegrees +
+                  move.amplitudeDegrees * std::sin(2.0f * AnimationPi * (cycles * along + move.phaseTurns));
+    return degrees * AnimationPi / 180.0f;
+}
+
+Anim::AnimationDesc AnimationOf(const AnimationRecipe& recipe)
+{
+    Anim::AnimationDesc animation;
+    animation.Name = recipe.name;
+    animation.NumFrames = recipe.frames;
+    animation.FrameRate = 30.0f;
+    animation.Flags = Anim::FileFormat::AnimBlending | (recipe.loop ? Anim::FileFormat::AnimLoop : 0u);
+    // A loop's last key is its first again, one frame past the end, so the cycle closes.
+    const unsigned lastKey = recipe.loop ? recipe.frames : recipe.frames - 1;
+    for (const JointMove& move : recipe.moves)
+    {
+        Anim::TrackDesc track;
+        track.Channel = move.joint;
+        track.Kind = Anim::FileFormat::TrackRotation;
+        for (unsigned frame = 0;; frame = std::min(frame + KeyEvery, lastKey))
+        {
+            const float along = float(frame) / float(recipe.loop ? recipe.frames : std::max(1u, lastKey));
+            track.Frames.push_back(float(frame));
+            track.Rotations.push_back(
+                Math::Quat::FromAxisAngle(Math::Vec3(0, 0, 1), AngleAt(move, along, recipe.cycles)));
+            if (frame == lastKey)
+                break;
+        }
+        animation.Tracks.push_back(track);
+    }
+    return animation;
+}
+
+} // namespace
+
+Anim::GroupDesc CreatureAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = CreatureAnimGroup;
+    for (const AnimationRecipe& recipe : Recipes())
+        group.Animations.push_back(AnimationOf(recipe));
+    return group;
+}
+
+bool WriteAnimationPack()
+{
+    const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile({CreatureAnimations()});
+    return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
+                                           std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+} // namespace DataBuilder

@@ -1,0 +1,204 @@
+#include "DataBuilder/DemoLevels.h"
+
+#include "Anim/AnimationManager.h"
+#include "CF/ClassFactory.h"
+#include "CF/TemplateFactory.h"
+#include "System/Log.h"
+#include "System/MemoryStream.h"
+#include "Vorn/Character.h"
+#include "Vorn/DynamicBody.h"
+#include "Vorn/LevelFiles.h"
+#include "Vorn/LevelProperties.h"
+#include "Vorn/MiniLevelZone.h"
+#include "Vorn/RegisterClasses.h"
+#include "Vorn/Spline.h"
+#include "Vorn/SplinePiece.h"
+#include "Vorn/SplineRecord.h"
+#include "Vorn/StartLevelPOI.h"
+#include "Vorn/StaticBody.h"
+
+#include <cstring>
+
+namespace DataBuilder
+{
+
+namespace
+{
+
+// Each level's pieces are numbered from its own block of ids.
+constexpr System::EntityId LevelIdBlock = 0x1000;
+
+// The class a piece falls back to when its template is missing.
+struct TemplateClass
+{
+    const char* templateName;
+    CF::IPropContainer* (*make)();
+};
+
+const TemplateClass TemplateClasses[] = {
+    {PieceTemplateName::LevelProps, [] { return Vorn::LevelProperties::Inst(); }},
+    {PieceTemplateName::Crate, [] { return Vorn::DynamicBody::Inst(); }},
+    {PieceTemplateName::Plank, [] { return Vorn::DynamicBody::Inst(); }},
+    {PieceTemplateName::Wheel, [] { return Vorn::DynamicBody::Inst(); }},
+    {PieceTemplateName::Block, [] { return Vorn::StaticBody::Inst(); }},
+    {PieceTemplateName::Creature, [] { return Vorn::Character::Inst(); }},
+};
+
+Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)
+{
+    if (CF::IPropContainer* made = CF::TemplateFactory::Inst().Create(templateName))
+    {
+        auto* piece = static_cast<Vorn::Piece*>(made);
+        piece->SetTemplate(templateName);
+        return piece;
+    }
+    Tprintf("WARNING> No template '%s' for the level '%s': the piece is made from its class\n", templateName,
+            levelName);
+    for (const TemplateClass& entry : TemplateClasses)
+    {
+        if (std::strcmp(entry.templateName, templateName) == 0)
+            return static_cast<Vorn::Piece*>(entry.make());
+    }
+    return nullptr;
+}
+
+// The spline through the points given to the piece as its level record, as a loaded level gives it.
+void GiveGroundItsSpline(Vorn::SplinePiece& ground, const GroundDesc& desc, System::EntityId id)
+{
+    Vorn::Spline spline;
+    spline.Closed = false;
+    for (const Math::Vec3& point : desc.points)
+    {
+        Vorn::SplineNode* node = spline.AppendNode();
+        node->Position = point;
+        node->TangentMode = Vorn::STM_Auto;
+    }
+    for (int i = 0; i < spline.GetNodeCount(); ++i)
+        spline.ComputeNodeTangents(i);
+    spline.RebuildCurve();
+    std::vector<unsigned char> bytes(16384);
+    System::MemoryStream out(bytes.data(), bytes.size(), false);
+    Vorn::WriteSplineRecord(out, spline, static_cast<std::uint32_t>(id));
+    System::MemoryStream in(bytes.data(), out.Tell(), false);
+    ground.FinalizeDeserialization(in, static_cast<int>(out.Tell()));
+}
+
+} // namespace
+
+LevelClasses::LevelClasses()
+{
+    // Templates are initialised as they are made: bodies look up their animations.
+    Anim::AnimationManager::CreateInst();
+    Vorn::RegisterClasses();
+    CF::ClassFactory::Inst().BuildInheritanceTable();
+    CF::TemplateFactory::Inst().LoadTemplates("templates/", true, false);
+}
+
+LevelClasses::~LevelClasses()
+{
+    CF::TemplateFactory::Inst().ClearTemplates();
+    Anim::AnimationManager::DestroyInst();
+}
+
+std::vector<DemoLevel> DemoLevels()
+{
+    return {
+        // A gap in the middle: the plank lies on the left, long enough to span it.
+        {"mountains_01",
+         {0.0f, 20.0f},
+         {{{{-160, 10, 0}, {-100, 6, 0}, {-40, 0, 0}, {-20, 0, 0}}},
+          {{{20, 0, 0}, {60, 2, 0}, {120, 8, 0}, {160, 12, 0}}},
+          {{{-22, -60, 0}, {0, -64, 0}, {22, -60, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {-70.0f, 12.0f}},
+          {PieceTemplateName::Crate, {-110.0f, 14.0f}},
+          {PieceTemplateName::Block, {130.0f, 20.0f}}},
+         {{-150.0f, 18.0f}, {-140.0f, 18.0f}},
+         {-170.0f, -80.0f},
+         {340.0f, 200.0f}},
+        // A wider gap: the plank rests on the wheel's hill, a crate makes a step down to the goal.
+        {"mountains_02",
+         {0.0f, 20.0f},
+         {{{{-160, 20, 0}, {-90, 16, 0}, {-45, 4, 0}, {-24, 0, 0}}},
+          {{{24, -6, 0}, {80, -10, 0}, {160, -4, 0}}},
+          {{{-26, -70, 0}, {0, -75, 0}, {26, -70, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {-90.0f, 24.0f}},
+          {PieceTemplateName::Wheel, {-120.0f, 30.0f}},
+          {PieceTemplateName::Crate, {100.0f, 0.0f}},
+          {PieceTemplateName::Block, {60.0f, 4.0f}}},
+         {{-150.0f, 28.0f}, {-142.0f, 28.0f}, {-134.0f, 28.0f}},
+         {-170.0f, -90.0f},
+         {340.0f, 200.0f}},
+        // On ice: two blocks on either side of the gap, crates to push aside.
+        {"mountains_03",
+         {0.0f, 20.0f},
+         {{{{-170, 0, 0}, {-80, -4, 0}, {-22, -8, 0}}, Vorn::PS_Ice},
+          {{{22, -8, 0}, {90, -2, 0}, {170, 6, 0}}, Vorn::PS_Ice},
+          {{{-24, -70, 0}, {0, -74, 0}, {24, -70, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {-120.0f, 2.0f}},
+          {PieceTemplateName::Crate, {-60.0f, 2.0f}},
+          {PieceTemplateName::Crate, {-48.0f, 2.0f}},
+          {PieceTemplateName::Block, {-150.0f, 10.0f}},
+          {PieceTemplateName::Block, {150.0f, 16.0f}}},
+         {{-160.0f, 18.0f}, {-152.0f, 18.0f}},
+         {-180.0f, -90.0f},
+         {360.0f, 200.0f}},
+    };
+}
+
+System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
+{
+    System::TVector<Vorn::Piece*> pieces;
+    System::EntityId next = LevelIdBlock;
+    const auto add = [&](Vorn::Piece* piece, const Math::Vec2& position)
+    {
+        if (!piece)
+            return piece;
+        piece->SetId(next++);
+        piece->SetPosition(Math::Vec3(position.x, position.y, 0.0f));
+        pieces.push_back(piece);
+        return piece;
+    };
+    add(FromTemplate(PieceTemplateName::LevelProps, level.name), Math::Vec2(0.0f, 0.0f));
+    add(static_cast<Vorn::Piece*>(Vorn::StartLevelPOI::Inst()), level.start);
+    for (const GroundDesc& desc : level.grounds)
+    {
+        auto* ground = static_cast<Vorn::SplinePiece*>(Vorn::SplinePiece::Inst());
+        ground->SetSkin(desc.skin);
+        GiveGroundItsSpline(*ground, desc, next);
+        add(ground, Math::Vec2(0.0f, 0.0f));
+    }
+    for (const PlacedPiece& placed : level.pieces)
+        add(FromTemplate(placed.templateName, level.name), placed.position);
+    for (const Math::Vec2& position : level.creatures)
+        add(FromTemplate(PieceTemplateName::Creature, level.name), position);
+    auto* zone = static_cast<Vorn::MiniLevelZone*>(Vorn::MiniLevelZone::Inst());
+    zone->SetWidth(level.zoneSize.x);
+    zone->SetHeight(level.zoneSize.y);
+    zone->SetNumToSave(static_cast<std::int32_t>(level.creatures.size()));
+    add(zone, level.zoneMin);
+    return pieces;
+}
+
+void DestroyPieces(System::TVector<Vorn::Piece*>& pieces)
+{
+    for (Vorn::Piece* piece : pieces)
+        piece->Destruct(true);
+    pieces.clear();
+}
+
+bool WriteDemoLevels()
+{
+    bool written = true;
+    for (const DemoLevel& level : DemoLevels())
+    {
+        System::TVector<Vorn::Piece*> pieces = BuildLevelPieces(level);
+        for (const char* extension : {".xlv", ".blv"})
+            written = Vorn::LevelFiles::WriteLevelFile(
+                          System::TString("~/DATA/levels/") + level.name + extension, pieces) &&
+                      written;
+        DestroyPieces(pieces);
+    }
+    return written;
+}
+
+} // namespace DataBuilder

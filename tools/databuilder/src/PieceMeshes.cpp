@@ -1,0 +1,85 @@
+#include "DataBuilder/PieceMeshes.h"
+
+#include "DataBuilder/GameTextures.h"
+
+#include <cstdio>
+
+namespace DataBuilder
+{
+
+namespace
+{
+
+// The band of the spline ground: 2 units either side of its curve, 14 deep, as the ground templates
+// give it.
+constexpr float GroundHalfThickness = 2.0f;
+constexpr float GroundHalfDepth = 7.0f;
+// The tiles' lengths; the ground picks among them to fill its curve.
+constexpr float TileLengths[] = {16.0f, 24.0f, 32.0f};
+
+PieceMesh DynamicBox(const char* name, const char* texture, const Math::Vec3& half)
+{
+    PieceMesh mesh{name, {BoxPart(texture, half * -1.0f, half)}, CollisionModelDesc{}};
+    mesh.collision->boxes.push_back(CollisionBoxOf(half * -1.0f, half));
+    return mesh;
+}
+
+void AddGroundTiles(std::vector<PieceMesh>& meshes, const char* pattern, const char* texture)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        char name[128];
+        std::snprintf(name, sizeof(name), pattern, i);
+        const float length = TileLengths[i];
+        meshes.push_back(PieceMesh{name,
+                                   {GroundTilePart(texture, length, GroundHalfThickness, GroundHalfDepth,
+                                                   unsigned(length / 4.0f), 16.0f)},
+                                   std::nullopt});
+    }
+}
+
+} // namespace
+
+std::vector<PieceMesh> PieceMeshes()
+{
+    std::vector<PieceMesh> meshes;
+    meshes.push_back(DynamicBox(MeshName::Crate, TextureName::Wood, Math::Vec3(5.0f, 5.0f, 5.0f)));
+    meshes.push_back(DynamicBox(MeshName::Plank, TextureName::Wood, Math::Vec3(25.0f, 1.5f, 4.0f)));
+
+    const float wheelRadius = 6.0f;
+    PieceMesh wheel{
+        MeshName::Wheel, {WheelPart(TextureName::Metal, wheelRadius, 2.0f, 24)}, CollisionModelDesc{}};
+    wheel.collision->spheres.push_back(CollisionSphereDesc{Math::Vec3(0, 0, 0), 2.0f * wheelRadius});
+    meshes.push_back(wheel);
+
+    // A static block's outline is its mesh cut at the level's plane.
+    const std::vector<MeshPart> block = {
+        BoxPart(TextureName::Stone, Math::Vec3(-10.0f, -10.0f, -8.0f), Math::Vec3(10.0f, 10.0f, 8.0f))};
+    meshes.push_back(PieceMesh{MeshName::Block, block, CollisionModelDesc{{}, {}, {CollisionMeshOf(block)}}});
+
+    AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
+    AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);
+
+    const Math::Vec3 unit(0.5f, 0.5f, 0.5f);
+    meshes.push_back(
+        PieceMesh{MeshName::SelectionBox, {BoxPart(TextureName::Selection, unit * -1.0f, unit)}, {}});
+    meshes.push_back(PieceMesh{MeshName::DragBox, {BoxPart(TextureName::Drag, unit * -1.0f, unit)}, {}});
+    meshes.push_back(
+        PieceMesh{MeshName::InvalidBox, {BoxPart(TextureName::Invalid, unit * -1.0f, unit)}, {}});
+    return meshes;
+}
+
+bool WritePieceMeshes()
+{
+    bool written = true;
+    for (const PieceMesh& mesh : PieceMeshes())
+    {
+        const System::TString path = "~/" + mesh.name;
+        written = WriteRigidMesh(path, mesh.parts) && written;
+        if (mesh.collision)
+            written = WriteCollisionModel(path, *mesh.collision) && written;
+    }
+    return written;
+}
+
+} // namespace DataBuilder

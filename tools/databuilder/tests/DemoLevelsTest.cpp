@@ -1,0 +1,106 @@
+#include "DataBuilder/DemoLevels.h"
+#include "Entities/LoadSave.h"
+#include "System/FileAccessor.h"
+#include "System/IDataStream.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "Vorn/LevelFiles.h"
+#include "Vorn/Piece.h"
+#include "Vorn/SplinePiece.h"
+#include "support/FormatSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+// A game-data folder holding a crate template, with the program's classes and that template loaded.
+class DemoLevelsTest : public ::testing::Test
+{
+protected:
+    DemoLevelsTest()
+    {
+        folder.WriteFile("templates/pieces/Crate.tpl",
+                         "<Template parent=\"DynamicBody\"><Density>2.5</Density></Template>");
+        System::FileAccessor::CreateInst().Mount("~", folder.Path(),
+                                                 System::FileAccessor::Read | System::FileAccessor::Write);
+        classes = std::make_unique<DataBuilder::LevelClasses>();
+    }
+
+    ~DemoLevelsTest() override
+    {
+        classes.reset();
+        System::FileAccessor::DestroyInst();
+    }
+
+    // Every entity of the level file, made and not registered.
+    Entities::LoadSave::EntityList Read(const System::TString& path) const
+    {
+        std::unique_ptr<System::IDataStream> stream(
+            System::FileAccessor::Inst()->Open(path, System::FileAccessor::Read));
+        Entities::LoadSave::EntityList read;
+        EXPECT_TRUE(stream &&
+                    Vorn::LevelFiles::ReadLevel(*stream, Vorn::LevelFiles::IsBinaryLevelFile(path), read));
+        return read;
+    }
+
+    TestSupport::ScratchFolder folder;
+    TestSupport::LogCapture log;
+    std::unique_ptr<DataBuilder::LevelClasses> classes;
+};
+
+void DestroyRead(Entities::LoadSave::EntityList& entities)
+{
+    for (Entities::SceneEntity* entity : entities)
+        entity->Destruct(true);
+    entities.clear();
+}
+
+TEST_F(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
+{
+    ASSERT_TRUE(DataBuilder::WriteDemoLevels());
+    for (const DataBuilder::DemoLevel& level : DataBuilder::DemoLevels())
+    {
+        System::TVector<Vorn::Piece*> built = DataBuilder::BuildLevelPieces(level);
+        for (const char* extension : {".xlv", ".blv"})
+        {
+            const System::TString path = System::TString("~/DATA/levels/") + level.name + extension;
+            SCOPED_TRACE(path);
+            Entities::LoadSave::EntityList read = Read(path);
+            ASSERT_EQ(read.size(), built.size());
+            for (std::size_t i = 0; i < read.size(); ++i)
+            {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(read[i]->GetClassId(), built[i]->GetClassId());
+                EXPECT_EQ(read[i]->GetId(), built[i]->GetId());
+                EXPECT_EQ(PropTest::ValueTexts(*read[i]), PropTest::ValueTexts(*built[i]));
+                // Only the binary form holds the objects' own data: there the ground keeps its curve.
+                if (built[i]->GetClassId() == Vorn::SplinePiece::StaticClassId &&
+                    Vorn::LevelFiles::IsBinaryLevelFile(path))
+                {
+                    EXPECT_NE(static_cast<Vorn::SplinePiece*>(read[i])->GetSpline(), nullptr);
+                }
+            }
+            DestroyRead(read);
+        }
+        DataBuilder::DestroyPieces(built);
+    }
+    EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
+}
+
+TEST_F(DemoLevelsTest, PiecesAreWrittenAsTheirTemplateWhenItIsThere)
+{
+    ASSERT_TRUE(DataBuilder::WriteDemoLevels());
+    const std::string xml = folder.ReadFile("DATA/levels/mountains_01.xlv");
+    ASSERT_FALSE(xml.empty());
+    // The crate by its template; the creature's template is missing, so it is written by its class.
+    EXPECT_NE(xml.find("classname=\"Crate\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("classname=\"Character\""), std::string::npos);
+    EXPECT_TRUE(log.Contains("WARNING> No template 'VornCharacter' for the level 'mountains_01'"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("No template 'Crate'"));
+}
+
+} // namespace
