@@ -1,1 +1,1 @@
-<Template parent="SplinePieceTemplate"><DisplayName>jungle</DisplayName><Thickness>2</Thickness><Depth>14</Depth><Friction>200</Friction><SegmentLength>3</SegmentLength><Kills>false</Kills></Template>
+<Template parent="SplinePieceTemplate"><DisplayName>jungle</DisplayName><Thickness>2</Thickness><Depth>14</Depth><Friction>200</Friction><SegmentLength>3</SegmentLength><ModelNameTemplate>DATA/objects/ground/jungle_%d</ModelNameTemplate><Kills>false</Kills></Template>
