@@ -17,10 +17,8 @@ end
 function Profiles:BeginState(previous, level)
   local game = Vorn.GameManager:Inst()
   lgame.LoadProfiles()
-  if level then
-    UseProfile(1)
-    lgame.ChangeState('Game', level)
-  end
+  -- A change of state asked for while this one begins would be lost: the first step makes it.
+  self.levelToStart = level
   self.root = lgame.Screen('data/uimenu/Profiles.layout', '/ProfilesUI')
   self.bindings = lgame.Bindings()
   local firstUsed = nil
@@ -41,6 +39,15 @@ function Profiles:BeginState(previous, level)
   game:PlayMusic('Menu')
   if self.root then
     self.root:Show(false)
+  end
+end
+
+function Profiles:Update(step)
+  if self.levelToStart then
+    local level = self.levelToStart
+    self.levelToStart = nil
+    UseProfile(1)
+    lgame.ChangeState('Game', level)
   end
 end
 
