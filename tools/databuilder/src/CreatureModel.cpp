@@ -80,21 +80,21 @@ Anim::ConstraintsDesc CreatureConstraints()
     return constraints;
 }
 
-std::vector<MeshPart> CreatureParts()
+std::vector<MeshPart> CreatureParts(const char* texture)
 {
     std::vector<MeshPart> parts;
     for (const CreatureBox& box : CreatureBoxes)
-        parts.push_back(BoxPart(TextureName::Creature, box.min, box.max));
+        parts.push_back(BoxPart(texture, box.min, box.max));
     return parts;
 }
 
-MeshWriter::LevelDesc CreatureLevel()
+MeshWriter::LevelDesc CreatureLevel(const char* texture)
 {
-    const std::vector<MeshPart> parts = CreatureParts();
+    const std::vector<MeshPart> parts = CreatureParts(texture);
     MeshWriter::LevelDesc level;
     level.displayDistance = 1000.0f;
     New3D::MeshMaterialRecord material{};
-    material.Source.SetName(TextureName::Creature);
+    material.Source.SetName(texture);
     material.LocalName = System::FourCC("SKIN");
     level.materials.push_back(material);
     const System::TVector<std::uint8_t> skeleton = Anim::WriteSkeletonImage(CreatureSkeleton(), false);
@@ -150,7 +150,11 @@ MeshWriter::LevelDesc CreatureLevel()
 
 bool WriteCreatureMesh()
 {
-    return MeshWriter::WriteLodSet(System::TString("~/") + CreatureMeshName, {CreatureLevel()});
+    const bool male = MeshWriter::WriteLodSet(System::TString("~/") + CreatureMeshName,
+                                              {CreatureLevel(TextureName::Creature)});
+    const bool female = MeshWriter::WriteLodSet(System::TString("~/") + FemaleCreatureMeshName,
+                                                {CreatureLevel(TextureName::CreatureFemale)});
+    return male && female;
 }
 
 } // namespace DataBuilder

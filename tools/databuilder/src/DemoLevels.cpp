@@ -42,6 +42,7 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::Wheel, [] { return Vorn::DynamicBody::Inst(); }},
     {PieceTemplateName::Block, [] { return Vorn::StaticBody::Inst(); }},
     {PieceTemplateName::Creature, [] { return Vorn::Character::Inst(); }},
+    {PieceTemplateName::FemaleCreature, [] { return Vorn::Character::Inst(); }},
 };
 
 Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)
@@ -104,7 +105,7 @@ std::vector<DemoLevel> DemoLevels()
 {
     return {
         // A gap in the middle: the plank lies on the left, long enough to span it.
-        {"mountains_01",
+        {"mountains/level1",
          {0.0f, 20.0f},
          {{{{-160, 10, 0}, {-100, 6, 0}, {-40, 0, 0}, {-20, 0, 0}}},
           {{{20, 0, 0}, {60, 2, 0}, {120, 8, 0}, {160, 12, 0}}},
@@ -112,11 +113,12 @@ std::vector<DemoLevel> DemoLevels()
          {{PieceTemplateName::Plank, {-70.0f, 12.0f}},
           {PieceTemplateName::Crate, {-110.0f, 14.0f}},
           {PieceTemplateName::Block, {130.0f, 20.0f}}},
-         {{-150.0f, 18.0f}, {-140.0f, 18.0f}},
+         {{PieceTemplateName::Creature, {-150.0f, 18.0f}},
+          {PieceTemplateName::FemaleCreature, {-140.0f, 18.0f}}},
          {-170.0f, -80.0f},
          {340.0f, 200.0f}},
         // A wider gap: the plank rests on the wheel's hill, a crate makes a step down to the goal.
-        {"mountains_02",
+        {"mountains/level2",
          {0.0f, 20.0f},
          {{{{-160, 20, 0}, {-90, 16, 0}, {-45, 4, 0}, {-24, 0, 0}}},
           {{{24, -6, 0}, {80, -10, 0}, {160, -4, 0}}},
@@ -125,11 +127,13 @@ std::vector<DemoLevel> DemoLevels()
           {PieceTemplateName::Wheel, {-120.0f, 30.0f}},
           {PieceTemplateName::Crate, {100.0f, 0.0f}},
           {PieceTemplateName::Block, {60.0f, 4.0f}}},
-         {{-150.0f, 28.0f}, {-142.0f, 28.0f}, {-134.0f, 28.0f}},
+         {{PieceTemplateName::Creature, {-150.0f, 28.0f}},
+          {PieceTemplateName::FemaleCreature, {-142.0f, 28.0f}},
+          {PieceTemplateName::Creature, {-134.0f, 28.0f}}},
          {-170.0f, -90.0f},
          {340.0f, 200.0f}},
         // On ice: two blocks on either side of the gap, crates to push aside.
-        {"mountains_03",
+        {"mountains/level3",
          {0.0f, 20.0f},
          {{{{-170, 0, 0}, {-80, -4, 0}, {-22, -8, 0}}, Vorn::PS_Ice},
           {{{22, -8, 0}, {90, -2, 0}, {170, 6, 0}}, Vorn::PS_Ice},
@@ -139,7 +143,8 @@ std::vector<DemoLevel> DemoLevels()
           {PieceTemplateName::Crate, {-48.0f, 2.0f}},
           {PieceTemplateName::Block, {-150.0f, 10.0f}},
           {PieceTemplateName::Block, {150.0f, 16.0f}}},
-         {{-160.0f, 18.0f}, {-152.0f, 18.0f}},
+         {{PieceTemplateName::Creature, {-160.0f, 18.0f}},
+          {PieceTemplateName::FemaleCreature, {-152.0f, 18.0f}}},
          {-180.0f, -90.0f},
          {360.0f, 200.0f}},
     };
@@ -169,8 +174,8 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
     }
     for (const PlacedPiece& placed : level.pieces)
         add(FromTemplate(placed.templateName, level.name), placed.position);
-    for (const Math::Vec2& position : level.creatures)
-        add(FromTemplate(PieceTemplateName::Creature, level.name), position);
+    for (const PlacedPiece& creature : level.creatures)
+        add(FromTemplate(creature.templateName, level.name), creature.position);
     auto* zone = static_cast<Vorn::MiniLevelZone*>(Vorn::MiniLevelZone::Inst());
     zone->SetWidth(level.zoneSize.x);
     zone->SetHeight(level.zoneSize.y);

@@ -118,15 +118,24 @@ Image StoneImage()
                 });
 }
 
-// The creature's skin: orange with a pale belly band across the middle.
-Image CreatureImage()
+// A creature's skin: its colour with a pale belly band across the middle.
+Image CreatureImage(Rgba skin, Rgba belly)
 {
     return Draw(32, 32,
-                [](unsigned x, unsigned y)
-                {
-                    const Rgba skin = y >= 12 && y < 20 ? Rgba{250, 220, 160, 255} : Rgba{240, 120, 30, 255};
-                    return Shade(skin, 0.92f + 0.12f * TextureHash(x, y, 10));
-                });
+                [skin, belly](unsigned x, unsigned y)
+                { return Shade(y >= 12 && y < 20 ? belly : skin, 0.92f + 0.12f * TextureHash(x, y, 10)); });
+}
+
+// A glossy ball: the colour with a white highlight near the top.
+Image PinballImage(Rgba colour)
+{
+    return Draw(
+        32, 32,
+        [colour](unsigned x, unsigned y)
+        {
+            const float highlight = std::hypot(float(x) - 10.0f, float(y) - 8.0f);
+            return highlight < 4.0f ? Rgba{255, 255, 255, 255} : Shade(colour, 1.1f - float(y) / 64.0f);
+        });
 }
 
 // A translucent fill with an opaque rim, in the colour given.
@@ -195,6 +204,22 @@ Image SplashImage()
 
 } // namespace
 
+const std::vector<PinballColour>& PinballColours()
+{
+    static const std::vector<PinballColour> colours = {
+        {"blue", Rgba{40, 90, 230, 255}},
+        {"green", Rgba{40, 190, 70, 255}},
+        {"red", Rgba{220, 40, 40, 255}},
+        {"yellow", Rgba{240, 210, 30, 255}},
+    };
+    return colours;
+}
+
+System::TString PinballTextureName(const char* colour)
+{
+    return System::TString("data/textures/pinball_") + colour;
+}
+
 std::vector<NamedImage> GameTextures()
 {
     std::vector<NamedImage> textures;
@@ -204,7 +229,12 @@ std::vector<NamedImage> GameTextures()
     textures.push_back({TextureName::Wood, WoodImage()});
     textures.push_back({TextureName::Metal, MetalImage()});
     textures.push_back({TextureName::Stone, StoneImage()});
-    textures.push_back({TextureName::Creature, CreatureImage()});
+    textures.push_back(
+        {TextureName::Creature, CreatureImage(Rgba{240, 120, 30, 255}, Rgba{250, 220, 160, 255})});
+    textures.push_back(
+        {TextureName::CreatureFemale, CreatureImage(Rgba{200, 80, 190, 255}, Rgba{250, 200, 230, 255})});
+    for (const PinballColour& colour : PinballColours())
+        textures.push_back({PinballTextureName(colour.name), PinballImage(colour.rgba)});
     textures.push_back({TextureName::Selection, FrameImage(Rgba{255, 220, 40, 255})});
     textures.push_back({TextureName::Drag, FrameImage(Rgba{60, 220, 90, 255})});
     textures.push_back({TextureName::Invalid, FrameImage(Rgba{230, 40, 40, 255})});
@@ -219,7 +249,7 @@ bool WriteGameTextures()
 {
     bool written = true;
     for (const NamedImage& texture : GameTextures())
-        written = WritePng(System::TString("~/") + texture.name, texture.image) && written;
+        written = WritePng("~/" + texture.name, texture.image) && written;
     return written;
 }
 

@@ -13,6 +13,7 @@ namespace
 
 // Position, normal, texture coordinates.
 constexpr std::uint16_t RigidStride = 32;
+constexpr float ShapePi = 3.14159265f;
 
 New3D::VertexElement RigidElement(std::uint16_t offset, std::uint8_t usage)
 {
@@ -92,7 +93,33 @@ MeshWriter::SubMeshDesc SubMeshOf(const MeshPart& part, std::uint32_t number)
     return subMesh;
 }
 
+MeshVertex SphereVertex(float radius, unsigned ring, unsigned rings, unsigned segment, unsigned segments)
+{
+    const float u = float(segment) / float(segments);
+    const float v = float(ring) / float(rings);
+    const float longitude = 2.0f * ShapePi * u;
+    const float latitude = ShapePi * (0.5f - v);
+    const Math::Vec3 position = SpherePoint(radius, longitude, latitude);
+    return MeshVertex{position, position / radius, u, v};
+}
+
+// The triangle, turned to wind clockwise seen from outside the sphere.
+void AddOutwardTriangle(MeshPart& part, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c)
+{
+    const Math::Vec3 outward = (a.position + b.position + c.position);
+    if ((b.position - a.position).Cross(c.position - a.position).Dot(outward) >= 0.0f)
+        part.AddTriangle(a, b, c);
+    else
+        part.AddTriangle(a, c, b);
+}
+
 } // namespace
+
+Math::Vec3 SpherePoint(float radius, float longitude, float latitude)
+{
+    return Math::Vec3(radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude),
+                      -radius * std::cos(latitude) * std::cos(longitude));
+}
 
 void MeshPart::AddQuad(const Math::Vec3& center, const Math::Vec3& right, const Math::Vec3& up,
                        const Math::Vec3& normal, float uScale, float vScale, unsigned columns)
@@ -152,7 +179,7 @@ MeshPart WheelPart(const System::TString& material, float radius, float halfDept
     const auto rimPoint = [&](unsigned i, float z)
     {
         // Clockwise seen from the front (negative z): the angle falls.
-        const float angle = -2.0f * 3.14159265f * float(i) / float(segments);
+        const float angle = -2.0f * ShapePi * float(i) / float(segments);
         return Math::Vec3(radius * std::cos(angle), radius * std::sin(angle), z);
     };
     const auto faceVertex = [&](const Math::Vec3& p, const Math::Vec3& normal) {
@@ -174,6 +201,28 @@ MeshPart WheelPart(const System::TString& material, float radius, float halfDept
         // Seen from outside the rim: a and b on the front edge, c and d behind them.
         part.AddTriangle(MeshVertex{a, out, 0, 1}, MeshVertex{c, out, 0, 0}, MeshVertex{d, out, 1, 0});
         part.AddTriangle(MeshVertex{a, out, 0, 1}, MeshVertex{d, out, 1, 0}, MeshVertex{b, out, 1, 1});
+    }
+    return part;
+}
+
+MeshPart SpherePart(const System::TString& material, float radius, unsigned rings, unsigned segments)
+{
+    MeshPart part;
+    part.material = material;
+    for (unsigned ring = 0; ring < rings; ++ring)
+    {
+        for (unsigned segment = 0; segment < segments; ++segment)
+        {
+            const MeshVertex topLeft = SphereVertex(radius, ring, rings, segment, segments);
+            const MeshVertex topRight = SphereVertex(radius, ring, rings, segment + 1, segments);
+            const MeshVertex bottomLeft = SphereVertex(radius, ring + 1, rings, segment, segments);
+            const MeshVertex bottomRight = SphereVertex(radius, ring + 1, rings, segment + 1, segments);
+            // The poles' bands hold one real triangle a quad.
+            if (ring > 0)
+                AddOutwardTriangle(part, topLeft, topRight, bottomRight);
+            if (ring + 1 < rings)
+                AddOutwardTriangle(part, topLeft, bottomRight, bottomLeft);
+        }
     }
     return part;
 }

@@ -52,6 +52,17 @@ std::vector<PieceMesh> PieceMeshes()
     wheel.collision->spheres.push_back(CollisionSphereDesc{Math::Vec3(0, 0, 0), 2.0f * wheelRadius});
     meshes.push_back(wheel);
 
+    const float pinballRadius = 3.0f;
+    for (const PinballColour& colour : PinballColours())
+    {
+        char name[128];
+        std::snprintf(name, sizeof(name), MeshName::Pinballs, colour.name);
+        PieceMesh ball{
+            name, {SpherePart(PinballTextureName(colour.name), pinballRadius, 8, 12)}, CollisionModelDesc{}};
+        ball.collision->spheres.push_back(CollisionSphereDesc{Math::Vec3(0, 0, 0), 2.0f * pinballRadius});
+        meshes.push_back(ball);
+    }
+
     // A static block's outline is its mesh cut at the level's plane.
     const std::vector<MeshPart> block = {
         BoxPart(TextureName::Stone, Math::Vec3(-10.0f, -10.0f, -8.0f), Math::Vec3(10.0f, 10.0f, 8.0f))};

@@ -33,21 +33,24 @@ protected:
     TestSupport::LogCapture log;
 };
 
-TEST_F(CreatureTest, MeshLoadsSkinnedWithItsSkeletonAndConstraints)
+TEST_F(CreatureTest, BothMeshesLoadSkinnedWithTheirSkeletonAndConstraints)
 {
-    const System::EntityId instance =
-        rig.Meshes().LoadAndInstanciateBlocking(DataBuilder::CreatureMeshName, 0, 0);
-    const New3D::LodContainer* container = rig.Meshes().QueryResource(rig.Meshes().GetResource(instance));
-    ASSERT_NE(container, nullptr);
-    ASSERT_NE(container->GetLod(0), nullptr);
-    const New3D::Mesh& level = *container->GetLod(0);
-    ASSERT_NE(level.GetSkeleton(), nullptr);
-    EXPECT_NE(container->GetConstraints(), nullptr);
-    ASSERT_EQ(level.GetSubMeshCount(), 1u);
-    EXPECT_NE(level.GetSubMesh(0)->GetMaterial(), 0u);
-    // Feet to the top of the head.
-    EXPECT_FLOAT_EQ(level.GetBoundingInfo().Min.y, -4.0f);
-    EXPECT_FLOAT_EQ(level.GetBoundingInfo().Max.y, 4.0f);
+    for (const char* name : {DataBuilder::CreatureMeshName, DataBuilder::FemaleCreatureMeshName})
+    {
+        SCOPED_TRACE(name);
+        const System::EntityId instance = rig.Meshes().LoadAndInstanciateBlocking(name, 0, 0);
+        const New3D::LodContainer* container = rig.Meshes().QueryResource(rig.Meshes().GetResource(instance));
+        ASSERT_NE(container, nullptr);
+        ASSERT_NE(container->GetLod(0), nullptr);
+        const New3D::Mesh& level = *container->GetLod(0);
+        ASSERT_NE(level.GetSkeleton(), nullptr);
+        EXPECT_NE(container->GetConstraints(), nullptr);
+        ASSERT_EQ(level.GetSubMeshCount(), 1u);
+        EXPECT_NE(level.GetSubMesh(0)->GetMaterial(), 0u);
+        // Feet to the top of the head.
+        EXPECT_FLOAT_EQ(level.GetBoundingInfo().Min.y, -4.0f);
+        EXPECT_FLOAT_EQ(level.GetBoundingInfo().Max.y, 4.0f);
+    }
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
 }
 

@@ -93,12 +93,12 @@ TEST_F(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
 TEST_F(DemoLevelsTest, PiecesAreWrittenAsTheirTemplateWhenItIsThere)
 {
     ASSERT_TRUE(DataBuilder::WriteDemoLevels());
-    const std::string xml = folder.ReadFile("DATA/levels/mountains_01.xlv");
+    const std::string xml = folder.ReadFile("DATA/levels/mountains/level1.xlv");
     ASSERT_FALSE(xml.empty());
     // The crate by its template; the creature's template is missing, so it is written by its class.
     EXPECT_NE(xml.find("classname=\"Crate\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("classname=\"Character\""), std::string::npos);
-    EXPECT_TRUE(log.Contains("WARNING> No template 'VornCharacter' for the level 'mountains_01'"))
+    EXPECT_TRUE(log.Contains("WARNING> No template 'VornCharacter' for the level 'mountains/level1'"))
         << log.Text();
     EXPECT_FALSE(log.Contains("No template 'Crate'"));
 }

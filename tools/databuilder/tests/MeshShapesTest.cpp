@@ -1,5 +1,4 @@
 #include "DataBuilder/MeshShapes.h"
-#include "DataBuilder/PlanetModel.h"
 
 #include <gtest/gtest.h>
 

@@ -36,7 +36,7 @@ TEST_F(PieceMeshesTest, EveryTextureLoadsAtItsDrawnSize)
 {
     for (const DataBuilder::NamedImage& texture : DataBuilder::GameTextures())
     {
-        SCOPED_TRACE(texture.name);
+        SCOPED_TRACE(texture.name.c_str());
         const System::EntityId id =
             New3D::TextureManager::Inst()->LoadAndInstanciateBlocking(texture.name, 0, 0);
         const New3D::DX8Texture* loaded = New3D::TextureManager::Inst()->QueryInlined(id);

@@ -14,6 +14,8 @@ namespace DataBuilder
 {
 
 constexpr const char* CreatureMeshName = "DATA/objects/characters/creature";
+// The female: the same model in a skin of her own.
+constexpr const char* FemaleCreatureMeshName = "DATA/objects/characters/creature_female";
 
 // The joints, numbered and on channels in this order; the animations turn them about z.
 enum CreatureJoint : unsigned
@@ -31,10 +33,10 @@ enum CreatureJoint : unsigned
 Anim::SkeletonDesc CreatureSkeleton();
 Anim::ConstraintsDesc CreatureConstraints();
 // The boxes, one part each, in joint order from the body on (the root moves no box).
-std::vector<MeshPart> CreatureParts();
-// The level: one skinned sub-mesh, each vertex weighted wholly to its box's joint.
-MeshWriter::LevelDesc CreatureLevel();
-// Writes the creature's mesh below "~"; false on failure.
+std::vector<MeshPart> CreatureParts(const char* texture);
+// The level: one skinned sub-mesh in the texture, each vertex weighted wholly to its box's joint.
+MeshWriter::LevelDesc CreatureLevel(const char* texture);
+// Writes both creatures' meshes below "~"; false on failure.
 bool WriteCreatureMesh();
 
 } // namespace DataBuilder

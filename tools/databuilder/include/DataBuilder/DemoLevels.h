@@ -1,7 +1,7 @@
 // The three demo levels of the planet "mountains", written as the level editor saves them, in both forms
-// ("DATA/levels/<name>.xlv" and ".blv"). Each level has its level properties, a camera start, spline
-// ground with a gap over a pit of killing ground, a plank the player drags to bridge the gap, crates,
-// a wheel and a static block, creatures on the left and a mini-level zone round the whole play area.
+// ("DATA/levels/mountains/level1.xlv" and ".blv", to level3). Each level has its level properties, a camera
+// start, spline ground with a gap over a pit of killing ground, a plank the player drags to bridge the gap,
+// crates, a wheel and a static block, creatures on the left and a mini-level zone round the whole play area.
 //
 // Pieces are made from their templates (the hand-written "templates/" of the game data, which must be
 // loaded), so a level file holds each piece as its template plus what differs; a piece whose template is
@@ -33,6 +33,7 @@ constexpr const char* Plank = "Plank";
 constexpr const char* Wheel = "Wheel";
 constexpr const char* Block = "Block";
 constexpr const char* Creature = "VornCharacter";
+constexpr const char* FemaleCreature = "VornFemale";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -49,11 +50,11 @@ struct PlacedPiece
 
 struct DemoLevel
 {
-    const char* name; // below "DATA/levels/", without extension
+    const char* name; // below "DATA/levels/", without extension: "mountains/level1"
     Math::Vec2 start; // where the camera starts
     std::vector<GroundDesc> grounds;
     std::vector<PlacedPiece> pieces;
-    std::vector<Math::Vec2> creatures;
+    std::vector<PlacedPiece> creatures;
     Math::Vec2 zoneMin; // the mini-level zone's corner, and its size
     Math::Vec2 zoneSize;
 };

@@ -20,6 +20,7 @@ constexpr const char* Wood = "data/textures/wood";
 constexpr const char* Metal = "data/textures/metal";
 constexpr const char* Stone = "data/textures/stone";
 constexpr const char* Creature = "data/textures/creature";
+constexpr const char* CreatureFemale = "data/textures/creature_female";
 constexpr const char* Selection = "data/textures/ui_selection";
 constexpr const char* Drag = "data/textures/ui_drag";
 constexpr const char* Invalid = "data/textures/ui_invalid";
@@ -31,9 +32,19 @@ constexpr const char* Splash = "database/editor_logo";
 
 struct NamedImage
 {
-    const char* name;
+    System::TString name;
     Image image;
 };
+
+// The pinballs' four colours, by the names their templates and meshes carry.
+struct PinballColour
+{
+    const char* name; // "blue", "green", "red", "yellow"
+    Rgba rgba;
+};
+const std::vector<PinballColour>& PinballColours();
+// "data/textures/pinball_<colour>".
+System::TString PinballTextureName(const char* colour);
 
 std::vector<NamedImage> GameTextures();
 // Writes every game texture as PNG below "~"; false when one could not be written.

@@ -42,6 +42,12 @@ MeshPart BoxPart(const System::TString& material, const Math::Vec3& min, const M
 // A disc of `radius` around the z axis from z = -halfDepth to halfDepth, its faces showing the whole
 // texture and its rim in `segments` flat strips.
 MeshPart WheelPart(const System::TString& material, float radius, float halfDepth, unsigned segments);
+// A sphere of `radius` around the origin in `rings` bands of `segments` quads, the texture wrapped once
+// round it.
+MeshPart SpherePart(const System::TString& material, float radius, unsigned rings, unsigned segments);
+// The point of the sphere of `radius` at the longitude and latitude (radians); longitude 0 latitude 0
+// faces negative z.
+Math::Vec3 SpherePoint(float radius, float longitude, float latitude);
 // A tile of ground that the spline ground bends along its curve: x from 0 to `length` (cut into
 // `columns`), y across the band from -halfThickness to halfThickness, z through the depth from -halfDepth
 // to halfDepth. Its front, top and bottom show the texture once every `textureLength` along x.

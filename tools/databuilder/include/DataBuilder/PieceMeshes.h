@@ -1,6 +1,6 @@
 // The meshes of the level pieces, each with the collision model the piece reads beside it: dynamic
-// crates, planks and wheels, static stone blocks, the spline ground's border tiles and the editor's
-// three selection boxes. Sizes are in level units (a level is a few hundred units wide).
+// crates, planks, wheels and the four pinballs, static stone blocks, the spline ground's border tiles and the
+// editor's three selection boxes. Sizes are in level units (a level is a few hundred units wide).
 #pragma once
 
 #include "DataBuilder/CollisionModelFile.h"
@@ -19,6 +19,8 @@ constexpr const char* Crate = "DATA/objects/pieces/crate";
 constexpr const char* Plank = "DATA/objects/pieces/plank";
 constexpr const char* Wheel = "DATA/objects/pieces/wheel";
 constexpr const char* Block = "DATA/objects/pieces/block";
+// The pinballs: the pattern is formatted with the colour's name (PinballColours).
+constexpr const char* Pinballs = "DATA/objects/pieces/pinball_%s";
 // Border tiles: the pattern is formatted with the tile's number, 0 to 2.
 constexpr const char* JungleTiles = "DATA/objects/ground/jungle_%d";
 constexpr const char* IceTiles = "DATA/objects/ground/ice_%d";

@@ -23,9 +23,6 @@ constexpr const char* FinishedLevel = "DATA/objects/planet/level_finished";
 constexpr float PlanetRadius = 30.0f;
 constexpr int PlanetLevelCount = 3;
 
-// A sphere of `radius` around the origin in `rings` bands of `segments` quads, the texture wrapped once
-// round it.
-MeshPart SpherePart(const System::TString& material, float radius, unsigned rings, unsigned segments);
 // The planet's level: the sphere and one tag a level, "LV01" on.
 MeshWriter::LevelDesc PlanetLevel();
 // Writes the planet and its markers below "~"; false when a file could not be written.
