@@ -76,6 +76,13 @@ void MyApp::LoadAnimationPack(const char* pack, bool verbose)
 bool MyApp::Shutdown()
 {
     m_Globals.Initialised = false;
+    // The current page ends as it does for the next one: its level stops, and its pieces leave the game
+    // while the game is there.
+    if (m_Globals.StateMachine)
+    {
+        if (GameState::ISMState* current = m_Globals.StateMachine->GetCurrentState())
+            current->EndState("");
+    }
     // Scenes release their entities and take the camera manager off their modes: both are still there.
     Scenes::ScenesManager::DestroyInst();
     ReleaseGlobals();

@@ -166,6 +166,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     Vorn::RegisterClasses();
     System::Deterministic::Init();
     Vorn::InitPhysics();
+    Vorn::StartPhysicsEngine();
     System::MemoryManager::CreateInst();
     System::FileAccessor::CreateInst();
     InitStandardLib();
@@ -198,6 +199,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
         Vorn::PlayRecording(options.InputRecording, app);
     app.Run();
     app.Quit();
+    Vorn::StopPhysicsEngine();
     MyApp::ShutdownFileSystems();
     System::MemoryManager::DestroyInst();
     return app.GetExitStatus();
