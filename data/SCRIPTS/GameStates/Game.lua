@@ -1,10 +1,12 @@
 -- The play page: the level handed over by the previous screen (a number on the demo planet) is loaded
 -- by the page through GetLevelName and played at once. A win keeps the score and opens the next level
 -- in the profile; either end shows the end panel, from which the player retries or goes back to the
--- planet.
+-- planet. Escape pauses the level; the pause panel resumes it or leaves it.
 require('lgame')
+require('playpage')
 
 local Game = {}
+playpage.Install(Game, '/GameUI/Hint')
 
 local function Widget(path)
   return UI.WidgetManager:Inst():FindWidget(path)
@@ -19,6 +21,15 @@ local function ShowPanel(path, shown)
   end
 end
 
+local function SetPaused(paused)
+  Vorn.GameManager:Inst():SetPause(paused)
+  ShowPanel('/GameUI/PausePanel', paused)
+end
+
+local function BackToPlanet()
+  lgame.ChangeState('Planet')
+end
+
 -- 100 a saved creature, and a second of time left is worth a point.
 function Game:Score()
   local page = self.cself
@@ -31,6 +42,7 @@ function Game:Score()
 end
 
 function Game:ShowEnd(result, score)
+  self.ended = true
   local text = Widget('/GameUI/EndPanel/Result')
   if text then
     text:SetText(result)
@@ -45,18 +57,17 @@ end
 
 function Game:BeginState(previous, level)
   self.level = level or 1
+  self.ended = false
   self.root = lgame.Screen('data/uimenu/GameUI.layout', '/GameUI')
-  local game = Vorn.GameManager:Inst()
   self.bindings = lgame.Bindings()
-  local function BackToPlanet() lgame.ChangeState('Planet') end
-  local function Resume() game:SetPause(false) end
   self.bindings:Click('/GameUI/Stop', BackToPlanet)
   self.bindings:Click('/GameUI/EndPanel/Continue', BackToPlanet)
   self.bindings:Click('/GameUI/EndPanel/Retry', function() lgame.ChangeState('Game', self.level) end)
-  self.bindings:Click('/GameUI/PausePanel/Resume', Resume)
-  self.bindings:Key(lgame.EscapeKey, BackToPlanet)
+  self.bindings:Click('/GameUI/PausePanel/Resume', function() SetPaused(false) end)
+  self.bindings:Click('/GameUI/PausePanel/Leave', BackToPlanet)
   ShowPanel('/GameUI/EndPanel', false)
   ShowPanel('/GameUI/PausePanel', false)
+  self:Hint(nil)
   if self.root then
     self.root:Show(false)
   end
@@ -64,6 +75,15 @@ end
 
 function Game:GetLevelName()
   return lgame.LevelFile(self.level)
+end
+
+function Game:OnPlay()
+  self.ended = false
+  ShowPanel('/GameUI/EndPanel', false)
+end
+
+function Game:OnStop()
+  SetPaused(false)
 end
 
 function Game:OnWin()
@@ -76,17 +96,33 @@ function Game:OnLoose()
   self:ShowEnd('#ui:Defeat', nil)
 end
 
+-- Escape (or Page Down): pause, or resume a paused level; an ended level has nothing to pause.
+function Game:OnPauseSound()
+  if not self.ended then
+    SetPaused(not Vorn.GameManager:Inst():IsGamePaused())
+  end
+end
+
+-- The window lost the focus (the game paused the level): the panel shows it.
 function Game:Update(step)
   local paused = Vorn.GameManager:Inst():IsGamePaused()
   local panel = Widget('/GameUI/PausePanel')
-  if panel and panel:GetVisible() ~= paused then
-    ShowPanel('/GameUI/PausePanel', paused)
+  if panel and paused and not panel:GetVisible() then
+    ShowPanel('/GameUI/PausePanel', true)
   end
+end
+
+function Game:GiveUp()
+  BackToPlanet()
+end
+
+function Game:OnReplayOver()
+  BackToPlanet()
 end
 
 function Game:EndState(nextName)
   self.bindings:Release()
-  Vorn.GameManager:Inst():SetPause(false)
+  SetPaused(false)
   if self.root then
     self.root:Hide()
   end
