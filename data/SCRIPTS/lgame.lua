@@ -116,15 +116,19 @@ function lgame.LoadProfiles()
 end
 
 -- Makes profile n (1 to 4) current, named `name` and new when the slot is empty; its first level is
--- open from the start.
+-- open from the start. A new or changed profile is saved at once.
 function lgame.UseProfile(n, name)
   local game = Manager()
-  if game:GetProfileName(n) == '' then
+  local changed = game:GetProfileName(n) == ''
+  if changed then
     game:CreateEmptyProfile(n, name)
   end
   game:SetCurrentProfile(n)
   if not game:IsLevelUnlocked(lgame.Planet, 0) then
     game:UnlockLevel(lgame.Planet, 0)
+    changed = true
+  end
+  if changed then
     game:SaveAll()
   end
 end

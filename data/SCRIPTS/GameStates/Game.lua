@@ -58,6 +58,8 @@ end
 function Game:BeginState(previous, level)
   self.level = level or 1
   self.ended = false
+  -- One player, with the mouse.
+  self.cself:SetNumActivePlayers(1)
   self.root = lgame.Screen('data/uimenu/GameUI.layout', '/GameUI')
   self.bindings = lgame.Bindings()
   self.bindings:Click('/GameUI/Stop', BackToPlanet)

@@ -17,6 +17,7 @@ end
 function LevelEditor:BeginState(previous)
   self.root = lgame.Screen('data/uimenu/LevelEditor.layout', '/LevelEditor')
   local page = self.cself
+  page:SetNumActivePlayers(1)
   self.bindings = lgame.Bindings()
   self.bindings:Click('/LevelEditor/Menu/Play', function()
     if not page:IsPlaying() then
