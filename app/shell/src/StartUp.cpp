@@ -81,7 +81,8 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
         const char* argument = argv[i];
         const bool takesValue =
             std::strcmp(argument, "--frames") == 0 || std::strcmp(argument, "--frame-time") == 0 ||
-            std::strcmp(argument, "--play-input") == 0 || std::strcmp(argument, "--screenshot") == 0;
+            std::strcmp(argument, "--play-input") == 0 || std::strcmp(argument, "--screenshot") == 0 ||
+            std::strcmp(argument, "--screenshot-frame") == 0;
         if (!takesValue)
         {
             if (!options.CommandLine.empty())
@@ -93,6 +94,8 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
         bool good = value && *value;
         if (good && std::strcmp(argument, "--frames") == 0)
             good = ReadCount(value, options.FrameLimit);
+        else if (good && std::strcmp(argument, "--screenshot-frame") == 0)
+            good = ReadCount(value, options.ScreenshotFrame);
         else if (good && std::strcmp(argument, "--frame-time") == 0)
             good = ReadMilliseconds(value, options.FrameTime);
         else if (good && std::strcmp(argument, "--play-input") == 0)
@@ -192,7 +195,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
                  LoadIconA(instance, MAKEINTRESOURCEA(Vorn::SmallIconId)), instance);
     app.SetFrameLimit(options.FrameLimit);
     app.SetFixedFrameTime(options.FrameTime);
-    MyApp::SetScreenshotPath(options.Screenshot);
+    MyApp::SetScreenshotPath(options.Screenshot, options.ScreenshotFrame);
     Vorn::GameManager::Inst().AddAppParameter(options.CommandLine);
 
     if (app.Init() && !options.InputRecording.empty())

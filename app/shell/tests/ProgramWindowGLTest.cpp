@@ -32,7 +32,7 @@ int RunWindowed(const std::string& program, const std::string& data, const std::
     return status;
 }
 
-TEST(ProgramWindowGL, OpensAnOpenGLWindowAndSavesItsLastFrame)
+TEST(ProgramWindowGL, OpensAnOpenGLWindowAndSavesTheFrameAsked)
 {
     const char* display = std::getenv("DISPLAY");
     if (!display)
@@ -47,20 +47,35 @@ TEST(ProgramWindowGL, OpensAnOpenGLWindowAndSavesItsLastFrame)
     TestSupport::ScratchFolder user;
     ShellTest::WriteStartUpTree(data);
     data.WriteFile("appconfig.ini", "[3d]\nWidth = 1024\nHeight = 768\nFullScreen = false\n");
-    const std::string picture = user.Path() + "/window.png";
+    // The frame of the picture: the last of the run, or the one named when the run reaches it.
+    const struct
+    {
+        const char* file;
+        std::vector<std::string> frame;
+        bool taken;
+    } shots[] = {{"last.png", {}, true},
+                 {"second.png", {"--screenshot-frame", "2"}, true},
+                 {"never.png", {"--screenshot-frame", "5"}, false}};
+    for (const auto& entry : shots)
+    {
+        SCOPED_TRACE(entry.file);
+        const std::string picture = user.Path() + "/" + entry.file;
+        std::vector<std::string> arguments{"--frames", "3", "--frame-time", "20", "--screenshot", picture};
+        arguments.insert(arguments.end(), entry.frame.begin(), entry.frame.end());
+        EXPECT_EQ(RunWindowed(program, data.Path(), user.Path(), arguments), 0);
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_NE(log.find(std::string("Display : an OpenGL window on the screen '") + display + "'"),
+                  std::string::npos)
+            << log;
 
-    EXPECT_EQ(RunWindowed(program, data.Path(), user.Path(),
-                          {"--frames", "3", "--frame-time", "20", "--screenshot", picture}),
-              0);
-    const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-    EXPECT_NE(log.find(std::string("Display : an OpenGL window on the screen '") + display + "'"),
-              std::string::npos)
-        << log;
-
-    const ShellTest::PngPicture shot = ShellTest::ReadPng(picture);
-    ASSERT_FALSE(shot.Pixels.empty()) << "the last frame's screenshot";
-    EXPECT_EQ(shot.Width, 1024u);
-    EXPECT_EQ(shot.Height, 768u);
+        const ShellTest::PngPicture shot = ShellTest::ReadPng(picture);
+        ASSERT_EQ(!shot.Pixels.empty(), entry.taken);
+        if (entry.taken)
+        {
+            EXPECT_EQ(shot.Width, 1024u);
+            EXPECT_EQ(shot.Height, 768u);
+        }
+    }
 }
 
 struct DemoPicture

@@ -17,6 +17,7 @@ struct OptionsCase
     const char* recording;
     const char* screenshot;
     bool warns;
+    unsigned screenshotFrame = 0;
 };
 
 TEST(StartOptions, OurSwitchesAreTakenOutAndTheRestIsOneParameter)
@@ -39,6 +40,16 @@ TEST(StartOptions, OurSwitchesAreTakenOutAndTheRestIsOneParameter)
         {{"--frame-time", "-1"}, "", 0, 0.0f, "", "", true},
         {{"--screenshot"}, "", 0, 0.0f, "", "", true},
         {{"--play-input", ""}, "", 0, 0.0f, "", "", true},
+        {{"--screenshot", "s.png", "--screenshot-frame", "40", "--frames", "90"},
+         "",
+         90,
+         0.0f,
+         "",
+         "s.png",
+         false,
+         40},
+        {{"--screenshot-frame", "0", "x"}, "x", 0, 0.0f, "", "", true},
+        {{"--screenshot-frame", "late"}, "", 0, 0.0f, "", "", true},
     };
     for (const OptionsCase& entry : cases)
     {
@@ -52,6 +63,7 @@ TEST(StartOptions, OurSwitchesAreTakenOutAndTheRestIsOneParameter)
         EXPECT_EQ(options.FrameTime, entry.frameTime);
         EXPECT_EQ(options.InputRecording, entry.recording);
         EXPECT_EQ(options.Screenshot, entry.screenshot);
+        EXPECT_EQ(options.ScreenshotFrame, entry.screenshotFrame);
         EXPECT_EQ(log.Contains("WARNING> Ignoring the switch"), entry.warns) << log.Text();
     }
 }

@@ -28,8 +28,10 @@ struct StartOptions
     float FrameTime = 0.0f;
     // "--play-input PATH": a recorded input (a file-accessor path) played in place of the live input.
     System::TString InputRecording;
-    // "--screenshot PATH": the last frame of a run with a frame limit is saved to this PNG file.
+    // "--screenshot PATH": a frame is saved to this PNG file, the last of a run with a frame limit unless
+    // "--screenshot-frame N" names another (from 1).
     System::TString Screenshot;
+    unsigned ScreenshotFrame = 0;
 };
 
 // Takes our switches out of argv[1..]; a switch without a good value is ignored with a WARNING.
