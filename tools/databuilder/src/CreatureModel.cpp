@@ -3,6 +3,7 @@
 #include "DataBuilder/GameTextures.h"
 
 #include <cstring>
+#include <utility>
 
 namespace DataBuilder
 {
@@ -148,13 +149,24 @@ MeshWriter::LevelDesc CreatureLevel(const char* texture)
     return level;
 }
 
+CollisionModelDesc CreatureCollision()
+{
+    CollisionModelDesc collision;
+    collision.boxes.push_back(CollisionBoxOf(Math::Vec3(-1.5f, -4.0f, -1.2f), Math::Vec3(1.5f, 4.0f, 1.2f)));
+    return collision;
+}
+
 bool WriteCreatureMesh()
 {
-    const bool male = MeshWriter::WriteLodSet(System::TString("~/") + CreatureMeshName,
-                                              {CreatureLevel(TextureName::Creature)});
-    const bool female = MeshWriter::WriteLodSet(System::TString("~/") + FemaleCreatureMeshName,
-                                                {CreatureLevel(TextureName::CreatureFemale)});
-    return male && female;
+    bool written = true;
+    for (const auto& [name, texture] : {std::pair{CreatureMeshName, TextureName::Creature},
+                                        std::pair{FemaleCreatureMeshName, TextureName::CreatureFemale}})
+    {
+        const System::TString path = System::TString("~/") + name;
+        written = MeshWriter::WriteLodSet(path, {CreatureLevel(texture)}) && written;
+        written = WriteCollisionModel(path, CreatureCollision()) && written;
+    }
+    return written;
 }
 
 } // namespace DataBuilder

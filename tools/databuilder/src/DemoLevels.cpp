@@ -3,19 +3,30 @@
 #include "Anim/AnimationManager.h"
 #include "CF/ClassFactory.h"
 #include "CF/TemplateFactory.h"
+#include "DataBuilder/CreatureAnimations.h"
+#include "Font/FontManager.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/DisplayInfo.h"
+#include "New3D/MaterialManager.h"
+#include "New3D/MeshManager.h"
 #include "System/Log.h"
+#include "System/ManagersManager.h"
 #include "System/MemoryStream.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/Character.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/LevelFiles.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/MiniLevelZone.h"
+#include "Vorn/MyApp.h"
 #include "Vorn/RegisterClasses.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
+#include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/SplineRecord.h"
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticBody.h"
+#include "d3d8/Backend.h"
 
 #include <cstring>
 
@@ -88,17 +99,34 @@ void GiveGroundItsSpline(Vorn::SplinePiece& ground, const GroundDesc& desc, Syst
 
 LevelClasses::LevelClasses()
 {
-    // Templates are initialised as they are made: bodies look up their animations.
-    Anim::AnimationManager::CreateInst();
+    // The engine's managers on the recording device, as the program makes them: templates are initialised
+    // as they are made, and their pieces load their meshes, animations and sounds.
+    D3D8::SelectBackend(D3D8::Backend::Recording);
+    MyApp::CreateManagers();
+    New3D::DisplayInfo display;
+    if (!New3D::DX8RenderManager::Inst()->InitDisplay(D3D8::MainWindowToken(), &display))
+        Tprintf("ERROR> The data builder couldn't open the recording display\n");
+    New3D::MaterialManager::Inst()->LoadDefaultMaterial("TEXTURES/notexture");
+    New3D::MeshManager::Inst()->LoadDefaultMesh("MESHES/nomesh");
+    Anim::AnimationManager::Inst().LoadBinaryFile(AnimationPackName, AnimationPackName, false, nullptr, true,
+                                                  false);
     Vorn::RegisterClasses();
     CF::ClassFactory::Inst().BuildInheritanceTable();
     CF::TemplateFactory::Inst().LoadTemplates("templates/", true, false);
+    Vorn::SplinePieceTemplate::LoadAll();
 }
 
 LevelClasses::~LevelClasses()
 {
     CF::TemplateFactory::Inst().ClearTemplates();
-    Anim::AnimationManager::DestroyInst();
+    // What holds materials goes first: released materials wait for a frame's clean-up, and no frame
+    // follows, so they are destroyed before the material manager ends.
+    Vorn::SplinePiece::ClearStoredSubMeshes();
+    Font::FontManager::DestroyInst();
+    UI::WidgetManager::DestroyInst();
+    New3D::MeshManager::DestroyInst();
+    New3D::MaterialManager::Inst()->DestroyPendingResources();
+    System::ManagersManager::Inst().Finalize();
 }
 
 std::vector<DemoLevel> DemoLevels()

@@ -12,7 +12,7 @@
 namespace DataBuilder
 {
 
-bool WriteGameData()
+bool WriteGameAssets()
 {
     // Every part is tried, so that one failure names itself without hiding the others.
     bool written = WriteDefaultAssets();
@@ -22,9 +22,14 @@ bool WriteGameData()
     written = WriteCreatureMesh() && written;
     written = WriteAnimationPack() && written;
     written = WriteGameSounds() && written;
-    LevelClasses classes;
-    written = WriteDemoLevels() && written;
     return written;
+}
+
+bool WriteGameData()
+{
+    const bool assets = WriteGameAssets();
+    LevelClasses classes;
+    return WriteDemoLevels() && assets;
 }
 
 } // namespace DataBuilder

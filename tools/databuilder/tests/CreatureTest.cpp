@@ -9,6 +9,7 @@
 #include "New3D/Mesh.h"
 #include "System/FileAccessor.h"
 #include "TestSupport/LogCapture.h"
+#include "Vorn/CollisionFile.h"
 #include "support/MeshRig.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,11 @@ TEST_F(CreatureTest, BothMeshesLoadSkinnedWithTheirSkeletonAndConstraints)
         // Feet to the top of the head.
         EXPECT_FLOAT_EQ(level.GetBoundingInfo().Min.y, -4.0f);
         EXPECT_FLOAT_EQ(level.GetBoundingInfo().Max.y, 4.0f);
+        // The body's box beside it, as the creature reads it.
+        Vorn::CollisionFile collision;
+        ASSERT_TRUE(collision.Load(System::TString(name) + ".meshcol", "dynamic collision model"));
+        ASSERT_EQ(collision.GetModel().m_Boxes.size(), 1u);
+        EXPECT_EQ(collision.GetModel().m_Boxes[0].GetTag(), DataBuilder::BodyVolumeTag);
     }
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
 }

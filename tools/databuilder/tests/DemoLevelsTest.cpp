@@ -1,4 +1,5 @@
 #include "DataBuilder/DemoLevels.h"
+#include "DataBuilder/GameData.h"
 #include "Entities/LoadSave.h"
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
@@ -8,6 +9,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/SplinePiece.h"
 #include "support/FormatSupport.h"
+#include "support/LevelTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +18,28 @@
 namespace
 {
 
-// A game-data folder holding a crate template, with the program's classes and that template loaded.
-class DemoLevelsTest : public ::testing::Test
+// A game-data folder holding the generated assets and the level templates but those left out, with the
+// engine's managers, the program's classes and the templates loaded.
+class DemoLevelsRig
 {
-protected:
-    DemoLevelsTest()
+public:
+    explicit DemoLevelsRig(std::initializer_list<std::string> leftOut = {})
     {
-        folder.WriteFile("templates/pieces/Crate.tpl",
-                         "<Template parent=\"DynamicBody\"><Density>2.5</Density></Template>");
+        DataBuilderTest::WriteLevelTemplates(folder, leftOut);
         System::FileAccessor::CreateInst().Mount("~", folder.Path(),
                                                  System::FileAccessor::Read | System::FileAccessor::Write);
+        EXPECT_TRUE(DataBuilder::WriteGameAssets());
         classes = std::make_unique<DataBuilder::LevelClasses>();
     }
 
-    ~DemoLevelsTest() override
+    ~DemoLevelsRig()
     {
         classes.reset();
         System::FileAccessor::DestroyInst();
     }
+
+    DemoLevelsRig(const DemoLevelsRig&) = delete;
+    DemoLevelsRig& operator=(const DemoLevelsRig&) = delete;
 
     // Every entity of the level file, made and not registered.
     Entities::LoadSave::EntityList Read(const System::TString& path) const
@@ -58,8 +64,9 @@ void DestroyRead(Entities::LoadSave::EntityList& entities)
     entities.clear();
 }
 
-TEST_F(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
+TEST(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
 {
+    DemoLevelsRig rig;
     ASSERT_TRUE(DataBuilder::WriteDemoLevels());
     for (const DataBuilder::DemoLevel& level : DataBuilder::DemoLevels())
     {
@@ -68,7 +75,7 @@ TEST_F(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
         {
             const System::TString path = System::TString("~/DATA/levels/") + level.name + extension;
             SCOPED_TRACE(path);
-            Entities::LoadSave::EntityList read = Read(path);
+            Entities::LoadSave::EntityList read = rig.Read(path);
             ASSERT_EQ(read.size(), built.size());
             for (std::size_t i = 0; i < read.size(); ++i)
             {
@@ -87,20 +94,23 @@ TEST_F(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
         }
         DataBuilder::DestroyPieces(built);
     }
-    EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
+    EXPECT_FALSE(rig.log.Contains("ERROR>")) << rig.log.Text();
+    EXPECT_FALSE(rig.log.Contains("WARNING>")) << rig.log.Text();
 }
 
-TEST_F(DemoLevelsTest, PiecesAreWrittenAsTheirTemplateWhenItIsThere)
+TEST(DemoLevelsTest, PiecesAreWrittenAsTheirTemplateAndByTheirClassWhenItIsMissing)
 {
+    DemoLevelsRig rig({DataBuilder::PieceTemplateName::Creature});
     ASSERT_TRUE(DataBuilder::WriteDemoLevels());
-    const std::string xml = folder.ReadFile("DATA/levels/mountains/level1.xlv");
+    // The writer put "DATA/" into the "data" folder the textures made before it.
+    const std::string xml = rig.folder.ReadFile("data/levels/mountains/level1.xlv");
     ASSERT_FALSE(xml.empty());
     // The crate by its template; the creature's template is missing, so it is written by its class.
     EXPECT_NE(xml.find("classname=\"Crate\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("classname=\"Character\""), std::string::npos);
-    EXPECT_TRUE(log.Contains("WARNING> No template 'VornCharacter' for the level 'mountains/level1'"))
-        << log.Text();
-    EXPECT_FALSE(log.Contains("No template 'Crate'"));
+    EXPECT_TRUE(rig.log.Contains("WARNING> No template 'VornCharacter' for the level 'mountains/level1'"))
+        << rig.log.Text();
+    EXPECT_FALSE(rig.log.Contains("No template 'Crate'"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Anim/ConstraintsWriter.h"
 #include "Anim/SkeletonWriter.h"
+#include "DataBuilder/CollisionModelFile.h"
 #include "DataBuilder/MeshShapes.h"
 #include "MeshWriter/MeshWriter.h"
 
@@ -36,7 +37,9 @@ Anim::ConstraintsDesc CreatureConstraints();
 std::vector<MeshPart> CreatureParts(const char* texture);
 // The level: one skinned sub-mesh in the texture, each vertex weighted wholly to its box's joint.
 MeshWriter::LevelDesc CreatureLevel(const char* texture);
-// Writes both creatures' meshes below "~"; false on failure.
+// The body's volume: a box round the model, which the creature takes as its shape.
+CollisionModelDesc CreatureCollision();
+// Writes both creatures' meshes and their collision models below "~"; false on failure.
 bool WriteCreatureMesh();
 
 } // namespace DataBuilder

@@ -59,8 +59,10 @@ struct DemoLevel
     Math::Vec2 zoneSize;
 };
 
-// While it lives: the program's classes registered, the game data's templates loaded as the game has
-// them when the editor saves, and the animation manager that initialising a body looks up.
+// While it lives: the engine's managers on the recording device with the game data's default material
+// and mesh and its animation pack, the program's classes registered and the templates loaded with the
+// spline templates filed, as the game has them when the editor saves. It needs the generated meshes and
+// animations written before it. Its end destroys every manager.
 class LevelClasses
 {
 public:

@@ -6,8 +6,11 @@
 namespace DataBuilder
 {
 
-// Writes the whole generated tree; false when a file could not be written (each failure is logged). The
-// hand-written tree must be mounted under "~" too: the levels are made from its templates.
+// Writes every generated file but the levels: textures, meshes, collision models, animations, sounds;
+// false when a file could not be written.
+bool WriteGameAssets();
+// Writes the whole generated tree, the levels last; false when a file could not be written (each failure is
+// logged). The hand-written tree must be mounted under "~" too: the levels are made from its templates.
 bool WriteGameData();
 
 } // namespace DataBuilder

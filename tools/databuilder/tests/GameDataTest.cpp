@@ -1,0 +1,90 @@
+#include "DataBuilder/CreatureAnimations.h"
+#include "DataBuilder/CreatureModel.h"
+#include "DataBuilder/DemoLevels.h"
+#include "DataBuilder/GameData.h"
+#include "DataBuilder/GameSounds.h"
+#include "DataBuilder/GameTextures.h"
+#include "DataBuilder/PieceMeshes.h"
+#include "DataBuilder/PlanetModel.h"
+#include "System/FileAccessor.h"
+#include "TestSupport/LogCapture.h"
+#include "TestSupport/ScratchFolder.h"
+#include "support/LevelTemplates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+namespace
+{
+
+std::string LowerPath(std::string path)
+{
+    std::transform(path.begin(), path.end(), path.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return path;
+}
+
+// Every file the catalogues name, lower-cased: the whole tree should be exactly these.
+std::set<std::string> CataloguedFiles()
+{
+    std::set<std::string> files = {"textures/notexture.png", "textures/shadowtexture.png",
+                                   "data/textures/fade.png", "meshes/nomesh.meshdx", "sounds/default.wav"};
+    const auto add = [&files](const System::TString& path) { files.insert(LowerPath(path)); };
+    for (const DataBuilder::NamedImage& texture : DataBuilder::GameTextures())
+        add(texture.name + ".png");
+    for (const DataBuilder::PieceMesh& mesh : DataBuilder::PieceMeshes())
+    {
+        add(mesh.name + ".meshdx");
+        if (mesh.collision)
+            add(mesh.name + ".meshcol");
+    }
+    for (const char* creature : {DataBuilder::CreatureMeshName, DataBuilder::FemaleCreatureMeshName})
+    {
+        add(System::TString(creature) + ".meshdx");
+        add(System::TString(creature) + ".meshcol");
+    }
+    for (const char* mesh :
+         {DataBuilder::PlanetMeshName::Planet, DataBuilder::PlanetMeshName::UnlockedLevel,
+          DataBuilder::PlanetMeshName::LockedLevel, DataBuilder::PlanetMeshName::SelectedLevel,
+          DataBuilder::PlanetMeshName::FinishedLevel})
+        add(System::TString(mesh) + ".meshdx");
+    add(DataBuilder::AnimationPackName);
+    for (const DataBuilder::NamedSound& sound : DataBuilder::GameSounds())
+        add(System::TString(sound.name) + ".wav");
+    for (const DataBuilder::NamedSound& music : DataBuilder::GameMusics())
+        add(System::TString(music.name) + ".ogg");
+    for (const DataBuilder::DemoLevel& level : DataBuilder::DemoLevels())
+    {
+        add(System::TString("DATA/levels/") + level.name + ".xlv");
+        add(System::TString("DATA/levels/") + level.name + ".blv");
+    }
+    return files;
+}
+
+TEST(GameDataTest, TheBuilderWritesEveryCataloguedFileAndNothingElse)
+{
+    TestSupport::ScratchFolder folder;
+    DataBuilderTest::WriteLevelTemplates(folder);
+    System::FileAccessor::CreateInst().Mount("~", folder.Path(),
+                                             System::FileAccessor::Read | System::FileAccessor::Write);
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(DataBuilder::WriteGameData());
+    System::FileAccessor::DestroyInst();
+
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+    {
+        // The templates are the test's own, hand-written ones.
+        if (entry.is_regular_file() && entry.path().parent_path().parent_path().filename() != "templates")
+            written.insert(LowerPath(entry.path().lexically_relative(folder.Path()).generic_string()));
+    }
+    EXPECT_EQ(written, CataloguedFiles());
+    EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
+    EXPECT_FALSE(log.Contains("WARNING>")) << log.Text();
+}
+
+} // namespace

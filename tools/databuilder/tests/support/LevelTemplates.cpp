@@ -1,0 +1,49 @@
+#include "support/LevelTemplates.h"
+
+#include "DataBuilder/DemoLevels.h"
+
+#include <algorithm>
+
+namespace DataBuilderTest
+{
+
+void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initializer_list<std::string> leftOut)
+{
+    namespace Name = DataBuilder::PieceTemplateName;
+    const struct
+    {
+        const char* name;
+        const char* body;
+    } templates[] = {
+        {Name::LevelProps,
+         "<Template parent=\"LevelProperties\"><Background>mountains</Background></Template>"},
+        {Name::Crate,
+         "<Template parent=\"DynamicBody\"><Model>DATA/objects/pieces/crate</Model><Density>2.5</Density>"
+         "<Image>data/textures/wood</Image></Template>"},
+        {Name::Plank, "<Template parent=\"DynamicBody\"><Model>DATA/objects/pieces/plank</Model>"
+                      "<Image>data/textures/wood</Image></Template>"},
+        {Name::Wheel, "<Template parent=\"DynamicBody\"><Model>DATA/objects/pieces/wheel</Model>"
+                      "<Image>data/textures/metal</Image></Template>"},
+        {Name::Block, "<Template parent=\"StaticBody\"><Model>DATA/objects/pieces/block</Model>"
+                      "<Image>data/textures/stone</Image></Template>"},
+        {Name::Creature, "<Template parent=\"Character\"><Model>DATA/objects/characters/creature</Model>"
+                         "<Image>data/textures/creature</Image></Template>"},
+        {Name::FemaleCreature,
+         "<Template parent=\"Character\"><Model>DATA/objects/characters/creature_female</Model>"
+         "<Image>data/textures/creature_female</Image></Template>"},
+    };
+    for (const auto& entry : templates)
+    {
+        if (std::find(leftOut.begin(), leftOut.end(), entry.name) == leftOut.end())
+            folder.WriteFile(std::string("templates/pieces/") + entry.name + ".tpl", entry.body);
+    }
+    for (const char* skin : {"jungle", "ice", "spikes"})
+        folder.WriteFile(
+            std::string("templates/ground/") + skin + ".tpl",
+            std::string("<Template parent=\"SplinePieceTemplate\"><DisplayName>") + skin +
+                "</DisplayName><Thickness>4</Thickness><Depth>14</Depth>"
+                "<ClosedSplineFillMaterial>data/textures/ground_soil</ClosedSplineFillMaterial>"
+                "<ModelNameTemplate>DATA/objects/ground/jungle_%d</ModelNameTemplate></Template>");
+}
+
+} // namespace DataBuilderTest
