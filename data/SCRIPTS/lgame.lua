@@ -24,9 +24,10 @@ local function Manager()
   return Vorn.GameManager:Inst()
 end
 
--- The level file of level n (from 1) of the demo planet, as the play page opens it.
+-- The level file of level n (from 1) of the demo planet, as the play page opens it: the binary form,
+-- which keeps the ground's curves.
 function lgame.LevelFile(n)
-  return lgame.Planet .. '/level' .. n .. '.xlv'
+  return lgame.Planet .. '/level' .. n .. '.blv'
 end
 
 -- The command line reaches Lua as one text. "--level N" starts level N at once, with the first

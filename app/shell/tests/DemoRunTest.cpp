@@ -59,6 +59,12 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
          ShellTest::ClickRecording(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, 10, 80),
          {"Lua memory usage for state \"Profiles\"", "LOADING> Loading XML data/uimenu/Planet.layout"},
          "Glimmerdale/Profiles/%24default%24/profile0.sav"},
+        {"the command line's level is played with the first player",
+         {"--level", "1", "--quit-after", "120"},
+         "",
+         {"### Loading level: DATA/levels/mountains/level1.blv ###",
+          "LOADING> Loading XML data/uimenu/GameUI.layout"},
+         "Glimmerdale/Profiles/%24default%24/profile0.sav"},
     };
     for (const DemoRun& run : runs)
     {
