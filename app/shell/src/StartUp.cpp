@@ -201,7 +201,12 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     if (app.Init() && !options.InputRecording.empty())
         Vorn::PlayRecording(options.InputRecording, app);
     app.Run();
+    // Engine initialisation hands the user settings to the globals, which shutdown deletes; a start that
+    // failed before it (no video) leaves them here.
+    const bool settingsHandedOver = app.GetGlobals().UserSettings == userSettings;
     app.Quit();
+    if (!settingsHandedOver)
+        delete userSettings;
     Vorn::StopPhysicsEngine();
     MyApp::ShutdownFileSystems();
     System::MemoryManager::DestroyInst();

@@ -83,7 +83,9 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
         EXPECT_EQ(ErrorLines(log), "");
         if (*run.written)
+        {
             EXPECT_FALSE(user.ReadFile(run.written).empty()) << run.written;
+        }
     }
 }
 

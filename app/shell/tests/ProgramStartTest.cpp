@@ -35,4 +35,23 @@ TEST(ProgramStart, StartsOverTheTreeAndAgainOnTheUserFolderItLeft)
     }
 }
 
+// Without a video driver the window cannot open: the program says so, ends with status 1 and leaves
+// nothing behind (the sanitizer build checks the leaks).
+TEST(ProgramStart, WithoutVideoItEndsWithStatusOne)
+{
+    const std::string program = ShellTest::GameProgram();
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    TestSupport::ScratchFolder data;
+    TestSupport::ScratchFolder user;
+    ShellTest::WriteStartUpTree(data);
+    const ShellTest::ProgramRun noVideo{data.Path(),
+                                        user.Path(),
+                                        {"--frames", "5"},
+                                        {{"SDL_VIDEODRIVER", "none-such"}, {"SDL_AUDIODRIVER", "dummy"}},
+                                        {}};
+    EXPECT_EQ(ShellTest::RunProgram(program, noVideo), 1);
+    EXPECT_NE(user.ReadFile("Glimmerdale/LOG/Log.txt").find("ERROR> Can't start SDL video"),
+              std::string::npos);
+}
+
 } // namespace

@@ -21,11 +21,20 @@ namespace
 
 // A windowed run (the X display, the OpenGL window, no sound card); its exit status. Xvfb now and then
 // refuses a new connection, and the program then ends at once with status 1: a few tries ride over it.
+// The program unloads Mesa's software driver when its display closes, and the blocks the driver kept
+// would then be reported as leaks of no module: the leak check is left to the headless runs of the
+// program (shell_start_tests), which go through the same code without the driver.
 int RunWindowed(const std::string& program, const std::string& data, const std::string& user,
                 const std::vector<std::string>& arguments)
 {
+    const char* sanitizer = std::getenv("LSAN_OPTIONS");
+    const std::string leakOptions = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     const ShellTest::ProgramRun run{
-        data, user, arguments, {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}}, {}};
+        data,
+        user,
+        arguments,
+        {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", leakOptions}},
+        {}};
     int status = ShellTest::RunProgram(program, run);
     for (int attempt = 1; attempt < 4 && status == 1; ++attempt)
         status = ShellTest::RunProgram(program, run);
