@@ -132,7 +132,8 @@ LevelClasses::~LevelClasses()
 std::vector<DemoLevel> DemoLevels()
 {
     return {
-        // A gap in the middle: the plank lies on the left, long enough to span it.
+        // A gap in the middle: the plank lies on the left, long enough to span it. The static blocks sit
+        // sunk in the ground, their tops a step the creatures walk over.
         {"mountains/level1",
          {0.0f, 20.0f},
          {{{{-160, 10, 0}, {-100, 6, 0}, {-40, 0, 0}, {-20, 0, 0}}},
@@ -140,7 +141,7 @@ std::vector<DemoLevel> DemoLevels()
           {{{-22, -60, 0}, {0, -64, 0}, {22, -60, 0}}, Vorn::PS_Spikes}},
          {{PieceTemplateName::Plank, {-70.0f, 12.0f}},
           {PieceTemplateName::Crate, {-110.0f, 14.0f}},
-          {PieceTemplateName::Block, {130.0f, 20.0f}}},
+          {PieceTemplateName::Block, {130.0f, 0.0f}}},
          {{PieceTemplateName::Creature, {-150.0f, 18.0f}},
           {PieceTemplateName::FemaleCreature, {-140.0f, 18.0f}}},
          {-170.0f, -80.0f},
@@ -154,13 +155,13 @@ std::vector<DemoLevel> DemoLevels()
          {{PieceTemplateName::Plank, {-90.0f, 24.0f}},
           {PieceTemplateName::Wheel, {-120.0f, 30.0f}},
           {PieceTemplateName::Crate, {100.0f, 0.0f}},
-          {PieceTemplateName::Block, {60.0f, 4.0f}}},
+          {PieceTemplateName::Block, {60.0f, -17.0f}}},
          {{PieceTemplateName::Creature, {-150.0f, 28.0f}},
           {PieceTemplateName::FemaleCreature, {-142.0f, 28.0f}},
           {PieceTemplateName::Creature, {-134.0f, 28.0f}}},
          {-170.0f, -90.0f},
          {340.0f, 200.0f}},
-        // On ice: two blocks on either side of the gap, crates to push aside.
+        // On ice: a block on either side of the gap, crates to push aside.
         {"mountains/level3",
          {0.0f, 20.0f},
          {{{{-170, 0, 0}, {-80, -4, 0}, {-22, -8, 0}}, Vorn::PS_Ice},
@@ -169,8 +170,8 @@ std::vector<DemoLevel> DemoLevels()
          {{PieceTemplateName::Plank, {-120.0f, 2.0f}},
           {PieceTemplateName::Crate, {-60.0f, 2.0f}},
           {PieceTemplateName::Crate, {-48.0f, 2.0f}},
-          {PieceTemplateName::Block, {-150.0f, 10.0f}},
-          {PieceTemplateName::Block, {150.0f, 16.0f}}},
+          {PieceTemplateName::Block, {-110.0f, -12.0f}},
+          {PieceTemplateName::Block, {150.0f, -6.0f}}},
          {{PieceTemplateName::Creature, {-160.0f, 18.0f}},
           {PieceTemplateName::FemaleCreature, {-152.0f, 18.0f}}},
          {-180.0f, -90.0f},

@@ -17,12 +17,6 @@ Image::Image(unsigned width, unsigned height, Rgba fill) : m_Width(width), m_Hei
         m_Bytes.insert(m_Bytes.end(), {fill.r, fill.g, fill.b, fill.a});
 }
 
-Rgba Image::At(unsigned x, unsigned y) const
-{
-    const std::uint8_t* texel = &m_Bytes[(std::size_t(y) * m_Width + x) * 4];
-    return Rgba{texel[0], texel[1], texel[2], texel[3]};
-}
-
 void Image::Set(unsigned x, unsigned y, Rgba texel)
 {
     std::uint8_t* out = &m_Bytes[(std::size_t(y) * m_Width + x) * 4];

@@ -27,7 +27,6 @@ public:
     unsigned Width() const { return m_Width; }
     unsigned Height() const { return m_Height; }
     // x below Width, y below Height; row 0 is the top.
-    Rgba At(unsigned x, unsigned y) const;
     void Set(unsigned x, unsigned y, Rgba texel);
     const std::vector<std::uint8_t>& Bytes() const { return m_Bytes; }
 
