@@ -72,11 +72,8 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
         TestSupport::ScratchFolder user;
         if (!run.recording.empty())
             user.WriteFile("Glimmerdale/run.rec", run.recording);
-        const ShellTest::ProgramRun headless{demo,
-                                             user.Path(),
-                                             run.arguments,
-                                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}},
-                                             {}};
+        const ShellTest::ProgramRun headless{
+            demo, user.Path(), run.arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
         EXPECT_EQ(ShellTest::RunProgram(program, headless), 0);
         const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
         for (const char* line : run.logged)

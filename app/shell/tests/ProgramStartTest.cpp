@@ -24,8 +24,7 @@ TEST(ProgramStart, StartsOverTheTreeAndAgainOnTheUserFolderItLeft)
         const ShellTest::ProgramRun headless{data.Path(),
                                              user.Path(),
                                              {"--frames", "5", "--frame-time", "20"},
-                                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}},
-                                             {}};
+                                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
         EXPECT_EQ(ShellTest::RunProgram(program, headless), 0) << run;
         const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
         EXPECT_NE(log.find("Default fixed time step : 20.00\n"), std::string::npos) << run << "\n" << log;
@@ -47,8 +46,7 @@ TEST(ProgramStart, WithoutVideoItEndsWithStatusOne)
     const ShellTest::ProgramRun noVideo{data.Path(),
                                         user.Path(),
                                         {"--frames", "5"},
-                                        {{"SDL_VIDEODRIVER", "none-such"}, {"SDL_AUDIODRIVER", "dummy"}},
-                                        {}};
+                                        {{"SDL_VIDEODRIVER", "none-such"}, {"SDL_AUDIODRIVER", "dummy"}}};
     EXPECT_EQ(ShellTest::RunProgram(program, noVideo), 1);
     EXPECT_NE(user.ReadFile("Glimmerdale/LOG/Log.txt").find("ERROR> Can't start SDL video"),
               std::string::npos);

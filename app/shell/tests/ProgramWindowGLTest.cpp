@@ -33,8 +33,7 @@ int RunWindowed(const std::string& program, const std::string& data, const std::
         data,
         user,
         arguments,
-        {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", leakOptions}},
-        {}};
+        {{"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"}, {"LSAN_OPTIONS", leakOptions}}};
     int status = ShellTest::RunProgram(program, run);
     for (int attempt = 1; attempt < 4 && status == 1; ++attempt)
         status = ShellTest::RunProgram(program, run);

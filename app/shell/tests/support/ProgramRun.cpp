@@ -25,8 +25,6 @@ int RunProgram(const std::string& program, const ProgramRun& run)
     {
         if (chdir(run.WorkingFolder.c_str()) != 0)
             _exit(126);
-        for (const std::string& name : run.Unset)
-            unsetenv(name.c_str());
         setenv("VORN_NO_INSTANCE_LOCK", "1", 1);
         setenv("APPDATA", run.UserFolder.c_str(), 1);
         for (const auto& [name, value] : run.Environment)

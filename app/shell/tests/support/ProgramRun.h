@@ -14,9 +14,8 @@ struct ProgramRun
     std::string WorkingFolder;
     std::string UserFolder;
     std::vector<std::string> Arguments;
-    // Set in the child's environment before it starts, after the variables of Unset are taken out.
+    // Set in the child's environment before it starts.
     std::vector<std::pair<std::string, std::string>> Environment;
-    std::vector<std::string> Unset;
 };
 
 // The program named by VORN_GAME_PROGRAM, or empty when the test command named none.
