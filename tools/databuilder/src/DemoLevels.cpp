@@ -146,12 +146,12 @@ std::vector<DemoLevel> DemoLevels()
           {PieceTemplateName::FemaleCreature, {-140.0f, 18.0f}}},
          {-170.0f, -80.0f},
          {340.0f, 200.0f}},
-        // A wider gap: the plank rests on the wheel's hill, a crate makes a step down to the goal.
+        // A wider gap with a drop: the plank rests on the hill by a wheel, a crate lies below the far side.
         {"mountains/level2",
          {0.0f, 20.0f},
-         {{{{-160, 20, 0}, {-90, 16, 0}, {-45, 4, 0}, {-24, 0, 0}}},
-          {{{24, -6, 0}, {80, -10, 0}, {160, -4, 0}}},
-          {{{-26, -70, 0}, {0, -75, 0}, {26, -70, 0}}, Vorn::PS_Spikes}},
+         {{{{-160, 20, 0}, {-90, 16, 0}, {-45, 4, 0}, {-22, 0, 0}}},
+          {{{22, -6, 0}, {80, -10, 0}, {160, -4, 0}}},
+          {{{-24, -70, 0}, {0, -75, 0}, {24, -70, 0}}, Vorn::PS_Spikes}},
          {{PieceTemplateName::Plank, {-90.0f, 24.0f}},
           {PieceTemplateName::Wheel, {-120.0f, 30.0f}},
           {PieceTemplateName::Crate, {100.0f, 0.0f}},
