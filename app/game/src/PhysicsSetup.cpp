@@ -54,4 +54,14 @@ void InitPhysics()
     System::Deterministic::AddRandSeedCallback(SeedEngine);
 }
 
+void StartPhysicsEngine()
+{
+    dInitODE2(0);
+}
+
+void StopPhysicsEngine()
+{
+    dCloseODE();
+}
+
 } // namespace Vorn

@@ -49,6 +49,8 @@ void GameProfiles::CreateProfilesManager()
 {
     Save::ProfilesManager* profiles = new Manager();
     profiles->PreInitialize(NumProfiles);
+    // The game manager's steps take the profiles' player from it: without it no profile ever loads.
+    Save::PlayerManager::CreateInst();
 }
 
 Save::ErrorCode GameProfiles::InitProfileManager()

@@ -97,7 +97,9 @@ void MyApp::DrawFrame(float elapsedMs, bool uiOnly)
     renderer->MaterialsUpdate(elapsedMs);
     if (!uiOnly)
         app->MeasureFrameRates();
-    if (!app->m_ScreenshotPath.empty() && app->IsLastFrame())
+    const bool shotFrame =
+        app->m_ScreenshotFrame ? app->GetFrameNumber() == app->m_ScreenshotFrame : app->IsLastFrame();
+    if (!app->m_ScreenshotPath.empty() && shotFrame)
         D3D8::SaveScreenshot(renderer->GetDirect3DDevice(), app->m_ScreenshotPath.c_str());
     renderer->ShowAndClearBackBuffer(ClearAllBuffers);
     SYS_DisableUpdate(false);
@@ -144,8 +146,11 @@ void MyApp::Begin2D(Math::Mat4& projection, Math::Mat4& view)
     renderer->SetDisableCulling(true);
 }
 
-void MyApp::SetScreenshotPath(const System::TString& path)
+void MyApp::SetScreenshotPath(const System::TString& path, unsigned frame)
 {
     if (MyApp* app = Inst())
+    {
         app->m_ScreenshotPath = path;
+        app->m_ScreenshotFrame = frame;
+    }
 }

@@ -12,6 +12,7 @@
 #include "New3D/MaterialManager.h"
 #include "New3D/MeshManager.h"
 #include "New3D/TextureManager.h"
+#include "Save/PlayerManager.h"
 #include "Save/ProfilesManager.h"
 #include "Scenes/ScenesManager.h"
 #include "Scripting/ScriptingManager.h"
@@ -75,6 +76,13 @@ void MyApp::LoadAnimationPack(const char* pack, bool verbose)
 bool MyApp::Shutdown()
 {
     m_Globals.Initialised = false;
+    // The current page ends as it does for the next one: its level stops, and its pieces leave the game
+    // while the game is there.
+    if (m_Globals.StateMachine)
+    {
+        if (GameState::ISMState* current = m_Globals.StateMachine->GetCurrentState())
+            current->EndState("");
+    }
     // Scenes release their entities and take the camera manager off their modes: both are still there.
     Scenes::ScenesManager::DestroyInst();
     ReleaseGlobals();
@@ -90,11 +98,16 @@ bool MyApp::Shutdown()
     Vorn::PointOfInterestManager::DestroyInst();
     // Stored border sub-meshes hold renderer resources: they go before the renderer closes.
     Vorn::SplinePiece::ClearStoredSubMeshes();
-    // The save library's profiles manager is none of the registered managers: it goes with them.
+    // The save library's profiles and player managers are none of the registered managers: they go with
+    // them.
     Save::ProfilesManager::DestroyInst();
+    Save::PlayerManager::DestroyInst();
     // Fonts hand their materials back for the frame's clean-up, and no frame follows: they go here, and
     // what waits with them is destroyed before the material manager ends.
     Font::FontManager::DestroyInst();
+    // So do the interface (its fill material) and the meshes (the default mesh's materials among them).
+    UI::WidgetManager::DestroyInst();
+    New3D::MeshManager::DestroyInst();
     if (New3D::MaterialManager* materials = New3D::MaterialManager::Inst())
         materials->DestroyPendingResources();
     System::ManagersManager::Inst().Finalize();

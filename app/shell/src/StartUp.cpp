@@ -81,7 +81,8 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
         const char* argument = argv[i];
         const bool takesValue =
             std::strcmp(argument, "--frames") == 0 || std::strcmp(argument, "--frame-time") == 0 ||
-            std::strcmp(argument, "--play-input") == 0 || std::strcmp(argument, "--screenshot") == 0;
+            std::strcmp(argument, "--play-input") == 0 || std::strcmp(argument, "--screenshot") == 0 ||
+            std::strcmp(argument, "--screenshot-frame") == 0;
         if (!takesValue)
         {
             if (!options.CommandLine.empty())
@@ -93,6 +94,8 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
         bool good = value && *value;
         if (good && std::strcmp(argument, "--frames") == 0)
             good = ReadCount(value, options.FrameLimit);
+        else if (good && std::strcmp(argument, "--screenshot-frame") == 0)
+            good = ReadCount(value, options.ScreenshotFrame);
         else if (good && std::strcmp(argument, "--frame-time") == 0)
             good = ReadMilliseconds(value, options.FrameTime);
         else if (good && std::strcmp(argument, "--play-input") == 0)
@@ -103,6 +106,19 @@ StartOptions ReadStartOptions(int argc, const char* const* argv)
             Tprintf("WARNING> Ignoring the switch '%s': it needs a good value\n", argument);
     }
     return options;
+}
+
+D3D8::Backend ChooseDisplayBackend(const char* display, const char* videoDriver)
+{
+    const bool dummyVideo = videoDriver && std::strcmp(videoDriver, "dummy") == 0;
+    if (display && *display && !dummyVideo)
+    {
+        Tprintf("Display : an OpenGL window on the screen '%s'\n", display);
+        return D3D8::Backend::OpenGL;
+    }
+    Tprintf("Display : no screen (%s), running headless on the recording device: nothing is shown\n",
+            dummyVideo ? "SDL's dummy video driver" : "no X display");
+    return D3D8::Backend::Recording;
 }
 
 GlobalInfo* ReadStartSettings(New3D::DisplayInfo* info)
@@ -153,6 +169,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     Vorn::RegisterClasses();
     System::Deterministic::Init();
     Vorn::InitPhysics();
+    Vorn::StartPhysicsEngine();
     System::MemoryManager::CreateInst();
     System::FileAccessor::CreateInst();
     InitStandardLib();
@@ -162,6 +179,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
     const System::TString dataFolder(workingFolder ? workingFolder : ".");
     std::free(workingFolder);
     MyApp::MountFileSystems(dataFolder.c_str());
+    // After the mounts, so that the log file holds the choice.
+    D3D8::SelectBackend(Vorn::ChooseDisplayBackend(std::getenv("DISPLAY"), std::getenv("SDL_VIDEODRIVER")));
 
     // The display record lives as long as the program.
     auto displayInfo = std::make_unique<New3D::DisplayInfo>();
@@ -176,13 +195,19 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::Star
                  LoadIconA(instance, MAKEINTRESOURCEA(Vorn::SmallIconId)), instance);
     app.SetFrameLimit(options.FrameLimit);
     app.SetFixedFrameTime(options.FrameTime);
-    MyApp::SetScreenshotPath(options.Screenshot);
+    MyApp::SetScreenshotPath(options.Screenshot, options.ScreenshotFrame);
     Vorn::GameManager::Inst().AddAppParameter(options.CommandLine);
 
     if (app.Init() && !options.InputRecording.empty())
         Vorn::PlayRecording(options.InputRecording, app);
     app.Run();
+    // Engine initialisation hands the user settings to the globals, which shutdown deletes; a start that
+    // failed before it (no video) leaves them here.
+    const bool settingsHandedOver = app.GetGlobals().UserSettings == userSettings;
     app.Quit();
+    if (!settingsHandedOver)
+        delete userSettings;
+    Vorn::StopPhysicsEngine();
     MyApp::ShutdownFileSystems();
     System::MemoryManager::DestroyInst();
     return app.GetExitStatus();

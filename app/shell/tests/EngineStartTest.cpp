@@ -10,6 +10,7 @@
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/InputParam.h"
+#include "Save/PlayerManager.h"
 #include "Save/ProfilesManager.h"
 #include "Scripting/ScriptingManager.h"
 #include "System/EnumsManager.h"
@@ -375,11 +376,13 @@ TEST(EngineStart, StartAndShutdownLeaveNothingBehindForTheNextStart)
         ASSERT_TRUE(rig.Start()) << rig.Log().Text();
         ASSERT_NE(Font::FontManager::Inst()->GetDefaultFont(), nullptr);
         ASSERT_NE(Save::ProfilesManager::Inst(), nullptr);
+        ASSERT_NE(Save::PlayerManager::Inst(), nullptr);
         const std::size_t started = rig.Log().Text().size();
         rig.Stop();
         const std::string shutdownLog = rig.Log().Text().substr(started);
         EXPECT_EQ(Count(shutdownLog, "ERROR>"), 0u) << shutdownLog;
         EXPECT_EQ(Save::ProfilesManager::Inst(), nullptr);
+        EXPECT_EQ(Save::PlayerManager::Inst(), nullptr);
     }
 }
 

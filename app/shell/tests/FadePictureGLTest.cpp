@@ -8,16 +8,16 @@
 #include "Vorn/GlobalInfo.h"
 #include "Vorn/MyApp.h"
 #include "d3d8/Backend.h"
+#include "support/PngPicture.h"
 #include "support/RenderRig.h"
 #include "support/StartUpTree.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
-#include <vector>
 
 namespace
 {
@@ -28,22 +28,6 @@ namespace
 // keeps them reachable, and libX11's own lost blocks keep their module's name (cmake/lsan.supp). Where
 // the driver lies elsewhere this does nothing.
 const bool g_DriverKept = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
-
-// The RGBA pixels of a PNG file, or empty.
-std::vector<png_byte> ReadPng(const std::string& path, unsigned& width, unsigned& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    width = image.width;
-    height = image.height;
-    return pixels;
-}
 
 TEST(FadePictureGL, HalfAFadeToRedOverBlueIsPurple)
 {
@@ -108,18 +92,18 @@ TEST(FadePictureGL, HalfAFadeToRedOverBlueIsPurple)
     System::FileAccessor::DestroyInst();
     D3D8::SelectBackend(D3D8::Backend::Recording);
 
-    unsigned width = 0;
-    unsigned height = 0;
-    const std::vector<png_byte> pixels = ReadPng(picture, width, height);
-    ASSERT_FALSE(pixels.empty()) << "the last frame's screenshot";
+    const ShellTest::PngPicture shot = ShellTest::ReadPng(picture);
+    ASSERT_FALSE(shot.Pixels.empty()) << "the last frame's screenshot";
+    const unsigned width = shot.Width;
+    const unsigned height = shot.Height;
     for (const auto& point :
          {std::pair<unsigned, unsigned>{0, 0}, {width / 2, height / 2}, {width - 1, height - 1}})
     {
-        const png_byte* pixel = &pixels[(point.second * width + point.first) * 4];
+        const std::uint32_t pixel = shot.At(point.first, point.second);
         SCOPED_TRACE(testing::Message() << point.first << "," << point.second);
-        EXPECT_NEAR(pixel[0], 127, 3) << "red";
-        EXPECT_NEAR(pixel[1], 0, 3) << "green";
-        EXPECT_NEAR(pixel[2], 128, 3) << "blue";
+        EXPECT_NEAR(int(pixel >> 16), 127, 3) << "red";
+        EXPECT_NEAR(int((pixel >> 8) & 0xFF), 0, 3) << "green";
+        EXPECT_NEAR(int(pixel & 0xFF), 128, 3) << "blue";
     }
 }
 

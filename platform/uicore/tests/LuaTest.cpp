@@ -87,4 +87,16 @@ TEST_F(LuaTest, AHandlerMustBeAFunction)
     EXPECT_TRUE(m_Rig.Log().Contains("error in function 'SetText'"));
 }
 
+TEST_F(LuaTest, AScriptLoadsTheLayoutOfItsScreen)
+{
+    m_Rig.Write("data/uimenu/Score.layout", "<Layout><Class classname=\"Window\"><Name> Score </Name>"
+                                            "<ParentPath> /Menu </ParentPath></Class></Layout>");
+    ASSERT_TRUE(Run("loaded = tostring(UI.WidgetManager:Inst():LoadXml('data/uimenu/Score.layout'))\n"
+                    "missing = tostring(UI.WidgetManager:Inst():LoadXml('data/uimenu/None.layout'))"));
+    EXPECT_EQ(Global("loaded"), "true");
+    EXPECT_NE(m_Rig.UI().FindWidget("/Menu/Score"), nullptr);
+    EXPECT_EQ(Global("missing"), "false");
+    EXPECT_TRUE(m_Rig.Log().Contains("ERROR> Layout 'data/uimenu/None.layout' not found"));
+}
+
 } // namespace

@@ -10,4 +10,9 @@ namespace Vorn
 // System::Deterministic::Init and before any engine object exists.
 void InitPhysics();
 
+// Starts the engine for the process, after InitPhysics and before the first world: a world steps only
+// on a started engine. Once, with StopPhysicsEngine at the end, after the last world is gone.
+void StartPhysicsEngine();
+void StopPhysicsEngine();
+
 } // namespace Vorn

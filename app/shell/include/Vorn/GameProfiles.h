@@ -34,8 +34,9 @@ public:
     // record, which stands in until then and is never saved. Taken afresh on each call; never null.
     static ProfileSaveData& GetProfileSaveData();
 
-    // Makes the save library's profiles manager over ProfileSaveData, with four profiles; the library
-    // owns it from then on. Once, at game initialisation.
+    // Makes the save library's profiles manager over ProfileSaveData, with four profiles, and its player
+    // manager, whose local player names the profiles' owner; the library owns both from then on. Once, at
+    // game initialisation.
     static void CreateProfilesManager();
     // Loads the current player's profiles; the save library's code (EC_OK is 0). Whatever it returns,
     // IsProfileManagerInitialized is true afterwards.

@@ -128,8 +128,9 @@ public:
     // Saves the renderer's projection and view into the two matrices and sets the 2D pass up: pixels with
     // the origin at the top left.
     static void Begin2D(Math::Mat4& projection, Math::Mat4& view);
-    // Saves the back buffer of the last frame of a run with a frame limit to this PNG file (empty: none).
-    static void SetScreenshotPath(const System::TString& path);
+    // Saves the back buffer of one frame to this PNG file (empty: none): frame `frame` (from 1), or with 0
+    // the last frame of a run with a frame limit.
+    static void SetScreenshotPath(const System::TString& path, unsigned frame = 0);
 
     // ---- the screen fader (durations in seconds; levels 0 clear to 1 covered)
 
@@ -314,6 +315,7 @@ private:
     Fader m_Fader;
     FrameRates m_Rates;
     System::TString m_ScreenshotPath;
+    unsigned m_ScreenshotFrame = 0;
 
     // Frame-loop values.
     float m_Accumulator = 0.0f;

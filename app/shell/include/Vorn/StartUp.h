@@ -4,6 +4,7 @@
 
 #include "OSWin/Win32.h"
 #include "System/TString.h"
+#include "d3d8/Backend.h"
 
 namespace New3D
 {
@@ -27,12 +28,19 @@ struct StartOptions
     float FrameTime = 0.0f;
     // "--play-input PATH": a recorded input (a file-accessor path) played in place of the live input.
     System::TString InputRecording;
-    // "--screenshot PATH": the last frame of a run with a frame limit is saved to this PNG file.
+    // "--screenshot PATH": a frame is saved to this PNG file, the last of a run with a frame limit unless
+    // "--screenshot-frame N" names another (from 1).
     System::TString Screenshot;
+    unsigned ScreenshotFrame = 0;
 };
 
 // Takes our switches out of argv[1..]; a switch without a good value is ignored with a WARNING.
 StartOptions ReadStartOptions(int argc, const char* const* argv);
+
+// The display back-end of a run, logged: OpenGL in a real window when there is a screen (an X display is
+// named and SDL's video driver is not its dummy one), else the recording device, headless. Either
+// argument may be null (unset).
+D3D8::Backend ChooseDisplayBackend(const char* display, const char* videoDriver);
 
 // The user settings of "@/UserConfig.ini": its first GlobalInfo (its other objects are destroyed). With no
 // file, graphic quality 0 at 1024 by 768; with a file that holds none, the same and a WARNING.

@@ -61,8 +61,9 @@ public:
     // Loads a ".layout" (the XML object format): each widget goes into the widget its parent path names
     // (the root when none does), owned by it; pointers dress the manager's pointer of their cursor index;
     // any other object is destroyed with an ERROR line. `root`, when given, receives the first widget
-    // loaded (null when none). False when the file yields no widget or pointer.
-    bool LoadXml(const System::TString& file, Widget** root);
+    // loaded (null when none). False when the file yields no widget or pointer. Scripts load the layouts of
+    // their screens through it.
+    bool LoadXml(const System::TString& file, Widget** root = nullptr);
     Widget* GetRoot() const { return m_Root; }
     // The widget at the "/"-separated path from the root ("" and "/" are the root), or null; with
     // `logMissing`, a missing widget is logged with a WARNING.

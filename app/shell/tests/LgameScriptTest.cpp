@@ -1,0 +1,71 @@
+// The game's own Lua module, as the hand-written game data holds it: the options the start-up script
+// reads from the command line and the level files the play page opens.
+#include "Vorn/LuaBindings.h"
+#include "support/LuaCalls.h"
+#include "support/ShellRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+class LgameScriptTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* source = std::getenv("VORN_DATA_SOURCE");
+        ASSERT_NE(source, nullptr) << "the test command names the hand-written data";
+        std::ifstream file(std::string(source) + "/SCRIPTS/lgame.lua");
+        std::stringstream text;
+        text << file.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        m_Rig.Data().Write("SCRIPTS/lgame.lua", text.str());
+        OpenLuaBindings();
+        // The rig's own recording module makes way for the game's.
+        ASSERT_EQ(ScriptingTest::RunLuaChunk("package.loaded.lgame = nil lgame = nil require('lgame')"), "");
+    }
+
+    ShellTest::ShellRig m_Rig;
+};
+
+struct CommandLineCase
+{
+    const char* line;
+    const char* options; // the level, then the step count; "nil" where the line gives none
+};
+
+TEST_F(LgameScriptTest, TheCommandLineGivesALevelOfThePlanetAndAStepCount)
+{
+    const CommandLineCase cases[] = {
+        {"", "nil nil"},
+        {"--level 2", "2 nil"},
+        {"--quit-after 600 --level 3", "3 600"},
+        {"-x --level 1 other --quit-after 10.7", "1 10"},
+        {"--level 4", "nil nil"},
+        {"--level 0", "nil nil"},
+        {"--level two", "nil nil"},
+        {"--level", "nil nil"},
+        {"--quit-after 0 --quit-after", "nil nil"},
+    };
+    for (const CommandLineCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.line);
+        EXPECT_EQ(ScriptingTest::RunLuaChunk(std::string("local o = lgame.ReadCommandLine([[") + entry.line +
+                                             "]]) return tostring(o.level) .. ' ' .. tostring(o.quitAfter)"),
+                  entry.options);
+    }
+}
+
+TEST_F(LgameScriptTest, ALevelIsTheBinaryFileOfItsNumberOnThePlanet)
+{
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(1)"), "mountains/level1.blv");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(3)"), "mountains/level3.blv");
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+-- The level editor page: its menu plays the level and stops it in place, the result of a play shows
+-- beside the menu, and Back returns to the players' screen. Escape (or Page Down) stops a play. The
+-- editing itself (picking, the inventory, the piece gizmo, the property window, opening and saving) is
+-- the page's own.
+require('lgame')
+require('playpage')
+
+local LevelEditor = {}
+playpage.Install(LevelEditor, '/LevelEditor/Menu/Result')
+
+function LevelEditor:StopPlaying()
+  if self.cself:IsPlaying() then
+    self.cself:Stop()
+  end
+end
+
+function LevelEditor:BeginState(previous)
+  self.root = lgame.Screen('data/uimenu/LevelEditor.layout', '/LevelEditor')
+  local page = self.cself
+  page:SetNumActivePlayers(1)
+  self.bindings = lgame.Bindings()
+  self.bindings:Click('/LevelEditor/Menu/Play', function()
+    if not page:IsPlaying() then
+      page:Play(false)
+    end
+  end)
+  self.bindings:Click('/LevelEditor/Menu/Stop', function() self:StopPlaying() end)
+  self.bindings:Click('/LevelEditor/Menu/Back', function() lgame.ChangeState('Profiles') end)
+  self:Hint(nil)
+  if self.root then
+    self.root:Show(false)
+  end
+end
+
+function LevelEditor:OnPlay() self:Hint(nil) end
+function LevelEditor:OnStop() self:Hint(nil) end
+function LevelEditor:OnWin() self:Hint('#ui:Victory') end
+function LevelEditor:OnLoose() self:Hint('#ui:Defeat') end
+function LevelEditor:OnPauseSound() self:StopPlaying() end
+function LevelEditor:GiveUp() self:StopPlaying() end
+function LevelEditor:OnReplayOver() self:StopPlaying() end
+
+function LevelEditor:EndState(nextName)
+  self.bindings:Release()
+  self:StopPlaying()
+  if self.root then
+    self.root:Hide()
+  end
+end
+
+return LevelEditor

@@ -1,0 +1,184 @@
+-- The game's own Lua module. The program calls Update every step (and from long loads, with realTime
+-- true), ClearChangeStateParameters after each change of game state, UpdateCheatCode for typed cheat
+-- keys and pauseGame when the window loses the focus; each state's script reads the parameters the
+-- previous state left through GetChangeStateParameters.
+--
+-- The module also holds what the screens share: the demo planet and its level files, the options of
+-- the command line, the current profile, and the change of state with its parameters.
+lgame = lgame or {}
+
+-- The planet of the demo and where its levels lie below "DATA/levels/".
+lgame.Planet = 'mountains'
+lgame.NumLevels = 3
+
+-- DirectInput scan codes of the keys the screens take.
+lgame.EnterKey = 28
+lgame.EscapeKey = 1
+
+local parameters = { n = 0 }
+local loadedLayouts = {}
+local steps = 0
+local cheatKeys = ''
+
+local function Manager()
+  return Vorn.GameManager:Inst()
+end
+
+-- The level file of level n (from 1) of the demo planet, as the play page opens it: the binary form,
+-- which keeps the ground's curves.
+function lgame.LevelFile(n)
+  return lgame.Planet .. '/level' .. n .. '.blv'
+end
+
+-- The command line reaches Lua as one text. "--level N" starts level N at once, with the first
+-- profile (made when there is none); "--quit-after N" asks the program to close after N steps.
+function lgame.ReadCommandLine(line)
+  local options = {}
+  local words = {}
+  for word in string.gmatch(line or '', '%S+') do
+    words[#words + 1] = word
+  end
+  local i = 1
+  while i <= #words do
+    local value = tonumber(words[i + 1])
+    if words[i] == '--level' and value and value >= 1 and value <= lgame.NumLevels then
+      options.level = math.floor(value)
+      i = i + 1
+    elseif words[i] == '--quit-after' and value and value >= 1 then
+      options.quitAfter = math.floor(value)
+      i = i + 1
+    end
+    i = i + 1
+  end
+  lgame.Options = options
+  return options
+end
+
+-- Changes the state at the game manager's next step; the next state's BeginState receives the values.
+function lgame.ChangeState(name, ...)
+  parameters = { n = select('#', ...), ... }
+  Manager():ChangeState(name)
+end
+
+function lgame.GetChangeStateParameters()
+  return unpack(parameters, 1, parameters.n)
+end
+
+function lgame.ClearChangeStateParameters()
+  parameters = { n = 0 }
+end
+
+-- The root widget of a screen, hidden; its layout is loaded the first time.
+function lgame.Screen(layout, rootPath)
+  local widgets = UI.WidgetManager:Inst()
+  if not loadedLayouts[layout] then
+    loadedLayouts[layout] = widgets:LoadXml(layout)
+  end
+  return widgets:FindWidget(rootPath)
+end
+
+-- What a screen binds while it is current: clicks on its widgets and keys. Release undoes them all.
+function lgame.Bindings()
+  local bindings = { clicks = {}, keys = {} }
+  function bindings:Click(path, handler)
+    local widget = UI.WidgetManager:Inst():FindWidget(path)
+    if widget then
+      local handle = widget:RegisterEvent('OnPointerClick', function()
+        handler()
+        return true
+      end)
+      self.clicks[#self.clicks + 1] = { widget = widget, handle = handle }
+    end
+    return widget
+  end
+  function bindings:Key(key, handler)
+    self.keys[#self.keys + 1] = Manager():AddKeyboardEvent(key, handler)
+  end
+  function bindings:Release()
+    for _, click in ipairs(self.clicks) do
+      click.widget:UnregisterEvent(click.handle)
+    end
+    for _, id in ipairs(self.keys) do
+      Manager():RemoveEvent(id)
+    end
+    self.clicks = {}
+    self.keys = {}
+  end
+  return bindings
+end
+
+-- Loads the profiles of the local player when they are not loaded; the game manager knows the player
+-- from its first step on.
+function lgame.LoadProfiles()
+  local game = Manager()
+  if game:MustReloadProfiles() then
+    game:InitProfileManager()
+  end
+end
+
+-- Makes profile n (1 to 4) current, named `name` and new when the slot is empty; its first level is
+-- open from the start. A new or changed profile is saved at once.
+function lgame.UseProfile(n, name)
+  local game = Manager()
+  local changed = game:GetProfileName(n) == ''
+  if changed then
+    game:CreateEmptyProfile(n, name)
+  end
+  game:SetCurrentProfile(n)
+  if not game:IsLevelUnlocked(lgame.Planet, 0) then
+    game:UnlockLevel(lgame.Planet, 0)
+    changed = true
+  end
+  if changed then
+    game:SaveAll()
+  end
+end
+
+-- The end of a level: a won level keeps its best score and opens the next one; the profile is saved.
+function lgame.LevelWon(n, score)
+  local game = Manager()
+  if score > game:GetLevelScore(lgame.Planet, n - 1) then
+    game:SetLevelScore(lgame.Planet, n - 1, score)
+  end
+  if n < lgame.NumLevels then
+    game:UnlockLevel(lgame.Planet, n)
+  end
+  return game:SaveAll()
+end
+
+function lgame.Update(seconds, realTime)
+  if realTime then
+    return
+  end
+  steps = steps + 1
+  local quitAfter = lgame.Options and lgame.Options.quitAfter
+  if quitAfter and steps == quitAfter then
+    Manager():RequestClose()
+  end
+end
+
+-- "open" typed on the planet, each key within a second of the last, opens every level of the demo.
+function lgame.UpdateCheatCode(stateName, key, seconds)
+  if stateName ~= 'Planet' or seconds > 1 then
+    cheatKeys = ''
+  end
+  cheatKeys = string.sub(cheatKeys .. string.lower(key or ''), -4)
+  if cheatKeys == 'open' then
+    local game = Manager()
+    for level = 0, lgame.NumLevels - 1 do
+      game:UnlockLevel(lgame.Planet, level)
+    end
+    game:SaveAll()
+    cheatKeys = ''
+  end
+end
+
+-- The window lost the focus: a level in play waits for the player.
+function lgame.pauseGame()
+  local game = Manager()
+  if game:GetCurrentGameStateName() == 'Game' then
+    game:SetPause(true)
+  end
+end
+
+return lgame

@@ -1,0 +1,1 @@
+<Template parent="AutomaticCameraMode"></Template>

@@ -1,0 +1,1 @@
+<Template parent="SplinePieceTemplate"><DisplayName>ice</DisplayName><Thickness>2</Thickness><Depth>14</Depth><Friction>20</Friction><SegmentLength>3</SegmentLength><ModelNameTemplate>DATA/objects/ground/ice_%d</ModelNameTemplate><ClosedSplineFillMaterial>data/textures/ground_ice</ClosedSplineFillMaterial><Kills>false</Kills></Template>

@@ -1,0 +1,1 @@
+<Template parent="SplinePieceTemplate"><DisplayName>jungle</DisplayName><Thickness>2</Thickness><Depth>14</Depth><Friction>200</Friction><SegmentLength>3</SegmentLength><ModelNameTemplate>DATA/objects/ground/jungle_%d</ModelNameTemplate><ClosedSplineFillMaterial>data/textures/ground_soil</ClosedSplineFillMaterial><Kills>false</Kills></Template>

@@ -1,0 +1,1 @@
+<Template parent="SplinePieceTemplate"><DisplayName>sp_pilier</DisplayName><Thickness>2</Thickness><Depth>10</Depth><Friction>150</Friction><SegmentLength>3</SegmentLength><ModelNameTemplate>DATA/objects/ground/ice_%d</ModelNameTemplate><ClosedSplineFillMaterial>data/textures/ground_soil</ClosedSplineFillMaterial><Kills>false</Kills></Template>

@@ -1,0 +1,1 @@
+<Template parent="SplinePieceTemplate"><DisplayName>spikes</DisplayName><Thickness>2</Thickness><Depth>6</Depth><Friction>200</Friction><SegmentLength>3</SegmentLength><ModelNameTemplate>DATA/objects/ground/jungle_%d</ModelNameTemplate><ClosedSplineFillMaterial>data/textures/ground_soil</ClosedSplineFillMaterial><Kills>true</Kills></Template>

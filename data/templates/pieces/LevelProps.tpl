@@ -1,0 +1,1 @@
+<Template parent="LevelProperties"><Background>mountains</Background></Template>

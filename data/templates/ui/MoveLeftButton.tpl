@@ -1,0 +1,1 @@
+<Template parent="Button"><Text> &lt; </Text><TranslateText> false </TranslateText><Color> (0.3,0.3,0.4,1) </Color></Template>
