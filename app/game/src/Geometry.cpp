@@ -1,5 +1,7 @@
 #include "Flatland/Geometry.h"
 
+#include "System/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,10 +14,18 @@ namespace
 // The layer's own degree factor; the body rotation uses atan(1) / 45 instead (see Object::SetAngle).
 constexpr float DegreesToRadians = 0.0174532924f;
 
+// A shape of no size or a density of 0 gives no valid mass, which the engine would abort on: such a
+// body keeps the mass it had.
 void SetBoxMass(dBodyID body, float density, float sideX, float sideY, float sideZ)
 {
     dMass mass;
     dMassSetBox(&mass, density, sideX, sideY, sideZ);
+    if (!(std::isfinite(mass.mass) && mass.mass > 0.0f) || !dMassCheck(&mass))
+    {
+        Tprintf("WARNING> A body of %g x %g and density %g has no mass: it keeps the one it had\n", sideX,
+                sideY, density);
+        return;
+    }
     dBodySetMass(body, &mass);
 }
 

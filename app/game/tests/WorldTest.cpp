@@ -1,6 +1,7 @@
 // The physics world's parameters and joints, body transforms, and how objects place their bodies.
 #include "Flatland/BodyTransform.h"
 #include "Flatland/Geometry.h"
+#include "TestSupport/LogCapture.h"
 #include "Vorn/WorldParameters.h"
 #include "support/PhysicsScene.h"
 
@@ -236,6 +237,39 @@ TEST(Geometry, MassesAreBoxesWithTheirQuirks)
     circle.ApplyDensity(body, 2.0f);
     dBodyGetMass(body, &mass);
     EXPECT_FLOAT_EQ(mass.mass, 2.0f * 3 * 3);
+    dBodyDestroy(body);
+}
+
+TEST(Geometry, AShapeOfNoMassKeepsTheBodysMassWithAWarning)
+{
+    struct Row
+    {
+        const char* Name;
+        float Width;
+        float Height;
+        float Density;
+    };
+    const Row rows[] = {
+        {"no width", 0.0f, 3.0f, 2.0f},
+        {"no size", 0.0f, 0.0f, 2.0f},
+        {"density 0", 2.0f, 3.0f, 0.0f},
+        {"negative density", 2.0f, 3.0f, -1.0f},
+        {"density NaN", 2.0f, 3.0f, std::numeric_limits<float>::quiet_NaN()},
+    };
+    PhysicsScene scene(Math::Vec2(20, 20), Math::Vec2(0, 0));
+    dBodyID body = scene.GetWorld().CreateBody();
+    Flatland::Block(Math::Vec2(0, 0), 1, 1).ApplyDensity(body, 5.0f);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Name);
+        TestSupport::LogCapture log;
+        Flatland::Block box({0, 0}, row.Width, row.Height);
+        box.ApplyDensity(body, row.Density);
+        dMass mass;
+        dBodyGetMass(body, &mass);
+        EXPECT_FLOAT_EQ(mass.mass, 5.0f);
+        EXPECT_TRUE(log.Contains("WARNING> A body of ")) << log.Text();
+    }
     dBodyDestroy(body);
 }
 
