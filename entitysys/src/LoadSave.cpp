@@ -10,6 +10,7 @@
 #include "CF/XMLSerializer.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/SceneEntity.h"
+#include "System/AutoMemStream.h"
 #include "System/ChunkWriter.h"
 #include "System/Failure.h"
 #include "System/IDataStream.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace Entities
 {
@@ -31,6 +34,82 @@ constexpr std::uint32_t ChunkVersion = 0x10000;
 // No object record the binary loader takes is shorter: its header (tag, name length, class id) and one
 // property record (type, size, name length, closing tag).
 constexpr std::uint64_t MinObjectRecordBytes = 10 + 14;
+
+// An XML entity's own data (what the binary form keeps in its custom-data block) as hexadecimal text in a
+// "CustomData" element after its object, so that an XML scene loses none of it.
+constexpr const char* XmlCustomDataElement = "CustomData";
+constexpr std::size_t XmlCustomDataBytesPerLine = 32;
+
+void WriteXmlCustomData(CF::XMLSerializer& serializer, SceneEntity& entity)
+{
+    System::AutoMemStream data(256);
+    entity.FinalizeSerialization(data);
+    const std::size_t size = static_cast<std::size_t>(data.GetSize());
+    if (size == 0)
+        return;
+    static constexpr char Digits[] = "0123456789abcdef";
+    const auto* bytes = static_cast<const unsigned char*>(data.GetMemory());
+    std::string text = std::string("<") + XmlCustomDataElement + ">";
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        if (i % XmlCustomDataBytesPerLine == 0)
+            text += "\n\t";
+        text += Digits[bytes[i] >> 4];
+        text += Digits[bytes[i] & 0x0F];
+    }
+    text += std::string("\n</") + XmlCustomDataElement + ">\n";
+    serializer.Write(text.data(), text.size());
+}
+
+int HexDigitValue(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    return -1;
+}
+
+// Hands the entity the data of the "CustomData" element after its object, when there is one; text that
+// is not whole bytes of hexadecimal digits is refused with one ERROR line and hands nothing.
+void ReadXmlCustomData(const TiXmlElement& object, SceneEntity& entity)
+{
+    const TiXmlElement* element = object.NextSiblingElement(XmlCustomDataElement);
+    if (!element)
+        return;
+    std::string bytes;
+    int high = -1;
+    for (const char* c = element->GetText() ? element->GetText() : ""; *c; ++c)
+    {
+        if (*c == ' ' || *c == '\n' || *c == '\t' || *c == '\r')
+            continue;
+        const int value = HexDigitValue(*c);
+        if (value < 0)
+        {
+            high = -2;
+            break;
+        }
+        if (high < 0)
+            high = value;
+        else
+        {
+            bytes += static_cast<char>(high << 4 | value);
+            high = -1;
+        }
+    }
+    if (high != -1 || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+    {
+        Tprintf(
+            "ERROR> The custom data of an entity in an XML scene is not hexadecimal bytes: it is not read\n");
+        return;
+    }
+    System::AutoMemStream data(bytes.size());
+    data.Write(bytes.data(), bytes.size());
+    data.Seek(0, System::IDataStream::SeekStart);
+    entity.FinalizeDeserialization(data, static_cast<int>(bytes.size()));
+}
 
 std::uint64_t BytesLeft(const System::IDataStream& stream)
 {
@@ -121,6 +200,7 @@ void LoadSave::SaveRootTo(SceneEntity* entity, CF::XMLSerializer* serializer, bo
                         serializer->Open(saved, callback);
                         saved->Serialize(serializer, callback);
                         serializer->Close(saved);
+                        WriteXmlCustomData(*serializer, *saved);
                         serializer->Printf("</Entity>\n\n");
                     });
 }
@@ -164,6 +244,7 @@ bool LoadSave::LoadFullSceneFrom(CF::XMLLoader* loader, EntityList* out, bool re
                 Tprintf("ERROR> An entity was not a SceneEntity...\n");
             continue;
         }
+        ReadXmlCustomData(*element, *static_cast<SceneEntity*>(object));
         entities.push_back(static_cast<SceneEntity*>(object));
     }
     document.reset();

@@ -523,6 +523,70 @@ TEST_F(SceneFileTest, AnXmlSceneThatDoesNotParseLoadsNothing)
     EXPECT_TRUE(empty.Entities.empty());
 }
 
+TEST_F(SceneFileTest, AnXmlEntityKeepsItsOwnDataAsHexadecimalText)
+{
+    auto* data = static_cast<DataEntity*>(Entity(6));
+    std::string every;
+    for (int byte = 0; byte < 256; ++byte)
+        every += static_cast<char>(byte);
+    for (const std::string& payload : {std::string("xyz"), every})
+    {
+        data->Payload = payload;
+        const std::string text = Save(Form::Xml, {data}, false);
+        EXPECT_NE(text.find("</Class>\n<CustomData>\n\t"), std::string::npos) << text.substr(0, 400);
+        Loaded loaded = Load(Form::Xml, text);
+        ASSERT_EQ(loaded.Entities.size(), 1u);
+        auto* read = static_cast<DataEntity*>(loaded.Entities.front());
+        EXPECT_EQ(read->ReadSize, static_cast<int>(payload.size()));
+        EXPECT_EQ(read->Payload, payload);
+        loaded.Destroy();
+    }
+    data->Payload = "xyz";
+    EXPECT_NE(Save(Form::Xml, {data}, false).find("<CustomData>\n\t78797a\n</CustomData>\n</Entity>"),
+              std::string::npos);
+    // Without data of its own an entity's element holds none and reads none.
+    data->Payload.clear();
+    const std::string plain = Save(Form::Xml, {data}, false);
+    EXPECT_EQ(plain.find("CustomData"), std::string::npos);
+    Loaded loaded = Load(Form::Xml, plain);
+    ASSERT_EQ(loaded.Entities.size(), 1u);
+    EXPECT_EQ(static_cast<DataEntity*>(loaded.Entities.front())->ReadSize, -2);
+    loaded.Destroy();
+}
+
+TEST_F(SceneFileTest, XmlCustomDataThatIsNotHexadecimalBytesIsRefusedWithOneError)
+{
+    const std::string element = ElementOf(Entity(6));
+    struct Row
+    {
+        const char* Data;
+        int ReadSize;
+        const char* Payload;
+    };
+    const Row rows[] = {
+        {"<CustomData>41 42\n\t43</CustomData>", 3, "ABC"},
+        {"<CustomData>4142434</CustomData>", -2, ""},
+        {"<CustomData>41zz</CustomData>", -2, ""},
+        {"<CustomData>-1</CustomData>", -2, ""},
+        {"<CustomData/>", 0, ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.Data);
+        TestSupport::LogCapture log;
+        Loaded loaded = Load(Form::Xml, "<Scene>\n<Entity>\n" + element + row.Data + "\n</Entity>\n</Scene>");
+        ASSERT_EQ(loaded.Entities.size(), 1u);
+        auto* read = static_cast<DataEntity*>(loaded.Entities.front());
+        EXPECT_EQ(read->ReadSize, row.ReadSize);
+        EXPECT_EQ(read->Payload, row.Payload);
+        EXPECT_EQ(
+            log.Count("ERROR> The custom data of an entity in an XML scene is not hexadecimal bytes: it is "
+                      "not read\n"),
+            row.ReadSize == -2 ? 1 : 0);
+        loaded.Destroy();
+    }
+}
+
 // ---- the binary form
 
 // D (data of its own) and S (none), as they lie in a binary scene.

@@ -11,6 +11,8 @@
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DisplayInfo.h"
 #include "New3D/InputParam.h"
+#include "System/MemoryStream.h"
+#include "TestSupport/FailingStream.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Pointer.h"
 #include "UI/Widget.h"
@@ -18,6 +20,7 @@
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/LevelContext.h"
+#include "Vorn/LevelFiles.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/LightController.h"
 #include "Vorn/Piece.h"
@@ -582,6 +585,35 @@ TEST_F(LevelEditorTest, ThePointerMeetsThePlayPlaneThroughTheLastDrawnCamera)
     EXPECT_NEAR(Page().GetPointerPosition().y, 20.0f, 1e-3f);
     EXPECT_NEAR(Page().GetPointerPosition().z, 0.0f, 1e-3f);
     camera->Destruct(true);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SplineDuplicateTest, BothLevelFormsGiveBackASplinePiecesNodes)
+{
+    Vorn::SplinePiece* source = AddSplinePiece({{0, 0, 0}, {20, 4, 0}, {45, -3, 0}});
+    for (bool binary : {true, false})
+    {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        TestSupport::FailingStream written(1u << 30);
+        ASSERT_TRUE(Vorn::LevelFiles::WriteLevel(written, {source}, binary));
+        System::TString bytes = written.Bytes();
+        System::MemoryStream stream(bytes.data(), bytes.size(), false);
+        Entities::LoadSave::EntityList read;
+        ASSERT_TRUE(Vorn::LevelFiles::ReadLevel(stream, binary, read));
+        ASSERT_EQ(read.size(), 1u);
+        auto* piece = dynamic_cast<Vorn::SplinePiece*>(read.front());
+        ASSERT_NE(piece, nullptr);
+        ASSERT_NE(piece->GetSpline(), nullptr);
+        ASSERT_EQ(piece->GetSpline()->GetNodeCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(piece->GetSpline()->Nodes[i].Position, source->GetSpline()->Nodes[i].Position) << i;
+        for (Entities::SceneEntity* entity : read)
+            entity->Destruct(true);
+    }
 }
 
 } // namespace
