@@ -126,6 +126,57 @@ void GizmoDrawer::DrawCircle(const Math::Vec3& centre, float radius, const Math:
     m_Shapes.push_back(shape);
 }
 
+void GizmoDrawer::DrawCurve(const Math::HermiteCurve3& curve, const Math::Mat4& transform,
+                            const Math::Color& curveColor, int samplesPerSegment, float thickness,
+                            const Math::Color& handleColor, float nodeSize, const Math::Color& nodeColor,
+                            bool showHandles, const Math::Color& activeColor, int activeNode,
+                            const Math::Color& markColor, const System::TVector<std::int32_t>* markedNodes,
+                            float markRadius, bool closed)
+{
+    const int segments = curve.GetSegmentCount();
+    if (segments <= 0)
+        return;
+    const int samples = segments * std::max(samplesPerSegment, 1);
+    Math::Vec3 previous;
+    curve.GetPosition(0.0f, previous);
+    previous = transform.TransformPoint(previous);
+    for (int k = 1; k <= samples; ++k)
+    {
+        Math::Vec3 next;
+        curve.GetPosition(static_cast<float>(k) / static_cast<float>(samples), next);
+        next = transform.TransformPoint(next);
+        DrawLine(previous, next, curveColor, curveColor, thickness);
+        previous = next;
+    }
+
+    const int points = closed ? segments : segments + 1;
+    const auto isMarked = [markedNodes](int point) {
+        return markedNodes &&
+               std::find(markedNodes->begin(), markedNodes->end(), point) != markedNodes->end();
+    };
+    const Math::Vec3 normal(0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < points; ++i)
+    {
+        const Math::Vec3 local = curve.GetPoint(i);
+        const Math::Vec3 world = transform.TransformPoint(local);
+        if (showHandles)
+        {
+            const Math::Color& color = i == activeNode ? activeColor : handleColor;
+            for (const Math::Vec3& handle : {curve.GetInHandle(i), curve.GetOutHandle(i)})
+                DrawLine(world, transform.TransformPoint(local + handle), color, color, thickness);
+        }
+        const bool marked = isMarked(i);
+        const Math::Color& color = marked ? markColor : nodeColor;
+        const float half = nodeSize * 0.5f;
+        DrawLine(world - Math::Vec3(half, 0.0f, 0.0f), world + Math::Vec3(half, 0.0f, 0.0f), color, color,
+                 thickness);
+        DrawLine(world - Math::Vec3(0.0f, half, 0.0f), world + Math::Vec3(0.0f, half, 0.0f), color, color,
+                 thickness);
+        if (marked && markRadius > 0.0f)
+            DrawCircle(world, markRadius, markColor, normal, 16, thickness);
+    }
+}
+
 void GizmoDrawer::DrawBox(const Math::AABB& box, const Math::Color& color, float thickness)
 {
     Shape shape;

@@ -16,6 +16,7 @@
 #include "Math/AABB.h"
 #include "Math/Box.h"
 #include "Math/Color.h"
+#include "Math/HermiteCurve3.h"
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
@@ -109,6 +110,19 @@ public:
     // A ring of Segments lines round the centre in the plane the normal stands on.
     void DrawCircle(const Math::Vec3& centre, float radius, const Math::Color& color,
                     const Math::Vec3& normal, int segments, float thickness);
+    // A curve given in transform's local space, as lines in world space: the curve in curveColor,
+    // samplesPerSegment pieces a segment (at least one); on each of its points a cross in the level's
+    // x-y plane, nodeSize wide, in nodeColor (when closed, the last point repeats the first and is left
+    // out); with showHandles, a line from each point to the end of each of its handles, in handleColor,
+    // or in activeColor for the point activeNode. The listed points (markedNodes, may be null) get their
+    // cross in markColor and, when markRadius > 0, a ring of that radius. -1 and indices past the points
+    // mark nothing.
+    void DrawCurve(const Math::HermiteCurve3& curve, const Math::Mat4& transform,
+                   const Math::Color& curveColor, int samplesPerSegment, float thickness,
+                   const Math::Color& handleColor, float nodeSize, const Math::Color& nodeColor,
+                   bool showHandles, const Math::Color& activeColor, int activeNode,
+                   const Math::Color& markColor, const System::TVector<std::int32_t>* markedNodes,
+                   float markRadius, bool closed);
     // The outline of the box.
     void DrawBox(const Math::AABB& box, const Math::Color& color, float thickness);
     void DrawBox(const Math::Box& box, const Math::Color& color, float thickness);
