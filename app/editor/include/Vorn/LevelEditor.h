@@ -306,6 +306,12 @@ public:
     bool StartSplineEditing(UI::Widget* widget, Msg::Message* message, void* user);
     bool MergeOrSplitSplines(UI::Widget* widget, Msg::Message* message, void* user);
     bool IsGridShown() const { return m_GridShown; }
+    // The step's work of modes 2 and 3: the spline tools ("x" and "s" switch them) or the decoration brush.
+    void UpdateSplineEditMode(float dt);
+    // A button's new state in modes 2 and 3: to the spline tools, or the brush's paint timer and eraser.
+    void ProcessSplineButton(int button, bool down);
+    // The pointer to the spline editor's current tool.
+    void UpdateSplineToolCursor();
 
     // ---- selection, dragging and piece editing
 
@@ -337,6 +343,11 @@ public:
     void PaintDecorationAt(SplineDecoration* decoration, const Math::Vec2& point);
     void EraseDecorationAt(const Math::Vec2& point, float radius);
     void DrawSelection(Entities::Camera& camera, unsigned pass);
+    // A spline piece's feedback: its spline in `color`, but in mode 2 (where the spline editor draws it);
+    // false, drawing nothing, for any other piece.
+    bool DrawPieceSpline(const Piece* piece, const Math::Color& color) const;
+    // Mode 2: the spline editor; mode 3: the brush's text and circle.
+    void DrawSplineModes();
     void CheckSplinePieces();
     const System::TVector<Piece*>& GetSelection() const { return m_Selection; }
     const Math::Vec2& GetSelectionMin() const { return m_SelectionMin; }
@@ -361,6 +372,8 @@ protected:
     void ShowWorldWindow(UI::Widget* window);
     bool OnWorldTab(UI::Widget* widget, Msg::Message* message, void* user);
     void DropGame();
+    // The edited spline piece, without its mesh while edited, becomes the spline editor's, with that tool.
+    void EditSplineWith(int tool);
     UI::Widget* FindGameWidget(const char* name) const;
 
     std::int32_t m_EditMode = ModeIdle;
