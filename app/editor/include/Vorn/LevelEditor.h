@@ -306,6 +306,8 @@ public:
     bool StartSplineEditing(UI::Widget* widget, Msg::Message* message, void* user);
     bool MergeOrSplitSplines(UI::Widget* widget, Msg::Message* message, void* user);
     bool IsGridShown() const { return m_GridShown; }
+    // Seconds the merge-or-split hint still shows.
+    float GetHintTimer() const { return m_HintTimer; }
     // The step's work of modes 2 and 3: the spline tools ("x" and "s" switch them) or the decoration brush.
     void UpdateSplineEditMode(float dt);
     // A button's new state in modes 2 and 3: to the spline tools, or the brush's paint timer and eraser.
