@@ -112,10 +112,8 @@ TEST_F(AddRemoveToolTest, AwayFromTheCurveTheNodeGoesToTheNearerEnd)
         EXPECT_EQ(added.InHandle, -c.outHandle);
         EXPECT_EQ(added.TangentMode, Vorn::STM_Aligned);
         EXPECT_FLOAT_EQ(added.ThicknessScale, 2.5f) << "its neighbour's scales";
-        if (c.fromEnd)
-            EXPECT_NEAR((1.0f - Decoration()) * Length(), 7.0f, 1e-3f);
-        else
-            EXPECT_NEAR(Decoration() * Length(), 3.0f, 1e-3f);
+        const float kept = c.fromEnd ? (1.0f - Decoration()) * Length() : Decoration() * Length();
+        EXPECT_NEAR(kept, c.fromEnd ? 7.0f : 3.0f, 1e-3f);
     }
 }
 

@@ -288,7 +288,9 @@ TEST_F(SplineEditorToolsTest, ASplitCutsAtTheOneSelectedInnerNodeWhichEndsBothPa
         Spline& asked = c.onOther ? *other : *m_Spline;
         EXPECT_EQ(m_Editor.CanSplitAtSelection(asked), c.can);
         if (!c.can)
+        {
             EXPECT_EQ(m_Editor.SplitSpline(asked), nullptr);
+        }
     }
 
     Spline* split = m_Editor.SplitSpline(*m_Spline);

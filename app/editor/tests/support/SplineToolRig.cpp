@@ -1,34 +1,14 @@
 #include "support/SplineToolRig.h"
 
-#include "Input/DXInit.h"
-#include "Input/DXKeyboard.h"
-#include "Input/InputManager.h"
+#include "support/SplineKeys.h"
 #include "support/SplineShapes.h"
 
 namespace SplineToolTest
 {
 
-namespace
-{
-
-void SplineToolApplyKey(unsigned char key, bool down)
-{
-    Input::InputFrame frame;
-    frame.ElapsedMs = 20.0f;
-    frame.Events.push_back(Input::InputEvent::Key(key, down));
-    Input::InputManager& input = Input::InputManager::Inst();
-    input.ApplyFrame(frame);
-    input.GetKeyboard().Read();
-}
-
-} // namespace
-
 SplineToolFixture::SplineToolFixture()
 {
-    Input::DXInit::Init(true, false, true);
-    Input::InputManager::CreateInst().Init(
-        nullptr, nullptr, new Input::DXKeyboard(Input::DXInit::GetDInput(), nullptr, false, true, false),
-        nullptr);
+    InstallKeyboard();
     m_Spline = m_Editor.CreateSpline();
     m_Spline->SetTransform(Math::Mat4::Identity);
     m_Editor.SetCurrentSpline(m_Spline);
@@ -36,17 +16,17 @@ SplineToolFixture::SplineToolFixture()
 
 SplineToolFixture::~SplineToolFixture()
 {
-    Input::InputManager::DestroyInst();
+    RemoveKeyboard();
 }
 
 void SplineToolFixture::Hold(unsigned char key)
 {
-    SplineToolApplyKey(key, true);
+    ApplyKey(key, true);
 }
 
 void SplineToolFixture::Release(unsigned char key)
 {
-    SplineToolApplyKey(key, false);
+    ApplyKey(key, false);
 }
 
 void SplineToolFixture::Shape(const std::vector<Math::Vec3>& points, bool closed)
