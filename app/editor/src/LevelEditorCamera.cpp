@@ -113,6 +113,7 @@ void LevelEditor::CameraUpdate(Entities::Camera& camera, unsigned pass)
                 piece->DrawHelpers(camera, pass, true);
         }
         DrawSelection(camera, pass);
+        UpdateSplineToolCursor();
         return;
     }
     Game* game = m_Game->GetGame();

@@ -44,12 +44,9 @@ Math::Color Grey(float level)
     return Math::Color(level, level, level, 1.0f);
 }
 
-// A piece's pick box, drawn over the scene so that pieces behind others still show; a spline piece has
-// none to show.
+// A piece's pick box, drawn over the scene so that pieces behind others still show.
 void DrawPickBox(Utilities::GizmoDrawer& drawer, Piece& piece, const Math::Color& colour)
 {
-    if (LevelEditor::IsSplinePiece(&piece))
-        return;
     const bool wasInFront = drawer.IsDrawInFront();
     drawer.SetDrawInFront(true);
     drawer.DrawBox(piece.GetPickBBox(), colour, 0.0f);
@@ -69,7 +66,9 @@ void LevelEditor::DrawSelection(Entities::Camera& /*camera*/, unsigned /*pass*/)
     {
         if (m_EditMode == ModeIdle && piece == m_HoveredPiece)
             continue;
-        DrawPickBox(drawer, *piece, m_EditMode == ModeDragging && !piece->GetVisible() ? hidden : selected);
+        const Math::Color& colour = m_EditMode == ModeDragging && !piece->GetVisible() ? hidden : selected;
+        if (!DrawPieceSpline(piece, colour))
+            DrawPickBox(drawer, *piece, colour);
     }
 
     if (m_Selection.size() > 1)
@@ -95,9 +94,13 @@ void LevelEditor::DrawSelection(Entities::Camera& /*camera*/, unsigned /*pass*/)
         else if (m_HoveredPiece)
         {
             const Math::Color hoveredSelected(0.0f, 1.0f - s, s, 1.0f);
-            DrawPickBox(drawer, *m_HoveredPiece, IsSelected(m_HoveredPiece) ? hoveredSelected : adding);
+            const Math::Color& colour = IsSelected(m_HoveredPiece) ? hoveredSelected : adding;
+            if (!DrawPieceSpline(m_HoveredPiece, colour))
+                DrawPickBox(drawer, *m_HoveredPiece, colour);
         }
     }
+
+    DrawSplineModes();
 
     if (m_HintTimer > 0.0f)
         drawer.DrawTextA(0.0f, HintScale, HintPosition, HintColour, SplineHint);

@@ -108,6 +108,16 @@ void LevelEditor::ProcessPointerButtons()
         else if (released[MainButton])
             EndDrag();
         break;
+    case ModeSplineEditing:
+    case ModeDecorationPainting:
+        for (int button = 0; button < PointerButtons; ++button)
+        {
+            if (pressed[button])
+                ProcessSplineButton(button, true);
+            if (released[button])
+                ProcessSplineButton(button, false);
+        }
+        break;
     default:
         break;
     }
@@ -149,6 +159,10 @@ void LevelEditor::UpdateEditMode(float dt)
             const bool free = Input::InputManager::Inst().GetKeyboard().IsHeld(Input::Key::Space);
             MoveSelection(m_PointerPosition.ToVec2() - m_GrabOffset - anchor, !free);
         }
+        break;
+    case ModeSplineEditing:
+    case ModeDecorationPainting:
+        UpdateSplineEditMode(dt);
         break;
     default:
         break;

@@ -422,6 +422,7 @@ bool LevelEditor::OnSelectTool(UI::Widget* /*widget*/, Msg::Message* /*message*/
     CancelDrag();
     if (m_Game)
         return false;
+    m_SplineEditor.SetTool(SplineEditor::ToolNone);
     if (m_Selection.size() == 1 && IsSplinePiece(m_Selection.front()))
     {
         auto* piece = static_cast<SplinePiece*>(m_Selection.front());

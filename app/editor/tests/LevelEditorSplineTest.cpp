@@ -1,9 +1,13 @@
 #include "CF/TemplateFactory.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Input/InputEvent.h"
 #include "Input/InputManager.h"
+#include "Msg/Message.h"
 #include "System/Random.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/Pointer.h"
+#include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelEditor.h"
@@ -12,7 +16,6 @@
 #include "Vorn/SplineEditor.h"
 #include "Vorn/SplinePiece.h"
 #include "support/EditorRig.h"
-#include "support/SplineShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@ using Vorn::SplineEditor;
 
 constexpr unsigned char SplineTestKeyX = 0x2D;
 constexpr unsigned char SplineTestKeyS = 0x1F;
+constexpr unsigned char SplineTestKeyTab = 0x0F;
 
 class LevelEditorSplineTest : public testing::Test
 {
@@ -43,23 +47,21 @@ protected:
         m_Rig.Data().Write("splines/SplinePieceTpl.tpl", "<Template parent=\"SplinePiece\"/>");
         CF::TemplateFactory::Inst().LoadTemplates("splines/", false, false);
     }
-    // A spline piece holding one of the spline editor's splines, through the points.
-    Vorn::SplinePiece* AddSplinePiece(const std::vector<Math::Vec3>& points)
+    void HoldKey(unsigned char key, bool down) { m_Rig.HoldKeys({key}, down); }
+    void PressKey(unsigned char key)
     {
-        auto* piece = static_cast<Vorn::SplinePiece*>(Vorn::SplinePiece::Inst());
-        piece->SetId(Entities().GenerateUniqueEntityId(1));
-        Vorn::Spline* spline = Splines().CreateSpline();
-        PieceTest::ShapeSpline(*spline, points, false);
-        piece->RebuildCurve(*Splines().FindHandle(spline), false);
-        Page().AddPiece(piece, System::TString());
-        Entities().Register(piece, true, CF::LoadingSessionHolder(), true, 0);
-        Entities().Flush();
-        return piece;
+        Msg::Message message;
+        message.SetIntData(key);
+        Page().OnKeyPress(nullptr, &message, nullptr);
     }
-    void HoldKey(unsigned char key, bool down)
+    // One step of the page in an editing mode, as its update runs it, then one drawn frame.
+    void EditStep(float x, float y, bool buttonDown)
     {
-        m_Rig.Input({Input::InputEvent::Key(key, down)});
-        Input::InputManager::Inst().GetKeyboard().Read();
+        Page().SetPointerPosition(Math::Vec3(x, y, 0.0f));
+        UI::WidgetManager::Inst()->GetPointer(0)->SetButtonDown(0, buttonDown);
+        Page().UpdateEditMode(20.0f);
+        Page().ProcessPointerButtons();
+        Page().CameraUpdate(*m_Camera, 0);
     }
     void Click(float x, float y)
     {
@@ -77,6 +79,7 @@ protected:
 
     TestSupport::LogCapture m_Log;
     EditorRig m_Rig;
+    Entities::Camera* m_Camera = m_Rig.AddCamera(Math::Vec3(0.0f, 0.0f, -50.0f));
 };
 
 TEST_F(LevelEditorSplineTest, WithoutTheSplineTemplateNoSplineIsEditedAndAnErrorIsLogged)
@@ -113,7 +116,7 @@ TEST_F(LevelEditorSplineTest, StartingSplineEditingMakesASplinePieceAndHandsItsS
 
 TEST_F(LevelEditorSplineTest, HoldingXOrSSwitchesTheToolAndLettingGoSwitchesBack)
 {
-    Vorn::SplinePiece* piece = AddSplinePiece({{0, 0, 0}, {20, 0, 0}});
+    Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {20, 0, 0}});
     Page().Select(piece);
     Page().StartSplineEditing(nullptr, nullptr, nullptr);
     struct Case
@@ -150,8 +153,8 @@ TEST_F(LevelEditorSplineTest, HoldingXOrSSwitchesTheToolAndLettingGoSwitchesBack
 
 TEST_F(LevelEditorSplineTest, TwoSelectedSplinePiecesMergeIntoTheFirst)
 {
-    Vorn::SplinePiece* first = AddSplinePiece({{0, 0, 0}, {10, 0, 0}});
-    Vorn::SplinePiece* second = AddSplinePiece({{11, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+    Vorn::SplinePiece* first = m_Rig.AddSplinePiece({{0, 0, 0}, {10, 0, 0}});
+    Vorn::SplinePiece* second = m_Rig.AddSplinePiece({{11, 0, 0}, {20, 0, 0}, {30, 0, 0}});
     Page().Select(first);
     Page().Select(second);
     Page().MergeOrSplitSplines(nullptr, nullptr, nullptr);
@@ -166,8 +169,8 @@ TEST_F(LevelEditorSplineTest, TwoSelectedSplinePiecesMergeIntoTheFirst)
 
 TEST_F(LevelEditorSplineTest, WhenNeitherMergeNorSplitAppliesTheHintShows)
 {
-    Vorn::SplinePiece* full = AddSplinePiece({{0, 0, 0}, {10, 0, 0}});
-    Vorn::SplinePiece* empty = AddSplinePiece({});
+    Vorn::SplinePiece* full = m_Rig.AddSplinePiece({{0, 0, 0}, {10, 0, 0}});
+    Vorn::SplinePiece* empty = m_Rig.AddSplinePiece({});
     struct Case
     {
         const char* what;
@@ -194,7 +197,7 @@ TEST_F(LevelEditorSplineTest, WhenNeitherMergeNorSplitAppliesTheHintShows)
 
 TEST_F(LevelEditorSplineTest, ASplitAtAnInnerNodeMakesASecondPieceForItsSecondPart)
 {
-    Vorn::SplinePiece* piece = AddSplinePiece({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+    Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
     Page().Select(piece);
     Page().StartSplineEditing(nullptr, nullptr, nullptr);
     Click(20, 0);
@@ -222,7 +225,7 @@ TEST_F(LevelEditorSplineTest, ASplitAtAnInnerNodeMakesASecondPieceForItsSecondPa
 
 TEST_F(LevelEditorSplineTest, TheBrushPaintsAndErasesOnlyOnASplineWithinTen)
 {
-    Vorn::SplinePiece* piece = AddSplinePiece({{0, 0, 0}, {20, 0, 0}});
+    Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {20, 0, 0}});
     std::unique_ptr<Vorn::SplineDecoration> owned(
         static_cast<Vorn::SplineDecoration*>(Vorn::SplineDecoration::Inst()));
     Vorn::SplineDecoration* brush = owned.get();
@@ -241,7 +244,7 @@ TEST_F(LevelEditorSplineTest, TheBrushPaintsAndErasesOnlyOnASplineWithinTen)
 
 TEST_F(LevelEditorSplineTest, ASplinePieceDrawsItsSplineOutsideSplineEditing)
 {
-    Vorn::SplinePiece* piece = AddSplinePiece({{0, 0, 0}, {20, 0, 0}});
+    Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {20, 0, 0}});
     Vorn::Piece* crate = m_Rig.AddCrate(5, 5);
     Utilities::GizmoDrawer& drawer = Utilities::GizmoDrawer::Inst();
     drawer.Clear();
@@ -260,6 +263,59 @@ TEST_F(LevelEditorSplineTest, ASplinePieceDrawsItsSplineOutsideSplineEditing)
     ASSERT_FALSE(drawer.GetShapes().empty());
     EXPECT_EQ(drawer.GetShapes().front().Kind, Utilities::GizmoDrawer::ShapeKind::Text2D);
     drawer.Clear();
+}
+
+TEST_F(LevelEditorSplineTest, InSplineEditingThePointerDragsANodeAndWithXHeldAddsOne)
+{
+    Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+    Page().Select(piece);
+    PressKey(SplineTestKeyTab);
+    ASSERT_EQ(Page().GetEditMode(), LevelEditor::ModeSplineEditing);
+    const Vorn::Spline& spline = *piece->GetSpline();
+
+    // A drag of node 1, snapped to the editor's grid of 2.5.
+    EditStep(10, 0, false);
+    EditStep(10, 0, true);
+    EditStep(12.4f, 4.6f, true);
+    EditStep(12.4f, 4.6f, false);
+    EXPECT_EQ(spline.Nodes[1].Position, Math::Vec3(12.5f, 5.0f, 0.0f));
+
+    // "x" held: a click past the end adds a node there; let go, the edit tool again.
+    HoldKey(SplineTestKeyX, true);
+    EditStep(29, 1, false);
+    EXPECT_EQ(Splines().GetCurrentTool(), SplineEditor::ToolAddRemove);
+    EditStep(29, 1, true);
+    EditStep(29, 1, false);
+    HoldKey(SplineTestKeyX, false);
+    EditStep(29, 1, false);
+    EXPECT_EQ(Splines().GetCurrentTool(), SplineEditor::ToolEdit);
+    ASSERT_EQ(spline.GetNodeCount(), 4);
+    EXPECT_EQ(spline.Nodes[3].Position, Math::Vec3(30.0f, 0.0f, 0.0f));
+
+    // Tab leaves spline editing through the select tool.
+    PressKey(SplineTestKeyTab);
+    EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeIdle);
+    EXPECT_EQ(Splines().GetCurrentTool(), SplineEditor::ToolNone);
+    EXPECT_EQ(Splines().GetCurrentSpline(), nullptr);
+    EXPECT_EQ(piece->GetSpline()->GetNodeCount(), 4);
+}
+
+TEST_F(LevelEditorSplineTest, TabStartsSplineEditingOnlyWhenTheEditorIsFree)
+{
+    ProvideSplineTemplate();
+    Vorn::Piece* crate = m_Rig.AddCrate(5, 5);
+    Page().Select(crate);
+    Page().StartSelectionDrag(false);
+    PressKey(SplineTestKeyTab);
+    EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeDragging) << "not while a piece is dragged";
+    Page().CancelDrag();
+    PressKey(SplineTestKeyTab);
+    EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeSplineEditing);
+    ASSERT_EQ(Page().GetSelection().size(), 1u);
+    EXPECT_TRUE(LevelEditor::IsSplinePiece(Page().GetSelection().front())) << "a new spline piece";
+    PressKey(SplineTestKeyTab);
+    EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeIdle);
+    EXPECT_TRUE(Page().GetSelection().empty()) << "the new spline had no nodes and went";
 }
 
 } // namespace
