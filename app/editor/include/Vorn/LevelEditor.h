@@ -375,8 +375,9 @@ protected:
     void ShowWorldWindow(UI::Widget* window);
     bool OnWorldTab(UI::Widget* widget, Msg::Message* message, void* user);
     void DropGame();
-    // The edited spline piece, without its mesh while edited, becomes the spline editor's, with that tool.
-    void EditSplineWith(int tool);
+    // The edited spline piece, without its mesh while edited, becomes the spline editor's, with that tool;
+    // false when there is no piece to edit.
+    bool EditSplineWith(int tool);
     UI::Widget* FindGameWidget(const char* name) const;
 
     std::int32_t m_EditMode = ModeIdle;
