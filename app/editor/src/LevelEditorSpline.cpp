@@ -79,24 +79,23 @@ SplinePiece* LevelEditor::GetEditedSpline()
     return piece;
 }
 
-void LevelEditor::EditSplineWith(int tool)
+bool LevelEditor::EditSplineWith(int tool)
 {
     SplinePiece* piece = GetEditedSpline();
     if (!piece)
-        return;
+        return false;
     piece->GenerateMesh(false);
     m_SplineEditor.SetCurrentSpline(piece->GetSpline());
     m_SplineEditor.SetTool(tool);
+    return true;
 }
 
 bool LevelEditor::StartSplineEditing(UI::Widget* /*widget*/, Msg::Message* /*message*/, void* /*user*/)
 {
     if (m_Game || (IsBusy() && m_EditMode != ModeSplineEditing))
         return false;
-    if (!GetEditedSpline())
-        return false;
-    m_EditMode = ModeSplineEditing;
-    EditSplineWith(SplineEditor::ToolEdit);
+    if (EditSplineWith(SplineEditor::ToolEdit))
+        m_EditMode = ModeSplineEditing;
     return false;
 }
 

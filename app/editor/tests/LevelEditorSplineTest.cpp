@@ -265,6 +265,32 @@ TEST_F(LevelEditorSplineTest, ASplinePieceDrawsItsSplineOutsideSplineEditing)
     drawer.Clear();
 }
 
+TEST_F(LevelEditorSplineTest, TheSelectionFeedbackShowsASelectedSplineAndInModeTwoTheSplineEditor)
+{
+    Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {20, 0, 0}});
+    Page().Select(piece);
+    Utilities::GizmoDrawer& drawer = Utilities::GizmoDrawer::Inst();
+    const auto count = [&drawer](Utilities::GizmoDrawer::ShapeKind kind)
+    {
+        int shapes = 0;
+        for (const Utilities::GizmoDrawer::Shape& shape : drawer.GetShapes())
+            shapes += shape.Kind == kind ? 1 : 0;
+        return shapes;
+    };
+    drawer.Clear();
+    Page().DrawSelection(*m_Camera, 0);
+    // Five pieces of curve, and on each of the two nodes two handles and a cross; no pick box.
+    EXPECT_EQ(count(Utilities::GizmoDrawer::ShapeKind::Line), 5 + 2 * 4);
+    EXPECT_EQ(count(Utilities::GizmoDrawer::ShapeKind::Box), 0);
+
+    Page().StartSplineEditing(nullptr, nullptr, nullptr);
+    drawer.Clear();
+    Page().DrawSelection(*m_Camera, 0);
+    EXPECT_EQ(count(Utilities::GizmoDrawer::ShapeKind::Text2D), 1) << "the edit tool's help";
+    EXPECT_EQ(count(Utilities::GizmoDrawer::ShapeKind::Line), 10 + 2 * 4) << "the edit tool's curve alone";
+    drawer.Clear();
+}
+
 TEST_F(LevelEditorSplineTest, InSplineEditingThePointerDragsANodeAndWithXHeldAddsOne)
 {
     Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
