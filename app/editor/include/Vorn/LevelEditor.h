@@ -465,6 +465,8 @@ protected:
     SplineEditor m_SplineEditor;
 
     Piece* m_PaintedDecoration = nullptr; // the spline decoration being painted
+    // The inventory button of the piece being placed; a cancelled drag gives it its count back.
+    System::TString m_PlacedPieceButton;
     GameFactory m_GameFactory = nullptr;
 };
 
