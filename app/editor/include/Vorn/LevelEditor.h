@@ -358,6 +358,11 @@ protected:
     void UpdateGame(float dt, bool firstStep);
     void PlayEndSound(const System::TString& sound);
     void PlayEditSound(const System::TString& sound);
+    // The editing part of the widget set-up: inventory windows, property panel, layer buttons, toolbar
+    // and light editor handlers.
+    void SetUpEditingWidgets();
+    // One toggle button per rendering layer, in the layers' order, in a row from the template's place.
+    void AddLayerButtons();
     void ShowWorldWindow(UI::Widget* window);
     bool OnWorldTab(UI::Widget* widget, Msg::Message* message, void* user);
     void DropGame();
