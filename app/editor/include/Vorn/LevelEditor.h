@@ -353,6 +353,9 @@ protected:
     bool PointerToPlayPlane(const Math::Vec2& screen, Math::Vec3& unprojected, Math::Vec3& point) const;
     // Hands the game one pointer's point on the play plane.
     void UpdateGameCursor(int pointer, const Math::Vec3& point, bool mainButtonDown);
+    // The editing steps of the update: the edit mode, the pointer's buttons inside the editing area, the
+    // editing camera's pointer control.
+    void UpdateEditing(float dt);
     // The game steps of the update: cursor and skip states, the game's own step, the script events, the
     // retry fade and the creature counter.
     void UpdateGame(float dt, bool firstStep);
