@@ -30,6 +30,16 @@ bool InheritsFrom(const Piece* piece, System::ClassId id)
     return piece && CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), id);
 }
 
+// One more piece for the button to make, which enables it again.
+void ReturnInventoryCount(LevelEditor::InventoryEntry* entry)
+{
+    if (!entry)
+        return;
+    ++entry->Count;
+    if (entry->Button)
+        entry->Button->SetEnabled(entry->Count >= EnabledCount);
+}
+
 // The piece's grid point: its snap offset, in its own frame, taken to the world.
 Math::Vec3 SnapPoint(const Piece& piece)
 {
@@ -95,7 +105,14 @@ void LevelEditor::CancelDrag()
         m_Selection.clear();
         RefreshPropertyWindow();
         if (placed)
+        {
+            // Deleting gives the count back only to the button the piece's UIOwner names; the button it
+            // was taken from gets it here when that is another one.
+            const bool ownerReturnsIt = placed->GetUIOwner() == m_PlacedPieceButton;
             DeletePiece(placed);
+            if (!ownerReturnsIt)
+                ReturnInventoryCount(FindInventoryEntry(m_PlacedPieceButton));
+        }
     }
     else if (!m_Selection.empty())
     {
@@ -103,6 +120,7 @@ void LevelEditor::CancelDrag()
         MoveSelection(Math::Vec2(m_DragStart.x - anchor.x, m_DragStart.y - anchor.y), false);
     }
     m_DragNewPiece = false;
+    m_PlacedPieceButton.clear();
     m_EditMode = ModeIdle;
 }
 
@@ -173,12 +191,7 @@ void LevelEditor::DeletePiece(Piece* piece)
             spline->RebuildCurve(SplineHandle(), false);
         }
     }
-    if (InventoryEntry* entry = FindInventoryEntry(piece->GetUIOwner()))
-    {
-        ++entry->Count;
-        if (entry->Button)
-            entry->Button->SetEnabled(entry->Count >= EnabledCount);
-    }
+    ReturnInventoryCount(FindInventoryEntry(piece->GetUIOwner()));
     Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
     entities.Release(piece->GetId(), true);
     entities.Flush();
