@@ -14,4 +14,9 @@ unsigned char IKeyboard::GetKeyCode(char character)
     return code < 0x80 ? UsKeyOfCharacter(code) : 0;
 }
 
+bool IKeyboard::IsHeld(unsigned char key) const
+{
+    return IsAvailable() && GetKeys()[key] != 0;
+}
+
 } // namespace Input

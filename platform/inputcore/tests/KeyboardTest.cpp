@@ -184,6 +184,37 @@ TEST_F(KeyboardTest, AListenerMayLeaveWhileItIsTold)
     EXPECT_EQ(m_Presses.Presses.size(), 2u);
 }
 
+TEST_F(KeyboardTest, ModifiersCountEitherKeyOfTheirPairAsHeld)
+{
+    struct Case
+    {
+        unsigned char Key;
+        bool Shift, Control, Alt, Space;
+    };
+    const Case cases[] = {
+        {Input::Key::LeftShift, true, false, false, false},
+        {Input::Key::RightShift, true, false, false, false},
+        {Input::Key::LeftControl, false, true, false, false},
+        {Input::Key::RightControl, false, true, false, false},
+        {Input::Key::LeftAlt, false, false, true, false},
+        {Input::Key::RightAlt, false, false, true, false},
+        {Input::Key::Space, false, false, false, true},
+        {0x1E, false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Frame({InputEvent::Key(c.Key, true)});
+        m_Keyboard->Read();
+        EXPECT_EQ(m_Keyboard->IsShiftHeld(), c.Shift) << int(c.Key);
+        EXPECT_EQ(m_Keyboard->IsControlHeld(), c.Control) << int(c.Key);
+        EXPECT_EQ(m_Keyboard->IsAltHeld(), c.Alt) << int(c.Key);
+        EXPECT_EQ(m_Keyboard->IsHeld(Input::Key::Space), c.Space) << int(c.Key);
+        Frame({InputEvent::Key(c.Key, false)});
+        m_Keyboard->Read();
+        EXPECT_FALSE(m_Keyboard->IsHeld(c.Key)) << int(c.Key);
+    }
+}
+
 TEST(AbsentKeyboard, ReadsAsAllKeysUp)
 {
     Input::DXKeyboard keyboard(nullptr, nullptr, false, true, false);
@@ -192,6 +223,7 @@ TEST(AbsentKeyboard, ReadsAsAllKeysUp)
     ASSERT_NE(keyboard.GetKeys(), nullptr);
     ASSERT_NE(keyboard.GetPreviousKeys(), nullptr);
     EXPECT_EQ(HeldKeys(keyboard.GetKeys()), "");
+    EXPECT_FALSE(keyboard.IsShiftHeld() || keyboard.IsControlHeld() || keyboard.IsAltHeld());
     keyboard.Poll();
     EXPECT_EQ(keyboard.GetLastPressedKey(), 0);
 }

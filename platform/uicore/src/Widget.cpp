@@ -1,5 +1,7 @@
 #include "UI/Widget.h"
 
+#include "CF/ClassFactory.h"
+#include "CF/TemplateFactory.h"
 #include "Font/Font.h"
 #include "Font/FontManager.h"
 #include "Localization/LocaleManager.h"
@@ -61,6 +63,27 @@ Widget::~Widget()
     }
     if (manager)
         manager->Forget(this);
+}
+
+Widget* Widget::CreateFromTemplate(const System::TString& templateName, System::ClassId classId)
+{
+    CF::IPropContainer* object = CF::TemplateFactory::Inst().Create(templateName);
+    if (!object)
+    {
+        Tprintf("ERROR> Widget template '%s' cannot be made: the widget is skipped\n", templateName.c_str());
+        return nullptr;
+    }
+    const CF::ClassFactory& classes = CF::ClassFactory::Inst();
+    auto* widget = dynamic_cast<Widget*>(object);
+    if (!widget || !classes.InheritsFrom(object->GetClassId(), classId))
+    {
+        Tprintf("ERROR> Widget template '%s' makes a '%s', not a '%s': the widget is skipped\n",
+                templateName.c_str(), classes.GetClassNameFromId(object->GetClassId()),
+                classes.GetClassNameFromId(classId));
+        object->Destruct(true);
+        return nullptr;
+    }
+    return widget;
 }
 
 // ---- placement

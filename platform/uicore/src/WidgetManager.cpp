@@ -22,10 +22,6 @@ namespace UI
 namespace
 {
 
-// Alt counts held with either key.
-constexpr unsigned char LeftAlt = 0x38;
-constexpr unsigned char RightAlt = 0xB8;
-
 template <typename T> void Erase(System::TVector<T*>& list, const Widget* widget)
 {
     list.erase(std::remove(list.begin(), list.end(), widget), list.end());
@@ -362,12 +358,7 @@ void WidgetManager::ReadMouse(Pointer& pointer) const
     if (!read)
         return;
     pointer.SetPixelPosition(Math::Vec2(state.Position.x, state.Position.y));
-    bool alt = false;
-    if (!m_AltClickDisabled && Input::InputManager::Inst().GetKeyboard().IsAvailable())
-    {
-        const unsigned char* keys = Input::InputManager::Inst().GetKeyboard().GetKeys();
-        alt = keys[LeftAlt] || keys[RightAlt];
-    }
+    const bool alt = !m_AltClickDisabled && Input::InputManager::Inst().GetKeyboard().IsAltHeld();
     const bool left = state.Buttons[0] != 0, right = state.Buttons[1] != 0;
     pointer.SetButtonDown(0, left && !alt);
     pointer.SetButtonDown(1, right || (left && alt));

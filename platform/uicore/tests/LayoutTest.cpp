@@ -1,8 +1,10 @@
 // Layouts, paths, templates and the tree's ownership.
+#include "CF/MetaData.h"
 #include "CF/TemplateFactory.h"
 #include "Font/Font3D.h"
 #include "UI/Button.h"
 #include "UI/Pointer.h"
+#include "UI/Slider.h"
 #include "UI/Window.h"
 #include "UI/Window3D.h"
 #include "support/UIRig.h"
@@ -125,7 +127,7 @@ TEST_F(LayoutTest, BrokenAndMissingLayoutsFailSoftly)
         UI::Widget* root = reinterpret_cast<UI::Widget*>(1);
         EXPECT_FALSE(m_Rig.UI().LoadXml("cut.layout", &root)) << row.text;
         EXPECT_EQ(root, nullptr);
-        EXPECT_TRUE(m_Rig.Log().Contains(row.logged)) << m_Rig.Log().Text();
+        EXPECT_TRUE(m_Rig.Log().Contains(row.logged)) << m_Rig.Log().Text().c_str();
     }
     EXPECT_FALSE(m_Rig.UI().LoadXml("missing.layout", nullptr));
     EXPECT_TRUE(m_Rig.Log().Contains("ERROR> Layout 'missing.layout' not found\n"));
@@ -168,6 +170,55 @@ TEST_F(LayoutTest, TemplatesMakeWidgetsAndClonesKeepTheirTemplatesParent)
     m_Rig.UI().RemoveWidget(copy, true);
     m_Rig.UI().RemoveWidget(button, true);
     EXPECT_EQ(m_Rig.UI().FindWidget("/Menu")->GetChildren().size(), 2u);
+}
+
+TEST_F(LayoutTest, AWidgetFromATemplateIsOfItsKindOrSkippedWithOneError)
+{
+    CF::MetaHelp::RegClass();
+    m_Rig.Write("templates/made/MadeSlider.tpl",
+                "<Template parent=\"Slider\"><SliderPosition> 0.5 </SliderPosition></Template>");
+    m_Rig.Write("templates/made/MadeButton.tpl", "<Template parent=\"Button\"></Template>");
+    m_Rig.Write("templates/made/MadeHelp.tpl", "<Template parent=\"MetaHelp\"></Template>");
+    CF::TemplateFactory::Inst().LoadTemplates("templates/made/", false, false);
+
+    struct Case
+    {
+        const char* Template;
+        System::ClassId Kind;
+        const char* Error; // null: made
+    };
+    const Case cases[] = {
+        {"MadeSlider", UI::Slider::StaticClassId, nullptr},
+        {"MadeSlider", UI::Widget::StaticClassId, nullptr},
+        {"MadeButton", UI::Slider::StaticClassId,
+         "ERROR> Widget template 'MadeButton' makes a 'Button', not a 'Slider': the widget is skipped\n"},
+        {"MadeHelp", UI::Widget::StaticClassId,
+         "ERROR> Widget template 'MadeHelp' makes a 'MetaHelp', not a 'Widget': the widget is skipped\n"},
+        {"NoSuchButton", UI::Widget::StaticClassId,
+         "ERROR> Widget template 'NoSuchButton' cannot be made: the widget is skipped\n"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Rig.Log().Clear();
+        UI::Widget* widget = UI::Widget::CreateFromTemplate(c.Template, c.Kind);
+        EXPECT_EQ(widget == nullptr, c.Error != nullptr) << c.Template;
+        if (widget)
+        {
+            EXPECT_EQ(widget->GetClassId(), UI::Slider::StaticClassId);
+            widget->Destruct(true);
+        }
+        EXPECT_EQ(m_Rig.Log().Count("ERROR>"), c.Error ? 1 : 0) << c.Template;
+        if (c.Error)
+        {
+            EXPECT_TRUE(m_Rig.Log().Contains(c.Error)) << m_Rig.Log().Text().c_str();
+        }
+    }
+    // The typed call hands back the kind it asked for.
+    UI::Slider* slider = UI::Widget::CreateFromTemplate<UI::Slider>("MadeSlider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetSliderPosition(), 0.5f);
+    slider->Destruct(true);
+    EXPECT_EQ(UI::Widget::CreateFromTemplate<UI::Slider>("MadeButton"), nullptr);
 }
 
 TEST_F(LayoutTest, AddingNeedsAParentAndRemovingAWidgetOfALayoutTakesItFromItsParent)

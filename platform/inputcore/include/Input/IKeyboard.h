@@ -11,6 +11,18 @@ namespace Input
 
 class InputManager;
 
+// The DirectInput key codes of the keys read as held modifiers.
+namespace Key
+{
+constexpr unsigned char LeftShift = 0x2A;
+constexpr unsigned char RightShift = 0x36;
+constexpr unsigned char LeftControl = 0x1D;
+constexpr unsigned char RightControl = 0x9D;
+constexpr unsigned char LeftAlt = 0x38;
+constexpr unsigned char RightAlt = 0xB8;
+constexpr unsigned char Space = 0x39;
+} // namespace Key
+
 class IKeyListener
 {
 public:
@@ -48,6 +60,13 @@ public:
     // The key table index of the key that types `character` on a US layout ('u' and 'U' give 0x16);
     // control codes 1 to 26 give the letter keys (17 is Q); 0 for any other character.
     static unsigned char GetKeyCode(char character);
+
+    // Held in the current table; an unavailable keyboard holds no key. Shift, Ctrl and Alt count
+    // either key of the pair.
+    bool IsHeld(unsigned char key) const;
+    bool IsShiftHeld() const { return IsHeld(Key::LeftShift) || IsHeld(Key::RightShift); }
+    bool IsControlHeld() const { return IsHeld(Key::LeftControl) || IsHeld(Key::RightControl); }
+    bool IsAltHeld() const { return IsHeld(Key::LeftAlt) || IsHeld(Key::RightAlt); }
 
 private:
     // The input manager applies each frame through these.

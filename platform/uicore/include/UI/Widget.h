@@ -43,6 +43,15 @@ public:
     // Leaves its parent and gives up the run-time widgets added under it (destroying those made by code).
     ~Widget() override;
 
+    // A new `T` cloned from the widget template of that name, owned by the caller. Null, with one ERROR
+    // line, when the template factory cannot make it or it makes no `T`: the caller skips that widget.
+    template <typename T = Widget> static T* CreateFromTemplate(const System::TString& templateName)
+    {
+        return static_cast<T*>(CreateFromTemplate(templateName, T::StaticClassId));
+    }
+    // The same for a widget class given by its id.
+    static Widget* CreateFromTemplate(const System::TString& templateName, System::ClassId classId);
+
     // ---- properties
 
     const System::TString& GetName() const { return m_Name; }
