@@ -37,6 +37,12 @@ void GizmoDrawer::Clear()
     }
 }
 
+void GizmoDrawer::Queue(Shape& shape)
+{
+    shape.Front = m_DrawInFront;
+    m_Shapes.push_back(shape);
+}
+
 void GizmoDrawer::DrawTripod(const Math::Mat4& transform, const Math::Color& xColor,
                              const Math::Color& yColor, const Math::Color& zColor,
                              const Math::Color& originColor, float size, float thickness)
@@ -50,7 +56,7 @@ void GizmoDrawer::DrawTripod(const Math::Mat4& transform, const Math::Color& xCo
     shape.Colors[3] = originColor;
     shape.Size = size;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawSphere(const Math::Vec3& centre, float radius, const Math::Color& color, int segments,
@@ -63,7 +69,7 @@ void GizmoDrawer::DrawSphere(const Math::Vec3& centre, float radius, const Math:
     shape.Size = radius;
     shape.Segments = segments;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
@@ -76,7 +82,7 @@ void GizmoDrawer::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const M
     shape.Colors[0] = fromColor;
     shape.Colors[1] = toColor;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawLine2D(const Math::Vec2& from, const Math::Vec2& to, const Math::Color& color,
@@ -123,7 +129,7 @@ void GizmoDrawer::DrawCircle(const Math::Vec3& centre, float radius, const Math:
     shape.Size = radius;
     shape.Segments = segments;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawBox(const Math::AABB& box, const Math::Color& color, float thickness)
@@ -134,7 +140,7 @@ void GizmoDrawer::DrawBox(const Math::AABB& box, const Math::Color& color, float
     shape.To = box.max;
     shape.Colors[0] = color;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawBox(const Math::Box& box, const Math::Color& color, float thickness)
@@ -148,7 +154,18 @@ void GizmoDrawer::DrawBox(const Math::Box& box, const Math::Color& color, float 
     shape.To = box.HalfExtents;
     shape.Colors[0] = color;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
+}
+
+void GizmoDrawer::DrawBox(const Math::AABB2& box, const Math::Color& color, float thickness)
+{
+    Shape shape;
+    shape.Kind = ShapeKind::Rect;
+    shape.From = Math::Vec3(box.min, 0.0f);
+    shape.To = Math::Vec3(box.max, 0.0f);
+    shape.Colors[0] = color;
+    shape.Thickness = thickness;
+    Queue(shape);
 }
 
 void GizmoDrawer::Draw3DText(const Math::Vec3& position, const char* format, ...)
@@ -161,7 +178,7 @@ void GizmoDrawer::Draw3DText(const Math::Vec3& position, const char* format, ...
     va_start(args, format);
     shape.Text = System::TString::FormatV(format, args);
     va_end(args);
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawTextA(const Math::Vec2& position, const char* format, ...)
@@ -174,7 +191,7 @@ void GizmoDrawer::DrawTextA(const Math::Vec2& position, const char* format, ...)
     va_start(args, format);
     shape.Text = System::TString::FormatV(format, args);
     va_end(args);
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawTextA(float seconds, const Math::Vec2& scale, const Math::Vec2& position,
@@ -188,7 +205,7 @@ void GizmoDrawer::DrawTextA(float seconds, const Math::Vec2& scale, const Math::
     shape.Text = text;
     shape.ShownSince = TChronometer();
     shape.ShownFor = seconds > 0.0f ? static_cast<std::uint32_t>(std::lround(seconds * 1000.0f)) : 0;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 } // namespace Utilities

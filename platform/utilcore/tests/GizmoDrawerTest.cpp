@@ -354,6 +354,51 @@ TEST_F(GizmoDrawingTest, AnOrientedBoxIsOutlinedAtItsTurnedCorners)
     }
 }
 
+TEST_F(GizmoDrawingTest, ARectangleIsFourEdgesInTheLevelPlaneAndTheFrontFlagDrawsOverTheScene)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    const Math::Color red(1, 0, 0, 1), green(0, 1, 0, 1);
+    EXPECT_FALSE(drawer.IsDrawInFront());
+    drawer.DrawBox(Math::AABB2({-1, -2}, {3, 4}), red, 0.0f);
+    drawer.SetDrawInFront(true);
+    drawer.DrawBox(Math::AABB({0, 0, -1}, {1, 1, 1}), green, 0.0f);
+    drawer.DrawLine({0, 0, 0}, {5, 0, 0}, green, green, 0.0f);
+    drawer.SetDrawInFront(false);
+    drawer.DrawLine({0, 0, 0}, {0, 5, 0}, red, red, 0.0f);
+
+    const auto& shapes = drawer.GetShapes();
+    ASSERT_EQ(shapes.size(), 4u);
+    EXPECT_EQ(shapes[0].Kind, GizmoDrawer::ShapeKind::Rect);
+    const bool front[] = {false, true, true, false};
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_EQ(shapes[i].Front, front[i]) << i;
+
+    drawer.CreateDisplayLists();
+    const auto inFront = Draws([&] { drawer.DrawFront(); });
+    ASSERT_EQ(inFront.size(), 1u);
+    EXPECT_EQ(inFront[0]->primitiveCount, 12u + 1u) << "the box and the line queued while raised";
+    EXPECT_EQ(inFront[0]->state->RenderState(D3DRS_ZENABLE), DWORD(FALSE));
+
+    const auto regular = Draws([&] { drawer.DrawRegular(); });
+    ASSERT_EQ(regular.size(), 1u);
+    EXPECT_EQ(regular[0]->primitiveCount, 4u + 1u);
+    const std::vector<Colored> lines = Vertices(*regular[0]);
+    ASSERT_EQ(lines.size(), 10u);
+    // The outline runs round the corners, each edge along one axis, all at z 0.
+    const float corners[4][2] = {{-1, -2}, {3, -2}, {3, 4}, {-1, 4}};
+    for (int e = 0; e < 4; ++e)
+    {
+        SCOPED_TRACE(e);
+        EXPECT_FLOAT_EQ(lines[2 * e].x, corners[e][0]);
+        EXPECT_FLOAT_EQ(lines[2 * e].y, corners[e][1]);
+        EXPECT_FLOAT_EQ(lines[2 * e + 1].x, corners[(e + 1) % 4][0]);
+        EXPECT_FLOAT_EQ(lines[2 * e + 1].y, corners[(e + 1) % 4][1]);
+        EXPECT_EQ(lines[2 * e].z, 0.0f);
+        EXPECT_EQ(lines[2 * e + 1].z, 0.0f);
+        EXPECT_EQ(lines[2 * e].color, red.ToARGB());
+    }
+}
+
 TEST_F(GizmoDrawingTest, ACircleIsARingAboutItsNormal)
 {
     struct Case

@@ -343,6 +343,7 @@ public:
     const Math::Vec2& GetSelectionMax() const { return m_SelectionMax; }
     std::int32_t GetEditMode() const { return m_EditMode; }
     Piece* GetHoveredPiece() const { return m_HoveredPiece; }
+    void SetHoveredPiece(Piece* piece) { m_HoveredPiece = piece; }
     const Math::Vec3& GetPointerPosition() const { return m_PointerPosition; }
     void SetPointerPosition(const Math::Vec3& position) { m_PointerPosition = position; }
     SplineEditor& GetSplineEditor() { return m_SplineEditor; }
