@@ -26,6 +26,8 @@
 #include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/Piece.h"
+#include "Vorn/PieceGizmo.h"
+#include "Vorn/PropEditor.h"
 #include "Vorn/SoundPlayer.h"
 
 #include <cinttypes>
@@ -188,6 +190,11 @@ void LevelEditor::OnInitialized()
     m_Context->SecondLitBatch = MyApp::GetSecondLitDrawBatch();
     m_Context->SecondColoredBatch = MyApp::GetSecondColoredDrawBatch();
     m_Context->PieceOwner = this;
+
+    if (!m_PropEditor)
+        m_PropEditor = new PropEditor();
+    if (!m_PieceGizmo)
+        m_PieceGizmo = new PieceGizmo(this);
 }
 
 void LevelEditor::BeginState(const System::TString& previousName)
