@@ -227,6 +227,8 @@ void LevelEditor::BeginState(const System::TString& previousName)
 
     SetUpEditorWidgets();
     ClearInventory();
+    if (!m_GameMode)
+        FillInventories();
 
     m_InventoryCounter = 0;
     if (m_Context)
