@@ -1,11 +1,15 @@
 // The editing interface the page sets up when it begins: the layer buttons, the toolbar's and the world
 // tabs' handlers, the light editor's buttons, a layout without Play and Stop, and the play page, which
 // sets up only its counters.
+#include "Cam/EditorCameraController.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
+#include "Input/IKeyboard.h"
 #include "Msg/Message.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Button.h"
 #include "UI/ComboBox.h"
+#include "UI/Pointer.h"
 #include "UI/Widget.h"
 #include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
@@ -196,6 +200,142 @@ TEST_F(LevelEditorWidgetsTest, ThePlayPageSetsUpItsCountersAndNoEditingWidget)
     EXPECT_EQ(Find("/GameUI/Stats")->GetText().substr(0, 4), "fps:");
     Page().SetGameMode(false);
     EditorTest::ReenterWithLayout(m_Rig);
+}
+
+// The first pointer over the level: its buttons are looked at only in the editing area, below the
+// toolbar band and left of the property window.
+class EditingAreaTest : public LevelEditorWidgetsTest
+{
+protected:
+    enum class Place
+    {
+        Toolbar,
+        TopEdge, // exactly 0.182 of the height down: still the toolbar's
+        Level,
+        PropertyEdge, // exactly 0.7 of the width across: the property window's
+    };
+    struct Move
+    {
+        Place Where;
+        bool Down;
+        bool Alt;
+    };
+
+    void SetUp() override
+    {
+        LevelEditorWidgetsTest::SetUp();
+        UI::WidgetManager::Inst()->GetDim(&m_Width, &m_Height);
+        ASSERT_GT(m_Height, 0u);
+        Pointer().SetTracksMouse(false);
+        Pointer().SetActive(true);
+        // The area flag and the button states are shared by every page: start outside with nothing held.
+        Step({Place::Level, false, false});
+        Step({Place::Toolbar, false, false});
+        m_Crate = m_Rig.AddCrate(50.0f, 50.0f);
+    }
+    void TearDown() override { Step({Place::Level, false, false}); }
+
+    UI::Pointer& Pointer() { return *UI::WidgetManager::Inst()->GetPointer(0); }
+    Math::Vec2 Pixels(Place place) const
+    {
+        const float w = static_cast<float>(m_Width);
+        const float h = static_cast<float>(m_Height);
+        switch (place)
+        {
+        case Place::Toolbar:
+            return Math::Vec2(0.3f * w, 0.1f * h);
+        case Place::TopEdge:
+            return Math::Vec2(0.3f * w, 0.182f * h);
+        case Place::Level:
+            return Math::Vec2(0.3f * w, 0.5f * h);
+        case Place::PropertyEdge:
+            return Math::Vec2(0.7f * w, 0.5f * h);
+        }
+        return Math::Vec2(0.0f, 0.0f);
+    }
+    void Step(const Move& move)
+    {
+        if (move.Alt != m_AltHeld)
+            m_Rig.HoldKeys({Input::Key::LeftAlt}, move.Alt);
+        m_AltHeld = move.Alt;
+        Pointer().SetPixelPosition(Pixels(move.Where));
+        Pointer().SetButtonDown(0, move.Down);
+        Page().Update(20.0f, false);
+    }
+
+    unsigned m_Width = 0;
+    unsigned m_Height = 0;
+    bool m_AltHeld = false;
+    Vorn::Piece* m_Crate = nullptr;
+};
+
+TEST_F(EditingAreaTest, APressCountsOnlyWhenItBeginsInTheEditingAreaWithoutAlt)
+{
+    using P = Place;
+    const struct
+    {
+        const char* Name;
+        std::vector<Move> Moves;
+        bool Handled; // a press on empty level clears the selection
+    } cases[] = {
+        {"a press in the area", {{P::Level, false, false}, {P::Level, true, false}}, true},
+        {"a press at the toolbar's lower edge",
+         {{P::TopEdge, false, false}, {P::TopEdge, true, false}},
+         false},
+        {"a press at the property window's edge",
+         {{P::PropertyEdge, false, false}, {P::PropertyEdge, true, false}},
+         false},
+        {"a press begun in the toolbar and held into the area",
+         {{P::Toolbar, true, false}, {P::Level, true, false}, {P::Level, true, false}},
+         false},
+        {"released in the area, then pressed again",
+         {{P::Toolbar, true, false},
+          {P::Level, true, false},
+          {P::Level, false, false},
+          {P::Level, true, false}},
+         true},
+        {"a press with Alt held", {{P::Level, false, false}, {P::Level, true, true}}, false},
+        // Alt leaves the area flag as it was: set before, the held button counts once Alt is let go.
+        {"Alt let go over a held press",
+         {{P::Level, false, false}, {P::Level, true, true}, {P::Level, true, false}},
+         true},
+        {"Alt held while entering the area",
+         {{P::Toolbar, false, false}, {P::Level, false, true}, {P::Level, true, false}},
+         false},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.Name);
+        Page().ClearSelection();
+        Page().Select(m_Crate);
+        for (const Move& move : entry.Moves)
+            Step(move);
+        EXPECT_EQ(Page().GetSelection().empty(), entry.Handled);
+        // Let go in the area, which ends any press, then leave it.
+        Step({Place::Level, false, false});
+        Step({Place::Toolbar, false, false});
+    }
+}
+
+TEST_F(EditingAreaTest, TheEditingCameraLetsGoOfThePointerOverAWindow)
+{
+    Entities::Camera* camera = m_Rig.AddCamera(Math::Vec3(0.0f, 0.0f, 200.0f));
+    auto* controller = static_cast<Cam::EditorCameraController*>(Cam::EditorCameraController::Inst());
+    camera->AddController(controller, true);
+    const struct
+    {
+        Math::Vec2 Fraction; // of the screen
+        bool Active;
+    } cases[] = {{{0.85f, 0.5f}, false}, {{0.3f, 0.5f}, true}, {{0.85f, 0.6f}, false}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message() << entry.Fraction.x << ", " << entry.Fraction.y);
+        Pointer().SetPixelPosition(Math::Vec2(entry.Fraction.x * static_cast<float>(m_Width),
+                                              entry.Fraction.y * static_cast<float>(m_Height)));
+        UI::WidgetManager::Inst()->Update(20.0f);
+        Page().Update(20.0f, false);
+        EXPECT_EQ(controller->GetActive(), entry.Active);
+    }
 }
 
 } // namespace
