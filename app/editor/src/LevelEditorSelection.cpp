@@ -10,10 +10,14 @@
 #include "Math/Line.h"
 #include "System/Log.h"
 #include "UI/Widget.h"
+#include "UI/WidgetManager.h"
+#include "Vorn/InterfaceNames.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Piece.h"
+#include "Vorn/PieceGizmo.h"
+#include "Vorn/PropEditor.h"
 #include "Vorn/SplinePiece.h"
 
 #include <algorithm>
@@ -39,10 +43,27 @@ constexpr float SlowNudge = 0.25f;
 constexpr float FastNudge = 2.5f;
 // A spline needs this many nodes to be a ground.
 constexpr int SplineMinNodes = 2;
+// The property window below the property panel, and the bands of it that the property editor and the
+// gizmo fill (the window's fractions, y down).
+const char* const PropWindowName = "/PropWindow";
+const Math::Vec2 PropertyBandMin(0.05f, 0.1f);
+const Math::Vec2 PropertyBandMax(0.9f, 0.7f);
+const Math::Vec2 GizmoBandMin(0.05f, 0.75f);
+const Math::Vec2 GizmoBandMax(0.9f, 0.95f);
 
 bool InheritsFrom(const Piece* piece, System::ClassId id)
 {
     return piece && CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), id);
+}
+
+// One more piece for the button to make, which enables it again.
+void ReturnInventoryCount(LevelEditor::InventoryEntry* entry)
+{
+    if (!entry)
+        return;
+    ++entry->Count;
+    if (entry->Button)
+        entry->Button->SetEnabled(entry->Count >= EnabledCount);
 }
 
 // The piece's grid point: its snap offset, in its own frame, taken to the world.
@@ -274,7 +295,14 @@ void LevelEditor::CancelDrag()
         m_Selection.clear();
         RefreshPropertyWindow();
         if (placed)
+        {
+            // Deleting gives the count back only to the button the piece's UIOwner names; the button it
+            // was taken from gets it here when that is another one.
+            const bool ownerReturnsIt = placed->GetUIOwner() == m_PlacedPieceButton;
             DeletePiece(placed);
+            if (!ownerReturnsIt)
+                ReturnInventoryCount(FindInventoryEntry(m_PlacedPieceButton));
+        }
     }
     else if (!m_Selection.empty())
     {
@@ -282,6 +310,7 @@ void LevelEditor::CancelDrag()
         MoveSelection(Math::Vec2(m_DragStart.x - anchor.x, m_DragStart.y - anchor.y), false);
     }
     m_DragNewPiece = false;
+    m_PlacedPieceButton.clear();
     m_EditMode = ModeIdle;
 }
 
@@ -392,12 +421,7 @@ void LevelEditor::DeletePiece(Piece* piece)
             spline->RebuildCurve(SplineHandle(), false);
         }
     }
-    if (InventoryEntry* entry = FindInventoryEntry(piece->GetUIOwner()))
-    {
-        ++entry->Count;
-        if (entry->Button)
-            entry->Button->SetEnabled(entry->Count >= EnabledCount);
-    }
+    ReturnInventoryCount(FindInventoryEntry(piece->GetUIOwner()));
     Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
     entities.Release(piece->GetId(), true);
     entities.Flush();
@@ -480,6 +504,22 @@ void LevelEditor::RefreshPropertyWindow()
         return;
     m_ShownSignature = signature;
     m_ShownPiece = shown;
+
+    if (m_PropEditor)
+        m_PropEditor->Clear();
+    if (m_PieceGizmo)
+        m_PieceGizmo->Clear();
+    UI::WidgetManager* widgets = UI::WidgetManager::Inst();
+    UI::Widget* window =
+        widgets ? widgets->FindWidget(LevelEditorPath + PropPath + PropWindowName, false) : nullptr;
+    if (!window)
+        return;
+    Localization::LocaleManager* locale = m_Context ? m_Context->Locale : nullptr;
+    if (single && m_PropEditor)
+        m_PropEditor->Build(this, shown, window, PropertyBandMin, PropertyBandMax, m_GameMode, locale);
+    if (gizmo && m_PieceGizmo)
+        m_PieceGizmo->Build(window, GizmoBandMin, GizmoBandMax, m_GameMode, locale, flipHorizontally,
+                            flipVertically, rotate);
 }
 
 } // namespace Vorn

@@ -414,6 +414,21 @@ TEST_F(PressTest, ResettingTheTurnKeepsOnlyThePositionOfAPieceSelectedAlone)
         EXPECT_EQ(m_A->GetTransform().GetVector(row), expected.GetVector(row)) << row;
 }
 
+TEST_F(PressTest, AReleasedPieceIsNeitherHoveredNorPressedAnyMore)
+{
+    // Pressed inside the selection and hovered, then deleted while the button is held (as the Delete key
+    // does): the click's release would select the pressed piece alone.
+    SelectOnly({m_A, m_B});
+    PointAt(Math::Vec2(10.0f, 0.0f), Math::Vec2(200.0f, 200.0f), m_B);
+    Page().BeginPress();
+    Page().Deselect(m_B);
+    Page().DeletePiece(m_B);
+    EXPECT_EQ(Page().GetHoveredPiece(), nullptr);
+    Page().EndPress();
+    EXPECT_TRUE(Page().GetSelection().empty()) << "the release selects no released piece";
+    EXPECT_FALSE(Page().IsBusy());
+}
+
 TEST_F(SelectionTest, TheSelectToolDropsAnEmptySplineAndReportsEveryOther)
 {
     Vorn::SplinePiece* empty = m_Rig.AddSplinePiece({{0, 0, 0}});

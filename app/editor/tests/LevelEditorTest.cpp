@@ -511,6 +511,8 @@ TEST_F(SplineDuplicateTest, ADuplicatedSplinePieceEditsApartFromItsSource)
     EXPECT_EQ(Page().GetSplineEditor().FindHandle(sourceSpline)->GetReferenceCount(), 2)
         << "held by the editor and the source piece, no more";
 
+    // As the editor's own deletions do, the piece leaves the selection before it goes.
+    Page().ClearSelection();
     Page().DeletePiece(clone);
     EXPECT_EQ(Page().GetSplineEditor().GetSplines().size(), 1u) << "a deleted spline piece's record goes";
 }

@@ -367,11 +367,19 @@ protected:
     bool PointerToPlayPlane(const Math::Vec2& screen, Math::Vec3& unprojected, Math::Vec3& point) const;
     // Hands the game one pointer's point on the play plane.
     void UpdateGameCursor(int pointer, const Math::Vec3& point, bool mainButtonDown);
+    // The editing steps of the update: the edit mode, the pointer's buttons inside the editing area, the
+    // editing camera's pointer control.
+    void UpdateEditing(float dt);
     // The game steps of the update: cursor and skip states, the game's own step, the script events, the
     // retry fade and the creature counter.
     void UpdateGame(float dt, bool firstStep);
     void PlayEndSound(const System::TString& sound);
     void PlayEditSound(const System::TString& sound);
+    // The editing part of the widget set-up: inventory windows, property panel, layer buttons, toolbar
+    // and light editor handlers.
+    void SetUpEditingWidgets();
+    // One toggle button per rendering layer, in the layers' order, in a row from the template's place.
+    void AddLayerButtons();
     void ShowWorldWindow(UI::Widget* window);
     bool OnWorldTab(UI::Widget* widget, Msg::Message* message, void* user);
     void DropGame();
@@ -482,6 +490,8 @@ protected:
     SplineEditor m_SplineEditor;
 
     Piece* m_PaintedDecoration = nullptr; // the spline decoration being painted
+    // The inventory button of the piece being placed; a cancelled drag gives it its count back.
+    System::TString m_PlacedPieceButton;
     GameFactory m_GameFactory = nullptr;
 };
 
