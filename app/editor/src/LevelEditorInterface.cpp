@@ -63,6 +63,8 @@ const ToolbarButton OptionalToolbarButtons[] = {
     {"/InventoryWindowSaveas", &LevelEditor::OnSaveLevelAsButton},
     {"/InventoryWindowMain", &LevelEditor::OnMainButton},
     {"/InventoryWindowSelect", &LevelEditor::OnSelectTool},
+    {"/InventoryWindowMove", &LevelEditor::StartSplineEditing},
+    {"/InventoryWindowErase", &LevelEditor::MergeOrSplitSplines},
     {"/InventoryWindowGlobal", &LevelEditor::OnGlobalButton},
 };
 // Play and Stop: the layout must have them.

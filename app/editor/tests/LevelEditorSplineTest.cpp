@@ -7,6 +7,8 @@
 #include "System/Random.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Pointer.h"
+#include "UI/Widget.h"
+#include "UI/WidgetEvents.h"
 #include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/LevelContext.h"
@@ -15,6 +17,7 @@
 #include "Vorn/SplineDecoration.h"
 #include "Vorn/SplineEditor.h"
 #include "Vorn/SplinePiece.h"
+#include "support/EditorInterface.h"
 #include "support/EditorRig.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +345,26 @@ TEST_F(LevelEditorSplineTest, TabStartsSplineEditingOnlyWhenTheEditorIsFree)
     PressKey(SplineTestKeyTab);
     EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeIdle);
     EXPECT_TRUE(Page().GetSelection().empty()) << "the new spline had no nodes and went";
+}
+
+TEST_F(LevelEditorSplineTest, TheMoveAndEraseButtonsStartSplineEditingAndMergeOrSplit)
+{
+    ProvideSplineTemplate();
+    LoadEditorInterface(m_Rig);
+    const auto raise = [](const char* name)
+    {
+        UI::Widget* button =
+            UI::WidgetManager::Inst()->FindWidget(std::string("/LevelEditor/Inventory/") + name, false);
+        ASSERT_NE(button, nullptr) << name;
+        Msg::Message message;
+        EXPECT_FALSE(button->RaiseEvent(UI::PointerUnClickEvent, message)) << name;
+    };
+    raise("InventoryWindowMove");
+    EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeSplineEditing);
+    EXPECT_EQ(Splines().GetCurrentTool(), SplineEditor::ToolEdit);
+    raise("InventoryWindowErase");
+    EXPECT_FLOAT_EQ(Page().GetHintTimer(), 5.0f) << "no node to split at";
+    EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeSplineEditing);
 }
 
 } // namespace

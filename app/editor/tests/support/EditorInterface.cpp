@@ -51,7 +51,8 @@ std::string EditorLayout(bool playAndStop)
         inventory.push_back(InterfaceButton("InventoryWindowPlay"));
         inventory.push_back(InterfaceButton("InventoryWindowStop"));
     }
-    for (const char* tool : {"New", "Open", "Import", "Save", "Saveas", "Main", "Select", "Global"})
+    for (const char* tool :
+         {"New", "Open", "Import", "Save", "Saveas", "Main", "Select", "Move", "Erase", "Global"})
         inventory.push_back(InterfaceButton(std::string("InventoryWindow") + tool));
 
     const std::string page = InterfaceChildren({
