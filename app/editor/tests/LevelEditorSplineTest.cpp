@@ -367,5 +367,58 @@ TEST_F(LevelEditorSplineTest, TheMoveAndEraseButtonsStartSplineEditingAndMergeOr
     EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeSplineEditing);
 }
 
+TEST_F(LevelEditorSplineTest, AHeldButtonPaintsAtTheBrushRateAndTheRightButtonErases)
+{
+    m_Rig.Data().Write("brushes/Pebbles.tpl",
+                       "<Template parent=\"SplineDecoration\"><MeshTemplateName> pebble "
+                       "</MeshTemplateName><Density> 1.5 </Density><SpawnVel> 2.0 "
+                       "</SpawnVel></Template>");
+    m_Rig.Data().Write("brushes/Stones.tpl", "<Template parent=\"SplineDecoration\"><MeshTemplateName> stone "
+                                             "</MeshTemplateName><Density> 1.5 </Density></Template>");
+    CF::TemplateFactory::Inst().LoadTemplates("brushes/", false, false);
+    LoadEditorInterface(m_Rig);
+    Vorn::SplinePiece* piece = m_Rig.AddSplinePiece({{0, 0, 0}, {400, 0, 0}});
+    const auto& decorations = piece->GetSpline()->Decorations;
+    struct Case
+    {
+        const char* brush;
+        std::vector<std::pair<int, size_t>> stepsAndCounts; // steps held after the press, instances then
+    };
+    const Case cases[] = {
+        {"pebbles", {{0, 0}, {20, 0}, {30, 1}, {60, 2}}},
+        {"stones", {{0, 0}, {1, 1}, {60, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.brush);
+        Tsrand(11, 0);
+        LevelEditor::InventoryEntry* entry = nullptr;
+        for (const auto& item : Page().GetInventory())
+            if (item.second->TemplateName == c.brush)
+                entry = item.second;
+        ASSERT_NE(entry, nullptr);
+        Msg::Message message;
+        entry->Button->RaiseEvent(UI::PointerUnClickEvent, message);
+        ASSERT_EQ(Page().GetEditMode(), LevelEditor::ModeDecorationPainting);
+
+        EditStep(200, 1, false);
+        EditStep(200, 1, true);
+        int held = 0;
+        for (const auto& [steps, count] : c.stepsAndCounts)
+        {
+            for (; held < steps; ++held)
+                EditStep(200, 1, true);
+            EXPECT_EQ(decorations.size(), count) << "after " << steps << " steps";
+        }
+        EditStep(200, 1, false);
+        UI::WidgetManager::Inst()->GetPointer(0)->SetButtonDown(1, true);
+        Page().ProcessPointerButtons();
+        Page().UpdateEditMode(20.0f);
+        UI::WidgetManager::Inst()->GetPointer(0)->SetButtonDown(1, false);
+        Page().ProcessPointerButtons();
+        EXPECT_TRUE(decorations.empty()) << "erased around the pointer";
+    }
+}
+
 } // namespace
 } // namespace EditorTest
