@@ -7,6 +7,8 @@
 #include "Entities/EntitiesManager.h"
 #include "Input/IKeyboard.h"
 #include "Msg/Message.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/DisplayInfo.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Button.h"
@@ -367,6 +369,33 @@ TEST_F(EditingAreaTest, TheEditingCameraLetsGoOfThePointerOverAWindow)
         Page().Update(20.0f, false);
         EXPECT_EQ(controller->GetActive(), entry.Active);
     }
+}
+
+TEST_F(EditingAreaTest, TheUpdateKeepsThePieceUnderThePointerOnlyWhileEditing)
+{
+    auto* camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    camera->SetPosition(Math::Vec3(0.0f, 0.0f, 100.0f));
+    camera->SetLookat(Math::Vec3(0.0f, 0.0f, 0.0f));
+    camera->ToRenderer();
+    Page().CameraUpdate(*camera, 0);
+    Vorn::Piece* crate = m_Rig.AddCrate(0.0f, 0.0f, 2.0f, 2.0f);
+    const New3D::DisplayInfo* display = New3D::DX8RenderManager::Inst()->GetDisplayInfo();
+    const Math::Vec2 centre(display->Width * 0.5f, display->Height * 0.5f);
+
+    Pointer().SetPixelPosition(centre);
+    Page().Update(20.0f, false);
+    EXPECT_EQ(Page().GetHoveredPiece(), crate);
+    Pointer().SetPixelPosition(centre + Math::Vec2(display->Width * 0.15f, 0.0f));
+    Page().Update(20.0f, false);
+    EXPECT_EQ(Page().GetHoveredPiece(), nullptr);
+
+    // The play page picks nothing.
+    Page().SetGameMode(true);
+    Pointer().SetPixelPosition(centre);
+    Page().Update(20.0f, false);
+    Page().SetGameMode(false);
+    EXPECT_EQ(Page().GetHoveredPiece(), nullptr);
+    camera->Destruct(true);
 }
 
 } // namespace
