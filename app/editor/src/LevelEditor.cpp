@@ -467,6 +467,12 @@ void LevelEditor::RemovePiece(Piece* piece)
             break;
         }
     }
+    // Nothing the pointer holds may reach a released piece: the next frame draws the hovered piece and
+    // the release of a press selects the pressed one.
+    if (m_HoveredPiece == piece)
+        m_HoveredPiece = nullptr;
+    if (m_PressedPiece == piece)
+        m_PressedPiece = nullptr;
     if (m_Game)
         m_Game->RemovePiece(piece);
 }

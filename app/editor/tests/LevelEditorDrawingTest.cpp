@@ -1,6 +1,8 @@
 // What the page's camera pass draws while a level is edited: the level box, the placement grid and the
 // selection feedback, as the gizmo drawer's queue shows them.
+#include "CF/LoadingSession.h"
 #include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
 #include "Input/IKeyboard.h"
 #include "Msg/Message.h"
 #include "TestSupport/LogCapture.h"
@@ -9,6 +11,7 @@
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/Piece.h"
 #include "support/EditorRig.h"
+#include "support/PieceRig.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,63 @@ TEST_F(EditorDrawingTest, TheLevelBoxAndTheGridWithAMajorLineEveryTenth)
     // The play page draws neither, grid switch or not.
     Page().SetGameMode(true);
     EXPECT_TRUE(Frame().empty());
+    Page().SetGameMode(false);
+}
+
+// A piece that counts the calls for its helpers.
+class HelperCountingPiece : public PieceTest::TestPiece
+{
+public:
+    void DrawHelpers(Entities::Camera& /*camera*/, unsigned /*flags*/, bool fromEditor) override
+    {
+        ++Calls;
+        FromEditor = fromEditor;
+    }
+    int Calls = 0;
+    bool FromEditor = false;
+};
+
+TEST_F(EditorDrawingTest, OnlyAPieceSelectedAloneDrawsItsHelpersButThePlayPageDrawsEveryVisibleOne)
+{
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    HelperCountingPiece* pieces[3];
+    for (HelperCountingPiece*& piece : pieces)
+    {
+        piece = new HelperCountingPiece();
+        piece->SetId(entities.GenerateUniqueEntityId(1));
+        Page().AddPiece(piece, System::TString());
+        entities.Register(piece, true, CF::LoadingSessionHolder(), true, 0);
+    }
+    entities.Flush();
+    pieces[2]->SetVisible(false);
+
+    const struct
+    {
+        const char* Name;
+        bool GameMode;
+        std::vector<Piece*> Selected;
+        int Calls[3];
+    } cases[] = {
+        {"nothing selected", false, {}, {0, 0, 0}},
+        {"one selected alone", false, {pieces[1]}, {0, 1, 0}},
+        {"two selected", false, {pieces[0], pieces[1]}, {0, 0, 0}},
+        {"a hidden piece alone", false, {pieces[2]}, {0, 0, 0}},
+        {"the play page", true, {pieces[0]}, {1, 1, 0}},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.Name);
+        Page().SetGameMode(entry.GameMode);
+        Page().ClearSelection();
+        for (Piece* piece : entry.Selected)
+            Page().Select(piece);
+        for (HelperCountingPiece* piece : pieces)
+            piece->Calls = 0;
+        Frame();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pieces[i]->Calls, entry.Calls[i]) << i;
+    }
+    EXPECT_TRUE(pieces[0]->FromEditor);
     Page().SetGameMode(false);
 }
 
