@@ -286,4 +286,29 @@ TEST_F(EditorDrawingTest, TheHoveredSelectedPieceShowsOnceAndABoxBeingDrawnHides
     }
 }
 
+TEST_F(EditorDrawingTest, WhileDraggingAHiddenPieceShowsInTheWarningColour)
+{
+    Piece* a = m_Rig.AddCrate(0.0f, 0.0f, 1.0f, 1.0f);
+    Piece* b = m_Rig.AddCrate(10.0f, 0.0f, 1.0f, 1.0f);
+    Page().Select(a);
+    Page().Select(b);
+    Page().SetPointerPosition(Math::Vec3(0.0f, 0.0f, 0.0f));
+    Page().StartSelectionDrag(false);
+    b->SetVisible(false);
+    // Hovered while dragging, a piece still shows as selected.
+    Page().SetHoveredPiece(a);
+
+    const std::vector<Shape> boxes = OfKind(Frame(), ShapeKind::Box);
+    ASSERT_EQ(boxes.size(), 3u) << "the level box and the two dragged pieces";
+    const Math::Color& shown = boxes[1].Colors[0];
+    const float s = PulseOf(shown.r, 0.0f, 0.4f);
+    EXPECT_NEAR(shown.g, 0.5f + 0.5f * s, 1e-5f);
+    const Math::Color& warning = boxes[2].Colors[0];
+    EXPECT_NEAR(warning.r, 0.5f + 0.5f * s, 1e-5f);
+    EXPECT_NEAR(warning.g, 1.0f - s, 1e-5f);
+    EXPECT_EQ(warning.b, 0.0f);
+    b->SetVisible(true);
+    Page().CancelDrag();
+}
+
 } // namespace
