@@ -31,8 +31,6 @@ constexpr int InventoryEnabledCount = 1;
 constexpr float InventoryFirstX = 0.004f;
 constexpr float InventoryStepX = 0.12f;
 constexpr float InventoryRowY = 0.04f;
-// Pieces spawned by the editor draw their ids from this range.
-constexpr unsigned InventoryIdRange = 1;
 // Classes whose buttons may wear the piece's coloured images; a timed trigger never does.
 constexpr System::ClassId SwallowerClassId = 0x02012345;
 constexpr System::ClassId TriggerClassId = 0x07612345;

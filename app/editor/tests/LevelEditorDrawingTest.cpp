@@ -238,30 +238,77 @@ TEST_F(EditorDrawingTest, TheHoveredSelectedPieceShowsOnceAndABoxBeingDrawnHides
     EXPECT_EQ(boxes[1].Colors[0].r, 0.0f);
     EXPECT_NEAR(boxes[1].Colors[0].g, 1.0f - s, 1e-5f);
 
-    // A box drawn with Shift held shows in the adding colour, from the press point to the current one.
-    m_Rig.HoldKeys({Input::Key::LeftShift}, true);
+    // A box being drawn shows from the press point to the current one, in the colour of the keys held:
+    // each channel is base + scale * s.
+    const struct
+    {
+        const char* Name;
+        std::vector<unsigned char> Keys;
+        Math::Vec3 Base;
+        Math::Vec3 Scale;
+    } cases[] = {
+        {"Shift adds", {Input::Key::LeftShift}, {0.0f, 0.0f, 0.5f}, {0.5f, 0.3f, 0.5f}},
+        {"Ctrl removes", {Input::Key::RightControl}, {0.5f, 0.0f, 0.0f}, {0.5f, 0.3f, 0.5f}},
+        {"both do nothing",
+         {Input::Key::LeftShift, Input::Key::LeftControl},
+         {0.2f, 0.2f, 0.2f},
+         {0.5f, 0.5f, 0.5f}},
+    };
     UI::Pointer& pointer = *UI::WidgetManager::Inst()->GetPointer(0);
-    pointer.SetPixelPosition(Math::Vec2(200.0f, 200.0f));
-    Page().SetPointerPosition(Math::Vec3(5.0f, 6.0f, 0.0f));
-    Page().BeginPress();
-    pointer.SetPixelPosition(Math::Vec2(250.0f, 200.0f));
-    pointer.SetButtonDown(0, true);
-    Page().UpdateEditMode(20.0f);
-    Page().SetPointerPosition(Math::Vec3(-2.0f, 3.0f, 0.0f));
-    Page().UpdateEditMode(20.0f);
-    const std::vector<Shape> shapes = Frame();
-    pointer.SetButtonDown(0, false);
-    m_Rig.HoldKeys({Input::Key::LeftShift}, false);
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.Name);
+        m_Rig.HoldKeys(entry.Keys, true);
+        pointer.SetPixelPosition(Math::Vec2(200.0f, 200.0f));
+        Page().SetPointerPosition(Math::Vec3(5.0f, 6.0f, 0.0f));
+        Page().BeginPress();
+        pointer.SetPixelPosition(Math::Vec2(250.0f, 200.0f));
+        pointer.SetButtonDown(0, true);
+        Page().UpdateEditMode(20.0f);
+        Page().SetPointerPosition(Math::Vec3(-2.0f, 3.0f, 0.0f));
+        Page().UpdateEditMode(20.0f);
+        const std::vector<Shape> shapes = Frame();
+        pointer.SetButtonDown(0, false);
+        m_Rig.HoldKeys(entry.Keys, false);
+        Page().EndPress();
 
-    boxes = OfKind(shapes, ShapeKind::Box);
-    ASSERT_EQ(boxes.size(), 1u) << "the level box only: no hover while a box is drawn";
-    const std::vector<Shape> rects = OfKind(shapes, ShapeKind::Rect);
-    ASSERT_EQ(rects.size(), 1u);
-    EXPECT_EQ(rects[0].From, Math::Vec3(-2.0f, 3.0f, 0.0f));
-    EXPECT_EQ(rects[0].To, Math::Vec3(5.0f, 6.0f, 0.0f));
-    const float pulse = PulseOf(rects[0].Colors[0].b, 0.5f, 0.5f);
-    EXPECT_NEAR(rects[0].Colors[0].r, 0.5f * pulse, 1e-5f);
-    EXPECT_NEAR(rects[0].Colors[0].g, 0.3f * pulse, 1e-5f);
+        boxes = OfKind(shapes, ShapeKind::Box);
+        ASSERT_EQ(boxes.size(), 1u) << "the level box only: no hover while a box is drawn";
+        const std::vector<Shape> rects = OfKind(shapes, ShapeKind::Rect);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0].From, Math::Vec3(-2.0f, 3.0f, 0.0f));
+        EXPECT_EQ(rects[0].To, Math::Vec3(5.0f, 6.0f, 0.0f));
+        const Math::Color& colour = rects[0].Colors[0];
+        const float pulse = PulseOf(colour.r, entry.Base.x, entry.Scale.x);
+        EXPECT_NEAR(colour.g, entry.Base.y + entry.Scale.y * pulse, 1e-5f);
+        EXPECT_NEAR(colour.b, entry.Base.z + entry.Scale.z * pulse, 1e-5f);
+        EXPECT_EQ(colour.a, 1.0f);
+    }
+}
+
+TEST_F(EditorDrawingTest, WhileDraggingAHiddenPieceShowsInTheWarningColour)
+{
+    Piece* a = m_Rig.AddCrate(0.0f, 0.0f, 1.0f, 1.0f);
+    Piece* b = m_Rig.AddCrate(10.0f, 0.0f, 1.0f, 1.0f);
+    Page().Select(a);
+    Page().Select(b);
+    Page().SetPointerPosition(Math::Vec3(0.0f, 0.0f, 0.0f));
+    Page().StartSelectionDrag(false);
+    b->SetVisible(false);
+    // Hovered while dragging, a piece still shows as selected.
+    Page().SetHoveredPiece(a);
+
+    const std::vector<Shape> boxes = OfKind(Frame(), ShapeKind::Box);
+    ASSERT_EQ(boxes.size(), 3u) << "the level box and the two dragged pieces";
+    const Math::Color& shown = boxes[1].Colors[0];
+    const float s = PulseOf(shown.r, 0.0f, 0.4f);
+    EXPECT_NEAR(shown.g, 0.5f + 0.5f * s, 1e-5f);
+    const Math::Color& warning = boxes[2].Colors[0];
+    EXPECT_NEAR(warning.r, 0.5f + 0.5f * s, 1e-5f);
+    EXPECT_NEAR(warning.g, 1.0f - s, 1e-5f);
+    EXPECT_EQ(warning.b, 0.0f);
+    b->SetVisible(true);
+    Page().CancelDrag();
 }
 
 } // namespace

@@ -285,6 +285,7 @@ TEST_F(PressTest, TheSelectionBoundsHoldTheirMinimumEdgesButNotTheirMaximumOnes)
 
 TEST_F(PressTest, ADropWaitsForEveryPieceToShowAndACancelPutsTheSelectionBack)
 {
+    Page().SetPlacePieceDownSound("putdown");
     SelectOnly({m_A, m_B});
     PointAt(Math::Vec2(0.5f, 0.5f), Math::Vec2(200.0f, 200.0f), m_A);
     Page().StartSelectionDrag(false);
@@ -292,8 +293,10 @@ TEST_F(PressTest, ADropWaitsForEveryPieceToShowAndACancelPutsTheSelectionBack)
     Page().MoveSelection(Math::Vec2(4.0f, 3.0f), false);
 
     m_B->SetVisible(false);
+    m_Log.Clear();
     EXPECT_FALSE(Page().EndDrag());
     EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeDragging);
+    EXPECT_EQ(m_Log.Count("putdown"), 0) << "nothing was put down";
     m_B->SetVisible(true);
     Page().CancelDrag();
     EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeIdle);
@@ -304,6 +307,7 @@ TEST_F(PressTest, ADropWaitsForEveryPieceToShowAndACancelPutsTheSelectionBack)
     Page().MoveSelection(Math::Vec2(2.5f, 0.0f), false);
     EXPECT_TRUE(Page().EndDrag());
     EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeIdle);
+    EXPECT_EQ(m_Log.Count("putdown"), 1) << "the put-down sound";
     EXPECT_EQ(m_A->GetPosition(), Math::Vec3(2.5f, 0.0f, 0.0f));
     EXPECT_EQ(Selection(), (std::vector<Piece*>{m_A, m_B}));
 }

@@ -1,11 +1,15 @@
 // The editing interface the page sets up when it begins: the layer buttons, the toolbar's and the world
 // tabs' handlers, the light editor's buttons, a layout without Play and Stop, and the play page, which
 // sets up only its counters.
+#include "CF/XMLSerializer.h"
 #include "Cam/EditorCameraController.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Input/IKeyboard.h"
 #include "Msg/Message.h"
+#include "New3D/DX8RenderManager.h"
+#include "New3D/DisplayInfo.h"
+#include "System/MemoryStream.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Button.h"
 #include "UI/ComboBox.h"
@@ -16,6 +20,7 @@
 #include "Vorn/LevelContext.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/Light.h"
 #include "Vorn/LightsManager.h"
 #include "Vorn/Piece.h"
 #include "support/EditorInterface.h"
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,6 +39,23 @@ using Vorn::LevelEditor;
 
 // A layer whose name is longer than a layer button shows.
 const char* const LongLayerName = "Backgrounds1";
+
+// A light file of that many lights at their defaults.
+std::string LightFileOf(int count)
+{
+    std::vector<char> bytes(1 << 16);
+    System::MemoryStream stream(bytes.data(), bytes.size(), false);
+    CF::XMLSerializer serializer(stream);
+    for (int i = 0; i < count; ++i)
+    {
+        CF::IPropContainer* light = Vorn::Light::Inst();
+        serializer.Open(light, nullptr);
+        light->Serialize(&serializer, nullptr);
+        serializer.Close(light);
+        light->Destruct(true);
+    }
+    return "<Light>\n\n" + std::string(bytes.data(), stream.Tell()) + "</Light>\n\n";
+}
 
 class LevelEditorWidgetsTest : public testing::Test
 {
@@ -148,18 +171,28 @@ TEST_F(LevelEditorWidgetsTest, AWorldTabShowsItsWindowAndHidesTheOthers)
     }
 }
 
-TEST_F(LevelEditorWidgetsTest, TheLightEditorsButtonsAreConsumedAndIgnoreALightThatIsNotThere)
+TEST_F(LevelEditorWidgetsTest, TheLightEditButtonSelectsTheComboBoxsLightWhenThereIsOne)
 {
     Vorn::LightsManager lights;
     Page().GetContext()->Lights = &lights;
     Vorn::Piece* crate = m_Rig.AddCrate(0.0f, 0.0f);
     Page().Select(crate);
 
-    // The combo box selects nothing (-1, taken as 0) and the list is empty.
+    // The combo box selects nothing (-1, taken as 0) and the list is empty: the selection stays.
     EXPECT_TRUE(Raise(Find("/LightEditor/LightEditButton"), UI::PointerUnClickEvent));
     ASSERT_EQ(Page().GetSelection().size(), 1u);
     EXPECT_EQ(Page().GetSelection().front(), crate);
     EXPECT_TRUE(Raise(Find("/LightEditor/LightSaveButton"), UI::PointerUnClickEvent));
+
+    m_Rig.Data().Write("lights/two.light", LightFileOf(2));
+    ASSERT_TRUE(lights.LoadLightFile("lights/two.light"));
+    ASSERT_EQ(lights.GetLights().size(), 2u);
+    EXPECT_TRUE(Raise(Find("/LightEditor/LightEditButton"), UI::PointerUnClickEvent));
+    ASSERT_EQ(Page().GetSelection().size(), 1u);
+    EXPECT_EQ(Page().GetSelection().front(), lights.GetLights()[0]);
+    EXPECT_EQ(lights.GetLights()[0]->GetContext(), Page().GetContext()) << "the light reaches the page";
+
+    Page().ClearSelection();
     Page().GetContext()->Lights = nullptr;
 }
 
@@ -336,6 +369,33 @@ TEST_F(EditingAreaTest, TheEditingCameraLetsGoOfThePointerOverAWindow)
         Page().Update(20.0f, false);
         EXPECT_EQ(controller->GetActive(), entry.Active);
     }
+}
+
+TEST_F(EditingAreaTest, TheUpdateKeepsThePieceUnderThePointerOnlyWhileEditing)
+{
+    auto* camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    camera->SetPosition(Math::Vec3(0.0f, 0.0f, 100.0f));
+    camera->SetLookat(Math::Vec3(0.0f, 0.0f, 0.0f));
+    camera->ToRenderer();
+    Page().CameraUpdate(*camera, 0);
+    Vorn::Piece* crate = m_Rig.AddCrate(0.0f, 0.0f, 2.0f, 2.0f);
+    const New3D::DisplayInfo* display = New3D::DX8RenderManager::Inst()->GetDisplayInfo();
+    const Math::Vec2 centre(display->Width * 0.5f, display->Height * 0.5f);
+
+    Pointer().SetPixelPosition(centre);
+    Page().Update(20.0f, false);
+    EXPECT_EQ(Page().GetHoveredPiece(), crate);
+    Pointer().SetPixelPosition(centre + Math::Vec2(display->Width * 0.15f, 0.0f));
+    Page().Update(20.0f, false);
+    EXPECT_EQ(Page().GetHoveredPiece(), nullptr);
+
+    // The play page picks nothing.
+    Page().SetGameMode(true);
+    Pointer().SetPixelPosition(centre);
+    Page().Update(20.0f, false);
+    Page().SetGameMode(false);
+    EXPECT_EQ(Page().GetHoveredPiece(), nullptr);
+    camera->Destruct(true);
 }
 
 } // namespace
