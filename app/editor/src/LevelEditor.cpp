@@ -1,12 +1,16 @@
 #include "Vorn/LevelEditor.h"
 
+#include "CF/ClassFactory.h"
 #include "CF/MetaData.h"
 #include "CF/TemplateFactory.h"
 #include "CF/TemplateInfo.h"
+#include "Cam/EditorCameraController.h"
 #include "Cam/ICameraMode.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "GameState/ISMState.h"
+#include "Input/IKeyboard.h"
+#include "Input/InputManager.h"
 #include "Msg/Message.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/InputParam.h"
@@ -18,6 +22,7 @@
 #include "UI/Button.h"
 #include "UI/Pointer.h"
 #include "UI/WidgetManager.h"
+#include "UI/Window.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/GameCameraMode.h"
@@ -26,6 +31,8 @@
 #include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/Piece.h"
+#include "Vorn/PieceGizmo.h"
+#include "Vorn/PropEditor.h"
 #include "Vorn/SoundPlayer.h"
 
 #include <cinttypes>
@@ -59,9 +66,15 @@ const char* const PageLayers[] = {"Script", "Gameplay", "Splines", "Static", "Dy
 // The layers the play page hides.
 const char* const PlayPageHiddenLayers[] = {"Gizmo", "Gameplay", "Script"};
 
-// Shared by every page: the frame-rate timer and the missed-frame count at its last refresh.
+// The editing area of the screen, in fractions of its size: below the toolbar, left of the property window.
+constexpr float EditAreaTop = 0.182f;
+constexpr float EditAreaRight = 0.7f;
+
+// Shared by every page: the frame-rate timer and the missed-frame count at its last refresh, and whether
+// the first pointer was in the editing area at the last check.
 float s_StatsTimer = 0.0f;
 unsigned s_LastMissedFrames = 0;
+bool s_PointerInEditArea = false;
 
 // Process-wide values of the renderer parameters the page sets (the renderer's registry does not own them).
 New3D::InputParam::Float s_FadeInAfterVictory;
@@ -188,6 +201,11 @@ void LevelEditor::OnInitialized()
     m_Context->SecondLitBatch = MyApp::GetSecondLitDrawBatch();
     m_Context->SecondColoredBatch = MyApp::GetSecondColoredDrawBatch();
     m_Context->PieceOwner = this;
+
+    if (!m_PropEditor)
+        m_PropEditor = new PropEditor();
+    if (!m_PieceGizmo)
+        m_PieceGizmo = new PieceGizmo(this);
 }
 
 void LevelEditor::BeginState(const System::TString& previousName)
@@ -220,6 +238,8 @@ void LevelEditor::BeginState(const System::TString& previousName)
 
     SetUpEditorWidgets();
     ClearInventory();
+    if (!m_GameMode)
+        FillInventories();
 
     m_InventoryCounter = 0;
     if (m_Context)
@@ -244,6 +264,7 @@ void LevelEditor::BeginState(const System::TString& previousName)
 
 void LevelEditor::EndState(const System::TString& nextName)
 {
+    OnSelectTool(nullptr, nullptr, nullptr);
     Stop();
     ClearInventory();
     ReleaseInterface();
@@ -311,6 +332,11 @@ void LevelEditor::Update(float dt, bool firstStep)
 
     m_HintTimer -= dt / 1000.0f;
 
+    if (!m_Game)
+        UpdateEditing(dt);
+
+    bool firstPointer = false;
+    Math::Vec3 firstUnprojected;
     if (widgets)
     {
         for (int i = 0; i < PointerCount; ++i)
@@ -320,7 +346,13 @@ void LevelEditor::Update(float dt, bool firstStep)
                 continue;
             Math::Vec3 unprojected;
             Math::Vec3 point;
-            if (!PointerToPlayPlane(pointer->GetPixelPosition(), unprojected, point))
+            const bool onPlane = PointerToPlayPlane(pointer->GetPixelPosition(), unprojected, point);
+            if (i == 0)
+            {
+                firstPointer = true;
+                firstUnprojected = unprojected;
+            }
+            if (!onPlane)
                 continue;
             if (i == 0)
                 m_PointerPosition = point;
@@ -331,6 +363,58 @@ void LevelEditor::Update(float dt, bool firstStep)
 
     if (m_Game)
         UpdateGame(dt, firstStep);
+
+    if (!m_Game && !m_GameMode && firstPointer)
+    {
+        const Math::Vec3 direction = (firstUnprojected - m_CameraPosition).Normalized();
+        m_HoveredPiece =
+            PickPiece(firstUnprojected, direction, Math::Vec2(m_PointerPosition.x, m_PointerPosition.y));
+    }
+}
+
+void LevelEditor::UpdateEditing(float dt)
+{
+    UpdateEditMode(dt);
+
+    UI::WidgetManager* widgets = UI::WidgetManager::Inst();
+    UI::Pointer* pointer = widgets ? widgets->GetPointer(0) : nullptr;
+    if (!pointer)
+        return;
+
+    // Alt suspends the pointer's editing, leaving the area flag as it was.
+    if (!Input::InputManager::Inst().GetKeyboard().IsAltHeld())
+    {
+        unsigned width = 0;
+        unsigned height = 0;
+        widgets->GetDim(&width, &height);
+        const Math::Vec2 pixel = pointer->GetPixelPosition();
+        const bool inArea = pixel.y > EditAreaTop * static_cast<float>(height) &&
+                            pixel.x < EditAreaRight * static_cast<float>(width);
+        if (!inArea)
+        {
+            s_PointerInEditArea = false;
+        }
+        else if (s_PointerInEditArea || !pointer->IsButtonDown(0))
+        {
+            // A press begun outside the area waits for its release: the buttons are not looked at
+            // until then, so the press never shows as one.
+            ProcessPointerButtons();
+            s_PointerInEditArea = true;
+        }
+    }
+
+    // The camera does not follow the pointer over a window of the interface.
+    Entities::Camera* camera = Entities::EntitiesManager::Inst().GetFirstCamera();
+    auto* controller = camera ? static_cast<Cam::EditorCameraController*>(
+                                    camera->QueryInterface(Cam::EditorCameraController::StaticClassId))
+                              : nullptr;
+    if (controller)
+    {
+        const UI::Widget* under = widgets->GetWidgetUnderPointer(0);
+        const bool overWindow =
+            under && CF::ClassFactory::Inst().InheritsFrom(under->GetClassId(), UI::Window::StaticClassId);
+        controller->SetActive(!overWindow);
+    }
 }
 
 bool LevelEditor::PointerToPlayPlane(const Math::Vec2& screen, Math::Vec3& unprojected,
@@ -383,6 +467,12 @@ void LevelEditor::RemovePiece(Piece* piece)
             break;
         }
     }
+    // Nothing the pointer holds may reach a released piece: the next frame draws the hovered piece and
+    // the release of a press selects the pressed one.
+    if (m_HoveredPiece == piece)
+        m_HoveredPiece = nullptr;
+    if (m_PressedPiece == piece)
+        m_PressedPiece = nullptr;
     if (m_Game)
         m_Game->RemovePiece(piece);
 }

@@ -12,6 +12,7 @@ namespace
 
 // DirectInput key codes.
 constexpr unsigned char KeyEscape = 0x01;
+constexpr unsigned char KeyTab = 0x0F;
 constexpr unsigned char KeyPageDown = 0xD1;
 constexpr unsigned char KeyF = 0x21;
 constexpr unsigned char KeyV = 0x2F;
@@ -51,6 +52,16 @@ bool LevelEditor::OnKeyPress(UI::Widget* /*widget*/, Msg::Message* message, void
     case KeyEscape:
     case KeyPageDown:
         ScriptedEvent("OnPauseSound");
+        break;
+    case KeyTab:
+        if (m_Game)
+            break;
+        if (m_EditMode == ModeSplineEditing)
+            OnSelectTool(nullptr, nullptr, nullptr);
+        else if (m_EditMode == ModeDecorationPainting)
+            EndDecorationPainting();
+        else if (!IsBusy())
+            StartSplineEditing(nullptr, nullptr, nullptr);
         break;
     case KeyF:
         if (ctrl && alt && m_Game && m_Game->GetGame())

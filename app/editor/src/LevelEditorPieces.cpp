@@ -20,7 +20,9 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/LightController.h"
 #include "Vorn/PieceCreation.h"
+#include "Vorn/PieceGizmo.h"
 #include "Vorn/PointOfInterestManager.h"
+#include "Vorn/PropEditor.h"
 #include "Vorn/SoundPlayer.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
@@ -326,6 +328,10 @@ void LevelEditor::ReleaseLevelResources()
     m_Pieces.clear();
     delete m_Context;
     m_Context = nullptr;
+    delete m_PropEditor;
+    m_PropEditor = nullptr;
+    delete m_PieceGizmo;
+    m_PieceGizmo = nullptr;
 
     m_CurrentInventoryWindow = nullptr;
     m_MountainWindow = nullptr;

@@ -65,16 +65,7 @@ protected:
         message.SetIntData(key);
         Page().OnKeyPress(nullptr, &message, nullptr);
     }
-    void HoldKeys(std::initializer_list<unsigned char> keys, bool down)
-    {
-        std::vector<Input::InputEvent> events;
-        for (unsigned char key : keys)
-            events.push_back(Input::InputEvent::Key(key, down));
-        for (const Input::InputEvent& event : events)
-            m_Rig.Input({event});
-        // The frame loop reads the keyboard once a step.
-        Input::InputManager::Inst().GetKeyboard().Read();
-    }
+    void HoldKeys(std::initializer_list<unsigned char> keys, bool down) { m_Rig.HoldKeys(keys, down); }
 
     TestSupport::LogCapture m_Log;
     EditorRig m_Rig;
@@ -493,19 +484,9 @@ namespace
 class SplineDuplicateTest : public LevelEditorTest
 {
 protected:
-    // A spline piece holding one of the spline editor's splines, through the points.
     Vorn::SplinePiece* AddSplinePiece(const std::vector<Math::Vec3>& points)
     {
-        auto* piece = static_cast<Vorn::SplinePiece*>(Vorn::SplinePiece::Inst());
-        piece->SetId(Entities().GenerateUniqueEntityId(1));
-        Vorn::SplineEditor& splines = Page().GetSplineEditor();
-        Vorn::Spline* spline = splines.CreateSpline();
-        PieceTest::ShapeSpline(*spline, points, false);
-        piece->RebuildCurve(*splines.FindHandle(spline), false);
-        Page().AddPiece(piece, System::TString());
-        Entities().Register(piece, true, CF::LoadingSessionHolder(), true, 0);
-        Entities().Flush();
-        return piece;
+        return m_Rig.AddSplinePiece(points);
     }
 };
 
@@ -533,6 +514,8 @@ TEST_F(SplineDuplicateTest, ADuplicatedSplinePieceEditsApartFromItsSource)
     EXPECT_EQ(Page().GetSplineEditor().FindHandle(sourceSpline)->GetReferenceCount(), 2)
         << "held by the editor and the source piece, no more";
 
+    // As the editor's own deletions do, the piece leaves the selection before it goes.
+    Page().ClearSelection();
     Page().DeletePiece(clone);
     EXPECT_EQ(Page().GetSplineEditor().GetSplines().size(), 1u) << "a deleted spline piece's record goes";
 }

@@ -3,6 +3,8 @@
 #include "Math/Mat4.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <utility>
 
 namespace Math
 {
@@ -32,6 +34,36 @@ bool AABB::Intersects(const Sphere& sphere) const
         return false;
     const Vec3 closest = Vec3::ComponentMin(Vec3::ComponentMax(sphere.center, min), max);
     return (closest - sphere.center).LengthSq() <= sphere.radius * sphere.radius;
+}
+
+bool AABB::Intersects(const Line& line) const
+{
+    if (IsEmpty())
+        return false;
+    // The slabs between each pair of faces cut the line to one parameter range; the line meets the box
+    // when the three ranges share a value.
+    float enter = -FLT_MAX;
+    float leave = FLT_MAX;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float origin = line.Origin[axis];
+        const float direction = line.Direction[axis];
+        if (direction == 0.0f)
+        {
+            if (origin < min[axis] || origin > max[axis])
+                return false;
+            continue;
+        }
+        float first = (min[axis] - origin) / direction;
+        float second = (max[axis] - origin) / direction;
+        if (first > second)
+            std::swap(first, second);
+        enter = std::max(enter, first);
+        leave = std::min(leave, second);
+        if (enter > leave)
+            return false;
+    }
+    return true;
 }
 
 AABB AABB::Transformed(const Mat4& transform) const

@@ -73,6 +73,8 @@ void HermiteCurve3::Set(int segmentCount, const Vec3* points, const Vec3* handle
         const Vec3 m1 = -handles[2 * s + 2];
         m_Segments[s] = {p0 * 2.0f + m0 - p1 * 2.0f + m1, p0 * -3.0f - m0 * 2.0f + p1 * 3.0f - m1, m0, p0};
     }
+    m_Points.assign(points, points + segmentCount + 1);
+    m_Handles.assign(handles, handles + 2 * (segmentCount + 1));
     m_SegmentLengths.assign(segmentCount, 0.0f);
     if (init != SI_NoInit)
         ComputeSegmentLength();
@@ -81,8 +83,25 @@ void HermiteCurve3::Set(int segmentCount, const Vec3* points, const Vec3* handle
 void HermiteCurve3::Clear()
 {
     m_Segments.clear();
+    m_Points.clear();
+    m_Handles.clear();
     m_SegmentLengths.clear();
     m_Length = 0.0f;
+}
+
+Vec3 HermiteCurve3::GetPoint(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_Points.size()) ? m_Points[i] : Vec3::Zero;
+}
+
+Vec3 HermiteCurve3::GetInHandle(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_Points.size()) ? m_Handles[2 * i] : Vec3::Zero;
+}
+
+Vec3 HermiteCurve3::GetOutHandle(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_Points.size()) ? m_Handles[2 * i + 1] : Vec3::Zero;
 }
 
 float HermiteCurve3::GetNodeArcLength(int i) const

@@ -74,6 +74,34 @@ TEST(AABB, IntersectsSphere)
     EXPECT_FALSE(AABB().Intersects(Sphere(Vec3::Zero, 1e30f)));
 }
 
+TEST(AABB, IntersectsLineThroughItInEitherDirection)
+{
+    // A picking box: thin in z, as the editor's pieces are.
+    const AABB box(Vec3(-1, -2, -0.5f), Vec3(1, 2, 0.5f));
+    const struct
+    {
+        const char* name;
+        Line line;
+        bool expected;
+    } cases[] = {
+        {"camera ray straight down the box", Line(Vec3(0, 0, -200), Vec3(0, 0, 1)), true},
+        {"the box behind the origin still counts", Line(Vec3(0, 0, 200), Vec3(0, 0, 1)), true},
+        {"beside the box", Line(Vec3(1.01f, 0, -200), Vec3(0, 0, 1)), false},
+        {"through an edge (closed box)", Line(Vec3(1, 2, -200), Vec3(0, 0, 1)), true},
+        {"slanted past the corner", Line(Vec3(-10, 0, -7), Vec3(1, 0, 1)), false},
+        {"slanted through the middle", Line(Vec3(-10, 0, -10), Vec3(1, 0, 1)), true},
+        {"parallel to a face, inside its slab", Line(Vec3(-50, 1, 0), Vec3(1, 0, 0)), true},
+        {"parallel to a face, outside its slab", Line(Vec3(-50, 1, 0.6f), Vec3(1, 0, 0)), false},
+        {"unnormalised direction", Line(Vec3(0, 0, -200), Vec3(0.001f, 0.001f, 400)), true},
+        {"zero direction inside", Line(Vec3(0.5f, 0.5f, 0), Vec3(0, 0, 0)), true},
+        {"zero direction outside", Line(Vec3(5, 0, 0), Vec3(0, 0, 0)), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, box.Intersects(c.line)) << c.name;
+    EXPECT_FALSE(AABB().Intersects(Line(Vec3(0, 0, -200), Vec3(0, 0, 1))));
+    EXPECT_TRUE(Near(Vec3(2, 4, 6), Line(Vec3(1, 2, 3), Vec3(0.5f, 1, 1.5f)).PointAt(2)));
+}
+
 TEST(AABB, TransformedBoundsTheCorners)
 {
     const AABB box(Vec3(0, 0, 0), Vec3(2, 1, 1));

@@ -193,3 +193,25 @@ TEST(HermiteCurve3, NoInitMeasuresOnRequest)
     curve.ComputeSegmentLength();
     EXPECT_NEAR(5.0f, curve.GetLength(), 1e-4f);
 }
+
+TEST(HermiteCurve3, KeepsThePointsAndHandlesItWasBuiltFrom)
+{
+    Nodes nodes;
+    nodes.Add({0, 0, 0}, {-1, 0, 0}, {2, 1, 0});
+    nodes.Add({5, 0, 0}, {-3, 1, 0}, {4, -2, 0});
+    HermiteCurve3 curve = nodes.Curve();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(nodes.points[i], curve.GetPoint(i)) << i;
+        EXPECT_EQ(nodes.handles[2 * i], curve.GetInHandle(i)) << i;
+        EXPECT_EQ(nodes.handles[2 * i + 1], curve.GetOutHandle(i)) << i;
+    }
+    // The handles the curve does not follow (the first point's back, the last one's forward) are kept too.
+    EXPECT_EQ(Vec3(-1, 0, 0), curve.GetInHandle(0));
+    EXPECT_EQ(Vec3(4, -2, 0), curve.GetOutHandle(1));
+    EXPECT_EQ(Vec3::Zero, curve.GetPoint(2));
+    EXPECT_EQ(Vec3::Zero, curve.GetOutHandle(-1));
+
+    curve.Clear();
+    EXPECT_EQ(Vec3::Zero, curve.GetPoint(0));
+}

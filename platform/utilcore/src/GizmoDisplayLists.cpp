@@ -34,6 +34,8 @@ unsigned VertexCount(const GizmoDrawer::Shape& shape)
         return 2;
     case GizmoDrawer::ShapeKind::Box:
         return 24;
+    case GizmoDrawer::ShapeKind::Rect:
+        return 8;
     case GizmoDrawer::ShapeKind::Sphere:
         return 3 * 2 * static_cast<unsigned>(RingSegments(shape));
     case GizmoDrawer::ShapeKind::Circle:
@@ -66,6 +68,9 @@ public:
             break;
         case GizmoDrawer::ShapeKind::Box:
             Box(shape);
+            break;
+        case GizmoDrawer::ShapeKind::Rect:
+            Rect(shape);
             break;
         case GizmoDrawer::ShapeKind::Sphere:
             Sphere(shape);
@@ -110,6 +115,16 @@ private:
                     Line(corner(c), corner(c | bit), color, color);
             }
         }
+    }
+
+    void Rect(const GizmoDrawer::Shape& shape)
+    {
+        const std::uint32_t color = shape.Colors[0].ToARGB();
+        const Math::Vec3& lo = shape.From;
+        const Math::Vec3& hi = shape.To;
+        const Math::Vec3 corners[4] = {lo, Math::Vec3(hi.x, lo.y, 0.0f), hi, Math::Vec3(lo.x, hi.y, 0.0f)};
+        for (int c = 0; c < 4; ++c)
+            Line(corners[c], corners[(c + 1) % 4], color, color);
     }
 
     void Sphere(const GizmoDrawer::Shape& shape)
@@ -220,20 +235,25 @@ void Render(GizmoDrawer::Batch* batch)
         batch->Render();
 }
 
+bool InFront(const GizmoDrawer::Shape& shape)
+{
+    return shape.Front || shape.Kind == GizmoDrawer::ShapeKind::Tripod;
+}
+
 } // namespace
 
 void GizmoDrawer::CreateDisplayLists()
 {
     unsigned frontCount = 0, regularCount = 0;
     for (const Shape& shape : m_Shapes)
-        (shape.Kind == ShapeKind::Tripod ? frontCount : regularCount) += VertexCount(shape);
+        (InFront(shape) ? frontCount : regularCount) += VertexCount(shape);
     Colored* front = Reserve(m_FrontBatch, frontCount);
     Colored* regular = Reserve(m_RegularBatch, regularCount);
     LineWriter frontWriter(front), regularWriter(regular);
     for (const Shape& shape : m_Shapes)
     {
         if (VertexCount(shape) > 0)
-            (shape.Kind == ShapeKind::Tripod ? frontWriter : regularWriter).Shape(shape);
+            (InFront(shape) ? frontWriter : regularWriter).Shape(shape);
     }
 }
 

@@ -37,6 +37,12 @@ void GizmoDrawer::Clear()
     }
 }
 
+void GizmoDrawer::Queue(Shape& shape)
+{
+    shape.Front = m_DrawInFront;
+    m_Shapes.push_back(shape);
+}
+
 void GizmoDrawer::DrawTripod(const Math::Mat4& transform, const Math::Color& xColor,
                              const Math::Color& yColor, const Math::Color& zColor,
                              const Math::Color& originColor, float size, float thickness)
@@ -50,7 +56,7 @@ void GizmoDrawer::DrawTripod(const Math::Mat4& transform, const Math::Color& xCo
     shape.Colors[3] = originColor;
     shape.Size = size;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawSphere(const Math::Vec3& centre, float radius, const Math::Color& color, int segments,
@@ -63,7 +69,7 @@ void GizmoDrawer::DrawSphere(const Math::Vec3& centre, float radius, const Math:
     shape.Size = radius;
     shape.Segments = segments;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
@@ -76,7 +82,7 @@ void GizmoDrawer::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const M
     shape.Colors[0] = fromColor;
     shape.Colors[1] = toColor;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawLine2D(const Math::Vec2& from, const Math::Vec2& to, const Math::Color& color,
@@ -123,7 +129,58 @@ void GizmoDrawer::DrawCircle(const Math::Vec3& centre, float radius, const Math:
     shape.Size = radius;
     shape.Segments = segments;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
+}
+
+void GizmoDrawer::DrawCurve(const Math::HermiteCurve3& curve, const Math::Mat4& transform,
+                            const Math::Color& curveColor, int samplesPerSegment, float thickness,
+                            const Math::Color& handleColor, float nodeSize, const Math::Color& nodeColor,
+                            bool showHandles, const Math::Color& activeColor, int activeNode,
+                            const Math::Color& markColor, const System::TVector<std::int32_t>* markedNodes,
+                            float markRadius, bool closed)
+{
+    const int segments = curve.GetSegmentCount();
+    if (segments <= 0)
+        return;
+    const int samples = segments * std::max(samplesPerSegment, 1);
+    Math::Vec3 previous;
+    curve.GetPosition(0.0f, previous);
+    previous = transform.TransformPoint(previous);
+    for (int k = 1; k <= samples; ++k)
+    {
+        Math::Vec3 next;
+        curve.GetPosition(static_cast<float>(k) / static_cast<float>(samples), next);
+        next = transform.TransformPoint(next);
+        DrawLine(previous, next, curveColor, curveColor, thickness);
+        previous = next;
+    }
+
+    const int points = closed ? segments : segments + 1;
+    const auto isMarked = [markedNodes](int point) {
+        return markedNodes &&
+               std::find(markedNodes->begin(), markedNodes->end(), point) != markedNodes->end();
+    };
+    const Math::Vec3 normal(0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < points; ++i)
+    {
+        const Math::Vec3 local = curve.GetPoint(i);
+        const Math::Vec3 world = transform.TransformPoint(local);
+        if (showHandles)
+        {
+            const Math::Color& color = i == activeNode ? activeColor : handleColor;
+            for (const Math::Vec3& handle : {curve.GetInHandle(i), curve.GetOutHandle(i)})
+                DrawLine(world, transform.TransformPoint(local + handle), color, color, thickness);
+        }
+        const bool marked = isMarked(i);
+        const Math::Color& color = marked ? markColor : nodeColor;
+        const float half = nodeSize * 0.5f;
+        DrawLine(world - Math::Vec3(half, 0.0f, 0.0f), world + Math::Vec3(half, 0.0f, 0.0f), color, color,
+                 thickness);
+        DrawLine(world - Math::Vec3(0.0f, half, 0.0f), world + Math::Vec3(0.0f, half, 0.0f), color, color,
+                 thickness);
+        if (marked && markRadius > 0.0f)
+            DrawCircle(world, markRadius, markColor, normal, 16, thickness);
+    }
 }
 
 void GizmoDrawer::DrawBox(const Math::AABB& box, const Math::Color& color, float thickness)
@@ -134,7 +191,7 @@ void GizmoDrawer::DrawBox(const Math::AABB& box, const Math::Color& color, float
     shape.To = box.max;
     shape.Colors[0] = color;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawBox(const Math::Box& box, const Math::Color& color, float thickness)
@@ -148,7 +205,18 @@ void GizmoDrawer::DrawBox(const Math::Box& box, const Math::Color& color, float 
     shape.To = box.HalfExtents;
     shape.Colors[0] = color;
     shape.Thickness = thickness;
-    m_Shapes.push_back(shape);
+    Queue(shape);
+}
+
+void GizmoDrawer::DrawBox(const Math::AABB2& box, const Math::Color& color, float thickness)
+{
+    Shape shape;
+    shape.Kind = ShapeKind::Rect;
+    shape.From = Math::Vec3(box.min, 0.0f);
+    shape.To = Math::Vec3(box.max, 0.0f);
+    shape.Colors[0] = color;
+    shape.Thickness = thickness;
+    Queue(shape);
 }
 
 void GizmoDrawer::Draw3DText(const Math::Vec3& position, const char* format, ...)
@@ -161,7 +229,7 @@ void GizmoDrawer::Draw3DText(const Math::Vec3& position, const char* format, ...
     va_start(args, format);
     shape.Text = System::TString::FormatV(format, args);
     va_end(args);
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawTextA(const Math::Vec2& position, const char* format, ...)
@@ -174,7 +242,7 @@ void GizmoDrawer::DrawTextA(const Math::Vec2& position, const char* format, ...)
     va_start(args, format);
     shape.Text = System::TString::FormatV(format, args);
     va_end(args);
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 void GizmoDrawer::DrawTextA(float seconds, const Math::Vec2& scale, const Math::Vec2& position,
@@ -188,7 +256,7 @@ void GizmoDrawer::DrawTextA(float seconds, const Math::Vec2& scale, const Math::
     shape.Text = text;
     shape.ShownSince = TChronometer();
     shape.ShownFor = seconds > 0.0f ? static_cast<std::uint32_t>(std::lround(seconds * 1000.0f)) : 0;
-    m_Shapes.push_back(shape);
+    Queue(shape);
 }
 
 } // namespace Utilities

@@ -126,6 +126,82 @@ TEST_F(GizmoDrawerTest, AStarIsSpokesFromItsCentreStartingStraightUp)
     }
 }
 
+// A straight curve from (0, 0) to (4, 0) with handles (-1, 0) and (1, 0) at both points.
+Math::HermiteCurve3 GizmoStraightCurve()
+{
+    const Math::Vec3 points[2] = {{0, 0, 0}, {4, 0, 0}};
+    const Math::Vec3 handles[4] = {{-1, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {1, 0, 0}};
+    Math::HermiteCurve3 curve;
+    curve.Set(1, points, handles, Math::SI_LengthInit);
+    return curve;
+}
+
+TEST_F(GizmoDrawerTest, ACurveIsItsLineThenEachPointsHandlesAndCrossInWorldSpace)
+{
+    GizmoDrawer& drawer = GizmoDrawer::Inst();
+    const Math::Color yellow(1, 1, 0, 1), blue(0, 0, 1, 1), grey(0.5f, 0.5f, 0.5f, 1), red(1, 0, 0, 1);
+    Math::Mat4 frame;
+    frame.SetPosition({10, 20, 0});
+    const System::TVector<std::int32_t> marked = {1};
+    drawer.DrawCurve(GizmoStraightCurve(), frame, yellow, 2, 0.0f, blue, 2.0f, grey, true, red, 0, red,
+                     &marked, 5.0f, false);
+
+    const auto& shapes = drawer.GetShapes();
+    // Two curve pieces; per point two handles and a cross; the marked point's ring.
+    ASSERT_EQ(shapes.size(), 2u + 4u + 4u + 1u);
+    EXPECT_EQ(shapes[0].From, Math::Vec3(10, 20, 0));
+    EXPECT_EQ(shapes[1].To, Math::Vec3(14, 20, 0));
+    EXPECT_EQ(shapes[0].Colors[0], yellow);
+    // Point 0 is active: its handles in the active colour, its cross in the node colour.
+    EXPECT_EQ(shapes[2].To, Math::Vec3(9, 20, 0));
+    EXPECT_EQ(shapes[3].To, Math::Vec3(11, 20, 0));
+    EXPECT_EQ(shapes[2].Colors[0], red);
+    EXPECT_EQ(shapes[4].From, Math::Vec3(9, 20, 0));
+    EXPECT_EQ(shapes[4].To, Math::Vec3(11, 20, 0));
+    EXPECT_EQ(shapes[5].From, Math::Vec3(10, 19, 0));
+    EXPECT_EQ(shapes[4].Colors[0], grey);
+    // Point 1 is marked: handles in the handle colour, its cross in the mark colour, ringed.
+    EXPECT_EQ(shapes[6].Colors[0], blue);
+    EXPECT_EQ(shapes[8].Colors[0], red);
+    EXPECT_EQ(shapes[10].Kind, GizmoDrawer::ShapeKind::Circle);
+    EXPECT_EQ(shapes[10].From, Math::Vec3(14, 20, 0));
+    EXPECT_FLOAT_EQ(shapes[10].Size, 5.0f);
+}
+
+TEST_F(GizmoDrawerTest, ACurveDrawsOnlyWhatItsFlagsAskFor)
+{
+    const Math::Color white(1, 1, 1, 1);
+    const System::TVector<std::int32_t> marked = {0};
+    struct Case
+    {
+        const char* what;
+        int samples;
+        bool handles;
+        float ringRadius;
+        bool closed;
+        size_t shapes;
+    };
+    const Case cases[] = {
+        {"no handles, no ring", 3, false, 0.0f, false, 3u + 2u * 2u},
+        {"a count below one draws one piece a segment", 0, false, 0.0f, false, 1u + 2u * 2u},
+        {"closed: the last point repeats the first", 1, false, 0.0f, true, 1u + 2u},
+        {"a ring only with a radius", 1, true, 1.0f, true, 1u + 2u + 2u + 1u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GizmoDrawer& drawer = GizmoDrawer::Inst();
+        drawer.Clear();
+        drawer.DrawCurve(GizmoStraightCurve(), Math::Mat4::Identity, white, c.samples, 0.0f, white, 2.0f,
+                         white, c.handles, white, -1, white, &marked, c.ringRadius, c.closed);
+        EXPECT_EQ(drawer.GetShapes().size(), c.shapes);
+    }
+    GizmoDrawer::Inst().Clear();
+    GizmoDrawer::Inst().DrawCurve(Math::HermiteCurve3(), Math::Mat4::Identity, white, 5, 0.0f, white, 2.0f,
+                                  white, true, white, 0, white, nullptr, 1.0f, false);
+    EXPECT_TRUE(GizmoDrawer::Inst().GetShapes().empty()) << "an empty curve draws nothing";
+}
+
 // A clock the tests move by hand.
 std::uint32_t g_Now = 0;
 std::uint32_t TestClock()
@@ -351,6 +427,51 @@ TEST_F(GizmoDrawingTest, AnOrientedBoxIsOutlinedAtItsTurnedCorners)
         const int differing =
             (lines[e].x != lines[e + 1].x) + (lines[e].y != lines[e + 1].y) + (lines[e].z != lines[e + 1].z);
         EXPECT_EQ(differing, 1) << e;
+    }
+}
+
+TEST_F(GizmoDrawingTest, ARectangleIsFourEdgesInTheLevelPlaneAndTheFrontFlagDrawsOverTheScene)
+{
+    GizmoDrawer& drawer = GizmoDrawer::CreateInst();
+    const Math::Color red(1, 0, 0, 1), green(0, 1, 0, 1);
+    EXPECT_FALSE(drawer.IsDrawInFront());
+    drawer.DrawBox(Math::AABB2({-1, -2}, {3, 4}), red, 0.0f);
+    drawer.SetDrawInFront(true);
+    drawer.DrawBox(Math::AABB({0, 0, -1}, {1, 1, 1}), green, 0.0f);
+    drawer.DrawLine({0, 0, 0}, {5, 0, 0}, green, green, 0.0f);
+    drawer.SetDrawInFront(false);
+    drawer.DrawLine({0, 0, 0}, {0, 5, 0}, red, red, 0.0f);
+
+    const auto& shapes = drawer.GetShapes();
+    ASSERT_EQ(shapes.size(), 4u);
+    EXPECT_EQ(shapes[0].Kind, GizmoDrawer::ShapeKind::Rect);
+    const bool front[] = {false, true, true, false};
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_EQ(shapes[i].Front, front[i]) << i;
+
+    drawer.CreateDisplayLists();
+    const auto inFront = Draws([&] { drawer.DrawFront(); });
+    ASSERT_EQ(inFront.size(), 1u);
+    EXPECT_EQ(inFront[0]->primitiveCount, 12u + 1u) << "the box and the line queued while raised";
+    EXPECT_EQ(inFront[0]->state->RenderState(D3DRS_ZENABLE), DWORD(FALSE));
+
+    const auto regular = Draws([&] { drawer.DrawRegular(); });
+    ASSERT_EQ(regular.size(), 1u);
+    EXPECT_EQ(regular[0]->primitiveCount, 4u + 1u);
+    const std::vector<Colored> lines = Vertices(*regular[0]);
+    ASSERT_EQ(lines.size(), 10u);
+    // The outline runs round the corners, each edge along one axis, all at z 0.
+    const float corners[4][2] = {{-1, -2}, {3, -2}, {3, 4}, {-1, 4}};
+    for (int e = 0; e < 4; ++e)
+    {
+        SCOPED_TRACE(e);
+        EXPECT_FLOAT_EQ(lines[2 * e].x, corners[e][0]);
+        EXPECT_FLOAT_EQ(lines[2 * e].y, corners[e][1]);
+        EXPECT_FLOAT_EQ(lines[2 * e + 1].x, corners[(e + 1) % 4][0]);
+        EXPECT_FLOAT_EQ(lines[2 * e + 1].y, corners[(e + 1) % 4][1]);
+        EXPECT_EQ(lines[2 * e].z, 0.0f);
+        EXPECT_EQ(lines[2 * e + 1].z, 0.0f);
+        EXPECT_EQ(lines[2 * e].color, red.ToARGB());
     }
 }
 

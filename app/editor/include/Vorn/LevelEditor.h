@@ -306,6 +306,14 @@ public:
     bool StartSplineEditing(UI::Widget* widget, Msg::Message* message, void* user);
     bool MergeOrSplitSplines(UI::Widget* widget, Msg::Message* message, void* user);
     bool IsGridShown() const { return m_GridShown; }
+    // Seconds the merge-or-split hint still shows.
+    float GetHintTimer() const { return m_HintTimer; }
+    // The step's work of modes 2 and 3: the spline tools ("x" and "s" switch them) or the decoration brush.
+    void UpdateSplineEditMode(float dt);
+    // A button's new state in modes 2 and 3: to the spline tools, or the brush's paint timer and eraser.
+    void ProcessSplineButton(int button, bool down);
+    // The pointer to the spline editor's current tool.
+    void UpdateSplineToolCursor();
 
     // ---- selection, dragging and piece editing
 
@@ -337,12 +345,18 @@ public:
     void PaintDecorationAt(SplineDecoration* decoration, const Math::Vec2& point);
     void EraseDecorationAt(const Math::Vec2& point, float radius);
     void DrawSelection(Entities::Camera& camera, unsigned pass);
+    // A spline piece's feedback: its spline in `color`, but in mode 2 (where the spline editor draws it);
+    // false, drawing nothing, for any other piece.
+    bool DrawPieceSpline(const Piece* piece, const Math::Color& color) const;
+    // Mode 2: the spline editor; mode 3: the brush's text and circle.
+    void DrawSplineModes();
     void CheckSplinePieces();
     const System::TVector<Piece*>& GetSelection() const { return m_Selection; }
     const Math::Vec2& GetSelectionMin() const { return m_SelectionMin; }
     const Math::Vec2& GetSelectionMax() const { return m_SelectionMax; }
     std::int32_t GetEditMode() const { return m_EditMode; }
     Piece* GetHoveredPiece() const { return m_HoveredPiece; }
+    void SetHoveredPiece(Piece* piece) { m_HoveredPiece = piece; }
     const Math::Vec3& GetPointerPosition() const { return m_PointerPosition; }
     void SetPointerPosition(const Math::Vec3& position) { m_PointerPosition = position; }
     SplineEditor& GetSplineEditor() { return m_SplineEditor; }
@@ -353,14 +367,25 @@ protected:
     bool PointerToPlayPlane(const Math::Vec2& screen, Math::Vec3& unprojected, Math::Vec3& point) const;
     // Hands the game one pointer's point on the play plane.
     void UpdateGameCursor(int pointer, const Math::Vec3& point, bool mainButtonDown);
+    // The editing steps of the update: the edit mode, the pointer's buttons inside the editing area, the
+    // editing camera's pointer control.
+    void UpdateEditing(float dt);
     // The game steps of the update: cursor and skip states, the game's own step, the script events, the
     // retry fade and the creature counter.
     void UpdateGame(float dt, bool firstStep);
     void PlayEndSound(const System::TString& sound);
     void PlayEditSound(const System::TString& sound);
+    // The editing part of the widget set-up: inventory windows, property panel, layer buttons, toolbar
+    // and light editor handlers.
+    void SetUpEditingWidgets();
+    // One toggle button per rendering layer, in the layers' order, in a row from the template's place.
+    void AddLayerButtons();
     void ShowWorldWindow(UI::Widget* window);
     bool OnWorldTab(UI::Widget* widget, Msg::Message* message, void* user);
     void DropGame();
+    // The edited spline piece, without its mesh while edited, becomes the spline editor's, with that tool;
+    // false when there is no piece to edit.
+    bool EditSplineWith(int tool);
     UI::Widget* FindGameWidget(const char* name) const;
 
     std::int32_t m_EditMode = ModeIdle;
@@ -465,6 +490,8 @@ protected:
     SplineEditor m_SplineEditor;
 
     Piece* m_PaintedDecoration = nullptr; // the spline decoration being painted
+    // The inventory button of the piece being placed; a cancelled drag gives it its count back.
+    System::TString m_PlacedPieceButton;
     GameFactory m_GameFactory = nullptr;
 };
 

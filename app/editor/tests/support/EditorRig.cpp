@@ -2,6 +2,7 @@
 
 #include "CF/ClassFactory.h"
 #include "CF/TemplateFactory.h"
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/LoadStatics.h"
 #include "GameState/SM.h"
@@ -19,7 +20,11 @@
 #include "Vorn/Piece.h"
 #include "Vorn/PieceCreation.h"
 #include "Vorn/RegisterClasses.h"
+#include "Vorn/Spline.h"
+#include "Vorn/SplineEditor.h"
+#include "Vorn/SplinePiece.h"
 #include "support/PieceRig.h"
+#include "support/SplineShapes.h"
 
 #include <lua.hpp>
 
@@ -151,6 +156,41 @@ Vorn::Piece* EditorRig::AddCrate(float x, float y)
     return crate;
 }
 
+Vorn::Piece* EditorRig::AddCrate(float x, float y, float halfWidth, float halfHeight)
+{
+    Vorn::Piece* crate = AddCrate(x, y);
+    crate->SetStaticBBox(
+        Math::AABB(Math::Vec3(-halfWidth, -halfHeight, -1.0f), Math::Vec3(halfWidth, halfHeight, 1.0f)));
+    return crate;
+}
+
+Entities::Camera* EditorRig::AddCamera(const Math::Vec3& position)
+{
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    auto* camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    camera->SetId(entities.GenerateUniqueEntityId(1));
+    camera->SetPosition(position);
+    camera->SetLookat(Math::Vec3(position.x, position.y, 0.0f));
+    entities.Register(camera, true, CF::LoadingSessionHolder(), true, 0);
+    entities.Flush();
+    return camera;
+}
+
+Vorn::SplinePiece* EditorRig::AddSplinePiece(const std::vector<Math::Vec3>& points)
+{
+    Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
+    auto* piece = static_cast<Vorn::SplinePiece*>(Vorn::SplinePiece::Inst());
+    piece->SetId(entities.GenerateUniqueEntityId(1));
+    Vorn::SplineEditor& splines = m_Page->GetSplineEditor();
+    Vorn::Spline* spline = splines.CreateSpline();
+    PieceTest::ShapeSpline(*spline, points, false);
+    piece->RebuildCurve(*splines.FindHandle(spline), false);
+    m_Page->AddPiece(piece, System::TString());
+    entities.Register(piece, true, CF::LoadingSessionHolder(), true, 0);
+    entities.Flush();
+    return piece;
+}
+
 std::string EditorRig::TakeEvents()
 {
     std::string events = Events();
@@ -164,6 +204,13 @@ void EditorRig::Input(std::initializer_list<Input::InputEvent> events)
     frame.ElapsedMs = 20.0f;
     frame.Events.assign(events.begin(), events.end());
     Input::InputManager::Inst().ApplyFrame(frame);
+}
+
+void EditorRig::HoldKeys(const std::vector<unsigned char>& keys, bool down)
+{
+    for (unsigned char key : keys)
+        Input({Input::InputEvent::Key(key, down)});
+    Input::InputManager::Inst().GetKeyboard().Read();
 }
 
 } // namespace EditorTest

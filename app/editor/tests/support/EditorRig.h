@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace GameState
 {
@@ -24,10 +25,19 @@ namespace Input
 {
 struct InputEvent;
 }
+namespace Entities
+{
+class Camera;
+}
+namespace Math
+{
+struct Vec3;
+}
 namespace Vorn
 {
 class Piece;
-}
+class SplinePiece;
+} // namespace Vorn
 
 namespace EditorTest
 {
@@ -47,10 +57,19 @@ public:
 
     // A "Crate" at the position, added to the level, registered and flushed.
     Vorn::Piece* AddCrate(float x, float y);
+    // The same with a pick box of those half extents about its position (and 1 deep each way).
+    Vorn::Piece* AddCrate(float x, float y, float halfWidth, float halfHeight);
+    // A camera at the position looking at the level plane straight ahead of it, registered: the first
+    // camera when there was none.
+    Entities::Camera* AddCamera(const Math::Vec3& position);
+    // A spline piece holding one of the spline editor's splines, through the points, added and registered.
+    Vorn::SplinePiece* AddSplinePiece(const std::vector<Math::Vec3>& points);
     // The events the script recorded since the last call, each followed by a blank; then forgets them.
     std::string TakeEvents();
     // Applies one input frame of these events to the devices.
     void Input(std::initializer_list<Input::InputEvent> events);
+    // Holds or lets go the keys, one input frame each, and reads the keyboard as the frame loop does.
+    void HoldKeys(const std::vector<unsigned char>& keys, bool down);
 
 private:
     std::unique_ptr<RenderTest::DataFolder> m_Data;

@@ -11,7 +11,7 @@ namespace Input
 
 class InputManager;
 
-// The DirectInput key codes of the keys read as held modifiers.
+// The DirectInput key codes of the keys read as held modifiers, and of the numeric pad's plus and minus.
 namespace Key
 {
 constexpr unsigned char LeftShift = 0x2A;
@@ -21,6 +21,8 @@ constexpr unsigned char RightControl = 0x9D;
 constexpr unsigned char LeftAlt = 0x38;
 constexpr unsigned char RightAlt = 0xB8;
 constexpr unsigned char Space = 0x39;
+constexpr unsigned char NumPadMinus = 0x4A;
+constexpr unsigned char NumPadPlus = 0x4E;
 } // namespace Key
 
 class IKeyListener

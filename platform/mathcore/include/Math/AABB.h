@@ -4,6 +4,7 @@
 // is Vec3::Max or its maximum is Vec3::Min; a default box is empty (min = Vec3::Max,
 // max = Vec3::Min), so growing it by points or boxes gives their bounds.
 
+#include "Math/Line.h"
 #include "Math/Sphere.h"
 #include "Math/Vec3.h"
 
@@ -33,6 +34,9 @@ struct AABB
     bool Contains(const Vec3& point) const;
     // True when the sphere reaches the box (touching counts).
     bool Intersects(const Sphere& sphere) const;
+    // True when the line passes through the closed box, in either direction along it; never for an
+    // empty box.
+    bool Intersects(const Line& line) const;
 
     // The bounds of the eight corners carried through the transform; an empty box stays empty.
     AABB Transformed(const Mat4& transform) const;

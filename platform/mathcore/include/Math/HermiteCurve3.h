@@ -4,7 +4,8 @@
 // handle towards the previous point (the curve arrives along its negation) and the
 // handle towards the next point (the curve leaves along it). The curve parameter t runs
 // from 0 to 1 over the whole curve, each of the n segments taking an equal share 1/n.
-// The curve keeps its own cubic coefficients and segment arc lengths.
+// The curve keeps its own cubic coefficients and segment arc lengths, and a copy of the points and
+// handles it was built from, for drawing.
 
 #include "Math/AABB.h"
 #include "Math/Vec3.h"
@@ -29,12 +30,18 @@ class HermiteCurve3
 public:
     // Builds the curve from segmentCount + 1 points and 2 × (segmentCount + 1) handles
     // (for point i: handle 2i towards the previous point, 2i + 1 towards the next). The
-    // arrays stay the caller's. A segment count below 1 or a null array clears the curve.
+    // arrays stay the caller's; the curve copies them. A segment count below 1 or a null
+    // array clears the curve.
     void Set(int segmentCount, const Vec3* points, const Vec3* handles, SplineInit init);
     void Clear();
 
     // 0 when there is no curve.
     int GetSegmentCount() const { return static_cast<int>(m_Segments.size()); }
+    // Point i (0 to the segment count) and its handles towards the previous and the next
+    // point, as Set was given them; zero vectors for an index out of range.
+    Vec3 GetPoint(int i) const;
+    Vec3 GetInHandle(int i) const;
+    Vec3 GetOutHandle(int i) const;
     // Total arc length, as measured by the last Set or ComputeSegmentLength.
     float GetLength() const { return m_Length; }
     // Arc length from the start to point i (0 to the segment count).
@@ -78,6 +85,8 @@ private:
     int Locate(float t, float& u) const;
 
     std::vector<Segment> m_Segments;
+    std::vector<Vec3> m_Points;
+    std::vector<Vec3> m_Handles;
     std::vector<float> m_SegmentLengths;
     float m_Length = 0.0f;
 };

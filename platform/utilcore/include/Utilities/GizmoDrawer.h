@@ -5,17 +5,20 @@
 // see what was drawn.
 //
 // Drawing: CreateDisplayLists turns the 3D shapes into unlit line lists of two coloured batches of the
-// drawer's own, the tripods in front of the scene (DrawFront, depth test off) and the rest with the scene
-// (DrawRegular). CreateDisplayTextLists lays the texts out in the first font loaded (the font manager's
-// default; no font, no texts) as screen-pixel quads, a 3D text centred on its point's place on the screen,
-// which Draw2d draws in the 2D pass. The batches grow to the largest frame and are reused.
+// drawer's own, the tripods and the shapes queued while the draw-in-front flag was raised in front of the
+// scene (DrawFront, depth test off) and the rest with the scene (DrawRegular). CreateDisplayTextLists lays
+// the texts out in the first font loaded (the font manager's default; no font, no texts) as screen-pixel
+// quads, a 3D text centred on its point's place on the screen, which Draw2d draws in the 2D pass. The batches
+// grow to the largest frame and are reused.
 //
 // Rule of use: one drawer per process, made by CreateInst and owned by the managers registry.
 #pragma once
 
 #include "Math/AABB.h"
+#include "Math/AABB2.h"
 #include "Math/Box.h"
 #include "Math/Color.h"
+#include "Math/HermiteCurve3.h"
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
@@ -42,6 +45,7 @@ public:
         Sphere,
         Line,
         Box,
+        Rect,
         Circle,
         Text3D,
         Text2D
@@ -54,14 +58,16 @@ public:
         // Tripod: its frame; box: the frame its corners are given in (identity for an axis-aligned one).
         Math::Mat4 Transform;
         // Line: its ends; sphere, circle and 3D text: From is the centre or position; circle: To is the
-        // normal of its plane; box: its lowest and highest corners in its frame.
+        // normal of its plane; box: its lowest and highest corners in its frame; rectangle: its lowest and
+        // highest corners in the level's x-y plane (z 0).
         Math::Vec3 From;
         Math::Vec3 To;
         // 2D text: its position in screen pixels.
         Math::Vec2 ScreenPosition;
         // 2D text: the glyphs' scale.
         Math::Vec2 Scale = Math::Vec2(1.0f, 1.0f);
-        // Tripod: x, y, z axes and origin; line: from, to; sphere, circle, box, texts: the first only.
+        // Tripod: x, y, z axes and origin; line: from, to; sphere, circle, box, rectangle, texts: the first
+        // only.
         Math::Color Colors[4];
         // Tripod: axis length; sphere, circle: radius.
         float Size = 0.0f;
@@ -72,6 +78,8 @@ public:
         // 0 for every other shape, which the next clear drops.
         std::uint32_t ShownSince = 0;
         std::uint32_t ShownFor = 0;
+        // Queued while the draw-in-front flag was raised: drawn over the scene, like the tripods.
+        bool Front = false;
     };
 
     static constexpr System::EntityId ManagerId = 0x61C2D3E4;
@@ -109,9 +117,24 @@ public:
     // A ring of Segments lines round the centre in the plane the normal stands on.
     void DrawCircle(const Math::Vec3& centre, float radius, const Math::Color& color,
                     const Math::Vec3& normal, int segments, float thickness);
+    // A curve given in transform's local space, as lines in world space: the curve in curveColor,
+    // samplesPerSegment pieces a segment (at least one); on each of its points a cross in the level's
+    // x-y plane, nodeSize wide, in nodeColor (when closed, the last point repeats the first and is left
+    // out); with showHandles, a line from each point to the end of each of its handles, in handleColor,
+    // or in activeColor for the point activeNode. The listed points (markedNodes, may be null) get their
+    // cross in markColor and, when markRadius > 0, a ring of that radius. -1 and indices past the points
+    // mark nothing.
+    void DrawCurve(const Math::HermiteCurve3& curve, const Math::Mat4& transform,
+                   const Math::Color& curveColor, int samplesPerSegment, float thickness,
+                   const Math::Color& handleColor, float nodeSize, const Math::Color& nodeColor,
+                   bool showHandles, const Math::Color& activeColor, int activeNode,
+                   const Math::Color& markColor, const System::TVector<std::int32_t>* markedNodes,
+                   float markRadius, bool closed);
     // The outline of the box.
     void DrawBox(const Math::AABB& box, const Math::Color& color, float thickness);
     void DrawBox(const Math::Box& box, const Math::Color& color, float thickness);
+    // The outline of the rectangle in the level's x-y plane (z 0).
+    void DrawBox(const Math::AABB2& box, const Math::Color& color, float thickness);
     // Text at a world position; printf-style.
     void Draw3DText(const Math::Vec3& position, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
@@ -126,13 +149,17 @@ public:
     // at start.
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
     bool IsEnabled() const { return m_Enabled; }
+    // Raised, the shapes queued from now on are drawn in front of the scene until it is lowered again.
+    // Lowered at start.
+    void SetDrawInFront(bool front) { m_DrawInFront = front; }
+    bool IsDrawInFront() const { return m_DrawInFront; }
 
-    // Turns the queued lines, boxes, spheres (three rings of Segments lines), circles and tripods into the
-    // line lists of the front and regular batches.
+    // Turns the queued lines, boxes, rectangles, spheres (three rings of Segments lines), circles and tripods
+    // into the line lists of the front and regular batches.
     void CreateDisplayLists();
     // Lays the 2D and 3D texts out in the default font, the 3D ones under the render manager's camera.
     void CreateDisplayTextLists();
-    // Draws the tripods with the depth test off.
+    // Draws the tripods and the shapes queued in front with the depth test off.
     void DrawFront();
     // Draws the other 3D shapes with the scene.
     void DrawRegular();
@@ -150,12 +177,15 @@ public:
 private:
     friend class System::Singleton<GizmoDrawer>;
     GizmoDrawer();
+    // Queues the shape, marked in front while the flag is raised.
+    void Queue(Shape& shape);
 
     System::TVector<Shape> m_Shapes;
     std::unique_ptr<Batch> m_FrontBatch;
     std::unique_ptr<Batch> m_RegularBatch;
     std::unique_ptr<Batch> m_TextBatch;
     bool m_Enabled = true;
+    bool m_DrawInFront = false;
 };
 
 } // namespace Utilities
