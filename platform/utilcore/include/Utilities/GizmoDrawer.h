@@ -45,10 +45,10 @@ public:
         Sphere,
         Line,
         Box,
-        Rect,
         Circle,
         Text3D,
-        Text2D
+        Text2D,
+        Rect
     };
 
     // One queued shape; the fields a kind does not use keep their defaults.
