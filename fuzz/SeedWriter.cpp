@@ -170,6 +170,9 @@ void SceneSeeds(Corpus& corpus)
     corpus.Target("scene");
     corpus.Add("two.bin", SceneOfTwo<CF::BinSerializer>());
     corpus.Add("two.xml", SceneOfTwo<CF::XMLSerializer>());
+    // An entity's own data after its object, as hexadecimal text.
+    corpus.Add("custom_data.xml", "<Scene version=\"1.0\">\n\n<Entity>\n<Class classname=\"SceneEntity\">\n"
+                                  "</Class>\n<CustomData>\n\t0102ff\n</CustomData>\n</Entity>\n\n</Scene>");
 }
 
 // A level as the editor saves it: its properties, then a start point.
