@@ -95,7 +95,8 @@ struct DemoPicture
 };
 
 // The planet the first player's click opens, and the first level in play: textured, lit models fill the
-// middle of the frame, so the picture holds many colours and its middle is not the clear colour.
+// middle of the frame (the planet; the level's ground, pieces and creatures across it), so the picture
+// holds many colours and a good part of its middle rows is not the clear colour.
 TEST(ProgramWindowGL, ThePlanetAndALevelOfTheDemoDataAreDrawn)
 {
     if (!std::getenv("DISPLAY"))
@@ -114,7 +115,9 @@ TEST(ProgramWindowGL, ThePlanetAndALevelOfTheDemoDataAreDrawn)
     const DemoPicture pictures[] = {
         {"planet.png",
          {"--frames", "90", "--frame-time", "20", "--play-input", "@/run.rec"},
-         ShellTest::ClickRecording(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, 10, 90)},
+         ShellTest::PointerScript()
+             .Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, 10)
+             .Recording(90)},
         {"level.png", {"--level", "1", "--frames", "90", "--frame-time", "20"}, ""},
     };
     for (const DemoPicture& entry : pictures)
@@ -131,7 +134,10 @@ TEST(ProgramWindowGL, ThePlanetAndALevelOfTheDemoDataAreDrawn)
         const ShellTest::PngPicture shot = ShellTest::ReadPng(picture);
         ASSERT_FALSE(shot.Pixels.empty()) << "the last frame's screenshot";
         EXPECT_GT(shot.DistinctColours(), 200u);
-        EXPECT_NE(shot.At(shot.Width / 2, shot.Height / 2 + shot.Height / 10), shot.At(2, shot.Height / 2));
+        const std::uint32_t clear = shot.At(2, shot.Height / 2);
+        const unsigned top = shot.Height / 2;
+        const unsigned bottom = shot.Height / 2 + shot.Height / 10;
+        EXPECT_GT(shot.CountUnlike(top, bottom, clear), std::size_t(shot.Width) * (bottom - top) / 10);
     }
 }
 

@@ -6,7 +6,7 @@ require('lgame')
 require('playpage')
 
 local Game = {}
-playpage.Install(Game, '/GameUI/Hint')
+playpage.Install(Game, '/GameUI/Hint', '/GameUI/Go')
 
 local function Widget(path)
   return UI.WidgetManager:Inst():FindWidget(path)
@@ -43,6 +43,7 @@ end
 
 function Game:ShowEnd(result, score)
   self.ended = true
+  self:EndWaiting()
   local text = Widget('/GameUI/EndPanel/Result')
   if text then
     text:SetText(result)
@@ -67,6 +68,7 @@ function Game:BeginState(previous, level)
   self.bindings:Click('/GameUI/EndPanel/Retry', function() lgame.ChangeState('Game', self.level) end)
   self.bindings:Click('/GameUI/PausePanel/Resume', function() SetPaused(false) end)
   self.bindings:Click('/GameUI/PausePanel/Leave', BackToPlanet)
+  self:BindGo(self.bindings)
   ShowPanel('/GameUI/EndPanel', false)
   ShowPanel('/GameUI/PausePanel', false)
   self:Hint(nil)

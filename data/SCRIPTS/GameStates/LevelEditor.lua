@@ -6,7 +6,7 @@ require('lgame')
 require('playpage')
 
 local LevelEditor = {}
-playpage.Install(LevelEditor, '/LevelEditor/Menu/Result')
+playpage.Install(LevelEditor, '/LevelEditor/Menu/Result', '/LevelEditor/Menu/Go')
 
 function LevelEditor:StopPlaying()
   if self.cself:IsPlaying() then
@@ -26,6 +26,7 @@ function LevelEditor:BeginState(previous)
   end)
   self.bindings:Click('/LevelEditor/Menu/Stop', function() self:StopPlaying() end)
   self.bindings:Click('/LevelEditor/Menu/Back', function() lgame.ChangeState('Profiles') end)
+  self:BindGo(self.bindings)
   self:Hint(nil)
   if self.root then
     self.root:Show(false)
@@ -33,7 +34,10 @@ function LevelEditor:BeginState(previous)
 end
 
 function LevelEditor:OnPlay() self:Hint(nil) end
-function LevelEditor:OnStop() self:Hint(nil) end
+function LevelEditor:OnStop()
+  self:Hint(nil)
+  self:EndWaiting()
+end
 function LevelEditor:OnWin() self:Hint('#ui:Victory') end
 function LevelEditor:OnLoose() self:Hint('#ui:Defeat') end
 function LevelEditor:OnPauseSound() self:StopPlaying() end

@@ -1,1 +1,1 @@
-<Template parent="DynamicBody"><Model>DATA/objects/pieces/crate</Model><Density>1</Density><Friction>0.6</Friction><Image>data/textures/wood</Image></Template>
+<Template parent="DynamicBody"><Model>DATA/objects/pieces/crate</Model><Density>1</Density><CollisionMask>131071</CollisionMask><IsAnchored>true</IsAnchored><Friction>0.6</Friction><Image>data/textures/wood</Image></Template>

@@ -223,9 +223,21 @@ Anim::GroupDesc CreatureAnimations()
     return group;
 }
 
+Anim::GroupDesc GateAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = GateAnimGroup;
+    for (const AnimationRecipe& recipe :
+         {AnimationRecipe{"open", 15, false, 1, {}}, AnimationRecipe{"raise", 15, false, 1, {}},
+          AnimationRecipe{"idle", 30, true, 1, {}}})
+        group.Animations.push_back(AnimationOf(recipe));
+    return group;
+}
+
 bool WriteAnimationPack()
 {
-    const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile({CreatureAnimations()});
+    const System::TVector<std::uint8_t> bytes =
+        Anim::WriteAnimationFile({CreatureAnimations(), GateAnimations()});
     return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
                                            std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

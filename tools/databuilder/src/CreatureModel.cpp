@@ -152,7 +152,8 @@ MeshWriter::LevelDesc CreatureLevel(const char* texture)
 CollisionModelDesc CreatureCollision()
 {
     CollisionModelDesc collision;
-    collision.boxes.push_back(CollisionBoxOf(Math::Vec3(-1.5f, -4.0f, -1.2f), Math::Vec3(1.5f, 4.0f, 1.2f)));
+    // A round foot under the body: it rolls over small steps, where a box the creature's height would stop.
+    collision.spheres.push_back(CollisionSphereDesc{Math::Vec3(0.0f, -2.0f, 0.0f), 4.0f});
     return collision;
 }
 

@@ -17,6 +17,8 @@
 #include "Vorn/DynamicBody.h"
 #include "Vorn/LevelFiles.h"
 #include "Vorn/LevelProperties.h"
+#include "Vorn/MiniLevelCheckPoint.h"
+#include "Vorn/MiniLevelTrigger.h"
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/RegisterClasses.h"
@@ -54,6 +56,9 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::Block, [] { return Vorn::StaticBody::Inst(); }},
     {PieceTemplateName::Creature, [] { return Vorn::Character::Inst(); }},
     {PieceTemplateName::FemaleCreature, [] { return Vorn::Character::Inst(); }},
+    {PieceTemplateName::CheckPoint, [] { return Vorn::MiniLevelCheckPoint::Inst(); }},
+    {PieceTemplateName::Goal, [] { return Vorn::MiniLevelTrigger::Inst(); }},
+    {PieceTemplateName::Ground, [] { return Vorn::SplinePiece::Inst(); }},
 };
 
 Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)
@@ -131,51 +136,58 @@ LevelClasses::~LevelClasses()
 
 std::vector<DemoLevel> DemoLevels()
 {
+    // The ground's curve runs 2 units below its walking surface. The creatures wait in the checkpoint on
+    // the left; Go lets them walk right, down to the gap, and over the plank when the player has laid it
+    // there, up to the goal. The static blocks sit sunk in the ground, their tops a step.
     return {
-        // A gap in the middle: the plank lies on the left, long enough to span it. The static blocks sit
-        // sunk in the ground, their tops a step the creatures walk over.
+        // A gap of 40: the plank (50 long) lies on the flat far side, short of the goal.
         {"mountains/level1",
          {0.0f, 20.0f},
-         {{{{-160, 10, 0}, {-100, 6, 0}, {-40, 0, 0}, {-20, 0, 0}}},
-          {{{20, 0, 0}, {60, 2, 0}, {120, 8, 0}, {160, 12, 0}}},
-          {{{-22, -60, 0}, {0, -64, 0}, {22, -60, 0}}, Vorn::PS_Spikes}},
-         {{PieceTemplateName::Plank, {-70.0f, 12.0f}},
-          {PieceTemplateName::Crate, {-110.0f, 14.0f}},
-          {PieceTemplateName::Block, {130.0f, 0.0f}}},
-         {{PieceTemplateName::Creature, {-150.0f, 18.0f}},
-          {PieceTemplateName::FemaleCreature, {-140.0f, 18.0f}}},
-         {-170.0f, -80.0f},
-         {340.0f, 200.0f}},
-        // A wider gap with a drop: the plank rests on the hill by a wheel, a crate lies below the far side.
+         {{{{-125, 8, 0}, {-80, 6, 0}, {-40, 1, 0}, {-20, 0, 0}}},
+          {{{20, 0, 0}, {75, 0, 0}, {125, 5, 0}}},
+          {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {48.0f, 3.0f}},
+          {PieceTemplateName::Crate, {-122.0f, 16.0f}},
+          {PieceTemplateName::Block, {35.0f, -9.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 14.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 14.0f}}},
+         {-113.0f, 7.0f},
+         {92.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f}},
+        // A gap of 44 after a steeper slope; a wheel stands past the goal.
         {"mountains/level2",
          {0.0f, 20.0f},
-         {{{{-160, 20, 0}, {-90, 16, 0}, {-45, 4, 0}, {-22, 0, 0}}},
-          {{{22, -6, 0}, {80, -10, 0}, {160, -4, 0}}},
-          {{{-24, -70, 0}, {0, -75, 0}, {24, -70, 0}}, Vorn::PS_Spikes}},
-         {{PieceTemplateName::Plank, {-90.0f, 24.0f}},
-          {PieceTemplateName::Wheel, {-120.0f, 30.0f}},
-          {PieceTemplateName::Crate, {100.0f, 0.0f}},
-          {PieceTemplateName::Block, {60.0f, -17.0f}}},
-         {{PieceTemplateName::Creature, {-150.0f, 28.0f}},
-          {PieceTemplateName::FemaleCreature, {-142.0f, 28.0f}},
-          {PieceTemplateName::Creature, {-134.0f, 28.0f}}},
-         {-170.0f, -90.0f},
-         {340.0f, 200.0f}},
-        // On ice: a block on either side of the gap, crates to push aside.
+         {{{{-125, 14, 0}, {-80, 11, 0}, {-45, 2, 0}, {-22, 0, 0}}},
+          {{{22, 0, 0}, {125, 0, 0}}},
+          {{{-24, -50, 0}, {0, -55, 0}, {24, -50, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {50.0f, 3.0f}},
+          {PieceTemplateName::Wheel, {118.0f, 9.0f}},
+          {PieceTemplateName::Crate, {-122.0f, 22.0f}},
+          {PieceTemplateName::Block, {30.0f, -9.0f}}},
+         {{PieceTemplateName::Creature, {-110.0f, 20.0f}},
+          {PieceTemplateName::FemaleCreature, {-104.0f, 20.0f}},
+          {PieceTemplateName::Creature, {-100.0f, 20.0f}}},
+         {-114.0f, 12.0f},
+         {94.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f}},
+        // On ice, a gap of 42: crates lie on the far side with the plank.
         {"mountains/level3",
          {0.0f, 20.0f},
-         {{{{-170, 0, 0}, {-80, -4, 0}, {-22, -8, 0}}, Vorn::PS_Ice},
-          {{{22, -8, 0}, {90, -2, 0}, {170, 6, 0}}, Vorn::PS_Ice},
-          {{{-24, -70, 0}, {0, -74, 0}, {24, -70, 0}}, Vorn::PS_Spikes}},
-         {{PieceTemplateName::Plank, {-120.0f, 2.0f}},
-          {PieceTemplateName::Crate, {-60.0f, 2.0f}},
-          {PieceTemplateName::Crate, {-48.0f, 2.0f}},
-          {PieceTemplateName::Block, {-110.0f, -12.0f}},
-          {PieceTemplateName::Block, {150.0f, -6.0f}}},
-         {{PieceTemplateName::Creature, {-160.0f, 18.0f}},
-          {PieceTemplateName::FemaleCreature, {-152.0f, 18.0f}}},
-         {-180.0f, -90.0f},
-         {360.0f, 200.0f}},
+         {{{{-125, 4, 0}, {-70, 2, 0}, {-21, 0, 0}}, Vorn::PS_Ice},
+          {{{21, 0, 0}, {125, 0, 0}}, Vorn::PS_Ice},
+          {{{-23, -50, 0}, {0, -54, 0}, {23, -50, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {52.0f, 3.0f}},
+          {PieceTemplateName::Crate, {-122.0f, 12.0f}},
+          {PieceTemplateName::Crate, {84.0f, 8.0f}},
+          {PieceTemplateName::Block, {-60.0f, -8.0f}}},
+         {{PieceTemplateName::Creature, {-110.0f, 10.0f}},
+          {PieceTemplateName::FemaleCreature, {-104.0f, 10.0f}}},
+         {-114.0f, 3.0f},
+         {96.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f}},
     };
 }
 
@@ -196,15 +208,17 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
     add(static_cast<Vorn::Piece*>(Vorn::StartLevelPOI::Inst()), level.start);
     for (const GroundDesc& desc : level.grounds)
     {
-        auto* ground = static_cast<Vorn::SplinePiece*>(Vorn::SplinePiece::Inst());
+        auto* ground = static_cast<Vorn::SplinePiece*>(FromTemplate(PieceTemplateName::Ground, level.name));
         ground->SetSkin(desc.skin);
         GiveGroundItsSpline(*ground, desc, next);
         add(ground, Math::Vec2(0.0f, 0.0f));
     }
     for (const PlacedPiece& placed : level.pieces)
         add(FromTemplate(placed.templateName, level.name), placed.position);
+    add(FromTemplate(PieceTemplateName::CheckPoint, level.name), level.checkPoint);
     for (const PlacedPiece& creature : level.creatures)
         add(FromTemplate(creature.templateName, level.name), creature.position);
+    add(FromTemplate(PieceTemplateName::Goal, level.name), level.goal);
     auto* zone = static_cast<Vorn::MiniLevelZone*>(Vorn::MiniLevelZone::Inst());
     zone->SetWidth(level.zoneSize.x);
     zone->SetHeight(level.zoneSize.y);

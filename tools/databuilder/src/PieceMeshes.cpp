@@ -3,6 +3,7 @@
 #include "DataBuilder/GameTextures.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace DataBuilder
 {
@@ -38,13 +39,32 @@ void AddGroundTiles(std::vector<PieceMesh>& meshes, const char* pattern, const c
     }
 }
 
+// Two posts behind the creatures' plane, `width` apart from the corner, `height` tall, and a bar across
+// their tops when `barred`: the mini-level pieces' frames. Their collision model is the frame's box (the
+// pieces make their zones' bodies themselves).
+PieceMesh FramePiece(const char* name, const char* texture, float width, float height, bool barred)
+{
+    constexpr float Post = 1.0f;
+    constexpr float Back = -6.0f;
+    std::vector<MeshPart> parts = {
+        BoxPart(texture, Math::Vec3(0.0f, 0.0f, Back - Post), Math::Vec3(Post, height, Back)),
+        BoxPart(texture, Math::Vec3(width - Post, 0.0f, Back - Post), Math::Vec3(width, height, Back))};
+    if (barred)
+        parts.push_back(
+            BoxPart(texture, Math::Vec3(0.0f, height - Post, Back - Post), Math::Vec3(width, height, Back)));
+    PieceMesh mesh{name, parts, CollisionModelDesc{}};
+    mesh.collision->boxes.push_back(
+        CollisionBoxOf(Math::Vec3(0.0f, 0.0f, Back - Post), Math::Vec3(width, height, Back)));
+    return mesh;
+}
+
 } // namespace
 
 std::vector<PieceMesh> PieceMeshes()
 {
     std::vector<PieceMesh> meshes;
     meshes.push_back(DynamicBox(MeshName::Crate, TextureName::Wood, Math::Vec3(5.0f, 5.0f, 5.0f)));
-    meshes.push_back(DynamicBox(MeshName::Plank, TextureName::Wood, Math::Vec3(25.0f, 1.5f, 4.0f)));
+    meshes.push_back(DynamicBox(MeshName::Plank, TextureName::Wood, Math::Vec3(25.0f, 0.4f, 4.0f)));
 
     const float wheelRadius = 6.0f;
     PieceMesh wheel{
@@ -68,6 +88,18 @@ std::vector<PieceMesh> PieceMeshes()
         BoxPart(TextureName::Stone, Math::Vec3(-10.0f, -10.0f, -8.0f), Math::Vec3(10.0f, 10.0f, 8.0f))};
     meshes.push_back(PieceMesh{MeshName::Block, block, CollisionModelDesc{{}, {}, {CollisionMeshOf(block)}}});
 
+    meshes.push_back(FramePiece(MeshName::CheckPoint, TextureName::Wood, 15.0f, 8.0f, false));
+    // The goal's arrows show on its top, at either end.
+    PieceMesh goal = FramePiece(MeshName::Goal, TextureName::Stone, 19.0f, 12.0f, true);
+    for (const auto& [tag, x] : {std::pair{"LEAR", 0.0f}, std::pair{"RIAR", 19.0f}})
+    {
+        Math::Mat4 spot;
+        spot.SetPosition(Math::Vec3(x, 14.0f, 0.0f));
+        goal.tags.push_back(New3D::MeshTagRecord{spot, System::FourCC(tag), 0});
+    }
+    meshes.push_back(goal);
+    meshes.push_back(FramePiece(MeshName::ExitGate, TextureName::Metal, 2.0f, 12.0f, true));
+
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);
 
@@ -86,7 +118,9 @@ bool WritePieceMeshes()
     for (const PieceMesh& mesh : PieceMeshes())
     {
         const System::TString path = "~/" + mesh.name;
-        written = WriteRigidMesh(path, mesh.parts) && written;
+        MeshWriter::LevelDesc level = RigidLevel(mesh.parts);
+        level.tags = mesh.tags;
+        written = MeshWriter::WriteLodSet(path, {level}) && written;
         if (mesh.collision)
             written = WriteCollisionModel(path, *mesh.collision) && written;
     }

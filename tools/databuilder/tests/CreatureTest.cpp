@@ -51,11 +51,13 @@ TEST_F(CreatureTest, BothMeshesLoadSkinnedWithTheirSkeletonAndConstraints)
         // Feet to the top of the head.
         EXPECT_FLOAT_EQ(level.GetBoundingInfo().Min.y, -4.0f);
         EXPECT_FLOAT_EQ(level.GetBoundingInfo().Max.y, 4.0f);
-        // The body's box beside it, as the creature reads it.
+        // The body's round foot beside it, as the creature reads it: its bottom is the feet's.
         Vorn::CollisionFile collision;
         ASSERT_TRUE(collision.Load(System::TString(name) + ".meshcol", "dynamic collision model"));
-        ASSERT_EQ(collision.GetModel().m_Boxes.size(), 1u);
-        EXPECT_EQ(collision.GetModel().m_Boxes[0].GetTag(), DataBuilder::BodyVolumeTag);
+        ASSERT_EQ(collision.GetModel().m_Spheres.size(), 1u);
+        const Vorn::CollisionSphere& foot = collision.GetModel().m_Spheres[0];
+        EXPECT_EQ(foot.GetTag(), DataBuilder::BodyVolumeTag);
+        EXPECT_FLOAT_EQ(foot.GetCentre().y - foot.GetSize() / 2.0f, -4.0f);
     }
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
 }

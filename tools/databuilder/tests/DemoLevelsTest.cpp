@@ -82,6 +82,9 @@ TEST(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
                 SCOPED_TRACE(i);
                 EXPECT_EQ(read[i]->GetClassId(), built[i]->GetClassId());
                 EXPECT_EQ(read[i]->GetId(), built[i]->GetId());
+                // The transform's dirty flag is its cache's state, which reading the transform settles.
+                read[i]->GetConcatTransform();
+                built[i]->GetConcatTransform();
                 EXPECT_EQ(PropTest::ValueTexts(*read[i]), PropTest::ValueTexts(*built[i]));
                 // Only the binary form holds the objects' own data: there the ground keeps its curve.
                 if (built[i]->GetClassId() == Vorn::SplinePiece::StaticClassId &&

@@ -1,20 +1,61 @@
 #include "support/DemoInput.h"
 
+#include <algorithm>
+
 namespace ShellTest
 {
 
-std::string ClickRecording(int x, int y, int at, int frames)
+void PointerScript::Add(int frame, std::string line)
 {
+    m_Events.push_back(Event{frame, std::move(line)});
+}
+
+PointerScript& PointerScript::Click(int x, int y, int at)
+{
+    Add(at, "move " + std::to_string(x) + " " + std::to_string(y));
+    Add(at, "button 0 down");
+    Add(at + 1, "button 0 up");
+    return *this;
+}
+
+PointerScript& PointerScript::Drag(int fromX, int fromY, int toX, int toY, int at, int moveFrames,
+                                   int holdFrames)
+{
+    Add(at, "move " + std::to_string(fromX) + " " + std::to_string(fromY));
+    Add(at, "button 0 down");
+    for (int step = 1; step <= moveFrames; ++step)
+    {
+        const int x = fromX + (toX - fromX) * step / moveFrames;
+        const int y = fromY + (toY - fromY) * step / moveFrames;
+        Add(at + step, "move " + std::to_string(x) + " " + std::to_string(y));
+    }
+    Add(at + moveFrames + holdFrames, "button 0 up");
+    return *this;
+}
+
+std::string PointerScript::Recording(int frames) const
+{
+    std::vector<Event> events = m_Events;
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
     std::string text = "size 1024 768\n";
+    auto next = events.begin();
     for (int frame = 0; frame < frames; ++frame)
     {
         text += "frame " + std::to_string(frame) + " 20\n";
-        if (frame == at)
-            text += "move " + std::to_string(x) + " " + std::to_string(y) + "\nbutton 0 down\n";
-        else if (frame == at + 1)
-            text += "button 0 up\n";
+        for (; next != events.end() && next->frame == frame; ++next)
+            text += next->line + "\n";
     }
     return text;
+}
+
+std::string FirstLevelRecording(bool bridged, int frames)
+{
+    PointerScript script;
+    script.Click(GoX, GoY, 60);
+    if (bridged)
+        script.Drag(PlankX, PlankY, BridgeX, BridgeY, 100, 60, 25);
+    return script.Recording(frames);
 }
 
 } // namespace ShellTest

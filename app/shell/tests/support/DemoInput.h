@@ -1,17 +1,51 @@
 // Recorded inputs for runs of the game on its demo data (the text form of Input::Recording): frames of
-// 20 ms on a 1024 by 768 window.
+// 20 ms on a 1024 by 768 window, and the places on that window where the demo's screens take clicks.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ShellTest
 {
 
-// `frames` frames in which the left button is pressed at (x, y) in frame `at` and released in the next.
-std::string ClickRecording(int x, int y, int at, int frames);
+// The left button's presses, moves and releases at given frames, written as a recording.
+class PointerScript
+{
+public:
+    // Pressed at (x, y) in frame `at` and released in the next.
+    PointerScript& Click(int x, int y, int at);
+    // Pressed at `from` in frame `at`, moved in a straight line to `to` over `moveFrames` frames, held
+    // there `holdFrames` frames, then released.
+    PointerScript& Drag(int fromX, int fromY, int toX, int toY, int at, int moveFrames, int holdFrames);
+    // `frames` frames holding the events so far.
+    std::string Recording(int frames) const;
+
+private:
+    struct Event
+    {
+        int frame;
+        std::string line;
+    };
+    void Add(int frame, std::string line);
+
+    std::vector<Event> m_Events;
+};
 
 // Where a click chooses the first player on the players' screen.
 constexpr int FirstPlayerX = 512;
 constexpr int FirstPlayerY = 226;
+
+// The first demo level, as its camera frames it: the Go button under the level, the plank lying beyond
+// the gap and the place over the gap where, let go, it bridges it.
+constexpr int GoX = 512;
+constexpr int GoY = 691;
+constexpr int PlankX = 361;
+constexpr int PlankY = 435;
+constexpr int BridgeX = 512;
+constexpr int BridgeY = 428;
+
+// The first level played for `frames` frames: Go pressed once the creatures wait in their checkpoint,
+// then, when `bridged`, the plank dragged over the gap before the creatures reach it.
+std::string FirstLevelRecording(bool bridged, int frames);
 
 } // namespace ShellTest

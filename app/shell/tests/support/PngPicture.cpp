@@ -22,6 +22,15 @@ size_t PngPicture::DistinctColours() const
     return colours.size();
 }
 
+size_t PngPicture::CountUnlike(unsigned top, unsigned bottom, std::uint32_t colour) const
+{
+    size_t count = 0;
+    for (unsigned y = top; y < bottom && y < Height; ++y)
+        for (unsigned x = 0; x < Width; ++x)
+            count += At(x, y) != colour ? 1 : 0;
+    return count;
+}
+
 PngPicture ReadPng(const std::string& path)
 {
     PngPicture picture;

@@ -19,6 +19,8 @@ struct PngPicture
     std::uint32_t At(unsigned x, unsigned y) const;
     // How many different colours the picture holds, counting each at most once.
     size_t DistinctColours() const;
+    // How many pixels of the rows from `top` to before `bottom` are not `colour`.
+    size_t CountUnlike(unsigned top, unsigned bottom, std::uint32_t colour) const;
 };
 
 PngPicture ReadPng(const std::string& path);

@@ -4,6 +4,9 @@
 #include "System/FileAccessor.h"
 #include "Vorn/GameProfiles.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace ShellTest
 {
 
@@ -17,13 +20,16 @@ const char* const AchievementsFile = "[achievements]\n"
                                      "total_score = 0\n"
                                      "best_time = 31\n";
 
-ProfileRig::ProfileRig()
+ProfileRig::ProfileRig() : ProfileRig(std::string()) {}
+
+ProfileRig::ProfileRig(const std::string& userFolder)
+    : m_UserFolder(userFolder.empty() ? m_Folder.Path() + "/user" : userFolder)
 {
     m_Folder.WriteFile("data/DATABASE/achievements.ini", AchievementsFile);
     m_Folder.WriteFile("user/.keep", "");
     System::FileAccessor& files = System::FileAccessor::CreateInst();
     files.Mount("~", m_Folder.Path() + "/data", System::FileAccessor::Read);
-    files.Mount("@", m_Folder.Path() + "/user", System::FileAccessor::Read | System::FileAccessor::Write);
+    files.Mount("@", m_UserFolder, System::FileAccessor::Read | System::FileAccessor::Write);
     Save::PlayerManager::CreateInst();
     MakeProfilesManager();
 }
@@ -48,7 +54,8 @@ void ProfileRig::Restart()
 
 std::string ProfileRig::UserFile(const std::string& path) const
 {
-    return m_Folder.ReadFile("user/" + path);
+    std::ifstream file(m_UserFolder + "/" + path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void ProfileRig::MakeProfilesManager()

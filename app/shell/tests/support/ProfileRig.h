@@ -1,7 +1,7 @@
 // What the profile tests and benchmarks share: a scratch folder mounted as the game data ("~", holding
 // the achievements file) and the user folder ("@"), the player manager over that file, and the profiles
 // manager as the game makes it, for the player "$default$" and not yet loaded. All of it goes at
-// destruction.
+// destruction. Given a folder, the rig reads the profiles a run of the game left there instead.
 #pragma once
 
 #include "Save/ProfilesManager.h"
@@ -20,6 +20,8 @@ class ProfileRig
 {
 public:
     ProfileRig();
+    // The user folder is `userFolder` (the game's "Glimmerdale" folder), not a scratch one.
+    explicit ProfileRig(const std::string& userFolder);
     ~ProfileRig();
     ProfileRig(const ProfileRig&) = delete;
     ProfileRig& operator=(const ProfileRig&) = delete;
@@ -36,6 +38,7 @@ private:
     static void MakeProfilesManager();
 
     TestSupport::ScratchFolder m_Folder;
+    std::string m_UserFolder;
 };
 
 } // namespace ShellTest

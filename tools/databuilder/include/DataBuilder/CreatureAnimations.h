@@ -1,7 +1,9 @@
 // The creature's animations, packed in "animations/anims.all" under one group: the cycles the move
 // states play ("idle", "walk", "walk_left", "walk_right", "fall", "flying", "rope", "attachedadditive",
 // "trolley", "trolley_add") and the one-shot animations of landing, hits, deaths and victories. Each
-// turns the creature's joints about z, swinging or sweeping from a rest angle.
+// turns the creature's joints about z, swinging or sweeping from a rest angle. A second group holds the
+// mini-level gates' "open", "raise" (the goal's flag) and "idle" animations, which move nothing (the gates
+// are rigid meshes) but time the gates as their pieces play them.
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -13,7 +15,11 @@ constexpr const char* AnimationPackName = "animations/anims.all";
 // The group the creature's template names as its "AnimGroup".
 constexpr const char* CreatureAnimGroup = "creature";
 
+// The group the checkpoint, goal and exit gate templates name.
+constexpr const char* GateAnimGroup = "gates";
+
 Anim::GroupDesc CreatureAnimations();
+Anim::GroupDesc GateAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

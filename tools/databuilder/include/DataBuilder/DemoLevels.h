@@ -1,7 +1,8 @@
 // The three demo levels of the planet "mountains", written as the level editor saves them, in both forms
-// ("DATA/levels/mountains/level1.xlv" and ".blv", to level3). Each level has its level properties, a camera
-// start, spline ground with a gap over a pit of killing ground, a plank the player drags to bridge the gap,
-// crates, a wheel and a static block, creatures on the left and a mini-level zone round the whole play area.
+// ("DATA/levels/mountains/level1.xlv" and ".blv", to level3). Each level is one mini-level: its level
+// properties, a camera start, spline ground with a gap over a pit of killing ground, a plank beyond the gap
+// that the player drags over it, crates, a wheel and a static block, creatures waiting in a checkpoint on
+// the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area.
 //
 // Pieces are made from their templates (the hand-written "templates/" of the game data, which must be
 // loaded), so a level file holds each piece as its template plus what differs; a piece whose template is
@@ -34,6 +35,9 @@ constexpr const char* Wheel = "Wheel";
 constexpr const char* Block = "Block";
 constexpr const char* Creature = "VornCharacter";
 constexpr const char* FemaleCreature = "VornFemale";
+constexpr const char* CheckPoint = "CheckPoint";
+constexpr const char* Goal = "Goal";
+constexpr const char* Ground = "SplinePieceTpl";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -55,6 +59,9 @@ struct DemoLevel
     std::vector<GroundDesc> grounds;
     std::vector<PlacedPiece> pieces;
     std::vector<PlacedPiece> creatures;
+    Math::Vec2
+        checkPoint; // the lower left corners of the checkpoint, where the creatures start, and the goal
+    Math::Vec2 goal;
     Math::Vec2 zoneMin; // the mini-level zone's corner, and its size
     Math::Vec2 zoneSize;
 };

@@ -1,6 +1,7 @@
 // The meshes of the level pieces, each with the collision model the piece reads beside it: dynamic
-// crates, planks, wheels and the four pinballs, static stone blocks, the spline ground's border tiles and the
-// editor's three selection boxes. Sizes are in level units (a level is a few hundred units wide).
+// crates, planks, wheels and the four pinballs, static stone blocks, the checkpoint, goal and exit gate of a
+// mini-level, the spline ground's border tiles and the editor's three selection boxes. Sizes are in level
+// units (a level is a few hundred units wide).
 #pragma once
 
 #include "DataBuilder/CollisionModelFile.h"
@@ -19,6 +20,10 @@ constexpr const char* Crate = "DATA/objects/pieces/crate";
 constexpr const char* Plank = "DATA/objects/pieces/plank";
 constexpr const char* Wheel = "DATA/objects/pieces/wheel";
 constexpr const char* Block = "DATA/objects/pieces/block";
+// The mini-level pieces, drawn from their corner: the checkpoint's fence, the goal's arch, the exit gate.
+constexpr const char* CheckPoint = "DATA/objects/pieces/checkpoint";
+constexpr const char* Goal = "DATA/objects/pieces/goal";
+constexpr const char* ExitGate = "DATA/objects/pieces/exitgate";
 // The pinballs: the pattern is formatted with the colour's name (PinballColours).
 constexpr const char* Pinballs = "DATA/objects/pieces/pinball_%s";
 // Border tiles: the pattern is formatted with the tile's number, 0 to 2.
@@ -34,6 +39,7 @@ struct PieceMesh
     System::TString name;
     std::vector<MeshPart> parts;
     std::optional<CollisionModelDesc> collision; // none: the piece has no collision file
+    std::vector<New3D::MeshTagRecord> tags;      // the spots the piece attaches its effects to
 };
 
 std::vector<PieceMesh> PieceMeshes();

@@ -31,6 +31,11 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::FemaleCreature,
          "<Template parent=\"Character\"><Model>DATA/objects/characters/creature_female</Model>"
          "<Image>data/textures/creature_female</Image></Template>"},
+        {Name::CheckPoint,
+         "<Template parent=\"MiniLevelCheckPoint\"><AnimGroup>gates</AnimGroup><OpenAnim>open</OpenAnim>"
+         "<IdleAdditiveAnim>idle</IdleAdditiveAnim></Template>"},
+        {Name::Goal, "<Template parent=\"MiniLevelTrigger\"><AnimGroup>gates</AnimGroup></Template>"},
+        {Name::Ground, "<Template parent=\"SplinePiece\"><CollisionMask>65537</CollisionMask></Template>"},
     };
     for (const auto& entry : templates)
     {

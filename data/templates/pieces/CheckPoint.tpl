@@ -1,0 +1,1 @@
+<Template parent="MiniLevelCheckPoint"><Model>DATA/objects/pieces/checkpoint</Model><AnimGroup>gates</AnimGroup><OpenAnim>open</OpenAnim><IdleAdditiveAnim>idle</IdleAdditiveAnim><Fixed>true</Fixed><Size>(1,1)</Size><GravityApplies>false</GravityApplies><CollisionMask>131071</CollisionMask><Image>data/textures/wood</Image></Template>

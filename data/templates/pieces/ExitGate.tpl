@@ -1,0 +1,1 @@
+<Template parent="MiniLevelTriggerOut"><Model>DATA/objects/pieces/exitgate</Model><AnimGroup>gates</AnimGroup><OpenAnim>open</OpenAnim><Fixed>true</Fixed><GravityApplies>false</GravityApplies><Size>(2,2)</Size></Template>

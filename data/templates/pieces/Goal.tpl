@@ -1,0 +1,1 @@
+<Template parent="MiniLevelTrigger"><Model>DATA/objects/pieces/goal</Model><AnimGroup>gates</AnimGroup><Fixed>true</Fixed><Size>(1,1)</Size><GravityApplies>false</GravityApplies><CollisionMask>131071</CollisionMask><MaxDistance>19</MaxDistance><MaxHeight>12</MaxHeight><OutPieceTemplateName>ExitGate</OutPieceTemplateName><Image>data/textures/stone</Image></Template>

@@ -1,0 +1,1 @@
+<Template parent="SplinePiece"><CollisionMask>65537</CollisionMask></Template>
