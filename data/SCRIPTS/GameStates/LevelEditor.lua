@@ -1,7 +1,7 @@
 -- The level editor page: its menu plays the level (Go starts the creatures) and stops it in place, the
 -- result of a play shows beside the menu, and Back returns to the players' screen. Escape (or Page Down)
--- stops a play. The editing itself (picking, the inventory, the piece gizmo, the property window, opening and saving) is
--- the page's own.
+-- stops a play. The editing itself (picking, the inventory, the piece gizmo, the property window,
+-- opening and saving) is the page's own.
 require('lgame')
 require('playpage')
 
