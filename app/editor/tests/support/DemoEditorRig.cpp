@@ -3,8 +3,6 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "GameState/SM.h"
-#include "Input/InputManager.h"
-#include "Input/Recording.h"
 #include "Localization/LocaleManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "Scripting/ScriptingManager.h"
@@ -17,6 +15,7 @@
 #include "Vorn/RegisterClasses.h"
 #include "d3d8/Backend.h"
 #include "d3d8/RecordingControls.h"
+#include "support/RecordedInput.h"
 
 #include <cstdlib>
 
@@ -99,22 +98,8 @@ Vorn::LevelEditor& DemoEditorRig::Page()
 
 bool DemoEditorRig::Play(const std::string& frames, const std::function<void()>& afterFrame)
 {
-    const std::string text =
-        "size " + std::to_string(m_Width) + " " + std::to_string(m_Height) + "\n" + frames;
-    Input::Recording recording;
-    Input::InputManager& input = Input::InputManager::Inst();
-    if (!recording.Parse(text, "demo editor") ||
-        !input.Play(recording, static_cast<int>(m_Width), static_cast<int>(m_Height)))
-        return false;
-    float elapsed = 0.0f;
-    System::TVector<unsigned> characters;
-    while (input.ApplyRecordedFrame(elapsed, characters))
-    {
-        m_App->UpdateFrame(elapsed);
-        if (afterFrame)
-            afterFrame();
-    }
-    return true;
+    const std::string size = "size " + std::to_string(m_Width) + " " + std::to_string(m_Height) + "\n";
+    return PlayThroughFrameLoop(*m_App, size + frames, m_Width, m_Height, afterFrame);
 }
 
 bool DemoEditorRig::Frames(int count)
