@@ -1,6 +1,7 @@
 // Play, stop and retry: the level goes into an in-memory snapshot, comes back from it as fresh pieces and
 // a game runs on them; Stop deletes the game and reloads the snapshot, so editing resumes on the level as
 // it was. The game's callbacks become events of the page script.
+#include "CF/ClassFactory.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/IController.h"
@@ -57,9 +58,18 @@ IGame* MakeGame(LevelContext& context)
 bool s_CursorDown[PointerCount] = {};
 bool s_SkipDown[PointerCount] = {};
 
+// The widget as a button; null for none or a widget of another class, which the layout may give the name.
+UI::Button* AsButton(UI::Widget* widget)
+{
+    const bool button =
+        widget && CF::ClassFactory::Inst().InheritsFrom(widget->GetClassId(), UI::Button::StaticClassId);
+    return button ? static_cast<UI::Button*>(widget) : nullptr;
+}
+
 bool IsChecked(UI::Widget* widget)
 {
-    return widget && static_cast<UI::Button*>(widget)->GetToggleState() == 1;
+    const UI::Button* button = AsButton(widget);
+    return button && button->GetToggleState() == 1;
 }
 
 } // namespace
@@ -250,9 +260,9 @@ bool LevelEditor::OnStopButton(UI::Widget* /*widget*/, Msg::Message* /*message*/
         {
             for (const char* name : {"/InventoryWindowPlay", "/InventoryWindowPlay_ff"})
             {
-                UI::Widget* button = widgets->FindWidget(LevelEditorPath + InventoryPath + name, false);
-                if (button)
-                    static_cast<UI::Button*>(button)->SetToggleState(0);
+                if (UI::Button* button =
+                        AsButton(widgets->FindWidget(LevelEditorPath + InventoryPath + name, false)))
+                    button->SetToggleState(0);
             }
         }
     }

@@ -2,6 +2,7 @@
 #include "Entities/EntitiesManager.h"
 #include "System/AutoMemStream.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/Button.h"
 #include "UI/Pointer.h"
 #include "UI/WidgetManager.h"
 #include "Vorn/LevelContext.h"
@@ -169,6 +170,33 @@ TEST_F(LevelEditorPlayTest, ThePlayButtonPlaysAtNormalSpeedAndTheStopButtonStops
     EXPECT_FLOAT_EQ(game->SpeedFactor, 1.0f) << "a second click ends the fast forward";
     Page().OnStopButton(nullptr, nullptr, nullptr);
     EXPECT_FALSE(Page().IsPlaying());
+}
+
+TEST_F(LevelEditorPlayTest, TheStopButtonUnchecksThePlayButtonsAndLeavesAWidgetOfAnotherClassAlone)
+{
+    // A layout may give either name to a widget that is no button.
+    m_Rig.Data().Write(
+        "ui/PlayButtons.layout",
+        "<Layout><Class classname=\"Widget\"><Name> LevelEditor </Name><Children>"
+        "<_0 classname=\"Widget\"><Name> Inventory </Name><Children>"
+        "<_0 classname=\"Button\"><Name> InventoryWindowPlay </Name><ToggleState> 1 </ToggleState></_0>"
+        "<_1 classname=\"Window\"><Name> InventoryWindowPlay_ff </Name></_1>"
+        "</Children></_0></Children></Class></Layout>");
+    UI::WidgetManager& widgets = *UI::WidgetManager::Inst();
+    ASSERT_TRUE(widgets.LoadXml("ui/PlayButtons.layout", nullptr));
+    auto* play =
+        dynamic_cast<UI::Button*>(widgets.FindWidget("/LevelEditor/Inventory/InventoryWindowPlay", false));
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(play->GetToggleState(), 1);
+    UI::Widget* window = widgets.FindWidget("/LevelEditor/Inventory/InventoryWindowPlay_ff", false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(dynamic_cast<UI::Button*>(window), nullptr);
+
+    Page().Play(false, true);
+    Page().OnStopButton(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(Page().IsPlaying());
+    EXPECT_EQ(play->GetToggleState(), 0);
+    widgets.RemoveWidget(widgets.FindWidget("/LevelEditor", false), true);
 }
 
 TEST_F(LevelEditorPlayTest, TheSecondPointerShowsWhileTwoPlayersPlay)

@@ -7,8 +7,6 @@
 #include "CF/TemplateFactory.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
-#include "Input/InputManager.h"
-#include "Input/Recording.h"
 #include "New3D/DX8RenderManager.h"
 #include "OSWin/ScriptedDialogs.h"
 #include "System/FileAccessor.h"
@@ -22,6 +20,7 @@
 #include "support/EditorInterface.h"
 #include "support/EditorRig.h"
 #include "support/PieceRig.h"
+#include "support/RecordedInput.h"
 
 #include <gtest/gtest.h>
 
@@ -90,14 +89,7 @@ protected:
         std::string text = "size " + std::to_string(m_Width) + " " + std::to_string(m_Height) + "\n";
         for (std::size_t i = 0; i < frames.size(); ++i)
             text += "frame " + std::to_string(i) + " 20\n" + frames[i];
-        Input::Recording recording;
-        ASSERT_TRUE(recording.Parse(text, "session")) << m_Log.Text();
-        Input::InputManager& input = Input::InputManager::Inst();
-        ASSERT_TRUE(input.Play(recording, static_cast<int>(m_Width), static_cast<int>(m_Height)));
-        float elapsed = 0.0f;
-        System::TVector<unsigned> characters;
-        while (input.ApplyRecordedFrame(elapsed, characters))
-            m_Rig.App().UpdateFrame(elapsed);
+        ASSERT_TRUE(EditorTest::PlayThroughFrameLoop(m_Rig.App(), text, m_Width, m_Height)) << m_Log.Text();
     }
     static std::string Move(const Math::Vec2& pixel)
     {

@@ -1,0 +1,298 @@
+// The level editor on the bundled demo data, as a user works in it through the program: a demo level
+// opened through the toolbar, a piece dragged with the pointer, the level saved in both forms, played and
+// stopped in place; the two saved forms reload to the same objects and play the same under the same
+// recorded drag.
+#include "CF/ClassFactory.h"
+#include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
+#include "System/AutoMemStream.h"
+#include "Vorn/DynamicBody.h"
+#include "Vorn/Game.h"
+#include "Vorn/LevelEditor.h"
+#include "Vorn/Piece.h"
+#include "Vorn/RigidBody.h"
+#include "Vorn/VornObject.h"
+#include "support/DemoEditorRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using EditorTest::DemoEditorRig;
+using EditorTest::RecordedFrames;
+using Vorn::LevelEditor;
+using Vorn::Piece;
+
+// The level the game plays first.
+const char* const DemoLevel = "DATA/levels/mountains/level1.blv";
+// Where the editor saves the changed level, and the filter each file is saved with.
+const struct
+{
+    const char* Path;
+    DWORD Filter;
+    bool Binary;
+} SavedForms[] = {{"@/moved.xlv", 2, false}, {"@/moved.blv", 3, true}};
+// Fixed steps a level is played for.
+constexpr int PlayedFrames = 150;
+
+// The property system's dump of the object.
+std::string Dump(CF::IPropContainer& object)
+{
+    System::AutoMemStream stream(0x1000, false);
+    object.Dump(stream);
+    return std::string(static_cast<const char*>(stream.GetMemory()), stream.GetSize());
+}
+
+// The log's lines that report an error, of the program or of a level's design.
+std::string ErrorLines(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line;
+    std::string errors;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("ERROR>", 0) == 0 || line.rfind("LEVEL DESIGN ERROR>", 0) == 0)
+            errors += line + "\n";
+    }
+    return errors;
+}
+
+// Adds the bits of the value to an FNV-1a hash.
+void HashIn(std::uint64_t& hash, float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+    {
+        hash ^= (bits >> (8 * i)) & 0xFFu;
+        hash *= 0x100000001B3ull;
+    }
+}
+
+class LevelEditorDemoTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Rig.DemoFolder().empty()) << "the test command names the demo data's folder";
+        ASSERT_TRUE(m_Rig.Start()) << m_Rig.Log().Text();
+    }
+
+    LevelEditor& Page() { return m_Rig.Page(); }
+
+    // Through the toolbar's Open and its dialog.
+    void Open(const char* path)
+    {
+        m_Rig.Dialogs().QueueFile(path);
+        Page().OnOpenLevelButton(nullptr, nullptr, nullptr);
+        // The pieces' transform caches settle ("Flags" of the dump) as the level shows.
+        EXPECT_TRUE(m_Rig.Frames(1));
+    }
+    // Through the toolbar's Saveas and its dialog, with the filter chosen.
+    void SaveAs(const char* path, DWORD filter)
+    {
+        m_Rig.Dialogs().QueueFile(path, filter);
+        Page().OnSaveLevelAsButton(nullptr, nullptr, nullptr);
+    }
+
+    Piece* FindPiece(System::EntityId id)
+    {
+        for (Piece* piece : Page().GetPieces())
+            if (piece->GetId() == id)
+                return piece;
+        return nullptr;
+    }
+    Piece* FirstDynamicBody()
+    {
+        for (Piece* piece : Page().GetPieces())
+            if (CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), Vorn::DynamicBody::StaticClassId))
+                return piece;
+        return nullptr;
+    }
+    // Every piece of the level, in level order, as the property system dumps it.
+    std::vector<std::string> Dumps()
+    {
+        std::vector<std::string> dumps;
+        for (Piece* piece : Page().GetPieces())
+            dumps.push_back(Dump(*piece));
+        return dumps;
+    }
+
+    // Drags the piece with the pointer as a user does: the view scrolled over it, a press on it, a move
+    // of `pixels` and the release. The piece is then selected and put down on the grid.
+    void DragInEditor(Piece& piece, const Math::Vec2& pixels)
+    {
+        const Math::Vec3 at = piece.GetPosition();
+        Entities::Camera* camera = Entities::EntitiesManager::Inst().GetFirstCamera();
+        ASSERT_NE(camera, nullptr);
+        camera->SetPosition(Math::Vec3(at.x, at.y, 200.0f));
+        camera->SetLookat(Math::Vec3(at.x, at.y, 0.0f));
+        ASSERT_TRUE(m_Rig.Frames(1));
+        const Math::Vec2 pixel = m_Rig.ScreenPoint(at);
+        RecordedFrames drag;
+        drag.Frame({RecordedFrames::Move(pixel)})
+            .Frame()
+            .Frame({"button 0 down"})
+            .Frame({RecordedFrames::Move(pixel + pixels * 0.5f)})
+            .Frame({RecordedFrames::Move(pixel + pixels)})
+            .Frame()
+            .Frame({"button 0 up"});
+        ASSERT_TRUE(m_Rig.Play(drag.Text()));
+        ASSERT_EQ(Page().GetSelection().size(), 1u);
+        EXPECT_EQ(Page().GetSelection().front(), &piece);
+        EXPECT_EQ(Page().GetEditMode(), LevelEditor::ModeIdle) << "dropped";
+        EXPECT_NE(piece.GetPosition(), at) << "dragged away";
+        EXPECT_TRUE(Page().IsOnPlacementGrid(piece.GetPosition()));
+    }
+
+    // The demo level opened, its first dynamic body dragged, and the level saved in both forms; the id of
+    // the dragged piece.
+    System::EntityId MoveAPieceAndSave()
+    {
+        Open(DemoLevel);
+        EXPECT_EQ(Page().GetOpenedLevelPath(), DemoLevel);
+        Piece* piece = FirstDynamicBody();
+        EXPECT_NE(piece, nullptr) << "the demo level has a dynamic body";
+        if (!piece)
+            return 0;
+        DragInEditor(*piece, Math::Vec2(60.0f, -40.0f));
+        // So that the player may hold it in play: switched on as the property window switches a property.
+        EXPECT_TRUE(piece->SetProperty("IsAnchored", "true"));
+        for (const auto& form : SavedForms)
+            SaveAs(form.Path, form.Filter);
+        return piece->GetId();
+    }
+
+    // Plays the opened level for PlayedFrames frames, the first ones under the recorded input, then stops
+    // it; the hash of every body's position and angle at the end of the last frame. Each piece the first
+    // cursor holds is added to `held`.
+    std::uint64_t PlayAndHash(const RecordedFrames& input, std::vector<System::EntityId>& held)
+    {
+        Page().OnPlayButton(nullptr, nullptr, nullptr);
+        EXPECT_TRUE(Page().IsPlaying());
+        Vorn::Game* game = Page().GetGame() ? Page().GetGame()->GetGame() : nullptr;
+        EXPECT_NE(game, nullptr);
+        if (!game)
+            return 0;
+        RecordedFrames frames = input;
+        frames.Idle(PlayedFrames - input.Count());
+        EXPECT_TRUE(m_Rig.Play(frames.Text(),
+                               [&]
+                               {
+                                   if (Piece* piece = game->GetCursorHeldPiece(0))
+                                       if (held.empty() || held.back() != piece->GetId())
+                                           held.push_back(piece->GetId());
+                               }));
+        std::uint64_t hash = 0xCBF29CE484222325ull;
+        int bodies = 0;
+        for (Piece* piece : Page().GetPieces())
+        {
+            if (!CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), Vorn::RigidBody::StaticClassId))
+                continue;
+            for (Vorn::VornObject* object : static_cast<Vorn::RigidBody*>(piece)->GetObjects())
+            {
+                if (!object->HasBody())
+                    continue;
+                HashIn(hash, object->GetPosition().x);
+                HashIn(hash, object->GetPosition().y);
+                HashIn(hash, object->GetAngle());
+                ++bodies;
+            }
+        }
+        EXPECT_GT(bodies, 0) << "the level's bodies are still in play";
+        Page().OnStopButton(nullptr, nullptr, nullptr);
+        EXPECT_FALSE(Page().IsPlaying());
+        return hash;
+    }
+
+    DemoEditorRig m_Rig;
+};
+
+TEST_F(LevelEditorDemoTest, ADemoLevelOpenedChangedSavedInBothFormsPlaysAndStopsInPlace)
+{
+    const System::EntityId moved = MoveAPieceAndSave();
+    ASSERT_NE(moved, 0u);
+    const Math::Vec3 movedTo = FindPiece(moved)->GetPosition();
+    for (const auto& form : SavedForms)
+    {
+        SCOPED_TRACE(form.Path);
+        const std::string file = m_Rig.User().ReadFile(form.Path + 2);
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(file.compare(0, 6, "<Scene") != 0, form.Binary);
+    }
+    EXPECT_EQ(Page().GetLevelFileName(), SavedForms[1].Path);
+
+    const std::vector<std::string> before = Dumps();
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Page().IsPlaying());
+    ASSERT_NE(FindPiece(moved), nullptr) << "the played level keeps the ids";
+    // Within the small random offset a dynamic body starts with.
+    EXPECT_LT((FindPiece(moved)->GetPosition() - movedTo).Length(), 0.5f)
+        << "play starts from the moved piece";
+    ASSERT_TRUE(m_Rig.Frames(PlayedFrames));
+    EXPECT_TRUE(Page().IsPlaying());
+
+    Page().OnStopButton(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(Page().IsPlaying());
+    ASSERT_TRUE(m_Rig.Frames(1));
+    EXPECT_EQ(Dumps(), before) << "every piece back where it was before Play";
+    ASSERT_NE(FindPiece(moved), nullptr);
+    EXPECT_EQ(FindPiece(moved)->GetPosition(), movedTo);
+    EXPECT_EQ(ErrorLines(m_Rig.Log().Text()), "");
+}
+
+TEST_F(LevelEditorDemoTest, BothSavedFormsReloadToTheSameObjectsAndPlayTheSameUnderTheSameDrag)
+{
+    const System::EntityId moved = MoveAPieceAndSave();
+    ASSERT_NE(moved, 0u);
+    const std::vector<std::string> saved = Dumps();
+
+    // The input fed the same to both plays: the pointer to the middle of the screen and time for the view
+    // to settle; then a drag of the moved piece, aimed in the first form's play: to the piece, a press,
+    // upwards for 20 frames, the release.
+    constexpr int SettleFrames = 50;
+    RecordedFrames input;
+    input.Frame({RecordedFrames::Move(Math::Vec2(0.5f * m_Rig.Width(), 0.5f * m_Rig.Height()))})
+        .Idle(SettleFrames - 1);
+    std::vector<std::uint64_t> hashes;
+    for (const auto& form : SavedForms)
+    {
+        SCOPED_TRACE(form.Path);
+        Open(form.Path);
+        EXPECT_EQ(Dumps(), saved) << "reloaded to the same objects";
+
+        if (hashes.empty())
+        {
+            Page().OnPlayButton(nullptr, nullptr, nullptr);
+            ASSERT_TRUE(m_Rig.Play(input.Text()));
+            ASSERT_TRUE(Page().IsPlaying());
+            Vorn::IGame& game = *Page().GetGame();
+            EXPECT_EQ(game.GetEndState(), Vorn::IGame::Playing) << "neither won nor lost yet";
+            EXPECT_TRUE(game.HasPlayerControl()) << "the level waits for the player no more";
+            Piece* target = FindPiece(moved);
+            ASSERT_NE(target, nullptr);
+            EXPECT_NE(target->GetInteractionType(), 0) << "the player may hold it";
+            const Math::Vec2 pixel = m_Rig.ScreenPoint(target->GetGrabOffset());
+            Page().OnStopButton(nullptr, nullptr, nullptr);
+            input.Frame({RecordedFrames::Move(pixel)}).Frame({"button 0 down"});
+            for (int i = 1; i <= 20; ++i)
+                input.Frame({RecordedFrames::Move(pixel + Math::Vec2(0.0f, -5.0f * static_cast<float>(i)))});
+            input.Frame({"button 0 up"});
+        }
+        std::vector<System::EntityId> held;
+        hashes.push_back(PlayAndHash(input, held));
+        EXPECT_EQ(held, std::vector<System::EntityId>{moved}) << "the drag held the piece, and only it";
+    }
+    ASSERT_EQ(hashes.size(), 2u);
+    EXPECT_EQ(hashes[0], hashes[1]) << "the same state after " << PlayedFrames << " steps";
+    EXPECT_EQ(ErrorLines(m_Rig.Log().Text()), "");
+}
+
+} // namespace
