@@ -163,8 +163,8 @@ protected:
         if (!piece)
             return 0;
         DragInEditor(*piece, Math::Vec2(60.0f, -40.0f));
-        // So that the player may hold it in play: switched on as the property window switches a property.
-        EXPECT_TRUE(piece->SetProperty("IsAnchored", "true"));
+        // A property changed as the property window changes one: the saved files keep it.
+        EXPECT_TRUE(piece->SetProperty("Friction", "0.5"));
         for (const auto& form : SavedForms)
             SaveAs(form.Path, form.Filter);
         return piece->GetId();
@@ -255,12 +255,17 @@ TEST_F(LevelEditorDemoTest, BothSavedFormsReloadToTheSameObjectsAndPlayTheSameUn
     const std::vector<std::string> saved = Dumps();
 
     // The input fed the same to both plays: the pointer to the middle of the screen and time for the view
-    // to settle; then a drag of the moved piece, aimed in the first form's play: to the piece, a press,
-    // upwards for 20 frames, the release.
+    // to settle, the space bar (Go) that lets the waiting creatures out and gives the player control; then
+    // a drag of the moved piece, aimed in the first form's play: to the piece, a press, upwards for 20
+    // frames, the release.
     constexpr int SettleFrames = 50;
+    constexpr int GoKey = 57;
     RecordedFrames input;
     input.Frame({RecordedFrames::Move(Math::Vec2(0.5f * m_Rig.Width(), 0.5f * m_Rig.Height()))})
-        .Idle(SettleFrames - 1);
+        .Idle(SettleFrames - 1)
+        .Frame({"key " + std::to_string(GoKey) + " down"})
+        .Frame({"key " + std::to_string(GoKey) + " up"})
+        .Idle(5);
     std::vector<std::uint64_t> hashes;
     for (const auto& form : SavedForms)
     {
