@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -59,7 +60,7 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
         {"closed by the start-up script's step count", {"--quit-after", "40"}, "", {"Profiles.layout"}, ""},
         {"a click on the first player opens the planet",
          {"--frames", "80", "--play-input", "@/run.rec"},
-         ShellTest::PointerScript().Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, 10).Recording(80),
+         ShellTest::InputScript().Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, 10).Recording(80),
          {"Lua memory usage for state \"Profiles\"", "LOADING> Loading XML data/uimenu/Planet.layout"},
          "Glimmerdale/Profiles/%24default%24/profile0.sav"},
         {"the command line's level is played with the first player",
@@ -89,13 +90,17 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
     }
 }
 
-// The first level played to its end from the command line, by a recorded player: bridging the gap wins it,
-// which keeps its score and opens the second level in the player's profile on disk; leaving the gap open
-// loses the creatures on the killing ground, and the profile keeps no score and opens nothing.
+// The first level played to its end by a recorded player. The winner starts the game on its package as
+// it is shipped (the package and the file-system configuration beside it), picks the first player and
+// plays the planet's first level; bridging the gap wins it, which keeps its score and opens the second
+// level in the player's profile on disk. The loser starts the level from the command line in the game
+// tree and leaves the gap open: the creatures die on the killing ground, and the profile keeps no score
+// and opens nothing.
 struct LevelOutcome
 {
     const char* name;
     bool bridged;
+    bool onThePackage;
     // Lines the run's log must hold, and lines it must not.
     std::vector<const char*> logged;
     std::vector<const char*> absent;
@@ -111,22 +116,45 @@ class DemoLevelRun : public testing::TestWithParam<LevelOutcome>
 };
 
 // Long enough for the creatures to walk the level and for its end to play out.
-constexpr int LevelFrames = 1800;
+constexpr int LevelFrames = 1900;
+// The frame the players' screen takes the first player in, and the one that plays the chosen level.
+constexpr int PlayerChosenAt = 10;
+constexpr int LevelPlayedAt = 80;
 
 TEST_P(DemoLevelRun, TheRecordedPlayerDecidesTheOutcomeAndTheProfileKeepsIt)
 {
     const LevelOutcome& outcome = GetParam();
     const std::string program = ShellTest::GameProgram();
     const char* demo = std::getenv("VORN_DEMO_DATA");
+    const char* package = std::getenv("VORN_GAME_PACKAGE");
     ASSERT_FALSE(program.empty()) << "the test command names the game program";
     ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    ASSERT_NE(package, nullptr) << "the test command names the game package";
+
     TestSupport::ScratchFolder user;
-    user.WriteFile("Glimmerdale/run.rec", ShellTest::FirstLevelRecording(outcome.bridged, LevelFrames));
-    const ShellTest::ProgramRun headless{demo,
-                                         user.Path(),
-                                         {"--level", "1", "--frames", std::to_string(LevelFrames),
-                                          "--frame-time", "20", "--play-input", "@/run.rec"},
-                                         {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
+    TestSupport::ScratchFolder shipped;
+    ShellTest::InputScript input;
+    std::vector<std::string> arguments = {
+        "--frames", std::to_string(LevelFrames), "--frame-time", "20", "--play-input", "@/run.rec"};
+    std::string workingFolder = demo;
+    if (outcome.onThePackage)
+    {
+        std::filesystem::copy_file(package, shipped.Path() + "/game.pak");
+        std::filesystem::copy_file(std::string(demo) + "/FilesConfig.ini",
+                                   shipped.Path() + "/FilesConfig.ini");
+        workingFolder = shipped.Path();
+        input.Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, PlayerChosenAt)
+            .Key(ShellTest::ReturnKey, LevelPlayedAt);
+        ShellTest::PlayFirstLevel(input, LevelPlayedAt, outcome.bridged);
+    }
+    else
+    {
+        arguments.insert(arguments.end(), {"--level", "1"});
+        ShellTest::PlayFirstLevel(input, 0, outcome.bridged);
+    }
+    user.WriteFile("Glimmerdale/run.rec", input.Recording(LevelFrames));
+    const ShellTest::ProgramRun headless{
+        workingFolder, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
     ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
     const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
     EXPECT_EQ(ErrorLines(log), "");
@@ -148,11 +176,19 @@ TEST_P(DemoLevelRun, TheRecordedPlayerDecidesTheOutcomeAndTheProfileKeepsIt)
         EXPECT_EQ(profile.GetLevelScore(planet, 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstLevel, DemoLevelRun,
-    testing::Values(
-        LevelOutcome{"Won", true, {"MiniLevelCheckPoint disabled", "DEBUG> Success!"}, {"Game over!"}},
-        LevelOutcome{"Lost", false, {"MiniLevelCheckPoint disabled", "DEBUG> Game over!"}, {"Success!"}}),
-    [](const testing::TestParamInfo<LevelOutcome>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FirstLevel, DemoLevelRun,
+                         testing::Values(LevelOutcome{"WonOnThePackage",
+                                                      true,
+                                                      true,
+                                                      {"LOADING> Loading XML data/uimenu/Planet.layout",
+                                                       "MiniLevelCheckPoint disabled", "DEBUG> Success!"},
+                                                      {"Game over!"}},
+                                         LevelOutcome{"LostFromTheCommandLine",
+                                                      false,
+                                                      false,
+                                                      {"MiniLevelCheckPoint disabled", "DEBUG> Game over!"},
+                                                      {"Success!"}}),
+                         [](const testing::TestParamInfo<LevelOutcome>& info)
+                         { return std::string(info.param.name); });
 
 } // namespace

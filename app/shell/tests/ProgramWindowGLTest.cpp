@@ -115,9 +115,7 @@ TEST(ProgramWindowGL, ThePlanetAndALevelOfTheDemoDataAreDrawn)
     const DemoPicture pictures[] = {
         {"planet.png",
          {"--frames", "90", "--frame-time", "20", "--play-input", "@/run.rec"},
-         ShellTest::PointerScript()
-             .Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, 10)
-             .Recording(90)},
+         ShellTest::InputScript().Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, 10).Recording(90)},
         {"level.png", {"--level", "1", "--frames", "90", "--frame-time", "20"}, ""},
     };
     for (const DemoPicture& entry : pictures)

@@ -5,12 +5,12 @@
 namespace ShellTest
 {
 
-void PointerScript::Add(int frame, std::string line)
+void InputScript::Add(int frame, std::string line)
 {
     m_Events.push_back(Event{frame, std::move(line)});
 }
 
-PointerScript& PointerScript::Click(int x, int y, int at)
+InputScript& InputScript::Click(int x, int y, int at)
 {
     Add(at, "move " + std::to_string(x) + " " + std::to_string(y));
     Add(at, "button 0 down");
@@ -18,8 +18,14 @@ PointerScript& PointerScript::Click(int x, int y, int at)
     return *this;
 }
 
-PointerScript& PointerScript::Drag(int fromX, int fromY, int toX, int toY, int at, int moveFrames,
-                                   int holdFrames)
+InputScript& InputScript::Key(int code, int at)
+{
+    Add(at, "key " + std::to_string(code) + " down");
+    Add(at + 1, "key " + std::to_string(code) + " up");
+    return *this;
+}
+
+InputScript& InputScript::Drag(int fromX, int fromY, int toX, int toY, int at, int moveFrames, int holdFrames)
 {
     Add(at, "move " + std::to_string(fromX) + " " + std::to_string(fromY));
     Add(at, "button 0 down");
@@ -33,7 +39,7 @@ PointerScript& PointerScript::Drag(int fromX, int fromY, int toX, int toY, int a
     return *this;
 }
 
-std::string PointerScript::Recording(int frames) const
+std::string InputScript::Recording(int frames) const
 {
     std::vector<Event> events = m_Events;
     std::stable_sort(events.begin(), events.end(),
@@ -49,13 +55,12 @@ std::string PointerScript::Recording(int frames) const
     return text;
 }
 
-std::string FirstLevelRecording(bool bridged, int frames)
+InputScript& PlayFirstLevel(InputScript& script, int levelStart, bool bridged)
 {
-    PointerScript script;
-    script.Click(GoX, GoY, 60);
+    script.Click(GoX, GoY, levelStart + 60);
     if (bridged)
-        script.Drag(PlankX, PlankY, BridgeX, BridgeY, 100, 60, 25);
-    return script.Recording(frames);
+        script.Drag(PlankX, PlankY, BridgeX, BridgeY, levelStart + 100, 60, 25);
+    return script;
 }
 
 } // namespace ShellTest

@@ -8,15 +8,18 @@
 namespace ShellTest
 {
 
-// The left button's presses, moves and releases at given frames, written as a recording.
-class PointerScript
+// The left button's presses, moves and releases and the keys' presses at given frames, written as a
+// recording.
+class InputScript
 {
 public:
     // Pressed at (x, y) in frame `at` and released in the next.
-    PointerScript& Click(int x, int y, int at);
+    InputScript& Click(int x, int y, int at);
+    // The key of scan code `code` pressed in frame `at` and released in the next.
+    InputScript& Key(int code, int at);
     // Pressed at `from` in frame `at`, moved in a straight line to `to` over `moveFrames` frames, held
     // there `holdFrames` frames, then released.
-    PointerScript& Drag(int fromX, int fromY, int toX, int toY, int at, int moveFrames, int holdFrames);
+    InputScript& Drag(int fromX, int fromY, int toX, int toY, int at, int moveFrames, int holdFrames);
     // `frames` frames holding the events so far.
     std::string Recording(int frames) const;
 
@@ -31,9 +34,11 @@ private:
     std::vector<Event> m_Events;
 };
 
-// Where a click chooses the first player on the players' screen.
+// Where a click chooses the first player on the players' screen; the key that plays the planet's chosen
+// level (a new player's first).
 constexpr int FirstPlayerX = 512;
 constexpr int FirstPlayerY = 226;
+constexpr int ReturnKey = 28;
 
 // The first demo level, as its camera frames it: the Go button under the level, the plank lying beyond
 // the gap and the place over the gap where, let go, it bridges it.
@@ -44,8 +49,9 @@ constexpr int PlankY = 435;
 constexpr int BridgeX = 512;
 constexpr int BridgeY = 428;
 
-// The first level played for `frames` frames: Go pressed once the creatures wait in their checkpoint,
-// then, when `bridged`, the plank dragged over the gap before the creatures reach it.
-std::string FirstLevelRecording(bool bridged, int frames);
+// The first level played from frame `levelStart`, when its page begins: Go pressed once the creatures
+// wait in their checkpoint, then, when `bridged`, the plank dragged over the gap before the creatures
+// reach it.
+InputScript& PlayFirstLevel(InputScript& script, int levelStart, bool bridged);
 
 } // namespace ShellTest
