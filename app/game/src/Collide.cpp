@@ -62,8 +62,12 @@ bool BoundsOverlap(const Geometry& a, const Geometry& b)
 
 void Collide(const Geometry& a, const Geometry& b, ContactList& list)
 {
-    if (!BoundsOverlapStrictly(a, b))
-        return;
+    if (BoundsOverlapStrictly(a, b))
+        CollideOverlapping(a, b, list);
+}
+
+void CollideOverlapping(const Geometry& a, const Geometry& b, ContactList& list)
+{
     switch (a.GetType() * 3 + b.GetType())
     {
     case GeometryBox * 3 + GeometryBox:

@@ -17,6 +17,9 @@ inline bool BoundsOverlapStrictly(const Geometry& a, const Geometry& b)
            a.GetBoundsMin().y < b.GetBoundsMax().y && b.GetBoundsMin().y < a.GetBoundsMax().y;
 }
 
+// Collide for a pair whose bounding boxes are known to overlap strictly.
+void CollideOverlapping(const Geometry& a, const Geometry& b, ContactList& list);
+
 // Separating axes of two boxes (lines count as boxes of height 0); touching counts as overlapping.
 bool TestBoxBox(const Quad& a, const Quad& b);
 // Up to two contacts on the face of the box whose axis separates least.
