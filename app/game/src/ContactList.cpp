@@ -85,10 +85,13 @@ void ContactList::Resolve(bool respond)
 
 void ContactList::CreateJoints(dWorldID world, dJointGroupID group)
 {
+    // Making joints moves no body: the pair's bodies are asked once.
+    dBodyID first = m_First->GetBody();
+    dBodyID second = m_Second->GetBody();
     for (std::int32_t i = 0; i < m_Count; ++i)
     {
         dJointID joint = dJointCreateContact(world, group, &m_Contacts[i]);
-        dJointAttach(joint, m_First->GetBody(), m_Second->GetBody());
+        dJointAttach(joint, first, second);
     }
 }
 
