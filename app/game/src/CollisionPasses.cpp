@@ -121,11 +121,12 @@ void World::CollidePair(Object* a, Object* b)
         return;
     if (!CollideBothWays(a, b))
         return;
-    if (!BoundsOverlap(*ga, *gb))
+    PairTest test;
+    if (!TestPair(*ga, *gb, test))
         return;
     const bool respond = RespondBothWays(a, b);
     m_Contacts.Reset(a, b);
-    CollideOverlapping(*ga, *gb, m_Contacts);
+    CollideTested(*ga, *gb, test, m_Contacts);
     m_Contacts.Resolve(respond);
     if (respond)
         m_Contacts.CreateJoints(m_World, m_ContactGroup);
