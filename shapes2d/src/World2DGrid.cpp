@@ -156,8 +156,13 @@ void World2DGrid::RemoveShape(IShape* shape)
 
 void World2DGrid::OnShapeMoved(IShape* shape)
 {
-    const CellRange before = GetCellRange(shape->GetOldDynamicBBox());
-    const CellRange after = GetCellRange(shape->GetDynamicBBox());
+    // A shape that did not move (a body at rest) keeps its cells.
+    const Math::AABB2& oldBox = shape->GetOldDynamicBBox();
+    const Math::AABB2& box = shape->GetDynamicBBox();
+    if (oldBox.min == box.min && oldBox.max == box.max)
+        return;
+    const CellRange before = GetCellRange(oldBox);
+    const CellRange after = GetCellRange(box);
     if (before == after)
         return;
     for (int column = before.firstColumn; column <= before.lastColumn; ++column)
