@@ -267,7 +267,8 @@ void World2DGrid::CollectBox(const Math::AABB2& box, ShapeList& out)
                 if (query.min.x <= shapeBox.max.x && shapeBox.min.x < query.max.x &&
                     query.min.y <= shapeBox.max.y && shapeBox.min.y < query.max.y &&
                     shape->TakeQueryStamp(stamp))
-                    out.push_back(shape);
+                    out.push_back(
+                        static_cast<IShape*>(shape)); // a temporary: the loop variable stays in a register
             }
         }
     }

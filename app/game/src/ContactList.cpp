@@ -31,14 +31,6 @@ ContactList::ContactList()
     Reset(nullptr, nullptr);
 }
 
-void ContactList::Reset(Object* first, Object* second)
-{
-    m_First = first;
-    m_Second = second;
-    m_Count = 0;
-    m_Swapped = false;
-}
-
 void ContactList::AddContact(const Math::Vec2& position, const Math::Vec2& normal, float depth)
 {
     if (m_Count >= Capacity)
