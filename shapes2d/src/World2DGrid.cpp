@@ -96,15 +96,11 @@ bool World2DGrid::CellRange::operator==(const CellRange& other) const
 }
 
 World2DGrid::World2DGrid(const Math::Vec2& size)
-    : IWorld2D(size.x, size.y), m_CellWidth(size.x / Columns), m_CellHeight(size.y / Rows)
+    : IWorld2D(size.x, size.y), m_CellWidth(size.x / Columns), m_CellHeight(size.y / Rows),
+      m_HasArea(m_Width > 0.0f && m_Height > 0.0f && std::isfinite(m_Width) && std::isfinite(m_Height))
 {
     for (ShapeList& cell : m_Cells)
         cell.reserve(10);
-}
-
-bool World2DGrid::HasArea() const
-{
-    return m_Width > 0.0f && m_Height > 0.0f && std::isfinite(m_Width) && std::isfinite(m_Height);
 }
 
 int World2DGrid::GetColumn(float x) const
@@ -160,8 +156,13 @@ void World2DGrid::RemoveShape(IShape* shape)
 
 void World2DGrid::OnShapeMoved(IShape* shape)
 {
-    const CellRange before = GetCellRange(shape->GetOldDynamicBBox());
-    const CellRange after = GetCellRange(shape->GetDynamicBBox());
+    // A shape that did not move (a body at rest) keeps its cells.
+    const Math::AABB2& oldBox = shape->GetOldDynamicBBox();
+    const Math::AABB2& box = shape->GetDynamicBBox();
+    if (oldBox.min == box.min && oldBox.max == box.max)
+        return;
+    const CellRange before = GetCellRange(oldBox);
+    const CellRange after = GetCellRange(box);
     if (before == after)
         return;
     for (int column = before.firstColumn; column <= before.lastColumn; ++column)
@@ -251,6 +252,9 @@ void World2DGrid::GetCloseShapes(const Math::Vec2& centre, const Math::Vec2& siz
 void World2DGrid::CollectBox(const Math::AABB2& box, ShapeList& out)
 {
     const CellRange range = GetCellRange(box);
+    // Copies the appends cannot alias, so the loop keeps them in registers.
+    const Math::AABB2 query = box;
+    const uint32_t stamp = m_QueryStamp;
     for (int column = range.firstColumn; column <= range.lastColumn; ++column)
     {
         for (int row = range.firstRow; row <= range.lastRow; ++row)
@@ -260,10 +264,11 @@ void World2DGrid::CollectBox(const Math::AABB2& box, ShapeList& out)
                 // Touching the box's right or top edge is not overlapping it. A shape that misses
                 // misses in every cell, so only those that overlap need the stamp.
                 const Math::AABB2& shapeBox = shape->GetDynamicBBox();
-                if (box.min.x <= shapeBox.max.x && shapeBox.min.x < box.max.x &&
-                    box.min.y <= shapeBox.max.y && shapeBox.min.y < box.max.y &&
-                    shape->TakeQueryStamp(m_QueryStamp))
-                    out.push_back(shape);
+                if (query.min.x <= shapeBox.max.x && shapeBox.min.x < query.max.x &&
+                    query.min.y <= shapeBox.max.y && shapeBox.min.y < query.max.y &&
+                    shape->TakeQueryStamp(stamp))
+                    out.push_back(
+                        static_cast<IShape*>(shape)); // a temporary: the loop variable stays in a register
             }
         }
     }
@@ -330,11 +335,12 @@ void World2DGrid::CollectOrientedBox(const Math::Vec2 corners[4], ShapeList& out
 void World2DGrid::CollectRow(int row, float xa, float xb, ShapeList& out)
 {
     const int lastColumn = GetColumn(std::max(xa, xb));
+    const uint32_t stamp = m_QueryStamp;
     for (int column = GetColumn(std::min(xa, xb)); column <= lastColumn; ++column)
     {
         for (IShape* shape : Cell(column, row))
         {
-            if (shape->TakeQueryStamp(m_QueryStamp))
+            if (shape->TakeQueryStamp(stamp))
                 out.push_back(shape);
         }
     }

@@ -9,13 +9,11 @@
 namespace Flatland
 {
 
-namespace
-{
-
 // The least separating axis: 0 A.d, 1 A.n, 2 B.d, 3 B.n, plus 4 when the centre offset projects onto it
-// with 0 or more. False when an axis separates the boxes.
-bool FindLeastSeparatingAxis(const Quad& a, const Quad& b, int& code)
+// with 0 or more.
+bool TestBoxBox(const Quad& a, const Quad& b, int& code)
 {
+    code = -1;
     const Math::Vec2 t = a.GetPosition() - b.GetPosition();
     const Math::Vec2 axes[4] = {a.GetDirection(), a.GetYAxis(), b.GetDirection(), b.GetYAxis()};
     const float ahx = a.GetHalfExtent(0);
@@ -33,6 +31,7 @@ bool FindLeastSeparatingAxis(const Quad& a, const Quad& b, int& code)
         bhy + ahx * c01 + ahy * c11 - std::fabs(t.Dot(axes[3])),
     };
     float best = std::numeric_limits<float>::infinity();
+    int least = 0;
     for (int i = 0; i < 4; ++i)
     {
         if (separations[i] < 0.0f)
@@ -40,26 +39,16 @@ bool FindLeastSeparatingAxis(const Quad& a, const Quad& b, int& code)
         if (separations[i] < best)
         {
             best = separations[i];
-            code = i;
+            least = i;
         }
     }
-    if (t.Dot(axes[code]) >= 0.0f)
-        code += 4;
+    code = t.Dot(axes[least]) >= 0.0f ? least + 4 : least;
     return true;
 }
 
-} // namespace
-
-bool TestBoxBox(const Quad& a, const Quad& b)
+void CollideBoxBox(const Quad& a, const Quad& b, int code, ContactList& list)
 {
-    int code = 0;
-    return FindLeastSeparatingAxis(a, b, code);
-}
-
-void CollideBoxBox(const Quad& a, const Quad& b, ContactList& list)
-{
-    int code = 0;
-    if (!FindLeastSeparatingAxis(a, b, code))
+    if (code < 0)
         return;
     const int axisIndex = code & 3;
     const bool referenceIsA = axisIndex < 2;

@@ -12,15 +12,6 @@ namespace Flatland
 namespace
 {
 
-// Where the circle's centre lies against the line: along it from the start (dt) and out along its normal
-// (dn), and the squared distance to the nearer end when dt falls outside the line.
-struct LineCircleProjection
-{
-    float dn;
-    float dt;
-    float endDistanceSq;
-};
-
 LineCircleProjection Project(const Line& line, const Circle& circle)
 {
     const Math::Vec2 r = circle.GetPosition() - line.GetStart();
@@ -67,10 +58,10 @@ void CollideBoxCircle(const Quad& box, const Circle& circle, ContactList& list)
     list.AddContact(nearest, -direction, depth);
 }
 
-bool TestLineCircle(const Line& line, const Circle& circle)
+bool TestLineCircle(const Line& line, const Circle& circle, LineCircleProjection& projection)
 {
     const float r = circle.GetRadius();
-    const LineCircleProjection projection = Project(line, circle);
+    projection = Project(line, circle);
     if (projection.dn < 0.0f || projection.dn > r)
         return false;
     if (projection.dt < -r || projection.dt > line.GetLength() + r)
@@ -80,9 +71,9 @@ bool TestLineCircle(const Line& line, const Circle& circle)
     return projection.endDistanceSq <= r * r;
 }
 
-void CollideLineCircle(const Line& line, const Circle& circle, ContactList& list)
+void CollideLineCircle(const Line& line, const Circle& circle, const LineCircleProjection& projection,
+                       ContactList& list)
 {
-    const LineCircleProjection projection = Project(line, circle);
     if (projection.dt < 0.0f || projection.dt > line.GetLength())
     {
         const Math::Vec2 end = projection.dt < 0.0f ? line.GetStart() : line.GetEnd();
@@ -94,15 +85,15 @@ void CollideLineCircle(const Line& line, const Circle& circle, ContactList& list
                     circle.GetRadius() - projection.dn);
 }
 
-bool TestCircleCircle(const Circle& a, const Circle& b)
+bool TestCircleCircle(const Circle& a, const Circle& b, float& distance)
 {
-    return a.GetRadius() + b.GetRadius() >= (b.GetPosition() - a.GetPosition()).Length();
+    distance = (b.GetPosition() - a.GetPosition()).Length();
+    return a.GetRadius() + b.GetRadius() >= distance;
 }
 
-void CollideCircleCircle(const Circle& a, const Circle& b, ContactList& list)
+void CollideCircleCircle(const Circle& a, const Circle& b, float distance, ContactList& list)
 {
     const Math::Vec2 d = b.GetPosition() - a.GetPosition();
-    const float distance = d.Length();
     if (distance == 0.0f)
     {
         list.AddContact(a.GetPosition(), Math::Vec2(-1.0f, 0.0f), a.GetRadius() + b.GetRadius());

@@ -40,35 +40,50 @@ void CollideExchanged(Collider collider, const First& first, const Second& secon
 
 bool BoundsOverlap(const Geometry& a, const Geometry& b)
 {
-    switch (a.GetType() * 3 + b.GetType())
-    {
-    case GeometryBox * 3 + GeometryBox:
-    case GeometryLine * 3 + GeometryLine:
-        return TestBoxBox(AsQuad(a), AsQuad(b));
-    case GeometryBox * 3 + GeometryLine:
-        return TestLineBox(AsQuad(b), AsQuad(a));
-    case GeometryLine * 3 + GeometryBox:
-        return TestLineBox(AsQuad(a), AsQuad(b));
-    case GeometryLine * 3 + GeometryCircle:
-        return TestLineCircle(AsLine(a), AsCircle(b));
-    case GeometryCircle * 3 + GeometryLine:
-        return TestLineCircle(AsLine(b), AsCircle(a));
-    case GeometryCircle * 3 + GeometryCircle:
-        return TestCircleCircle(AsCircle(a), AsCircle(b));
-    default: // box and circle: the collider decides
-        return true;
-    }
+    PairTest test;
+    return TestPair(a, b, test);
 }
 
 void Collide(const Geometry& a, const Geometry& b, ContactList& list)
 {
     if (!BoundsOverlapStrictly(a, b))
         return;
-    switch (a.GetType() * 3 + b.GetType())
+    // The colliders take the test's values; a test that fails still works them all out.
+    PairTest test;
+    TestPair(a, b, test);
+    CollideTested(a, b, test, list);
+}
+
+bool TestPair(const Geometry& a, const Geometry& b, PairTest& test)
+{
+    test.kind = a.GetType() * 3 + b.GetType();
+    switch (test.kind)
     {
     case GeometryBox * 3 + GeometryBox:
     case GeometryLine * 3 + GeometryLine:
-        CollideBoxBox(AsQuad(a), AsQuad(b), list);
+        return TestBoxBox(AsQuad(a), AsQuad(b), test.boxAxis);
+    case GeometryBox * 3 + GeometryLine:
+        return TestLineBox(AsQuad(b), AsQuad(a));
+    case GeometryLine * 3 + GeometryBox:
+        return TestLineBox(AsQuad(a), AsQuad(b));
+    case GeometryLine * 3 + GeometryCircle:
+        return TestLineCircle(AsLine(a), AsCircle(b), test.lineCircle);
+    case GeometryCircle * 3 + GeometryLine:
+        return TestLineCircle(AsLine(b), AsCircle(a), test.lineCircle);
+    case GeometryCircle * 3 + GeometryCircle:
+        return TestCircleCircle(AsCircle(a), AsCircle(b), test.circleDistance);
+    default: // box and circle: the collider decides
+        return true;
+    }
+}
+
+void CollideTested(const Geometry& a, const Geometry& b, const PairTest& test, ContactList& list)
+{
+    switch (test.kind)
+    {
+    case GeometryBox * 3 + GeometryBox:
+    case GeometryLine * 3 + GeometryLine:
+        CollideBoxBox(AsQuad(a), AsQuad(b), test.boxAxis, list);
         break;
     case GeometryBox * 3 + GeometryLine:
         CollideExchanged(CollideLineBox, AsLine(b), AsQuad(a), list);
@@ -80,16 +95,18 @@ void Collide(const Geometry& a, const Geometry& b, ContactList& list)
         CollideLineBox(AsLine(a), AsQuad(b), list);
         break;
     case GeometryLine * 3 + GeometryCircle:
-        CollideLineCircle(AsLine(a), AsCircle(b), list);
+        CollideLineCircle(AsLine(a), AsCircle(b), test.lineCircle, list);
         break;
     case GeometryCircle * 3 + GeometryBox:
         CollideExchanged(CollideBoxCircle, AsQuad(b), AsCircle(a), list);
         break;
     case GeometryCircle * 3 + GeometryLine:
-        CollideExchanged(CollideLineCircle, AsLine(b), AsCircle(a), list);
+        CollideExchanged([&test](const Line& line, const Circle& circle, ContactList& contacts)
+                         { CollideLineCircle(line, circle, test.lineCircle, contacts); },
+                         AsLine(b), AsCircle(a), list);
         break;
     case GeometryCircle * 3 + GeometryCircle:
-        CollideCircleCircle(AsCircle(a), AsCircle(b), list);
+        CollideCircleCircle(AsCircle(a), AsCircle(b), test.circleDistance, list);
         break;
     default:
         break;

@@ -18,12 +18,12 @@ namespace
 // Past this speed a body that had to be swept back is slowed down.
 constexpr float MaxSweptSpeed = 100.0f;
 
-bool CollideBothWays(Object* a, Object* b)
+inline bool CollideBothWays(Object* a, Object* b)
 {
     return a->CanCollideWith(b) && b->CanCollideWith(a);
 }
 
-bool RespondBothWays(Object* a, Object* b)
+inline bool RespondBothWays(Object* a, Object* b)
 {
     return a->RespondsTo(b) && b->RespondsTo(a);
 }
@@ -115,16 +115,18 @@ void World::CollidePair(Object* a, Object* b)
         return;
     const Geometry* ga = a->GetGeometry();
     const Geometry* gb = b->GetGeometry();
-    // Boxes apart give no contact (Collide makes the same test): nothing else need be asked.
+    // Boxes apart give no contact (Collide's own test): nothing else need be asked, and the collider
+    // need not test again.
     if (!BoundsOverlapStrictly(*ga, *gb))
         return;
     if (!CollideBothWays(a, b))
         return;
-    if (!BoundsOverlap(*ga, *gb))
+    PairTest test;
+    if (!TestPair(*ga, *gb, test))
         return;
     const bool respond = RespondBothWays(a, b);
     m_Contacts.Reset(a, b);
-    Collide(*ga, *gb, m_Contacts);
+    CollideTested(*ga, *gb, test, m_Contacts);
     m_Contacts.Resolve(respond);
     if (respond)
         m_Contacts.CreateJoints(m_World, m_ContactGroup);

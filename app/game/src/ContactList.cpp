@@ -31,14 +31,6 @@ ContactList::ContactList()
     Reset(nullptr, nullptr);
 }
 
-void ContactList::Reset(Object* first, Object* second)
-{
-    m_First = first;
-    m_Second = second;
-    m_Count = 0;
-    m_Swapped = false;
-}
-
 void ContactList::AddContact(const Math::Vec2& position, const Math::Vec2& normal, float depth)
 {
     if (m_Count >= Capacity)
@@ -85,10 +77,13 @@ void ContactList::Resolve(bool respond)
 
 void ContactList::CreateJoints(dWorldID world, dJointGroupID group)
 {
+    // Making joints moves no body: the pair's bodies are asked once.
+    dBodyID first = m_First->GetBody();
+    dBodyID second = m_Second->GetBody();
     for (std::int32_t i = 0; i < m_Count; ++i)
     {
         dJointID joint = dJointCreateContact(world, group, &m_Contacts[i]);
-        dJointAttach(joint, m_First->GetBody(), m_Second->GetBody());
+        dJointAttach(joint, first, second);
     }
 }
 

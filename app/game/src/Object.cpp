@@ -19,13 +19,6 @@ Math::Vec2 TurnedOffset(const Math::Vec2& offset, const Math::Vec2& d)
 
 } // namespace
 
-bool PassesCollisionFilter(const Object& a, const Object& b)
-{
-    const std::uint32_t filterA = a.GetSurface().collisionFilter;
-    const std::uint32_t filterB = b.GetSurface().collisionFilter;
-    return ((filterA ^ filterB) & 0xFFFFu) != 0 && (filterA & filterB & 0xFFFF0000u) != 0;
-}
-
 Object::Object() = default;
 
 void Object::SetPosition(const Math::Vec2& position)

@@ -208,6 +208,36 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"DiagonalApart", Disc(0, 0, 1), Disc(1.5f, 1.5f, 1), false, {}}),
     CaseName);
 
+// Collide asked without the bounds test first works the test out itself: a turned box whose bounding box
+// overlaps the other's but that an axis separates gives nothing; overlapping boxes give what they give
+// after the test.
+TEST(Collide, WorksTheTestOutWhenAskedAlone)
+{
+    const std::unique_ptr<Flatland::Geometry> turned = MakeBox({-1.0f, 1.6f}, {1, 1}, 30);
+    const std::unique_ptr<Flatland::Geometry> box = MakeBox({0, 0}, {2, 2}, 0);
+    Flatland::ContactList list;
+    list.Reset(nullptr, nullptr);
+    Flatland::Collide(*turned, *box, list);
+    EXPECT_EQ(list.GetCount(), 0);
+
+    const std::unique_ptr<Flatland::Geometry> resting = MakeBox({0.5f, 0.9f}, {2, 1}, 0);
+    const std::unique_ptr<Flatland::Geometry> ground = MakeBox({0, 0}, {2, 1}, 0);
+    list.Reset(nullptr, nullptr);
+    Flatland::Collide(*resting, *ground, list);
+    Flatland::ContactList tested;
+    tested.Reset(nullptr, nullptr);
+    ASSERT_TRUE(Flatland::BoundsOverlap(*resting, *ground));
+    Flatland::Collide(*resting, *ground, tested);
+    ASSERT_EQ(list.GetCount(), 2);
+    ASSERT_EQ(tested.GetCount(), list.GetCount());
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
+        EXPECT_EQ(list.GetPosition(i), tested.GetPosition(i));
+        EXPECT_EQ(list.GetNormal(i), tested.GetNormal(i));
+        EXPECT_EQ(list.GetDepth(i), tested.GetDepth(i));
+    }
+}
+
 TEST(IntersectSegments, GivesBothParametersOrRefusesParallels)
 {
     float t = -1.0f;

@@ -48,7 +48,7 @@ private:
         bool operator==(const CellRange& other) const;
     };
 
-    bool HasArea() const;
+    bool HasArea() const { return m_HasArea; }
     int GetColumn(float x) const;
     int GetRow(float y) const;
     // Empty for an empty box, a box that is not finite, or a grid without area.
@@ -66,6 +66,8 @@ private:
     ShapeList m_Cells[Columns * Rows];
     float m_CellWidth;
     float m_CellHeight;
+    // The size never changes: worked out once, every query asks it.
+    bool m_HasArea;
     uint32_t m_QueryStamp = 0;
 };
 

@@ -22,7 +22,13 @@ public:
     ContactList();
 
     // Empties the list for a new pair; not swapped.
-    void Reset(Object* first, Object* second);
+    void Reset(Object* first, Object* second)
+    {
+        m_First = first;
+        m_Second = second;
+        m_Count = 0;
+        m_Swapped = false;
+    }
     // Appends a contact at (x, y, 0); a full list takes no more.
     void AddContact(const Math::Vec2& position, const Math::Vec2& normal, float depth);
     // With respond, fills the surface of every contact from the two objects; then, when there is any

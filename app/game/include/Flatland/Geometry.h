@@ -87,7 +87,7 @@ protected:
 };
 
 // A placed, unrotated box.
-class Block : public Quad
+class Block final : public Quad
 {
 public:
     Block(const Math::Vec2& position, float width, float height);
@@ -96,7 +96,7 @@ public:
 // A segment: a quad of half length hx and height 0, with the normal of its solid side and two end limits
 // built from the normals at its ends. The start point is position - direction·hx, the end position +
 // direction·hx.
-class Line : public Quad
+class Line final : public Quad
 {
 public:
     Line();
@@ -124,7 +124,7 @@ private:
     Math::Vec2 m_EndLimitB;
 };
 
-class Circle : public Geometry
+class Circle final : public Geometry
 {
 public:
     Circle(const Math::Vec2& position, float radius);

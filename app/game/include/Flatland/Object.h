@@ -49,9 +49,6 @@ struct Surface
     TouchCallback touchCallback = nullptr;
 };
 
-// The collision filter rule of both passes: different groups and a shared category bit.
-bool PassesCollisionFilter(const Object& a, const Object& b);
-
 class Object
 {
 public:
@@ -126,6 +123,15 @@ private:
     Array<Line> m_DroppedLines;
     std::int32_t m_PassStamp = 0;
 };
+
+// The collision filter rule of both passes: different groups and a shared category bit. Inline: both
+// passes ask it of every candidate.
+inline bool PassesCollisionFilter(const Object& a, const Object& b)
+{
+    const std::uint32_t filterA = a.GetSurface().collisionFilter;
+    const std::uint32_t filterB = b.GetSurface().collisionFilter;
+    return ((filterA ^ filterB) & 0xFFFFu) != 0 && (filterA & filterB & 0xFFFF0000u) != 0;
+}
 
 // Stores the object in the body's geometry link, so the engine's hooks reach it.
 void LinkBody(dBodyID body, Object* object);
