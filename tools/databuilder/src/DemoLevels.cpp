@@ -138,7 +138,7 @@ std::vector<DemoLevel> DemoLevels()
 {
     // The ground's curve runs 2 units below its walking surface. The creatures wait in the checkpoint on
     // the left; Go lets them walk right, down to the gap, and over the plank when the player has laid it
-    // there, up to the goal. The static blocks sit sunk in the ground, their tops a step.
+    // there, up to the goal. The static blocks stand under the ground, their tops inside it.
     return {
         // A gap of 40: the plank (50 long) lies on the flat far side, short of the goal.
         {"mountains/level1",
