@@ -171,9 +171,13 @@ TEST_P(DemoLevelRun, TheRecordedPlayerDecidesTheOutcomeAndTheProfileKeepsIt)
     EXPECT_EQ(profile.IsLevelUnlocked(planet, 1), outcome.bridged);
     EXPECT_FALSE(profile.IsLevelUnlocked(planet, 2));
     if (outcome.bridged)
+    {
         EXPECT_GE(profile.GetLevelScore(planet, 0), 200) << "100 for each of the two creatures saved";
+    }
     else
+    {
         EXPECT_EQ(profile.GetLevelScore(planet, 0), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLevel, DemoLevelRun,
