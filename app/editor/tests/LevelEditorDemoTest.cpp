@@ -6,6 +6,7 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "System/AutoMemStream.h"
+#include "TestSupport/LogCapture.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Game.h"
 #include "Vorn/LevelEditor.h"
@@ -18,7 +19,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,20 +48,6 @@ std::string Dump(CF::IPropContainer& object)
     System::AutoMemStream stream(0x1000, false);
     object.Dump(stream);
     return std::string(static_cast<const char*>(stream.GetMemory()), stream.GetSize());
-}
-
-// The log's lines that report an error, of the program or of a level's design.
-std::string ErrorLines(const std::string& log)
-{
-    std::istringstream lines(log);
-    std::string line;
-    std::string errors;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("ERROR>", 0) == 0 || line.rfind("LEVEL DESIGN ERROR>", 0) == 0)
-            errors += line + "\n";
-    }
-    return errors;
 }
 
 // Adds the bits of the value to an FNV-1a hash.
@@ -245,7 +231,7 @@ TEST_F(LevelEditorDemoTest, ADemoLevelOpenedChangedSavedInBothFormsPlaysAndStops
     EXPECT_EQ(Dumps(), before) << "every piece back where it was before Play";
     ASSERT_NE(FindPiece(moved), nullptr);
     EXPECT_EQ(FindPiece(moved)->GetPosition(), movedTo);
-    EXPECT_EQ(ErrorLines(m_Rig.Log().Text()), "");
+    EXPECT_EQ(TestSupport::ErrorLines(m_Rig.Log().Text()), "");
 }
 
 TEST_F(LevelEditorDemoTest, BothSavedFormsReloadToTheSameObjectsAndPlayTheSameUnderTheSameDrag)
@@ -297,7 +283,7 @@ TEST_F(LevelEditorDemoTest, BothSavedFormsReloadToTheSameObjectsAndPlayTheSameUn
     }
     ASSERT_EQ(hashes.size(), 2u);
     EXPECT_EQ(hashes[0], hashes[1]) << "the same state after " << PlayedFrames << " steps";
-    EXPECT_EQ(ErrorLines(m_Rig.Log().Text()), "");
+    EXPECT_EQ(TestSupport::ErrorLines(m_Rig.Log().Text()), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The game program on its bundled demo data, headless, as a player or a script starts it: it ends by
 // itself (after its frames, or when the start-up script's step count asks it to close), goes where its
 // input or its command line sends it, and logs no error of the program or of the level design.
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/ScratchFolder.h"
 #include "Vorn/ProfileSaveData.h"
 #include "support/DemoInput.h"
@@ -12,26 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// The log's lines that report an error, of the program or of a level's design.
-std::string ErrorLines(const std::string& log)
-{
-    std::istringstream lines(log);
-    std::string line;
-    std::string errors;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("ERROR>", 0) == 0 || line.rfind("LEVEL DESIGN ERROR>", 0) == 0)
-            errors += line + "\n";
-    }
-    return errors;
-}
 
 struct DemoRun
 {
@@ -82,7 +68,7 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
         const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
         for (const char* line : run.logged)
             EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-        EXPECT_EQ(ErrorLines(log), "");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
         if (*run.written)
         {
             EXPECT_FALSE(user.ReadFile(run.written).empty()) << run.written;
@@ -157,7 +143,7 @@ TEST_P(DemoLevelRun, TheRecordedPlayerDecidesTheOutcomeAndTheProfileKeepsIt)
         workingFolder, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
     ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
     const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-    EXPECT_EQ(ErrorLines(log), "");
+    EXPECT_EQ(TestSupport::ErrorLines(log), "");
     for (const char* line : outcome.logged)
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     for (const char* line : outcome.absent)

@@ -1,5 +1,7 @@
 #include "TestSupport/LogCapture.h"
 
+#include <sstream>
+
 namespace TestSupport
 {
 
@@ -17,6 +19,19 @@ int LogCapture::Count(const std::string& part) const
          at = m_Text.find(part, at + part.size()))
         ++count;
     return count;
+}
+
+std::string ErrorLines(const std::string& log)
+{
+    std::istringstream lines(log);
+    std::string line;
+    std::string errors;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("ERROR>", 0) == 0 || line.rfind("LEVEL DESIGN ERROR>", 0) == 0)
+            errors += line + "\n";
+    }
+    return errors;
 }
 
 } // namespace TestSupport

@@ -29,4 +29,8 @@ private:
     System::TString m_Text;
 };
 
+// The lines of a log that report an error, of the program ("ERROR>") or of a level's design ("LEVEL DESIGN
+// ERROR>"), each with its newline; empty when there is none.
+std::string ErrorLines(const std::string& log);
+
 } // namespace TestSupport
