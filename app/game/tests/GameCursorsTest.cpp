@@ -549,7 +549,9 @@ TEST_F(GameCursorsTest, WorldToScreenIsTheFirstCamerasProjectionKeptOnScreenWhen
         EXPECT_GE(clamped.y, 1.0f);
         EXPECT_LE(clamped.y, h - 1.0f);
         if (pixels.x >= 1.0f && pixels.x <= w - 1.0f)
+        {
             EXPECT_FLOAT_EQ(clamped.x, pixels.x);
+        }
     }
 }
 

@@ -140,7 +140,9 @@ TEST_F(GameLostPiecesTest, EveryBodyIsJudgedByItsOwnBox)
         EXPECT_EQ(log.Contains("because it is out of DeathAABB...\n"), c.Fades);
         EXPECT_EQ(log.Contains("Death AABB from "), c.Line != nullptr);
         if (c.Line)
+        {
             EXPECT_TRUE(log.Contains(c.Line));
+        }
         m_Play.Stop();
     }
 }

@@ -344,8 +344,7 @@ TEST_F(GamePhysicsServicesTest, GravityKeepsANudgedCopyAndGivesTheEngineTheValue
 
 TEST_F(GamePhysicsServicesTest, RayCastsBlockByTheirFilters)
 {
-    Vorn::StaticBody& wall =
-        Builder().AddStaticBox(0x7E576101, Math::Vec2(0.0f, 0.0f), Math::Vec2(2.0f, 2.0f));
+    Builder().AddStaticBox(0x7E576101, Math::Vec2(0.0f, 0.0f), Math::Vec2(2.0f, 2.0f));
     Vorn::StaticBody& seeThrough =
         Builder().AddStaticBox(0x7E576102, Math::Vec2(10.0f, 0.0f), Math::Vec2(2.0f, 2.0f));
     seeThrough.SetNotStaticForRaycast(true);
@@ -381,7 +380,9 @@ TEST_F(GamePhysicsServicesTest, RayCastsBlockByTheirFilters)
         World2D::ContactInfo hit;
         EXPECT_EQ(game.RayCastClosest(from, to, &hit, row.Ignore, 0.0f), row.StaticRay);
         if (row.StaticRay)
+        {
             EXPECT_NEAR(hit.point.y, row.X == 40.0f ? 0.0f : -1.0f, 1e-4f);
+        }
         World2D::ContactInfo forceHit;
         EXPECT_EQ(game.RayCastClosestForForces(from, to, &forceHit, row.Ignore, 0.0f), row.ForceRay);
     }

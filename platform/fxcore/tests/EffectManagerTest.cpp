@@ -15,11 +15,8 @@
 using Effects::EffectInstance;
 using Effects::EffectManager;
 
-namespace
+namespace FxTest
 {
-
-const char* const kSmoke = "<Scene><Class classname=\"EmitterDescription\"><MaxParticles>8</MaxParticles>"
-                           "</Class></Scene>";
 
 // Holds an effect the way pieces do.
 class EffectHolder : public CF::IPropContainer
@@ -41,6 +38,14 @@ void EffectHolder::Describe(CF::ClassBuilder<EffectHolder>& c)
     c.Property<CF::PRT_ManagedPtr>("SmokeEffect", &EffectHolder::GetSmokeEffect,
                                    &EffectHolder::SetSmokeEffect);
 }
+
+} // namespace FxTest
+
+namespace
+{
+
+const char* const kSmoke = "<Scene><Class classname=\"EmitterDescription\"><MaxParticles>8</MaxParticles>"
+                           "</Class></Scene>";
 
 class EffectManagerTest : public ::testing::Test
 {
@@ -91,7 +96,7 @@ TEST_F(EffectManagerTest, AMissingFileGivesAnEffectWithoutEmitters)
 
 TEST_F(EffectManagerTest, AManagedPointerGoesThroughTheXmlObjectFormatByFileName)
 {
-    EffectHolder::RegClass();
+    FxTest::EffectHolder::RegClass();
     data.Write("holder.xml",
                "<Scene><Class "
                "classname=\"EffectHolder\"><SmokeEffect>effects/smoke.emt</SmokeEffect></Class></Scene>");
@@ -102,7 +107,7 @@ TEST_F(EffectManagerTest, AManagedPointerGoesThroughTheXmlObjectFormatByFileName
     CF::IPropContainer* object = nullptr;
     ASSERT_TRUE(loader.Load(&object, CF::LoadingSessionHolder(), false));
     ASSERT_NE(object, nullptr);
-    auto* holder = static_cast<EffectHolder*>(object);
+    auto* holder = static_cast<FxTest::EffectHolder*>(object);
     ASSERT_NE(holder->GetSmokeEffect().Get(), nullptr) << log.Text();
     EXPECT_EQ(holder->GetSmokeEffect().GetManager(), manager);
 
