@@ -1,6 +1,7 @@
 #include "support/DemoInput.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ShellTest
 {
