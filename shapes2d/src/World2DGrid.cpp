@@ -30,6 +30,16 @@ void RemoveFirst(ShapeList& list, IShape* shape)
         list.erase(found);
 }
 
+template <typename Entry> Entry* FindEntry(System::TVector<Entry>& cell, const IShape* shape)
+{
+    for (Entry& entry : cell)
+    {
+        if (entry.shape == shape)
+            return &entry;
+    }
+    return nullptr;
+}
+
 // y = slope·x + offset through two points.
 struct EdgeLine
 {
@@ -99,7 +109,7 @@ World2DGrid::World2DGrid(const Math::Vec2& size)
     : IWorld2D(size.x, size.y), m_CellWidth(size.x / Columns), m_CellHeight(size.y / Rows),
       m_HasArea(m_Width > 0.0f && m_Height > 0.0f && std::isfinite(m_Width) && std::isfinite(m_Height))
 {
-    for (ShapeList& cell : m_Cells)
+    for (CellList& cell : m_Cells)
         cell.reserve(10);
 }
 
@@ -130,14 +140,32 @@ World2DGrid::CellRange World2DGrid::GetCellRange(const Math::AABB2& box) const
     return CellRange{GetColumn(box.min.x), GetColumn(box.max.x), GetRow(box.min.y), GetRow(box.max.y)};
 }
 
-void World2DGrid::AddShape(IShape* shape)
+void World2DGrid::FileShape(IShape* shape, const CellRange& range)
 {
-    const CellRange range = GetCellRange(shape->GetDynamicBBox());
+    const CellEntry entry{shape->GetDynamicBBox(), shape};
     for (int column = range.firstColumn; column <= range.lastColumn; ++column)
     {
         for (int row = range.firstRow; row <= range.lastRow; ++row)
-            Cell(column, row).push_back(shape);
+            Cell(column, row).push_back(entry);
     }
+}
+
+void World2DGrid::UnfileShape(IShape* shape, const CellRange& range)
+{
+    for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+    {
+        for (int row = range.firstRow; row <= range.lastRow; ++row)
+        {
+            CellList& cell = Cell(column, row);
+            if (CellEntry* entry = FindEntry(cell, shape))
+                cell.erase(cell.begin() + (entry - cell.data()));
+        }
+    }
+}
+
+void World2DGrid::AddShape(IShape* shape)
+{
+    FileShape(shape, GetCellRange(shape->GetDynamicBBox()));
     m_Shapes.push_back(shape);
     IWorld2D::AddShape(shape);
 }
@@ -147,11 +175,7 @@ void World2DGrid::RemoveShape(IShape* shape)
     const CellRange range = GetCellRange(shape->GetDynamicBBox());
     IWorld2D::RemoveShape(shape);
     RemoveFirst(m_Shapes, shape);
-    for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-    {
-        for (int row = range.firstRow; row <= range.lastRow; ++row)
-            RemoveFirst(Cell(column, row), shape);
-    }
+    UnfileShape(shape, range);
 }
 
 void World2DGrid::OnShapeMoved(IShape* shape)
@@ -164,17 +188,19 @@ void World2DGrid::OnShapeMoved(IShape* shape)
     const CellRange before = GetCellRange(oldBox);
     const CellRange after = GetCellRange(box);
     if (before == after)
+    {
+        for (int column = after.firstColumn; column <= after.lastColumn; ++column)
+        {
+            for (int row = after.firstRow; row <= after.lastRow; ++row)
+            {
+                if (CellEntry* entry = FindEntry(Cell(column, row), shape))
+                    entry->box = box;
+            }
+        }
         return;
-    for (int column = before.firstColumn; column <= before.lastColumn; ++column)
-    {
-        for (int row = before.firstRow; row <= before.lastRow; ++row)
-            RemoveFirst(Cell(column, row), shape);
     }
-    for (int column = after.firstColumn; column <= after.lastColumn; ++column)
-    {
-        for (int row = after.firstRow; row <= after.lastRow; ++row)
-            Cell(column, row).push_back(shape);
-    }
+    UnfileShape(shape, before);
+    FileShape(shape, after);
 }
 
 void World2DGrid::GetShapes(ShapeList& out) const
@@ -259,16 +285,25 @@ void World2DGrid::CollectBox(const Math::AABB2& box, ShapeList& out)
     {
         for (int row = range.firstRow; row <= range.lastRow; ++row)
         {
-            for (IShape* shape : Cell(column, row))
+            const CellList& cell = Cell(column, row);
+            if (m_Overlapping.size() < cell.size())
+                m_Overlapping.resize(cell.size());
+            // Without a branch on the box test, which no predictor guesses: every shape is written and
+            // only those that overlap are kept. Touching the box's right or top edge is not overlapping it.
+            IShape** overlapping = m_Overlapping.data();
+            std::size_t count = 0;
+            for (const CellEntry& entry : cell)
             {
-                // Touching the box's right or top edge is not overlapping it. A shape that misses
-                // misses in every cell, so only those that overlap need the stamp.
-                const Math::AABB2& shapeBox = shape->GetDynamicBBox();
-                if (query.min.x <= shapeBox.max.x && shapeBox.min.x < query.max.x &&
-                    query.min.y <= shapeBox.max.y && shapeBox.min.y < query.max.y &&
-                    shape->TakeQueryStamp(stamp))
-                    out.push_back(
-                        static_cast<IShape*>(shape)); // a temporary: the loop variable stays in a register
+                overlapping[count] = entry.shape;
+                count += static_cast<std::size_t>(
+                    (query.min.x <= entry.box.max.x) & (entry.box.min.x < query.max.x) &
+                    (query.min.y <= entry.box.max.y) & (entry.box.min.y < query.max.y));
+            }
+            // A shape that misses misses in every cell, so only those that overlap need the stamp.
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                if (overlapping[i]->TakeQueryStamp(stamp))
+                    out.push_back(overlapping[i]);
             }
         }
     }
@@ -338,10 +373,10 @@ void World2DGrid::CollectRow(int row, float xa, float xb, ShapeList& out)
     const uint32_t stamp = m_QueryStamp;
     for (int column = GetColumn(std::min(xa, xb)); column <= lastColumn; ++column)
     {
-        for (IShape* shape : Cell(column, row))
+        for (const CellEntry& entry : Cell(column, row))
         {
-            if (shape->TakeQueryStamp(stamp))
-                out.push_back(shape);
+            if (entry.shape->TakeQueryStamp(stamp))
+                out.push_back(entry.shape);
         }
     }
 }

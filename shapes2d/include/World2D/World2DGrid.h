@@ -1,6 +1,8 @@
 // The shape world of a playing level: a fixed grid of 80 columns by 20 rows over the
 // level area. Shapes outside the area fall into the border cells. The game owns the
 // grid; pieces add and remove their shapes, which re-file themselves when they move.
+// Each cell keeps a copy of its shapes' dynamic boxes, so that the box query reads one
+// contiguous list instead of every shape.
 // Single-threaded; casts share one process-wide candidate list and must not be nested.
 #pragma once
 
@@ -48,12 +50,22 @@ private:
         bool operator==(const CellRange& other) const;
     };
 
+    // A filed shape and its dynamic box as it was filed or last moved.
+    struct CellEntry
+    {
+        Math::AABB2 box;
+        IShape* shape;
+    };
+    using CellList = System::TVector<CellEntry>;
+
     bool HasArea() const { return m_HasArea; }
     int GetColumn(float x) const;
     int GetRow(float y) const;
     // Empty for an empty box, a box that is not finite, or a grid without area.
     CellRange GetCellRange(const Math::AABB2& box) const;
-    ShapeList& Cell(int column, int row) { return m_Cells[column * Rows + row]; }
+    CellList& Cell(int column, int row) { return m_Cells[column * Rows + row]; }
+    void FileShape(IShape* shape, const CellRange& range);
+    void UnfileShape(IShape* shape, const CellRange& range);
 
     // The collectors append to out under the current query stamp.
     void CollectBox(const Math::AABB2& box, ShapeList& out);
@@ -63,7 +75,9 @@ private:
     void CollectRow(int row, float xa, float xb, ShapeList& out);
 
     ShapeList m_Shapes;
-    ShapeList m_Cells[Columns * Rows];
+    CellList m_Cells[Columns * Rows];
+    // The box query's shapes of one cell whose boxes overlap, before duplicates are dropped.
+    ShapeList m_Overlapping;
     float m_CellWidth;
     float m_CellHeight;
     // The size never changes: worked out once, every query asks it.
