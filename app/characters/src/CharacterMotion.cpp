@@ -3,6 +3,7 @@
 #include "Effects/EffectInstance.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
+#include "Math/Constants.h"
 #include "Msg/Message.h"
 #include "New3D/MaterialManager.h"
 #include "New3D/MeshInstance.h"
@@ -29,7 +30,6 @@ namespace Vorn
 namespace
 {
 
-constexpr float FacingPi = 3.14159265358979f;
 // The facing spring's largest speed: 100 pi radians per second.
 constexpr float MaxYawSpeed = 314.15927f;
 // Speeds within this of a threshold count as on its standing side.
@@ -215,9 +215,9 @@ void Character::UpdateTargetYaw(const Math::Vec2* velocity)
 {
     const Math::Vec2 v = velocity ? *velocity : (GetMainObject() ? GetMoveDirection() : Math::Vec2());
     if (v.x < -m_MinSpeedForYawChange)
-        m_TargetYaw = 0.5f * FacingPi;
+        m_TargetYaw = 0.5f * Math::Pi;
     else if (v.x > m_MinSpeedForYawChange)
-        m_TargetYaw = -0.5f * FacingPi;
+        m_TargetYaw = -0.5f * Math::Pi;
     else
         m_TargetYaw = 0.0f;
 }

@@ -1,6 +1,7 @@
 #include "Vorn/PieceGizmo.h"
 
 #include "CF/TemplateFactory.h"
+#include "Math/Constants.h"
 #include "Math/Vec3.h"
 #include "UI/Widget.h"
 #include "UI/WidgetManager.h"
@@ -47,8 +48,6 @@ struct GizmoPlace
     float Width;
     float Height;
 };
-
-constexpr float GizmoPi = 3.1415927f;
 
 // The edit buttons act when the pointer is released on them, the others when it is pressed.
 const char* GizmoEvent(GizmoButton button)
@@ -238,13 +237,13 @@ bool PieceGizmo::OnFastDown(UI::Widget*, Msg::Message*, void*)
 
 bool PieceGizmo::OnFlipHorizontal(UI::Widget*, Msg::Message*, void*)
 {
-    m_Editor->RotateSelection(Math::Vec3(0.0f, GizmoPi, 0.0f), true);
+    m_Editor->RotateSelection(Math::Vec3(0.0f, Math::Pi, 0.0f), true);
     return true;
 }
 
 bool PieceGizmo::OnFlipVertical(UI::Widget*, Msg::Message*, void*)
 {
-    m_Editor->RotateSelection(Math::Vec3(GizmoPi, 0.0f, 0.0f), true);
+    m_Editor->RotateSelection(Math::Vec3(Math::Pi, 0.0f, 0.0f), true);
     return true;
 }
 

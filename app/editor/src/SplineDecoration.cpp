@@ -1,6 +1,7 @@
 #include "Vorn/SplineDecoration.h"
 
 #include "CF/MetaData.h"
+#include "Math/Constants.h"
 #include "System/Log.h"
 #include "System/Random.h"
 #include "Vorn/FormatNamePattern.h"
@@ -23,7 +24,6 @@ constexpr int DecorationMaxMeshes = 10;
 constexpr int DecorationMaxMeshIndex = 10;
 constexpr int DecorationTries = 10;
 constexpr std::uint32_t DecorationDrawSteps = 10000;
-constexpr float DecorationPi = 3.1415927f;
 constexpr float DecorationCentreWeight = 10.0f;
 
 // A draw of Trand (0) as a value in [-1, 1).
@@ -206,7 +206,7 @@ void SplineDecoration::PaintDecoration(Spline& spline, const SplineDecoration& d
         instance.Scale = Math::Vec3(decoration.m_ScaleX * scaleX, decoration.m_ScaleY * scaleY,
                                     decoration.m_ScaleZ * scaleZ);
         instance.DepthOffset = DecorationSignedDraw() * decoration.m_ZRand;
-        instance.Rotation = decoration.m_RandomRotation ? DecorationSignedDraw() * DecorationPi : 0.0f;
+        instance.Rotation = decoration.m_RandomRotation ? DecorationSignedDraw() * Math::Pi : 0.0f;
         break;
     }
 

@@ -3,6 +3,7 @@
 #include "CF/MetaData.h"
 #include "Entities/EntitiesManager.h"
 #include "Input/InputManager.h"
+#include "Math/Constants.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
 #include "Vorn/BackgroundManager.h"
@@ -28,7 +29,6 @@ namespace
 
 // The enumeration under which the background manager registers its background names.
 constexpr System::ClassId BackgroundEnumId = 0x0F516165;
-constexpr float Pi = 3.1415927f;
 // The background moves 100 units and turns 0.4 radians per second of a held key.
 constexpr float AdjustSpeed = 100.0f;
 constexpr float AdjustTurnSpeed = 0.4f;
@@ -93,7 +93,7 @@ void LevelProperties::Describe(CF::ClassBuilder<LevelProperties>& c)
     using L = LevelProperties;
     const System::TString globals("globalseditmode");
     c.Property<CF::PRT_Float>("GravityAngle", &L::GetGravityAngle, &L::SetGravityAngle, -1.5707964f)
-        .AddMeta<CF::MetaMinMaxFloat>(-Pi, Pi)
+        .AddMeta<CF::MetaMinMaxFloat>(-Math::Pi, Math::Pi)
         .AddMeta<CF::MetaEditable>(globals, Editable("#props:GRAVITYANGLENAME"));
     c.Property<CF::PRT_Float>("GravityForce", &L::GetGravityForce, &L::SetGravityForce, 40.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 100.0f)
@@ -104,7 +104,7 @@ void LevelProperties::Describe(CF::ClassBuilder<LevelProperties>& c)
     c.Property<CF::PRT_Vec3>("BackgroundPos", &L::GetBackgroundPos, &L::SetBackgroundPos, Math::Vec3(0, 0, 0))
         .AddMeta<CF::MetaMinMaxVec3>(Math::Vec3::Min, Math::Vec3::Max);
     c.Property<CF::PRT_Float>("BackgroundAngle", &L::GetBackgroundAngle, &L::SetBackgroundAngle, 0.0f)
-        .AddMeta<CF::MetaMinMaxFloat>(-Pi, Pi);
+        .AddMeta<CF::MetaMinMaxFloat>(-Math::Pi, Math::Pi);
     c.Property<CF::PRT_Float>("ArrowEndSize", &L::GetArrowEndSize, &L::SetArrowEndSize, 2.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 100.0f);
     c.Property<CF::PRT_Float>("ArrowGurth", &L::GetArrowGurth, &L::SetArrowGurth, 1.25f)

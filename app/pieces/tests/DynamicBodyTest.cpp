@@ -134,7 +134,9 @@ TEST_F(DynamicBodyTest, ContactsMakeOneShakePerClusterByImpact)
         for (std::size_t i = 0; i < groups.size(); ++i)
             EXPECT_NEAR(groups[i].Volume, row.Volumes[i], 1e-3f);
         if (row.Contacts.size() == 2 && groups.size() == 1)
+        {
             EXPECT_FLOAT_EQ(groups[0].Position.x, 1.5f);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "CF/MetaData.h"
 #include "Entities/EntitiesManager.h"
+#include "Math/Constants.h"
 #include "Math/Vec4.h"
 #include "System/Chronometer.h"
 #include "Vorn/DrawHelpers.h"
@@ -20,7 +21,6 @@ CF_GENERATE_COPY_FROM(Light)
 namespace
 {
 
-constexpr float Pi = 3.1415927f;
 constexpr float ArrowLength = 10.0f;
 // Bit 0 and everything above bit 23 of the clock are dropped: the phase stays small enough for a float.
 constexpr std::uint32_t ArrowClockMask = 0xFFFFFE;
@@ -37,11 +37,13 @@ void Light::Describe(CF::ClassBuilder<Light>& c)
 {
     using L = Light;
     const System::TString globals("globalseditmode");
-    c.Property<CF::PRT_Float>("AngleDirection", &L::GetAngleDirection, &L::SetAngleDirection, -Pi / 2.0f)
-        .AddMeta<CF::MetaMinMaxFloat>(-Pi, Pi)
+    c.Property<CF::PRT_Float>("AngleDirection", &L::GetAngleDirection, &L::SetAngleDirection,
+                              -Math::Pi / 2.0f)
+        .AddMeta<CF::MetaMinMaxFloat>(-Math::Pi, Math::Pi)
         .AddMeta<CF::MetaEditable>(globals, Text("#props:AngleDirection"));
-    c.Property<CF::PRT_Float>("DepthDirection", &L::GetDepthDirection, &L::SetDepthDirection, -Pi / 2.0f)
-        .AddMeta<CF::MetaMinMaxFloat>(-Pi, Pi)
+    c.Property<CF::PRT_Float>("DepthDirection", &L::GetDepthDirection, &L::SetDepthDirection,
+                              -Math::Pi / 2.0f)
+        .AddMeta<CF::MetaMinMaxFloat>(-Math::Pi, Math::Pi)
         .AddMeta<CF::MetaEditable>(globals, Text("#props:DepthDirection"));
     c.Property<CF::PRT_Color>("Diffus", &L::GetDiffus, &L::SetDiffus, White)
         .AddMeta<CF::MetaEditable>(globals, Text("#props:ColorDiffus"));

@@ -1,5 +1,6 @@
 #include "MotionDetection/Circle.h"
 
+#include "Math/Constants.h"
 #include "System/Failure.h"
 
 #include <cmath>
@@ -12,13 +13,11 @@ namespace Detector
 namespace
 {
 
-constexpr float kPi = 3.14159265358979f;
-
 // `angle` brought into (-pi, pi].
 float Wrap(float angle)
 {
-    angle = std::remainder(angle, 2.0f * kPi);
-    return angle <= -kPi ? angle + 2.0f * kPi : angle;
+    angle = std::remainder(angle, 2.0f * Math::Pi);
+    return angle <= -Math::Pi ? angle + 2.0f * Math::Pi : angle;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Math/AABB.h"
 #include "Math/AABB2.h"
 #include "Math/Color.h"
+#include "Math/Constants.h"
 #include "Math/Frustum.h"
 #include "Math/HermiteCurve3.h"
 #include "Math/Intersection.h"
