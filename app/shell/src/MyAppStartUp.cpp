@@ -6,6 +6,7 @@
 #include "Entities/EntitiesManager.h"
 #include "Entities/MessagesManager.h"
 #include "Font/FontManager.h"
+#include "GameState/ISMState.h"
 #include "GameState/SM.h"
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
