@@ -257,6 +257,24 @@ TEST_F(GridTest, RefilingPutsAShapeLastInItsCells)
     EXPECT_EQ(found, (ShapeList{second, first}));
 }
 
+TEST_F(GridTest, BoxQueriesFollowAMoveWithinTheSameCells)
+{
+    World2D::Circle* circle = AddCircle(Vec2(5, 5));
+    const AABB2 leftOfCell(Vec2(1, 1), Vec2(4.5f, 9));
+    const AABB2 rightOfCell(Vec2(7.5f, 1), Vec2(9, 9));
+    ShapeList found;
+    m_Grid.GetCloseShapes(leftOfCell, found);
+    EXPECT_EQ(found, ShapeList{circle});
+
+    circle->SetPosition(Vec2(7, 5), Vec2(1, 0));
+    m_Grid.GetCloseShapes(leftOfCell, found);
+    EXPECT_TRUE(found.empty());
+    m_Grid.GetCloseShapes(rightOfCell, found);
+    EXPECT_EQ(found, ShapeList{circle});
+    m_Grid.GetCloseShapes(circle, found);
+    EXPECT_EQ(found, ShapeList{circle});
+}
+
 // Each shape kind on the grid, met first at x = 9 along +x (the circle, radius 2 about
 // (10, 0), at x = 8). Lines and polygons keep world points; the others are placed.
 TEST_F(GridTest, CastsOnEachShapeKind)
