@@ -23,21 +23,11 @@ bool IsFinite(const Math::Vec2& v)
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-void RemoveFirst(ShapeList& list, IShape* shape)
+template <typename T> void RemoveFirst(System::TVector<T>& list, const T& item)
 {
-    const auto found = std::find(list.begin(), list.end(), shape);
+    const auto found = std::find(list.begin(), list.end(), item);
     if (found != list.end())
         list.erase(found);
-}
-
-template <typename Entry> Entry* FindEntry(System::TVector<Entry>& cell, const IShape* shape)
-{
-    for (Entry& entry : cell)
-    {
-        if (entry.shape == shape)
-            return &entry;
-    }
-    return nullptr;
 }
 
 // y = slope·x + offset through two points.
@@ -140,67 +130,84 @@ World2DGrid::CellRange World2DGrid::GetCellRange(const Math::AABB2& box) const
     return CellRange{GetColumn(box.min.x), GetColumn(box.max.x), GetRow(box.min.y), GetRow(box.max.y)};
 }
 
-void World2DGrid::FileShape(IShape* shape, const CellRange& range)
+void World2DGrid::FileSlot(Slot slot, const CellRange& range)
 {
-    const CellEntry entry{shape->GetDynamicBBox(), shape};
     for (int column = range.firstColumn; column <= range.lastColumn; ++column)
     {
         for (int row = range.firstRow; row <= range.lastRow; ++row)
-            Cell(column, row).push_back(entry);
+            Cell(column, row).push_back(slot);
     }
 }
 
-void World2DGrid::UnfileShape(IShape* shape, const CellRange& range)
+void World2DGrid::UnfileSlot(Slot slot, const CellRange& range)
 {
     for (int column = range.firstColumn; column <= range.lastColumn; ++column)
     {
         for (int row = range.firstRow; row <= range.lastRow; ++row)
-        {
-            CellList& cell = Cell(column, row);
-            if (CellEntry* entry = FindEntry(cell, shape))
-                cell.erase(cell.begin() + (entry - cell.data()));
-        }
+            RemoveFirst(Cell(column, row), slot);
     }
+}
+
+bool World2DGrid::TakeQueryStamp(Slot slot)
+{
+    const bool fresh = m_SlotStamps[slot] != m_QueryStamp;
+    m_SlotStamps[slot] = m_QueryStamp;
+    return fresh;
 }
 
 void World2DGrid::AddShape(IShape* shape)
 {
-    FileShape(shape, GetCellRange(shape->GetDynamicBBox()));
+    Slot slot = static_cast<Slot>(m_SlotShapes.size());
+    if (m_FreeSlots.empty())
+    {
+        m_SlotShapes.push_back(shape);
+        m_SlotBoxes.push_back(shape->GetDynamicBBox());
+        m_SlotStamps.push_back(m_QueryStamp);
+    }
+    else
+    {
+        slot = m_FreeSlots.back();
+        m_FreeSlots.pop_back();
+        m_SlotShapes[slot] = shape;
+        m_SlotBoxes[slot] = shape->GetDynamicBBox();
+        m_SlotStamps[slot] = m_QueryStamp;
+    }
+    shape->SetWorldSlot(slot);
+    FileSlot(slot, GetCellRange(shape->GetDynamicBBox()));
     m_Shapes.push_back(shape);
     IWorld2D::AddShape(shape);
 }
 
 void World2DGrid::RemoveShape(IShape* shape)
 {
-    const CellRange range = GetCellRange(shape->GetDynamicBBox());
+    const Slot slot = shape->GetWorldSlot();
     IWorld2D::RemoveShape(shape);
     RemoveFirst(m_Shapes, shape);
-    UnfileShape(shape, range);
+    if (slot >= m_SlotShapes.size() || m_SlotShapes[slot] != shape)
+        return;
+    UnfileSlot(slot, GetCellRange(m_SlotBoxes[slot]));
+    m_SlotShapes[slot] = nullptr;
+    m_FreeSlots.push_back(slot);
+    shape->SetWorldSlot(IShape::NoSlot);
 }
 
 void World2DGrid::OnShapeMoved(IShape* shape)
 {
+    const Slot slot = shape->GetWorldSlot();
+    if (slot >= m_SlotShapes.size() || m_SlotShapes[slot] != shape)
+        return;
     // A shape that did not move (a body at rest) keeps its cells.
-    const Math::AABB2& oldBox = shape->GetOldDynamicBBox();
+    const Math::AABB2 oldBox = m_SlotBoxes[slot];
     const Math::AABB2& box = shape->GetDynamicBBox();
     if (oldBox.min == box.min && oldBox.max == box.max)
         return;
+    m_SlotBoxes[slot] = box;
     const CellRange before = GetCellRange(oldBox);
     const CellRange after = GetCellRange(box);
     if (before == after)
-    {
-        for (int column = after.firstColumn; column <= after.lastColumn; ++column)
-        {
-            for (int row = after.firstRow; row <= after.lastRow; ++row)
-            {
-                if (CellEntry* entry = FindEntry(Cell(column, row), shape))
-                    entry->box = box;
-            }
-        }
         return;
-    }
-    UnfileShape(shape, before);
-    FileShape(shape, after);
+    UnfileSlot(slot, before);
+    FileSlot(slot, after);
 }
 
 void World2DGrid::GetShapes(ShapeList& out) const
@@ -278,9 +285,9 @@ void World2DGrid::GetCloseShapes(const Math::Vec2& centre, const Math::Vec2& siz
 void World2DGrid::CollectBox(const Math::AABB2& box, ShapeList& out)
 {
     const CellRange range = GetCellRange(box);
-    // Copies the appends cannot alias, so the loop keeps them in registers.
+    // Copies the writes cannot alias, so the loop keeps them in registers.
     const Math::AABB2 query = box;
-    const uint32_t stamp = m_QueryStamp;
+    const Math::AABB2* boxes = m_SlotBoxes.data();
     for (int column = range.firstColumn; column <= range.lastColumn; ++column)
     {
         for (int row = range.firstRow; row <= range.lastRow; ++row)
@@ -288,22 +295,23 @@ void World2DGrid::CollectBox(const Math::AABB2& box, ShapeList& out)
             const CellList& cell = Cell(column, row);
             if (m_Overlapping.size() < cell.size())
                 m_Overlapping.resize(cell.size());
-            // Without a branch on the box test, which no predictor guesses: every shape is written and
+            // Without a branch on the box test, which no predictor guesses: every slot is written and
             // only those that overlap are kept. Touching the box's right or top edge is not overlapping it.
-            IShape** overlapping = m_Overlapping.data();
+            Slot* overlapping = m_Overlapping.data();
             std::size_t count = 0;
-            for (const CellEntry& entry : cell)
+            for (const Slot slot : cell)
             {
-                overlapping[count] = entry.shape;
+                const Math::AABB2& shapeBox = boxes[slot];
+                overlapping[count] = slot;
                 count += static_cast<std::size_t>(
-                    (query.min.x <= entry.box.max.x) & (entry.box.min.x < query.max.x) &
-                    (query.min.y <= entry.box.max.y) & (entry.box.min.y < query.max.y));
+                    (query.min.x <= shapeBox.max.x) & (shapeBox.min.x < query.max.x) &
+                    (query.min.y <= shapeBox.max.y) & (shapeBox.min.y < query.max.y));
             }
             // A shape that misses misses in every cell, so only those that overlap need the stamp.
             for (std::size_t i = 0; i < count; ++i)
             {
-                if (overlapping[i]->TakeQueryStamp(stamp))
-                    out.push_back(overlapping[i]);
+                if (TakeQueryStamp(overlapping[i]))
+                    out.push_back(m_SlotShapes[overlapping[i]]);
             }
         }
     }
@@ -370,13 +378,12 @@ void World2DGrid::CollectOrientedBox(const Math::Vec2 corners[4], ShapeList& out
 void World2DGrid::CollectRow(int row, float xa, float xb, ShapeList& out)
 {
     const int lastColumn = GetColumn(std::max(xa, xb));
-    const uint32_t stamp = m_QueryStamp;
     for (int column = GetColumn(std::min(xa, xb)); column <= lastColumn; ++column)
     {
-        for (const CellEntry& entry : Cell(column, row))
+        for (const Slot slot : Cell(column, row))
         {
-            if (entry.shape->TakeQueryStamp(stamp))
-                out.push_back(entry.shape);
+            if (TakeQueryStamp(slot))
+                out.push_back(m_SlotShapes[slot]);
         }
     }
 }

@@ -60,14 +60,10 @@ public:
     IWorld2D* GetWorld() const { return m_World; }
     void* GetUserData() const { return m_UserData; }
 
-    // Duplicate suppression of the world's neighbourhood queries: stamps the shape and
-    // returns whether it carried another stamp before.
-    bool TakeQueryStamp(uint32_t stamp)
-    {
-        const bool fresh = m_QueryStamp != stamp;
-        m_QueryStamp = stamp;
-        return fresh;
-    }
+    // The world's own number for the shape while the shape is in it, NoSlot otherwise.
+    static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
+    uint32_t GetWorldSlot() const { return m_WorldSlot; }
+    void SetWorldSlot(uint32_t slot) { m_WorldSlot = slot; }
 
 protected:
     // The corners of the static box, (min.x, min.y), (max.x, min.y), (max.x, max.y),
@@ -85,7 +81,7 @@ protected:
     Math::AABB2 m_StaticBBox;
     Math::AABB2 m_DynamicBBox;
     Math::AABB2 m_OldDynamicBBox;
-    uint32_t m_QueryStamp = 0;
+    uint32_t m_WorldSlot = NoSlot;
 };
 
 } // namespace World2D

@@ -1,8 +1,9 @@
 // The shape world of a playing level: a fixed grid of 80 columns by 20 rows over the
 // level area. Shapes outside the area fall into the border cells. The game owns the
 // grid; pieces add and remove their shapes, which re-file themselves when they move.
-// Each cell keeps a copy of its shapes' dynamic boxes, so that the box query reads one
-// contiguous list instead of every shape.
+// Each shape takes a slot of the grid's own, which holds its dynamic box (as filed or
+// last moved) and its query stamp side by side with every other shape's; the cells list
+// slots. The queries read those tables rather than the shapes.
 // Single-threaded; casts share one process-wide candidate list and must not be nested.
 #pragma once
 
@@ -50,13 +51,8 @@ private:
         bool operator==(const CellRange& other) const;
     };
 
-    // A filed shape and its dynamic box as it was filed or last moved.
-    struct CellEntry
-    {
-        Math::AABB2 box;
-        IShape* shape;
-    };
-    using CellList = System::TVector<CellEntry>;
+    using Slot = uint32_t;
+    using CellList = System::TVector<Slot>;
 
     bool HasArea() const { return m_HasArea; }
     int GetColumn(float x) const;
@@ -64,8 +60,10 @@ private:
     // Empty for an empty box, a box that is not finite, or a grid without area.
     CellRange GetCellRange(const Math::AABB2& box) const;
     CellList& Cell(int column, int row) { return m_Cells[column * Rows + row]; }
-    void FileShape(IShape* shape, const CellRange& range);
-    void UnfileShape(IShape* shape, const CellRange& range);
+    void FileSlot(Slot slot, const CellRange& range);
+    void UnfileSlot(Slot slot, const CellRange& range);
+    // Stamps the slot with the current query stamp; false when it carried it already.
+    bool TakeQueryStamp(Slot slot);
 
     // The collectors append to out under the current query stamp.
     void CollectBox(const Math::AABB2& box, ShapeList& out);
@@ -76,8 +74,13 @@ private:
 
     ShapeList m_Shapes;
     CellList m_Cells[Columns * Rows];
-    // The box query's shapes of one cell whose boxes overlap, before duplicates are dropped.
-    ShapeList m_Overlapping;
+    // Per slot: the shape (null for a free slot), its dynamic box and its query stamp.
+    ShapeList m_SlotShapes;
+    System::TVector<Math::AABB2> m_SlotBoxes;
+    System::TVector<uint32_t> m_SlotStamps;
+    System::TVector<Slot> m_FreeSlots;
+    // The box query's slots of one cell whose boxes overlap, before duplicates are dropped.
+    System::TVector<Slot> m_Overlapping;
     float m_CellWidth;
     float m_CellHeight;
     // The size never changes: worked out once, every query asks it.
