@@ -18,7 +18,7 @@ using ShapeFilter = bool (*)(IShape* shape, IWorld2D* world, void* userData);
 
 // A world of query shapes of width by height, centred on the origin. It does not own
 // its shapes. Neighbourhood queries empty their out list first and list a shape at
-// most once; queries and casts must not interleave (they share per-shape stamps).
+// most once; queries and casts must not interleave (they share the stamps that drop duplicates).
 class IWorld2D
 {
 public:
