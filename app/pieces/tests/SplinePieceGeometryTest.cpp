@@ -37,7 +37,9 @@ TEST(SplinePieceGeometryTest, OnlyASplineWithASegmentAndALengthIsBuiltAlong)
         EXPECT_EQ(CanBuildAlongSpline(&spline, 7, "border"), c.Buildable) << c.Name;
         EXPECT_EQ(log.Count("LEVEL DESIGN ERROR> Spline piece 7: "), c.Buildable ? 0 : 1) << c.Name;
         if (!c.Buildable)
+        {
             EXPECT_TRUE(log.Contains(", no border\n")) << log.Text();
+        }
     }
     TestSupport::LogCapture log;
     EXPECT_FALSE(CanBuildAlongSpline(nullptr, 9, "collision lines"));

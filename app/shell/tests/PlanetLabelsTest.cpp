@@ -46,7 +46,9 @@ TEST_F(PlanetLabelsTest, APlanetMakesItsLabelFromTheTemplate)
         EXPECT_NE(Widget(c.label), nullptr) << c.name;
         EXPECT_EQ(m_Rig.Log().Contains("Creating label for planet"), c.logged != nullptr) << c.name;
         if (c.logged)
+        {
             EXPECT_TRUE(m_Rig.Log().Contains(c.logged)) << c.name;
+        }
     }
     // A second planet of the same row finds its label made.
     m_Rig.Log().Clear();

@@ -39,7 +39,7 @@ struct PieceMesh
     System::TString name;
     std::vector<MeshPart> parts;
     std::optional<CollisionModelDesc> collision; // none: the piece has no collision file
-    std::vector<New3D::MeshTagRecord> tags;      // the spots the piece attaches its effects to
+    std::vector<New3D::MeshTagRecord> tags{};    // the spots the piece attaches its effects to
 };
 
 std::vector<PieceMesh> PieceMeshes();
