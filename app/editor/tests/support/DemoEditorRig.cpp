@@ -3,18 +3,11 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "GameState/SM.h"
-#include "Localization/LocaleManager.h"
 #include "New3D/DX8RenderManager.h"
-#include "Scripting/ScriptingManager.h"
-#include "System/FileAccessor.h"
 #include "System/Log.h"
 #include "Vorn/GameManager.h"
-#include "Vorn/GlobalInfo.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/MyApp.h"
-#include "Vorn/RegisterClasses.h"
-#include "d3d8/Backend.h"
-#include "d3d8/RecordingControls.h"
 #include "support/RecordedInput.h"
 
 #include <cstdlib>
@@ -27,43 +20,27 @@ namespace
 
 const char* const EditorPage = "LevelEditor";
 
-} // namespace
-
-DemoEditorRig::DemoEditorRig()
+std::string DemoFolderOfTheCommand()
 {
-    if (const char* folder = std::getenv("VORN_DEMO_DATA"))
-        m_DemoFolder = folder;
-    Vorn::RegisterClasses();
-    D3D8::SelectBackend(D3D8::Backend::Recording);
-    D3D8::RecordingSetup::Inst().Defaults();
-    System::FileAccessor& files = System::FileAccessor::CreateInst();
-    if (!m_DemoFolder.empty())
-        files.Mount("~", m_DemoFolder, System::FileAccessor::Read);
-    files.Mount("@", m_User.Path(), System::FileAccessor::Read | System::FileAccessor::Write);
-    m_PreviousDialogs = OSWin::SetDialogs(&m_Dialogs);
-    // The program's reading of a missing user file.
-    m_Settings = static_cast<Vorn::GlobalInfo*>(Vorn::GlobalInfo::Inst());
-    m_Settings->SetGraphicQuality(0);
-    m_Settings->SetScreenWidth(1024);
-    m_Settings->SetScreenHeight(768);
-    m_App = std::make_unique<MyApp>("Glimmerdale ", 1024, 768, 0, &m_DisplayInfo, m_Settings);
+    const char* folder = std::getenv("VORN_DEMO_DATA");
+    return folder ? folder : "";
 }
 
-DemoEditorRig::~DemoEditorRig()
+} // namespace
+
+DemoEditorRig::DialogsInstalled::DialogsInstalled(OSWin::IDialogs* dialogs)
+    : m_Previous(OSWin::SetDialogs(dialogs))
 {
-    // Start handed the settings to the globals, which the quit deletes.
-    if (m_Started)
-        m_App->Quit();
-    else
-        delete m_Settings;
-    Vorn::GameManager::Inst().ChangeState("");
-    // What start-up made for the whole process, which the quit leaves to the process's end.
-    Scripting::ScriptingManager::DestroyInst();
-    Localization::LocaleManager::DestroyInst();
-    m_App.reset();
-    OSWin::SetDialogs(m_PreviousDialogs);
-    System::FileAccessor::DestroyInst();
-    D3D8::RecordingSetup::Inst().Defaults();
+}
+
+DemoEditorRig::DialogsInstalled::~DialogsInstalled()
+{
+    OSWin::SetDialogs(m_Previous);
+}
+
+DemoEditorRig::DemoEditorRig()
+    : m_DemoFolder(DemoFolderOfTheCommand()), m_DialogsInstalled(&m_Dialogs), m_Rig(m_DemoFolder, 1024, 768)
+{
 }
 
 bool DemoEditorRig::Start()
@@ -73,14 +50,13 @@ bool DemoEditorRig::Start()
         Tprintf("ERROR> The test command names no demo data (VORN_DEMO_DATA)\n");
         return false;
     }
-    m_Started = true;
-    if (!m_App->Init())
+    if (!m_Rig.Start())
         return false;
     New3D::DX8RenderManager::Inst()->GetDisplayDim(&m_Width, &m_Height);
     // As the players' screen's editor button asks, applied by the next frame's game manager.
     Vorn::GameManager::Inst().ChangeState(EditorPage);
     Frames(1);
-    GameState::SM* machine = m_App->GetGlobals().StateMachine;
+    GameState::SM* machine = m_Rig.App().GetGlobals().StateMachine;
     GameState::ISMState* current = machine ? machine->GetCurrentState() : nullptr;
     if (!current || current->Name != EditorPage)
     {
@@ -99,7 +75,7 @@ Vorn::LevelEditor& DemoEditorRig::Page()
 bool DemoEditorRig::Play(const std::string& frames, const std::function<void()>& afterFrame)
 {
     const std::string size = "size " + std::to_string(m_Width) + " " + std::to_string(m_Height) + "\n";
-    return PlayThroughFrameLoop(*m_App, size + frames, m_Width, m_Height, afterFrame);
+    return PlayThroughFrameLoop(m_Rig.App(), size + frames, m_Width, m_Height, afterFrame);
 }
 
 bool DemoEditorRig::Frames(int count)

@@ -7,21 +7,17 @@
 
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
-#include "New3D/DisplayInfo.h"
 #include "OSWin/ScriptedDialogs.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScratchFolder.h"
+#include "support/StartUpTree.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-class MyApp;
-
 namespace Vorn
 {
-class GlobalInfo;
 class LevelEditor;
 } // namespace Vorn
 
@@ -34,7 +30,6 @@ public:
     static constexpr float FrameMs = 20.0f;
 
     DemoEditorRig();
-    ~DemoEditorRig();
     DemoEditorRig(const DemoEditorRig&) = delete;
     DemoEditorRig& operator=(const DemoEditorRig&) = delete;
 
@@ -46,8 +41,8 @@ public:
 
     Vorn::LevelEditor& Page();
     OSWin::ScriptedDialogs& Dialogs() { return m_Dialogs; }
-    const TestSupport::ScratchFolder& User() const { return m_User; }
-    const TestSupport::LogCapture& Log() const { return m_Log; }
+    const TestSupport::ScratchFolder& User() const { return m_Rig.User(); }
+    TestSupport::LogCapture& Log() { return m_Rig.Log(); }
     unsigned Width() const { return m_Width; }
     unsigned Height() const { return m_Height; }
 
@@ -60,16 +55,24 @@ public:
     Math::Vec2 ScreenPoint(const Math::Vec3& world) const;
 
 private:
+    // Installs the dialogs for the rig's whole life, the application's included.
+    class DialogsInstalled
+    {
+    public:
+        explicit DialogsInstalled(OSWin::IDialogs* dialogs);
+        ~DialogsInstalled();
+        DialogsInstalled(const DialogsInstalled&) = delete;
+        DialogsInstalled& operator=(const DialogsInstalled&) = delete;
+
+    private:
+        OSWin::IDialogs* m_Previous;
+    };
+
     std::string m_DemoFolder;
-    TestSupport::LogCapture m_Log;
-    TestSupport::ScratchFolder m_User;
     OSWin::ScriptedDialogs m_Dialogs;
-    OSWin::IDialogs* m_PreviousDialogs = nullptr;
-    New3D::DisplayInfo m_DisplayInfo;
-    Vorn::GlobalInfo* m_Settings = nullptr;
-    std::unique_ptr<MyApp> m_App;
+    DialogsInstalled m_DialogsInstalled;
+    ShellTest::StartUpRig m_Rig;
     Vorn::LevelEditor* m_Page = nullptr;
-    bool m_Started = false;
     unsigned m_Width = 0;
     unsigned m_Height = 0;
 };

@@ -97,19 +97,31 @@ bool ManagersOnlyApp::OnInit()
 
 StartUpRig::StartUpRig()
 {
+    WriteStartUpTree(m_Data);
+    Open(m_Data.Path(), 640, 480);
+}
+
+StartUpRig::StartUpRig(const std::string& gameData, unsigned width, unsigned height)
+{
+    Open(gameData, width, height);
+}
+
+void StartUpRig::Open(const std::string& gameData, unsigned width, unsigned height)
+{
     Vorn::RegisterClasses();
     D3D8::SelectBackend(D3D8::Backend::Recording);
     D3D8::RecordingSetup::Inst().Defaults();
-    WriteStartUpTree(m_Data);
     System::FileAccessor& files = System::FileAccessor::CreateInst();
-    files.Mount("~", m_Data.Path(), System::FileAccessor::Read);
+    if (!gameData.empty())
+        files.Mount("~", gameData, System::FileAccessor::Read);
     files.Mount("@", m_User.Path(), System::FileAccessor::Read | System::FileAccessor::Write);
     // The program's own reading of a missing user file: graphic quality 0, 1024 by 768.
     m_Settings = static_cast<Vorn::GlobalInfo*>(Vorn::GlobalInfo::Inst());
     m_Settings->SetGraphicQuality(0);
     m_Settings->SetScreenWidth(1024);
     m_Settings->SetScreenHeight(768);
-    m_App = std::make_unique<MyApp>("Glimmerdale ", 640, 480, 0, &m_DisplayInfo, m_Settings);
+    m_App = std::make_unique<MyApp>("Glimmerdale ", static_cast<int>(width), static_cast<int>(height), 0,
+                                    &m_DisplayInfo, m_Settings);
 }
 
 StartUpRig::~StartUpRig()

@@ -5,10 +5,10 @@
 // Lua global "startup" that it ran; lgame's Update counts its calls in "lgameUpdates"; each page script
 // adds its page's name and a blank to "pageScripts".
 //
-// StartUpRig mounts such a tree as the game data and a user folder as "@", and holds the application
-// with a display record and user settings of its own, on the recording device. Start is the framework's
-// Init, as the program calls it; Stop (or else the destructor) then quits the application as the program
-// does.
+// StartUpRig mounts such a tree (or a game tree it is given) as the game data and a user folder as "@",
+// and holds the application with a display record and user settings of its own, on the recording device.
+// Start is the framework's Init, as the program calls it; Stop (or else the destructor) then quits the
+// application as the program does.
 #pragma once
 
 #include "New3D/DisplayInfo.h"
@@ -17,6 +17,7 @@
 #include "Vorn/MyApp.h"
 
 #include <memory>
+#include <string>
 
 namespace ShellTest
 {
@@ -38,7 +39,10 @@ protected:
 class StartUpRig
 {
 public:
+    // On a start-up tree of its own, in a window of 640 by 480.
     StartUpRig();
+    // On the game tree in the folder (no game data when it is empty), in a window of that size.
+    StartUpRig(const std::string& gameData, unsigned width, unsigned height);
     ~StartUpRig();
     StartUpRig(const StartUpRig&) = delete;
     StartUpRig& operator=(const StartUpRig&) = delete;
@@ -50,10 +54,14 @@ public:
 
     MyApp& App() { return *m_App; }
     New3D::DisplayInfo& Display() { return m_DisplayInfo; }
+    // The start-up tree the rig wrote; an empty folder when it was given a game tree.
     const TestSupport::ScratchFolder& Data() const { return m_Data; }
+    const TestSupport::ScratchFolder& User() const { return m_User; }
     TestSupport::LogCapture& Log() { return m_Log; }
 
 private:
+    void Open(const std::string& gameData, unsigned width, unsigned height);
+
     TestSupport::ScratchFolder m_Data;
     TestSupport::ScratchFolder m_User;
     TestSupport::LogCapture m_Log;
