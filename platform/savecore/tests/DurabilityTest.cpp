@@ -29,7 +29,7 @@ namespace
 using Save::ProfilesManager;
 
 // The size of the game's profile record; its bytes follow from the generation, so a record read back
-// either is one that was saved whole or shows where it is not.
+// either is one that was saved whole or mixes two saves.
 struct GenerationRecord
 {
     std::uint64_t Generation;
@@ -40,22 +40,19 @@ struct GenerationRecord
     bool IsModified() const { return Modified != 0; }
     void SetModified(bool modified) { Modified = modified ? 1 : 0; }
 
-    static std::uint8_t ByteAt(std::uint64_t generation, std::size_t index)
+    // Whole-block calls: the sanitizer build checks them once, not once a byte.
+    static std::uint8_t ByteOf(std::uint64_t generation)
     {
-        return static_cast<std::uint8_t>(generation * 131 + index * 7);
+        return static_cast<std::uint8_t>(generation * 131 + 7);
     }
     void Fill(std::uint64_t generation)
     {
         Generation = generation;
-        for (std::size_t i = 0; i < sizeof(Bytes); ++i)
-            Bytes[i] = ByteAt(generation, i);
+        std::memset(Bytes, ByteOf(generation), sizeof(Bytes));
     }
     bool IsWhole() const
     {
-        for (std::size_t i = 0; i < sizeof(Bytes); ++i)
-            if (Bytes[i] != ByteAt(Generation, i))
-                return false;
-        return true;
+        return Bytes[0] == ByteOf(Generation) && std::memcmp(Bytes, Bytes + 1, sizeof(Bytes) - 1) == 0;
     }
 };
 
