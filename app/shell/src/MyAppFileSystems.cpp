@@ -142,7 +142,11 @@ void MyApp::MountFileSystems(const char* dataFolder)
         }
         Tprintf("Using dir : %d %s\n", static_cast<int>(created), userFolder.c_str());
         if (files.AddFileSystem("@", "win32", userFolder, BuiltInRights, ""))
+        {
             StartLogFile();
+            // The program holds the single-instance lock by now: no other copy is writing there.
+            files.RemoveStrayTemporaries("@");
+        }
     }
 
     System::TString first;

@@ -116,6 +116,18 @@ TEST_F(MountTest, TheUserFolderIsMadeOnceAndTheLogStartsAfreshInIt)
     EXPECT_EQ(LogFile().find("the last run's log"), std::string::npos) << "a fresh file each run";
 }
 
+TEST_F(MountTest, MountingTheUserFolderRemovesWhatKilledWritesLeft)
+{
+    m_AppData.WriteFile("Glimmerdale/Profiles/p/.profile0.sav.AbC123", "half a profile");
+    m_AppData.WriteFile("Glimmerdale/Profiles/p/.profile0.sav.notes", "the player's notes");
+    Mount(m_Data.Path());
+    EXPECT_FALSE(std::filesystem::exists(UserFolder() + "/Profiles/p/.profile0.sav.AbC123"));
+    EXPECT_EQ(m_AppData.ReadFile("Glimmerdale/Profiles/p/.profile0.sav.notes"), "the player's notes");
+    EXPECT_NE(LogFile().find("DEBUG> Removed '" + UserFolder() + "/Profiles/p/.profile0.sav.AbC123'"),
+              std::string::npos)
+        << LogFile();
+}
+
 TEST_F(MountTest, AFailingBuiltInMountLogsItsCauseAndTheOthersStillCome)
 {
     // The user folder's name is taken by a file, and the data folder does not exist.
