@@ -24,7 +24,7 @@ namespace
 using EditorTest::DemoEditorRig;
 using EditorTest::RecordedFrames;
 
-const char* const DemoLevel = "DATA/levels/mountains/level1.blv";
+const char* const HandednessLevel = "DATA/levels/mountains/level1.blv";
 // A face counts as turned towards or away from the eye beyond this cosine; edge-on faces are left out.
 constexpr float FacingCosine = 0.1f;
 
@@ -108,7 +108,7 @@ protected:
     {
         ASSERT_FALSE(m_Rig.DemoFolder().empty()) << "the test command names the demo data's folder";
         ASSERT_TRUE(m_Rig.Start()) << m_Rig.Log().Text();
-        m_Rig.Dialogs().QueueFile(DemoLevel);
+        m_Rig.Dialogs().QueueFile(HandednessLevel);
         Page().OnOpenLevelButton(nullptr, nullptr, nullptr);
         ASSERT_TRUE(m_Rig.Frames(1));
     }
