@@ -117,8 +117,8 @@ void AddOutwardTriangle(MeshPart& part, const MeshVertex& a, const MeshVertex& b
 
 Math::Vec3 SpherePoint(float radius, float longitude, float latitude)
 {
-    return Math::Vec3(radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude),
-                      radius * std::cos(latitude) * std::cos(longitude));
+    return Math::Vec3(-radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude),
+                      -radius * std::cos(latitude) * std::cos(longitude));
 }
 
 void MeshPart::AddQuad(const Math::Vec3& center, const Math::Vec3& right, const Math::Vec3& up,

@@ -73,8 +73,12 @@ TEST(MeshShapesTest, GroundTileIsCutIntoColumnsAlongItsLength)
     ASSERT_NE(front, tile.vertices.end());
     EXPECT_FLOAT_EQ(front->position.z, 4.0f);
     for (const DataBuilder::MeshVertex& vertex : tile.vertices)
+    {
         if (vertex.normal.z > 0.5f)
+        {
             EXPECT_FLOAT_EQ(vertex.u, vertex.position.x / 4.0f);
+        }
+    }
 }
 
 TEST(MeshShapesTest, LevelHasASubMeshAndMaterialPerPartWithEnclosingBounds)

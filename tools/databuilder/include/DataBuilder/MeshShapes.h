@@ -48,7 +48,8 @@ MeshPart WheelPart(const System::TString& material, float radius, float halfDept
 // round it.
 MeshPart SpherePart(const System::TString& material, float radius, unsigned rings, unsigned segments);
 // The point of the sphere of `radius` at the longitude and latitude (radians); longitude 0 latitude 0
-// faces positive z and the longitude grows eastwards, towards +x there, as on a globe.
+// faces negative z (the side the planet's camera sees at rest) and the longitude grows eastwards, as on
+// a globe: towards -x there, the right of a viewer on that side.
 Math::Vec3 SpherePoint(float radius, float longitude, float latitude);
 // A tile of ground that the spline ground bends along its curve: x from 0 to `length` (cut into
 // `columns`), y across the band from -halfThickness to halfThickness, z through the depth from -halfDepth
