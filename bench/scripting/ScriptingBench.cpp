@@ -38,8 +38,9 @@ void ChainedActionsInOneStep(benchmark::State& state)
         for (Vorn::ScriptAction* action : actions)
             action->Update(20.0f);
     }
-    state.counters["per_action"] = benchmark::Counter(
-        static_cast<double>(actions.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_action"] =
+        benchmark::Counter(static_cast<double>(actions.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ChainedActionsInOneStep);
 
@@ -89,8 +90,9 @@ void CameraPassOfLinkedPieces(benchmark::State& state)
             piece->CameraUpdate(scene.Rig().Camera(), 0);
     }
     drawer.Clear();
-    state.counters["per_piece"] = benchmark::Counter(
-        static_cast<double>(Pieces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_piece"] =
+        benchmark::Counter(static_cast<double>(Pieces),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(CameraPassOfLinkedPieces);
 

@@ -11,7 +11,8 @@ void SAAToggle::Describe(CF::ClassBuilder<SAAToggle>& c)
 {
     using T = SAAToggle;
     c.Property<CF::PRT_Bool>("StartOn", &T::GetStartOn, &T::SetStartOn, false)
-        .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:ScriptToggleStartOn"));
+        .AddMeta<CF::MetaEditable>(System::TString("editable"),
+                                   System::TString("#props:ScriptToggleStartOn"));
     c.Property<CF::PRT_Bool>("ToggleOnce", &T::GetToggleOnce, &T::SetToggleOnce, false)
         .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:ScriptToggleOnce"));
     RegisterContainerChangedMessage(*m_EventTable);

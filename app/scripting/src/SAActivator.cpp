@@ -27,8 +27,9 @@ bool SAActivator::Check()
 {
     if (++s_CheckCounter > MaxNesting)
     {
-        Tprintf("ERROR> ScriptActivator check counter has reach its maximum value. Please ensure you do not have "
-                "a loop between activators.\n");
+        Tprintf(
+            "ERROR> ScriptActivator check counter has reach its maximum value. Please ensure you do not have "
+            "a loop between activators.\n");
         --s_CheckCounter;
         return false;
     }

@@ -42,8 +42,9 @@ void ScriptAction::Trigger(ScriptPiece* source)
 {
     if (++s_TriggerCounter > MaxNesting)
     {
-        Tprintf("ERROR> ScriptAction check counter has reach its maximum value. Please ensure you do not have a "
-                "loop between actions.\n");
+        Tprintf(
+            "ERROR> ScriptAction check counter has reach its maximum value. Please ensure you do not have a "
+            "loop between actions.\n");
         --s_TriggerCounter;
         return;
     }

@@ -107,9 +107,10 @@ bool ScriptPiece::CanConnect(Piece* other)
     if (IsOfClass(other, ScriptActionClassId) && !AcceptsTargetAction(other->GetClassId()))
     {
         const char* otherName = CF::ClassFactory::Inst().GetClassNameFromId(other->GetClassId());
-        Tprintf("WARNING> Connecting a piece of class \"%s\" as a target action of a piece of class \"%s\" is "
-                "not allowed\n",
-                otherName ? otherName : "", ClassName());
+        Tprintf(
+            "WARNING> Connecting a piece of class \"%s\" as a target action of a piece of class \"%s\" is "
+            "not allowed\n",
+            otherName ? otherName : "", ClassName());
         return false;
     }
     return true;
@@ -130,9 +131,10 @@ bool ScriptPiece::CanConnectRelationship(Piece* other, bool isGroup)
     if (max >= 0 && m_RelationshipIds.size() >= static_cast<std::size_t>(max))
     {
         const char* plural = max <= 1 ? "" : "s";
-        Tprintf("WARNING> Connecting more than %d piece%s as relationship%s of a script piece of class \"%s\" "
-                "is not allowed\n",
-                max, plural, plural, ClassName());
+        Tprintf(
+            "WARNING> Connecting more than %d piece%s as relationship%s of a script piece of class \"%s\" "
+            "is not allowed\n",
+            max, plural, plural, ClassName());
         return false;
     }
     return true;
@@ -192,7 +194,8 @@ void ScriptPiece::ResolveLinks(IdList& ids, PieceList& out)
         if (!entity)
         {
             ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i));
-            Tprintf("DEBUG> removing a link from a ScriptPiece because target entity doesn't exist anymore\n");
+            Tprintf(
+                "DEBUG> removing a link from a ScriptPiece because target entity doesn't exist anymore\n");
             continue;
         }
         if (CF::ClassFactory::Inst().InheritsFrom(entity->GetClassId(), Piece::StaticClassId))
@@ -217,7 +220,8 @@ void ScriptPiece::GetRelationships(PieceList& out)
         }
         if (Holds(s_ExpandingGroups, piece->GetId()))
         {
-            Tprintf("ERROR> Relation groups of a script piece of class \"%s\" contain each other\n", ClassName());
+            Tprintf("ERROR> Relation groups of a script piece of class \"%s\" contain each other\n",
+                    ClassName());
             continue;
         }
         static_cast<ScriptPiece*>(piece)->GetRelationships(members);

@@ -29,8 +29,9 @@ constexpr System::EntityId Third = 0x5C100004;
 constexpr System::EntityId CrateA = 0x5C100010;
 constexpr System::EntityId CrateB = 0x5C100011;
 constexpr System::EntityId Guard = 0x5C100020;
-const char* const NestingError = "ERROR> ScriptAction check counter has reach its maximum value. Please ensure you "
-                                 "do not have a loop between actions.\n";
+const char* const NestingError =
+    "ERROR> ScriptAction check counter has reach its maximum value. Please ensure you "
+    "do not have a loop between actions.\n";
 
 class ScriptActionTest : public testing::Test
 {
@@ -124,8 +125,8 @@ TEST_F(ScriptActionTest, OriginatorsTravelThroughAPlainActionAndAreSeenOnlyWhile
 {
     auto& event = m_Scene.Add<OriginatorEvent>(Event);
     auto& plain = m_Scene.Add<ScriptAction>(First);
-    auto& last = m_Scene.Add<RecordingAction>(Second, Math::Vec2(0.0f, 0.0f),
-                                              [](RecordingAction& action) { action.SetRunOnOriginators(true); });
+    auto& last = m_Scene.Add<RecordingAction>(
+        Second, Math::Vec2(0.0f, 0.0f), [](RecordingAction& action) { action.SetRunOnOriginators(true); });
     auto& own = m_Scene.AddCrate(CrateA);
     m_Scene.AddCrate(CrateB);
     last.Link(&own);
@@ -170,13 +171,14 @@ TEST_F(ScriptActionTest, ARunningActionTriggeredAgainRunsAgainWithTheNewOriginat
 
 TEST_F(ScriptActionTest, UpdateWhenPausedKeepsAnActionUpdatingUnderTheGamePauseButNotTheMasterPause)
 {
-    auto& paused = m_Scene.Add<RecordingAction>(First, Math::Vec2(0.0f, 0.0f),
-                                                [](RecordingAction& action) { action.SetUpdateWhenPaused(true); });
+    auto& paused = m_Scene.Add<RecordingAction>(
+        First, Math::Vec2(0.0f, 0.0f), [](RecordingAction& action) { action.SetUpdateWhenPaused(true); });
     auto& plain = m_Scene.Add<RecordingAction>(Second);
     EXPECT_TRUE(paused.UpdateWhenGamePaused());
     EXPECT_FALSE(plain.UpdateWhenGamePaused());
     Entities::EntitiesManager& manager = m_Scene.Rig().Manager();
-    const auto step = [&] {
+    const auto step = [&]
+    {
         m_Scene.Rig().BeginStep(20.0f);
         m_Scene.Rig().EndStep(20.0f);
     };

@@ -14,16 +14,17 @@ namespace ScriptActivatorTests
 
 using ScriptTest::RecordingAction;
 using ScriptTest::ScriptScene;
-using Vorn::SAAInverter;
 using Vorn::SAActivator;
+using Vorn::SAAInverter;
 using Vorn::SAAToggle;
 
 constexpr System::EntityId Action = 0x5C200001;
 constexpr System::EntityId FirstGuard = 0x5C200010;
 constexpr System::EntityId SecondGuard = 0x5C200011;
 constexpr System::EntityId ThirdGuard = 0x5C200012;
-const char* const LoopError = "ERROR> ScriptActivator check counter has reach its maximum value. Please ensure "
-                              "you do not have a loop between activators.\n";
+const char* const LoopError =
+    "ERROR> ScriptActivator check counter has reach its maximum value. Please ensure "
+    "you do not have a loop between activators.\n";
 
 class ScriptActivatorTest : public testing::Test
 {
@@ -64,10 +65,8 @@ TEST_F(ScriptActivatorTest, AnInverterPassesWhileOneOfItsGuardsFails)
         bool SecondOn;
         bool Active;
     } cases[] = {
-        {"no guard", 0, false, false, false},
-        {"one toggle off", 1, false, false, true},
-        {"one toggle on", 1, true, false, false},
-        {"one on, one off", 2, true, false, true},
+        {"no guard", 0, false, false, false},     {"one toggle off", 1, false, false, true},
+        {"one toggle on", 1, true, false, false}, {"one on, one off", 2, true, false, true},
         {"both on", 2, true, true, false},
     };
     for (const auto& c : cases)

@@ -142,9 +142,13 @@ TEST_F(ScriptBlockTest, CountsThatDoNotFitAndForeignTagsReadNothing)
     } cases[] = {
         {"huge relationship count", {0x21C00001, 0xFFFFFFF0u, CrateA, 0, 0x21C0D20E}, 20, DamagedError},
         {"huge target count, size -1", {0x21C00001, 0, 0x40000000u, Target, 0x21C0D20E}, -1, DamagedError},
-        {"count past the block, not the stream", {0x21C00001, 2, CrateA, CrateB, 0, 0x21C0D20E}, 12,
+        {"count past the block, not the stream",
+         {0x21C00001, 2, CrateA, CrateB, 0, 0x21C0D20E},
+         12,
          DamagedError},
-        {"huge activator count", {0x21C00001, 0, 0, 0x21C0D20E, 0x51E00001, 0x7FFFFFFFu, 0x51E0BF32}, 28,
+        {"huge activator count",
+         {0x21C00001, 0, 0, 0x21C0D20E, 0x51E00001, 0x7FFFFFFFu, 0x51E0BF32},
+         28,
          DamagedError},
         // The loader stepped back over another object's tag: nothing is read.
         {"foreign tag at -1", {0x4E6F4344, 0, 0, 0}, -1, ""},

@@ -93,7 +93,8 @@ protected:
     bool DrawsBlueArrowFrom(const Math::Vec3& from)
     {
         for (const auto& shape : Utilities::GizmoDrawer::Inst().GetShapes())
-            if (shape.Kind == Utilities::GizmoDrawer::ShapeKind::Line && shape.Colors[0] == Math::Color(0, 0, 1, 1) &&
+            if (shape.Kind == Utilities::GizmoDrawer::ShapeKind::Line &&
+                shape.Colors[0] == Math::Color(0, 0, 1, 1) &&
                 (Math::Vec2(shape.From.x, shape.From.y) - Math::Vec2(from.x, from.y)).Length() < 0.01f)
                 return true;
         return false;

@@ -110,9 +110,10 @@ TEST_F(ScriptEditorTest, ARightDragFromAScriptPieceLinksItToThePieceUnderTheRele
     Page().DrawSelection(*Entities::EntitiesManager::Inst().GetFirstCamera(), 0);
     bool green = false;
     for (const auto& shape : drawer.GetShapes())
-        green = green || (shape.Kind == Utilities::GizmoDrawer::ShapeKind::Line &&
-                          shape.From == Math::Vec3(0, 0, 0) && shape.To == Math::Vec3(12, 5, 0) &&
-                          shape.Colors[0] == Math::Color(0, 1, 0, 1) && shape.Colors[1] == Math::Color(0, 1, 0, 1));
+        green = green ||
+                (shape.Kind == Utilities::GizmoDrawer::ShapeKind::Line && shape.From == Math::Vec3(0, 0, 0) &&
+                 shape.To == Math::Vec3(12, 5, 0) && shape.Colors[0] == Math::Color(0, 1, 0, 1) &&
+                 shape.Colors[1] == Math::Color(0, 1, 0, 1));
     EXPECT_TRUE(green) << "the link being made: a still green line to the pointer";
     drawer.Clear();
 

@@ -62,8 +62,8 @@ protected:
     ScriptScene m_Scene;
 };
 
-void ExpectLine(const Shape& line, const Math::Vec2& from, const Math::Vec2& to, const Math::Color& fromColour,
-                const Math::Color& toColour)
+void ExpectLine(const Shape& line, const Math::Vec2& from, const Math::Vec2& to,
+                const Math::Color& fromColour, const Math::Color& toColour)
 {
     EXPECT_EQ(line.Kind, GizmoDrawer::ShapeKind::Line);
     EXPECT_NEAR(line.From.x, from.x, 1e-4f);
@@ -128,7 +128,7 @@ TEST_F(ScriptLinkArrowTest, ArrowsTooShortOrNotOfAMeasurableLengthDrawNothing)
     const float inf = std::numeric_limits<float>::infinity();
     const Math::Vec3 ends[] = {
         Math::Vec3(0.009f, 0, 0), Math::Vec3(0, 0, 50), // under 0.01 in x and y
-        Math::Vec3(nan, 0, 0),    Math::Vec3(inf, 0, 0),  Math::Vec3(3e7f, 0, 0),
+        Math::Vec3(nan, 0, 0),    Math::Vec3(inf, 0, 0), Math::Vec3(3e7f, 0, 0),
     };
     for (const bool animated : {true, false})
         for (const Math::Vec3& end : ends)

@@ -94,7 +94,8 @@ TEST_F(ScriptLinkTest, EachRuleAcceptsOrRefusesInTheSystemsWords)
         {"self, a group", RelGroup, -1, false, 0, Itself,
          "WARNING> Connecting a script piece to itself is not allowed\n", 0, 0},
         {"limit 0", Recording, 0, false, 0, ACrate,
-         "WARNING> Connecting more than 0 piece as relationship of a script piece of class \"RecordingAction\" "
+         "WARNING> Connecting more than 0 piece as relationship of a script piece of class "
+         "\"RecordingAction\" "
          "is not allowed\n",
          0, 0},
         {"toggle", Toggle, 0, false, 0, ACrate,
@@ -102,15 +103,18 @@ TEST_F(ScriptLinkTest, EachRuleAcceptsOrRefusesInTheSystemsWords)
          "not allowed\n",
          0, 0},
         {"inverter", Inverter, 0, false, 0, ACrate,
-         "WARNING> Connecting more than 0 piece as relationship of a script piece of class \"SAAInverter\" is "
+         "WARNING> Connecting more than 0 piece as relationship of a script piece of class \"SAAInverter\" "
+         "is "
          "not allowed\n",
          0, 0},
         {"limit 1, one held", Recording, 1, false, 1, ACrate,
-         "WARNING> Connecting more than 1 piece as relationship of a script piece of class \"RecordingAction\" "
+         "WARNING> Connecting more than 1 piece as relationship of a script piece of class "
+         "\"RecordingAction\" "
          "is not allowed\n",
          1, 0},
         {"limit 1, a group counts", Recording, 1, false, 1, AGroup,
-         "WARNING> Connecting more than 1 piece as relationship of a script piece of class \"RecordingAction\" "
+         "WARNING> Connecting more than 1 piece as relationship of a script piece of class "
+         "\"RecordingAction\" "
          "is not allowed\n",
          1, 0},
         {"limit 2, two held", Recording, 2, false, 2, ACrate,
@@ -295,8 +299,9 @@ TEST_F(ScriptLinkTest, GroupsExpandNestedAndReportRefusedMembersAtEveryExpansion
     EXPECT_EQ(Relationships(action), std::vector<System::EntityId>({CrateA, CrateB, Other, CrateC}));
 
     action.RefusedClass = ScriptTest::TestCreator::StaticClassId;
-    const char* const refused = "ERROR> A script piece of class \"RecordingAction\" has a relationship of class "
-                                "\"TestCreator\", which is not allowed\n";
+    const char* const refused =
+        "ERROR> A script piece of class \"RecordingAction\" has a relationship of class "
+        "\"TestCreator\", which is not allowed\n";
     for (int pass = 0; pass < 2; ++pass)
     {
         m_Log.Clear();

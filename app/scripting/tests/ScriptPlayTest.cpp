@@ -35,9 +35,12 @@ template <class T> T& Find(System::EntityId id)
 // An event, a plain action and a recording action in a chain.
 void BuildChain(GameTest::LevelBuilder& builder)
 {
-    auto& event = static_cast<OriginatorEvent&>(builder.AddPiece(static_cast<Vorn::Piece*>(OriginatorEvent::Inst()), Event, {0, 10}));
-    auto& plain = static_cast<Vorn::ScriptAction&>(builder.AddPiece(static_cast<Vorn::Piece*>(Vorn::ScriptAction::Inst()), Plain, {0, 20}));
-    auto& last = static_cast<RecordingAction&>(builder.AddPiece(static_cast<Vorn::Piece*>(RecordingAction::Inst()), Last, {0, 30}));
+    auto& event = static_cast<OriginatorEvent&>(
+        builder.AddPiece(static_cast<Vorn::Piece*>(OriginatorEvent::Inst()), Event, {0, 10}));
+    auto& plain = static_cast<Vorn::ScriptAction&>(
+        builder.AddPiece(static_cast<Vorn::Piece*>(Vorn::ScriptAction::Inst()), Plain, {0, 20}));
+    auto& last = static_cast<RecordingAction&>(
+        builder.AddPiece(static_cast<Vorn::Piece*>(RecordingAction::Inst()), Last, {0, 30}));
     builder.Flush();
     event.Link(&plain);
     plain.Link(&last);
