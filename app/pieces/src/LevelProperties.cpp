@@ -44,28 +44,6 @@ constexpr unsigned char KeyDecimal = 0x53;
 // The smallest entry: an id and an empty name's length.
 constexpr std::uint64_t MinEntryBytes = 6;
 
-std::uint32_t SwapWord(std::uint32_t word)
-{
-    return (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
-}
-
-bool WriteWord(System::IDataStream& stream, std::uint32_t word)
-{
-    if (stream.IsByteSwapped())
-        word = SwapWord(word);
-    return stream.Write(&word, 4) == 4;
-}
-
-bool ReadWord(System::IDataStream& stream, std::uint32_t& word)
-{
-    if (stream.GetSize() - stream.Tell() < 4)
-        return false;
-    stream.Read(&word, 4);
-    if (stream.IsByteSwapped())
-        word = SwapWord(word);
-    return true;
-}
-
 // Zero bytes up to the next multiple of four of the position, where Align(4) moves a reader.
 void WritePadding(System::IDataStream& stream)
 {
