@@ -28,6 +28,11 @@ if(VORN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VORN_FUZZ needs clang: configure with CC=clang CXX=clang++")
   endif()
+  # The fuzz configuration is the normal one plus the fuzzers: the seed writer and the fuzzers link the
+  # libraries the replay tests link, so a library the normal build lacks fails there first.
+  if(NOT VORN_BUILD_TESTS)
+    message(FATAL_ERROR "VORN_FUZZ adds the fuzzers to the build with tests: leave VORN_BUILD_TESTS on")
+  endif()
   # Every library carries the fuzzer's coverage hooks; only the fuzz targets link libFuzzer itself.
   set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${VORN_SANITIZER_FLAGS} -fsanitize=fuzzer-no-link)
@@ -65,12 +70,12 @@ endfunction()
 # vorn_test_support(LIBRARY SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [GTEST])
 # The library's test support, LIBRARY_testsupport: the fixtures and test writers in tests/support/ (the
 # sources are named inside it), included as "support/X.h". It links the shared testsupport library.
-# Without GTEST it holds no GoogleTest and is built for the benchmarks and the fuzz seeds too; with GTEST
-# (fixtures that derive from ::testing::Test) only for the tests. INCLUDES are private include folders, as
+# Without GTEST it holds no GoogleTest and is built for the benchmarks too; with GTEST (fixtures that
+# derive from ::testing::Test) only for the tests. INCLUDES are private include folders, as
 # for vorn_test.
 function(vorn_test_support library)
   cmake_parse_arguments(ARG "GTEST" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
-  if(NOT VORN_BUILD_TESTS AND (ARG_GTEST OR NOT (VORN_BUILD_BENCH OR VORN_FUZZ)))
+  if(NOT VORN_BUILD_TESTS AND (ARG_GTEST OR NOT VORN_BUILD_BENCH))
     return()
   endif()
   set(name ${library}_testsupport)
