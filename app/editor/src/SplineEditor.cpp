@@ -170,10 +170,8 @@ void SplineEditor::DrawSpline(const Spline& spline, const Math::Color& color) co
 
 Spline* SplineEditor::CreateSpline()
 {
-    SplineHandle made = SplineHandle::Create();
-    m_Splines.push_back(made);
-    // The list's copy holds the one reference the spline keeps for the editor.
-    made.Release();
+    // The list's handle holds the one reference the spline keeps for the editor.
+    m_Splines.push_back(SplineHandle::Create());
     return m_Splines.back().Get();
 }
 

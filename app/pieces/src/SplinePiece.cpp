@@ -423,9 +423,7 @@ void SplinePiece::FinalizeDeserialization(System::IDataStream& stream, int size)
 {
     StaticBody::FinalizeDeserialization(stream, size);
     m_OwnSpline.Release();
-    SplineHandle created = SplineHandle::Create();
-    m_OwnSpline = created; // the piece's reference
-    created.Release();     // the temporary's
+    m_OwnSpline = SplineHandle::Create();
     Spline& own = *m_OwnSpline.Get();
     ConfigureSpline(own);
     ReadSplineRecord(stream, own, m_Seed);
