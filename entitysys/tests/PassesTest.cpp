@@ -173,6 +173,21 @@ TEST_F(PassesTest, CamerasAreUpdatedByTheDrawPassOnly)
     EXPECT_TRUE(camera->GetAreMatricesValid());
 }
 
+// A camera's controllers run in its update, as every entity's do.
+TEST_F(PassesTest, ACamerasControllersRunInTheDrawPass)
+{
+    Entities::Camera* camera = AddCamera(10);
+    auto* controller = static_cast<EntityTest::ProbeController*>(EntityTest::ProbeController::Inst());
+    controller->SetLabel("eye");
+    camera->AddController(controller, true);
+    Manager().Flush();
+    Journal().clear();
+    m_Rig.Step(20.0f);
+    EXPECT_EQ(Journal(), Strings{});
+    Manager().PostExecute();
+    EXPECT_EQ(Journal(), Strings{"Control:eye"});
+}
+
 TEST_F(PassesTest, AnInactiveRootIsNeitherUpdatedNorFedButStillDrawn)
 {
     BuildTree();
