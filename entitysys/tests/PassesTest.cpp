@@ -418,6 +418,22 @@ TEST_F(PassesTest, TheWorldCallbackDrawsTheVisibleObjectsThatPassItsTests)
     EXPECT_EQ(Entity(2)->LastDrawingFlags, Entities::CPF_NoFurtherTest);
 }
 
+// The octree holds every entity that entered, children too: each is drawn once, by its root's walk.
+TEST_F(PassesTest, TheWorldCallbackDrawsEachEntityOfATreeOnce)
+{
+    BuildTree();
+    Entities::Camera* camera = AddCamera(10);
+    Manager().Flush();
+    camera->ToRenderer();
+    World::PartitionedObjects objects;
+    for (System::EntityId id = 1; id <= 6; ++id)
+        objects[id] = Entity(id);
+    Journal().clear();
+    Entities::EntitiesManager::DrawEntities(objects, camera, New3D::DX8RenderManager::Inst()->GetFrustum(),
+                                            nullptr, 0, 0);
+    EXPECT_EQ(JournalOf("Draw:"), (Strings{"R", "A", "B", "A1", "A2", "B1"}));
+}
+
 TEST_F(PassesTest, TheUpdateLoopFlagSpansTheStep)
 {
     EXPECT_FALSE(Manager().IsInUpdateLoop());
