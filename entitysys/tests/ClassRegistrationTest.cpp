@@ -72,8 +72,8 @@ TEST_F(ClassRegistrationTest, LoadStaticsRegistersTheEntityControllers)
     Entities::LoadStatics();
     CF::ClassFactory& factory = CF::ClassFactory::Inst();
     factory.BuildInheritanceTable();
-    const char* const names[] = {"AnimationController",     "FollowController",      "ConnectorController",
-                                 "GenericEntityController", "LifeController",        "OscillationController",
+    const char* const names[] = {"AnimationController",     "FollowController", "ConnectorController",
+                                 "GenericEntityController", "LifeController",   "OscillationController",
                                  "RotationController",      "TreeController"};
     for (const char* name : names)
     {

@@ -153,8 +153,8 @@ TEST_F(StringConverterTest, VectorsAndColours)
 // and the six-decimal texts of older files still read.
 TEST_F(StringConverterTest, ComponentsReadBackExactly)
 {
-    const float values[] = {0.1f,      1.0f / 3.0f, -2.7182817f, 1.0e-7f,         123456.789f, 16777215.5f,
-                            3.0e38f,   -1.0e30f,    1.17549435e-38f, 2147483648.0f, -0.30000001f, 1.0e-40f};
+    const float values[] = {0.1f,    1.0f / 3.0f, -2.7182817f,     1.0e-7f,       123456.789f,  16777215.5f,
+                            3.0e38f, -1.0e30f,    1.17549435e-38f, 2147483648.0f, -0.30000001f, 1.0e-40f};
     for (const float value : values)
     {
         const Math::Vec2 written(value, std::nextafter(value, 0.0f));

@@ -109,7 +109,8 @@ struct Drop
     float Height;
     float Speed;
 };
-const Drop Drops[] = {{0.5f, 0.0f}, {3.0f, 0.0f}, {3.0f, -15.0f}, {12.0f, 0.0f}, {12.0f, -30.0f}, {30.0f, -30.0f}};
+const Drop Drops[] = {{0.5f, 0.0f},  {3.0f, 0.0f},    {3.0f, -15.0f},
+                      {12.0f, 0.0f}, {12.0f, -30.0f}, {30.0f, -30.0f}};
 constexpr System::EntityId FirstDropped = 0x7E571200;
 constexpr System::EntityId DropGround = 0x7E5712FF;
 
@@ -157,8 +158,8 @@ TEST_F(StaticBoxDropTest, CreaturesDroppedOnAStaticBoxStayOnItsTop)
 {
     for (std::size_t k = 0; k < std::size(Drops); ++k)
     {
-        auto* creature =
-            static_cast<Vorn::Character*>(m_Rig.Manager().QueryEntity(FirstDropped + static_cast<System::EntityId>(k)));
+        auto* creature = static_cast<Vorn::Character*>(
+            m_Rig.Manager().QueryEntity(FirstDropped + static_cast<System::EntityId>(k)));
         ASSERT_NE(creature, nullptr) << k;
         creature->SetLinearVelocity(Math::Vec2(0.0f, Drops[k].Speed), 0);
     }

@@ -256,8 +256,9 @@ RigidBody* Game::PickPiece(const Math::Vec2& point, bool skipHeld)
     {
         if (body->GetInteractionType() == 0)
             continue;
-        if (skipHeld && std::any_of(std::begin(m_CursorStates), std::end(m_CursorStates),
-                                    [body](const CursorSlot& slot) { return slot.HeldPiece == body->GetId(); }))
+        if (skipHeld &&
+            std::any_of(std::begin(m_CursorStates), std::end(m_CursorStates),
+                        [body](const CursorSlot& slot) { return slot.HeldPiece == body->GetId(); }))
             continue;
         const Math::Vec3 anchor = body->GetGrabOffset();
         const float distance = (point - Math::Vec2(anchor.x, anchor.y)).LengthSq();
@@ -378,7 +379,8 @@ void Game::ProcessCursors()
             if (state.Record.Position != input.Position)
                 owner->SetPointerScreenPosition(
                     WorldToScreen(Math::Vec3(input.Position.x, input.Position.y, 0.0f), true));
-            else if (Piece* held = FindHeldPiece(state.HeldPiece); held && held->GetInteractionType() == InteractionDrag)
+            else if (Piece* held = FindHeldPiece(state.HeldPiece);
+                     held && held->GetInteractionType() == InteractionDrag)
                 owner->SetPointerScreenPosition(WorldToScreen(held->GetGrabOffset(), true));
         }
         state.Record = input;

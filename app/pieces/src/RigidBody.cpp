@@ -453,9 +453,10 @@ void RigidBody::OnLevelLoaded()
                                       [](const VornObject* object) { return object && object->GetShape(); });
     const auto mask = static_cast<std::uint32_t>(m_CollisionMask);
     if (collides && (mask >> 16) == 0)
-        Tprintf("LEVEL DESIGN WARNING> Piece %u '%s' has the collision mask 0x%08X: without a category bit (the "
-                "high 16 bits) it meets nothing\n",
-                GetId(), GetName().c_str(), mask);
+        Tprintf(
+            "LEVEL DESIGN WARNING> Piece %u '%s' has the collision mask 0x%08X: without a category bit (the "
+            "high 16 bits) it meets nothing\n",
+            GetId(), GetName().c_str(), mask);
 }
 
 float RigidBody::GetAngle()

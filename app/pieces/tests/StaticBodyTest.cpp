@@ -1,6 +1,6 @@
 #include "System/MemoryStream.h"
-#include "Vorn/CollisionModel.h"
 #include "TestSupport/LogCapture.h"
+#include "Vorn/CollisionModel.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
 #include "World2D/Composite.h"
@@ -377,7 +377,8 @@ TEST_F(StaticBodyTest, ThePiecesThatMeetNothingAreNamedAtLevelLoad)
         game.AddPiece(body.get());
         TestSupport::LogCapture log;
         body->OnLevelLoaded();
-        EXPECT_EQ(log.Count("its outline runs counter-clockwise, so its lines face into it"), c.OutlineLines) << c.Name;
+        EXPECT_EQ(log.Count("its outline runs counter-clockwise, so its lines face into it"), c.OutlineLines)
+            << c.Name;
         EXPECT_EQ(log.Count("without a category bit (the high 16 bits) it meets nothing"), c.Masks) << c.Name;
         EXPECT_EQ(log.Count("LEVEL DESIGN WARNING> "), c.OutlineLines + c.Masks) << c.Name;
     }

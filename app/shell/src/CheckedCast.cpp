@@ -36,8 +36,7 @@ struct ReflectedBinding
     void* (*FromContainer)(CF::IPropContainer* container);
 };
 
-template <class T>
-constexpr ReflectedBinding Bind(const char* toluaType)
+template <class T> constexpr ReflectedBinding Bind(const char* toluaType)
 {
     return {toluaType, T::StaticClassId,
             [](void* object) -> CF::IPropContainer* { return static_cast<T*>(object); },
@@ -94,8 +93,9 @@ void* AsReflected(lua_State* state, void* object, const char* target)
 int CheckedCast(lua_State* state)
 {
     const char* target = lua_tostring(state, 2);
-    void* object = lua_isuserdata(state, 1) && !lua_islightuserdata(state, 1) ? tolua_tousertype(state, 1, nullptr)
-                                                                                 : nullptr;
+    void* object = lua_isuserdata(state, 1) && !lua_islightuserdata(state, 1)
+                       ? tolua_tousertype(state, 1, nullptr)
+                       : nullptr;
     luaL_getmetatable(state, target ? target : "");
     const bool knownTarget = lua_istable(state, -1);
     lua_pop(state, 1);

@@ -187,7 +187,7 @@ bool MyApp::LoadMountConfig(const System::TString& configPath, const System::TSt
     // A native file, or one of the game data through the mounts made so far ("~/...").
     std::vector<char> bytes;
     if (!(configPath.compare(0, 2, "~/") == 0 ? ReadGameDataFile(configPath, bytes)
-                                               : ReadNativeFile(configPath, bytes)))
+                                              : ReadNativeFile(configPath, bytes)))
         return false;
     System::MemoryStream stream(bytes.data(), bytes.size(), false);
     INI::ConfigFile file(stream, false, INI::ConfigFile::MatchCase);

@@ -92,8 +92,9 @@ TEST_F(MountTest, TheConfigurationInsideThePackageMountsToo)
 {
     TestSupport::ScratchFolder extra;
     extra.WriteFile("here.txt", "here");
-    TestSupport::WriteStoredZip(m_Data.Path() + "/game.pak",
-                                {{"FilesConfig.ini", "[add extra]\ndriver = win32\nbase = " + extra.Path() + "\n"}});
+    TestSupport::WriteStoredZip(
+        m_Data.Path() + "/game.pak",
+        {{"FilesConfig.ini", "[add extra]\ndriver = win32\nbase = " + extra.Path() + "\n"}});
     Mount(m_Data.Path());
     EXPECT_EQ(ReadAll("extra/here.txt"), "here");
     EXPECT_EQ(LogFile().find("ERROR>"), std::string::npos) << LogFile();

@@ -71,7 +71,8 @@ TEST_F(PlanetLuaTest, ACastGivesTheObjectOnlyAsAClassItIs)
     const Case cases[] = {
         {"return tolua.type(tolua.cast(planet, 'Vorn::Planet'))", "Vorn::Planet"},
         {"return tolua.type(tolua.cast(planet, 'Entities::SceneEntity'))", "Entities::SceneEntity"},
-        {"return tolua.cast(tolua.cast(planet, 'Entities::SceneEntity'), 'Vorn::Planet'):GetNumLevels()", "7"},
+        {"return tolua.cast(tolua.cast(planet, 'Entities::SceneEntity'), 'Vorn::Planet'):GetNumLevels()",
+         "7"},
         {"return tolua.type(tolua.cast(mode, 'Cam::ICameraMode'))", "Cam::ICameraMode"},
         {"return tolua.cast(planet, 'Entities::AnimatedActor') == nil", "true"},
         {"return tolua.cast(planet, 'UI::Button') == nil", "true"},

@@ -192,9 +192,11 @@ TEST_F(ScriptingManagerTest, ScriptsLoadSourceTextOnly)
         const char* logged;
     };
     const Case cases[] = {
-        {"return select(2, loadstring(Compiled))", "script '(string)' is precompiled; only source text is run",
+        {"return select(2, loadstring(Compiled))",
+         "script '(string)' is precompiled; only source text is run",
          "ERROR> Lua: script '(string)' is precompiled; only source text is run\n"},
-        {"return select(2, loadstring(Compiled, '=level'))", "script 'level' is precompiled; only source text is run",
+        {"return select(2, loadstring(Compiled, '=level'))",
+         "script 'level' is precompiled; only source text is run",
          "ERROR> Lua: script 'level' is precompiled; only source text is run\n"},
         {"local parts = { Compiled:sub(1, 3), Compiled:sub(4) } local i = 0 "
          "return select(2, load(function() i = i + 1 return parts[i] end))",
@@ -207,11 +209,13 @@ TEST_F(ScriptingManagerTest, ScriptsLoadSourceTextOnly)
          "script 'SCRIPTS/compiled.lua' is precompiled; only source text is run", ""},
         // Source text still loads, from strings, readers and the game data.
         {"return loadstring('return 1 + 1')()", "2", ""},
-        {"local done = false return load(function() if not done then done = true return 'return 3' end end)()",
+        {"local done = false return load(function() if not done then done = true return 'return 3' end "
+         "end)()",
          "3", ""},
         {"return loadfile('SCRIPTS/plain.lua')()", "plain", ""},
         {"return dofile('SCRIPTS/plain.lua')", "plain", ""},
-        {"return select(2, loadstring('return +'))", "[string \"return +\"]:1: unexpected symbol near '+'", ""},
+        {"return select(2, loadstring('return +'))", "[string \"return +\"]:1: unexpected symbol near '+'",
+         ""},
         {"return select(2, loadfile('SCRIPTS/none.lua'))", "cannot read script 'SCRIPTS/none.lua'", ""},
         // Nothing reaches the disk or native libraries past the game data.
         {"return tostring(package.loadlib) .. ' ' .. #package.loaders", "nil 2", ""},
