@@ -106,8 +106,8 @@ World2D::IShape* VornZone::CreateShapes(VornObject* object)
     box->UpdateBounds();
 
     const Math::Vec3 centre(m_OffsetZoneToLeft ? -half.x : half.x, half.y, 0.0f);
-    // The piece's place plus its stored body offset and the centre offset, both turned with the piece.
-    const Math::Vec2 target = VornZoneFlat(GetConcatTransform().TransformPoint(GetModelOffset() + centre));
+    const Math::Mat4& transform = GetConcatTransform();
+    const Math::Vec2 target = GetBodyOrigin2D() + VornZoneFlat(transform.TransformVector(centre));
     Teleport(&target, nullptr);
     // The body sits on the box centre while the piece keeps showing its corner.
     SetModelOffset(centre * -1.0f);

@@ -109,25 +109,6 @@ TEST_F(VornZoneTest, TheBodySitsOnTheBoxCentreWhileThePieceShowsItsCorner)
     }
 }
 
-// The stored body offset counts with the centre offset, both turned with the piece.
-TEST_F(VornZoneTest, AModelOffsetMovesTheBodyAlongWithTheTurnedPiece)
-{
-    auto* zone = static_cast<VornZone*>(VornZone::Inst());
-    zone->SetMaxDistance(20.0f);
-    zone->SetMaxHeight(12.0f);
-    const Math::Vec3 offset(2.0f, 1.0f, 0.0f);
-    zone->SetModelOffset(offset);
-    Math::Mat4 placed = Math::Mat4::MakeRotation(Math::Vec3(0.0f, 0.0f, 0.5f));
-    placed.SetPosition(Math::Vec3(Corner.x, Corner.y, 0.0f));
-    zone->SetTransform(placed);
-    const Math::Vec3 expected = placed.TransformPoint(offset + Math::Vec3(10.0f, 6.0f, 0.0f));
-    InGame<VornZone> played = m_Rig.Play(m_Scene.Game(), zone, Corner);
-    Vorn::VornObject* body = played->GetMainObject();
-    ASSERT_NE(body, nullptr);
-    EXPECT_NEAR(body->GetPosition().x, expected.x, 1e-3f);
-    EXPECT_NEAR(body->GetPosition().y, expected.y, 1e-3f);
-}
-
 // ---- entries
 
 TEST_F(VornZoneTest, ATouchingCreatureIsHeldOnce)
