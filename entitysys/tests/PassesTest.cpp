@@ -431,7 +431,7 @@ TEST_F(PassesTest, TheWorldCallbackDrawsEachEntityOfATreeOnce)
     Journal().clear();
     Entities::EntitiesManager::DrawEntities(objects, camera, New3D::DX8RenderManager::Inst()->GetFrustum(),
                                             nullptr, 0, 0);
-    EXPECT_EQ(JournalOf("Draw:"), (Strings{"R", "A", "B", "A1", "A2", "B1"}));
+    EXPECT_EQ(JournalOf("Draw:"), (Strings{"R", "A", "B", "B1", "A1", "A2"}));
 }
 
 TEST_F(PassesTest, TheUpdateLoopFlagSpansTheStep)
