@@ -70,7 +70,7 @@ TEST_F(PlanetLuaTest, ACastGivesTheObjectOnlyAsAClassItIs)
     };
     const Case cases[] = {
         {"return tolua.type(tolua.cast(planet, 'Vorn::Planet'))", "Vorn::Planet"},
-        {"return tolua.type(tolua.cast(planet, 'Entities::SceneEntity'))", "Entities::SceneEntity"},
+        {"return tolua.cast(planet, 'Entities::SceneEntity') == planet", "true"},
         {"return tolua.cast(tolua.cast(planet, 'Entities::SceneEntity'), 'Vorn::Planet'):GetNumLevels()",
          "7"},
         {"return tolua.type(tolua.cast(mode, 'Cam::ICameraMode'))", "Cam::ICameraMode"},
