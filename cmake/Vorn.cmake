@@ -155,16 +155,20 @@ function(vorn_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
     return()
   endif()
-  # gtest_discover_tests splits a list-valued ENVIRONMENT into separate properties, so the environment
-  # is set from a file CTest includes after discovery.
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_LIST ${name}_TESTS)
-  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake
-    CONTENT "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  # CTest reads the discovery only for a program that was built: CMake's own file would register a
+  # failing placeholder "<name>_NOT_BUILT" instead. gtest_discover_tests splits a list-valued ENVIRONMENT
+  # into separate properties, so the environment is set here too, after discovery.
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes discovery)
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake
+    CONTENT "if(EXISTS \"$<TARGET_FILE:${name}>\")\n  include(\"${discovery}\")\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
 endfunction()
 
 # vorn_benchmark(NAME SOURCES a.cpp ... [DEPS ...])

@@ -175,13 +175,17 @@ void GameManager::ApplyPendingState()
 {
     if (m_PendingStateName.empty())
         return;
+    // Taken before the change: a state's BeginState may ask for the next one, which waits for the next step
+    // with the parameters it was given.
+    const System::TString name = m_PendingStateName;
+    m_PendingStateName.clear();
     ShowMainPointers(false);
     if (GameState::SM* machine = MyApp::GetStateMachine())
-        machine->ChangeCurrentState(m_PendingStateName, true, true);
+        machine->ChangeCurrentState(name, true, true);
     else
-        Tprintf("WARNING> No game state machine: state '%s' is not entered\n", m_PendingStateName.c_str());
-    RunLua("require('lgame') lgame.ClearChangeStateParameters()");
-    m_PendingStateName.clear();
+        Tprintf("WARNING> No game state machine: state '%s' is not entered\n", name.c_str());
+    if (m_PendingStateName.empty())
+        RunLua("require('lgame') lgame.ClearChangeStateParameters()");
     ShowMainPointers(true);
 }
 

@@ -125,9 +125,8 @@ TEST_P(DemoLevelRun, TheRecordedPlayerDecidesTheOutcomeAndTheProfileKeepsIt)
     std::string workingFolder = demo;
     if (outcome.onThePackage)
     {
+        // The package alone, as shipped: the mount configuration is read from inside it.
         std::filesystem::copy_file(package, shipped.Path() + "/game.pak");
-        std::filesystem::copy_file(std::string(demo) + "/FilesConfig.ini",
-                                   shipped.Path() + "/FilesConfig.ini");
         workingFolder = shipped.Path();
         input.Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, PlayerChosenAt)
             .Key(ShellTest::ReturnKey, LevelPlayedAt);

@@ -204,8 +204,9 @@ TEST_F(GameManagerLuaTest, WrappersTestTheirArgumentsConvertThemAndRaiseTheirErr
         {"return gm:GetPlatform(1)", LuaArgumentError("GetPlatform", 2, "number", "[no object]")},
         {"return Vorn.GameManager.GetPlatform(2)",
          LuaArgumentError("GetPlatform", 1, "number", "Vorn::GameManager")},
+        // The manager is no state: the cast gives nil.
         {"return Vorn.GameManager.GetPlatform(tolua.cast(gm, 'GameState::ScriptedState'))",
-         LuaArgumentError("GetPlatform", 1, "GameState::ScriptedState", "Vorn::GameManager")},
+         LuaSelfError("GetPlatform")},
         {"return Vorn.GameManager.GetPlatform(nil)", LuaSelfError("GetPlatform")},
         {"return gm.SetLevelScore(nil, 'p', 1, 2)", LuaSelfError("SetLevelScore")},
         {"gm:SetLevelScore('p', 0, 5, 6)", LuaArgumentError("SetLevelScore", 5, "number", "[no object]")},

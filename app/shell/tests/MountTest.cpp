@@ -87,6 +87,19 @@ TEST_F(MountTest, ThePackageComesBeforeTheDataFolder)
     EXPECT_EQ(ReadAll("data/a.txt"), "package");
 }
 
+// A game shipped as its package alone finds the mount configuration inside it.
+TEST_F(MountTest, TheConfigurationInsideThePackageMountsToo)
+{
+    TestSupport::ScratchFolder extra;
+    extra.WriteFile("here.txt", "here");
+    TestSupport::WriteStoredZip(
+        m_Data.Path() + "/game.pak",
+        {{"FilesConfig.ini", "[add extra]\ndriver = win32\nbase = " + extra.Path() + "\n"}});
+    Mount(m_Data.Path());
+    EXPECT_EQ(ReadAll("extra/here.txt"), "here");
+    EXPECT_EQ(LogFile().find("ERROR>"), std::string::npos) << LogFile();
+}
+
 TEST_F(MountTest, AFolderNamedLikeThePackageIsNoPackage)
 {
     m_Data.WriteFile("game.pak/data/a.txt", "inside the folder");
@@ -159,7 +172,7 @@ TEST_F(MountTest, WithNeitherConfigurationBothPathsAreNamed)
     const std::string expected =
         "ERROR> Failed to initialize file systems, you won't be able to open mounted files.\n"
         "ERROR> Tryed with '" +
-        m_Data.Path() + "/FilesConfig.ini' and './FilesConfig.ini' config files.\n";
+        m_Data.Path() + "/FilesConfig.ini', './FilesConfig.ini' and '~/FilesConfig.ini' config files.\n";
     EXPECT_NE(LogFile().find(expected), std::string::npos) << LogFile();
     EXPECT_TRUE(FileAccessor::Inst()->Exists("@/LOG/Log.txt")) << "the built-in mounts stay";
 }

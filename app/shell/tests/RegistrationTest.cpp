@@ -15,6 +15,7 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "System/EnumsManager.h"
+#include "System/ManagersManager.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Button.h"
 #include "UI/Pointer.h"
@@ -166,6 +167,11 @@ protected:
         m_Log.reset();
     }
 
+    // The factory goes with the managers, as at the program's end: a later test of the process finds none
+    // of these classes registered under ids its own stand-ins take, and each test here sees the first
+    // registration.
+    void TearDown() override { System::ManagersManager::Inst().Finalize(); }
+
     CF::ClassFactory& Factory() const { return CF::ClassFactory::Inst(); }
 
     std::unique_ptr<TestSupport::LogCapture> m_Log;
@@ -224,17 +230,23 @@ TEST_F(RegisterClassesTest, EachPresentClassInheritsFromItsWholeChain)
 
 TEST_F(RegisterClassesTest, ThePresentClassesReachTheFactoryInTheTablesOrder)
 {
-    // The first registration of the process logs one line per class; bases show before their classes.
+    // The registration into a fresh factory logs one line per class; bases show before their classes.
     std::vector<int> orders;
+    int present = 0;
     for (const ClassRow& row : ProgramClasses)
     {
+        if (!row.Present)
+            continue;
+        ++present;
         const std::string line = std::string(" class ") + row.Name + " " +
                                  std::to_string(static_cast<int>(row.Id)) + " base " +
                                  std::to_string(static_cast<int>(row.Base)) + "\n";
         const std::string::size_type at = m_FirstLog.find(line);
-        if (row.Present && at != std::string::npos)
+        EXPECT_NE(at, std::string::npos) << row.Name;
+        if (at != std::string::npos)
             orders.push_back(static_cast<int>(at));
     }
+    EXPECT_EQ(static_cast<int>(orders.size()), present);
     EXPECT_TRUE(std::is_sorted(orders.begin(), orders.end()));
 }
 
