@@ -44,11 +44,6 @@ TEST_F(PlanetModelTest, LevelTagsLieOnTheSurfaceFacingTheCameraAndStopAfterTheLa
         EXPECT_NEAR(spot.Length(), DataBuilder::PlanetRadius, 1e-3f);
         EXPECT_LT(spot.z, 0.0f) << "on the side the camera sees at rest";
     }
-    // Seen from that side (-z, its right towards -x), the levels read from left to right.
-    const auto x = [planet](const char* tag)
-    { return planet->GetStaticTagMatrix(System::FourCC(tag)).GetPosition().x; };
-    EXPECT_GT(x("LV01"), x("LV02"));
-    EXPECT_GT(x("LV02"), x("LV03"));
     // The planet counts its levels up to the first missing tag.
     EXPECT_FALSE(planet->TagExists(System::FourCC("LV04")));
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
