@@ -78,14 +78,15 @@ protected:
         return *static_cast<GenerationRecord*>(manager.GetProfileData(0));
     }
 
-    // In the child: saves generation after generation from `first` on, until killed.
-    [[noreturn]] static void SaveForever(std::uint64_t first, int readyPipe)
+    // In the child: saves generation after generation from `first` on, until killed; writes a byte to
+    // `pipe` once it is ready and after each save.
+    [[noreturn]] static void SaveForever(std::uint64_t first, int pipe)
     {
         ProfilesManager& manager = Install();
         if (manager.Initialize() != Save::EC_OK)
             _exit(2);
-        const char ready = 1;
-        if (write(readyPipe, &ready, 1) != 1)
+        const char signal = 1;
+        if (write(pipe, &signal, 1) != 1)
             _exit(3);
         for (std::uint64_t generation = first;; ++generation)
         {
@@ -93,6 +94,8 @@ protected:
             Record(manager).SetModified(true);
             if (manager.SaveAll() != Save::EC_OK)
                 _exit(4);
+            if (write(pipe, &signal, 1) != 1)
+                _exit(3);
         }
     }
 
@@ -117,27 +120,40 @@ TEST_F(DurabilityTest, AProfileSavedWhileTheProcessIsKilledReadsWholeEveryTime)
         ASSERT_EQ(manager.SaveAll(), Save::EC_OK);
     }
     std::mt19937 random(20261217);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 15000);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    // How long one save takes, measured as the test goes, so that the kills fall inside saves on a fast
+    // machine and on a loaded one alike.
+    double saveMicroseconds = 5000.0;
     std::uint64_t lastSeen = 1;
     int cutWrites = 0;
     for (int kill = 0; kill < 200; ++kill)
     {
         SCOPED_TRACE("kill " + std::to_string(kill));
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
+        int signals[2];
+        ASSERT_EQ(pipe(signals), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
-            close(ready[0]);
-            SaveForever(lastSeen + 1, ready[1]);
+            close(signals[0]);
+            SaveForever(lastSeen + 1, signals[1]);
         }
-        close(ready[1]);
+        close(signals[1]);
         char signal = 0;
-        const bool started = read(ready[0], &signal, 1) == 1;
-        close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        const bool started = read(signals[0], &signal, 1) == 1;
+        // Every other kill waits for a whole save first, so that saves complete between the kills.
+        if (started && kill % 2 == 1)
+        {
+            const auto before = std::chrono::steady_clock::now();
+            if (read(signals[0], &signal, 1) == 1)
+                saveMicroseconds =
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before)
+                        .count();
+        }
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(static_cast<long>(share(random) * saveMicroseconds)));
         ::kill(child, SIGKILL);
+        close(signals[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(started);
