@@ -24,8 +24,7 @@ namespace
 
 using Vorn::GameManager;
 
-// The rows of the class, without "SetLights" and "SetLightsFile" (the lights manager has no such
-// operations yet).
+// The rows of the class.
 const std::vector<std::string> GameManagerFunctions = {
     "Inst",
     "GetPlatform",
@@ -108,6 +107,8 @@ const std::vector<std::string> GameManagerFunctions = {
     "UnloadAnimations",
     "LoadMaterial",
     "UnloadMaterial",
+    "SetLights",
+    "SetLightsFile",
     "GetNumAppParameters",
     "GetAppParameter",
     "SetDynamicShadowsEnabled",
