@@ -118,11 +118,18 @@ TEST_F(DemoPages, RetryStartsTheLevelWithTheCameraOfItsFirstStart)
 {
     Visit("lgame.ChangeState('Game', 1)");
     const Math::Vec3 first = OriginOnScreen();
-    // Played a while (the space bar lets the creatures go, the camera follows them), then started again.
+    // Played a while (the space bar lets the creatures go), the view flung with the mouse on open ground
+    // at the last moment (as when the level ends mid-swipe and its end panel stops the camera), then
+    // started again.
     constexpr int Space = 0x39;
     Frames(1, {Input::InputEvent::Key(Space, true)});
     Frames(1, {Input::InputEvent::Key(Space, false)});
-    Frames(400);
+    Frames(200);
+    Frames(1, {Input::InputEvent::Move(700, 300)});
+    Frames(1, {Input::InputEvent::Button(0, true)});
+    for (int x = 680; x >= 400; x -= 40)
+        Frames(1, {Input::InputEvent::Move(x, 300)});
+    Frames(1, {Input::InputEvent::Button(0, false)});
     Visit("lgame.ChangeState('Game', 1)");
     const Math::Vec3 again = OriginOnScreen();
     EXPECT_NEAR(again.x, first.x, 1.0f);
