@@ -35,7 +35,8 @@ bool IsWithin(const UI::Widget* widget, const UI::Widget* ancestor)
 
 std::string PathOf(const UI::Widget& widget)
 {
-    return (widget.GetParent() ? PathOf(*widget.GetParent()) + "/" : std::string()) + widget.GetName().c_str();
+    return (widget.GetParent() ? PathOf(*widget.GetParent()) + "/" : std::string()) +
+           widget.GetName().c_str();
 }
 
 TEST(PageButtons, EveryButtonOfEveryPageTakesTheClickOnIt)
@@ -69,7 +70,8 @@ TEST(PageButtons, EveryButtonOfEveryPageTakesTheClickOnIt)
             SCOPED_TRACE(PathOf(*button));
             // The button shown with everything that holds it, as its page shows it.
             std::vector<std::pair<UI::Widget*, bool>> shown;
-            for (UI::Widget* widget = button; widget && widget != widgets.GetRoot(); widget = widget->GetParent())
+            for (UI::Widget* widget = button; widget && widget != widgets.GetRoot();
+                 widget = widget->GetParent())
             {
                 shown.emplace_back(widget, widget->GetVisible());
                 widget->SetVisible(true);

@@ -23,14 +23,17 @@ std::vector<D3DDISPLAYMODE> AdapterModes(const D3DDISPLAYMODE& desktop)
     for (const auto& size : kStandardSizes)
         if (size[0] <= desktop.Width && size[1] <= desktop.Height)
             modes.push_back(D3DDISPLAYMODE{size[0], size[1], desktop.RefreshRate, desktop.Format});
-    const bool listed = std::any_of(modes.begin(), modes.end(), [&desktop](const D3DDISPLAYMODE& mode) {
-        return mode.Width == desktop.Width && mode.Height == desktop.Height;
-    });
+    const bool listed = std::any_of(modes.begin(), modes.end(),
+                                    [&desktop](const D3DDISPLAYMODE& mode)
+                                    { return mode.Width == desktop.Width && mode.Height == desktop.Height; });
     if (!listed && desktop.Width > 0 && desktop.Height > 0)
     {
-        const auto after = std::find_if(modes.begin(), modes.end(), [&desktop](const D3DDISPLAYMODE& mode) {
-            return mode.Width > desktop.Width || (mode.Width == desktop.Width && mode.Height > desktop.Height);
-        });
+        const auto after =
+            std::find_if(modes.begin(), modes.end(),
+                         [&desktop](const D3DDISPLAYMODE& mode) {
+                             return mode.Width > desktop.Width ||
+                                    (mode.Width == desktop.Width && mode.Height > desktop.Height);
+                         });
         modes.insert(after, desktop);
     }
     return modes;

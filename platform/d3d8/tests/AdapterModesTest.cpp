@@ -20,7 +20,8 @@ std::string Sizes(const std::vector<D3DDISPLAYMODE>& modes)
 bool Lists(const std::vector<D3DDISPLAYMODE>& modes, UINT width, UINT height)
 {
     return std::any_of(modes.begin(), modes.end(),
-                       [=](const D3DDISPLAYMODE& mode) { return mode.Width == width && mode.Height == height; });
+                       [=](const D3DDISPLAYMODE& mode)
+                       { return mode.Width == width && mode.Height == height; });
 }
 
 TEST(AdapterModes, EveryDesktopListsTheStandardSizesThatFitAndItsOwn)
@@ -30,9 +31,9 @@ TEST(AdapterModes, EveryDesktopListsTheStandardSizesThatFitAndItsOwn)
         UINT width, height;
         // The largest standard size listed below the desktop's own.
         UINT largestWidth, largestHeight;
-    } desktops[] = {{1024, 768, 1024, 768},   {1280, 800, 1280, 800},   {1920, 1080, 1920, 1080},
-                    {2560, 1440, 2560, 1440}, {1366, 768, 1366, 768},   {1500, 1000, 1440, 900},
-                    {3000, 2000, 2560, 1600}, {800, 600, 800, 600},     {500, 400, 0, 0}};
+    } desktops[] = {{1024, 768, 1024, 768},   {1280, 800, 1280, 800}, {1920, 1080, 1920, 1080},
+                    {2560, 1440, 2560, 1440}, {1366, 768, 1366, 768}, {1500, 1000, 1440, 900},
+                    {3000, 2000, 2560, 1600}, {800, 600, 800, 600},   {500, 400, 0, 0}};
     for (const auto& desktop : desktops)
     {
         const D3DDISPLAYMODE own{desktop.width, desktop.height, 60, D3DFMT_X8R8G8B8};

@@ -31,8 +31,8 @@ std::vector<PlanetLevels> DemoPlanets()
         const std::size_t planet = i / LevelsPerPlanet;
         if (planet >= DemoPlanetWorlds().size())
         {
-            Tprintf("ERROR> No planet for the demo level '%s': every planet holds %d levels\n", names[i].c_str(),
-                    LevelsPerPlanet);
+            Tprintf("ERROR> No planet for the demo level '%s': every planet holds %d levels\n",
+                    names[i].c_str(), LevelsPerPlanet);
             continue;
         }
         if (planet == planets.size())
@@ -49,8 +49,9 @@ std::string LevelFileName(const std::string& world, const std::string& name)
 
 std::string LevelListScript(const std::vector<PlanetLevels>& planets)
 {
-    std::string text = "-- Written by the data builder: the demo planets in order, each with its world and its\n"
-                       "-- levels by name, in landing order.\nreturn {\n";
+    std::string text =
+        "-- Written by the data builder: the demo planets in order, each with its world and its\n"
+        "-- levels by name, in landing order.\nreturn {\n";
     for (const PlanetLevels& planet : planets)
     {
         text += "  { world = '" + planet.world + "', levels = {";
