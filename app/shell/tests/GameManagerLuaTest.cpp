@@ -177,7 +177,7 @@ TEST_F(GameManagerLuaTest, TheClassHoldsEveryRowAndNoMore)
                                   "table.sort(names)\n"
                                   "return table.concat(names, ' ')");
     std::set<std::string> expected(GameManagerFunctions.begin(), GameManagerFunctions.end());
-    ASSERT_EQ(expected.size(), 103u);
+    ASSERT_EQ(expected.size(), 105u);
     std::string joined;
     for (const std::string& name : expected)
         joined += (joined.empty() ? "" : " ") + name;

@@ -122,7 +122,9 @@ TEST(DemoLevelsTest, PiecesAreWrittenAsTheirTemplateAndByTheirClassWhenItIsMissi
     DemoLevelsRig rig({DataBuilder::PieceTemplateName::Creature});
     ASSERT_TRUE(DataBuilder::WriteDemoLevels());
     // The writer put "DATA/" into the "data" folder the textures made before it.
-    const DataBuilder::PlanetLevels& planet = DataBuilder::DemoPlanets().front();
+    const std::vector<DataBuilder::PlanetLevels> planets = DataBuilder::DemoPlanets();
+    ASSERT_FALSE(planets.empty());
+    const DataBuilder::PlanetLevels& planet = planets.front();
     const std::string first = planet.levels.front();
     const std::string xml =
         rig.folder.ReadFile("data/levels/" + DataBuilder::LevelFileName(planet.world, first) + ".xlv");
