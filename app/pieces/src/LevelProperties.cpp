@@ -9,6 +9,8 @@
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/IGame.h"
 #include "Vorn/IPieceOwner.h"
+#include "Vorn/Light.h"
+#include "Vorn/LightsManager.h"
 #include "Vorn/SoundPlayer.h"
 #include "Vorn/StreamStrings.h"
 
@@ -154,6 +156,9 @@ void LevelProperties::ApplyBackground(bool flush)
     if (m_Background == backgrounds->GetCurrentBackground())
         return;
     backgrounds->SetBackground(m_Background);
+    // The background names the world: its lights come with it, also after a page cleared them.
+    if (context->Lights)
+        context->Lights->SetLights(m_Background);
     m_PlacementDirty = true;
     if (flush)
     {
@@ -181,6 +186,10 @@ void LevelProperties::ApplyBackgroundPlacement()
     for (const auto& [id, loaded] : context->Background->GetLoadedEntities())
         if (Entities::SceneEntity* entity = entities.QueryEntity(id))
             entity->SetTransform(loaded * inverse);
+    // The lights turn with the background.
+    if (context->Lights)
+        for (Light* light : context->Lights->GetLights())
+            light->SetAngleOffset(m_BackgroundAngle);
 }
 
 void LevelProperties::Update(float dt)

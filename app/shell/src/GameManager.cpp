@@ -14,6 +14,7 @@
 #include "System/UpdateCallbacks.h"
 #include "UI/WidgetManager.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/SoundPlayer.h"
 
@@ -339,6 +340,21 @@ bool GameManager::PlayMusic(const System::TString& name)
 {
     SoundPlayer* player = MyApp::GetSoundPlayer();
     return player && player->PlayMusic(name);
+}
+
+void GameManager::SetLights(const System::TString& name)
+{
+    LightsManager* lights = LightsManager::Inst();
+    if (lights && name.empty())
+        lights->ClearLights();
+    else if (lights)
+        lights->SetLights(name);
+}
+
+void GameManager::SetLightsFile(const System::TString& file)
+{
+    if (LightsManager* lights = LightsManager::Inst())
+        lights->LoadLightsFromFile(file);
 }
 
 std::int32_t GameManager::AddEvent(std::int32_t code, const KWZDelegate::KWZDelegate0<void>& callback)

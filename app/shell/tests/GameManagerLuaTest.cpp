@@ -24,8 +24,7 @@ namespace
 
 using Vorn::GameManager;
 
-// The rows of the class, without "SetLights" and "SetLightsFile" (the lights manager has no such
-// operations yet).
+// The rows of the class.
 const std::vector<std::string> GameManagerFunctions = {
     "Inst",
     "GetPlatform",
@@ -108,6 +107,8 @@ const std::vector<std::string> GameManagerFunctions = {
     "UnloadAnimations",
     "LoadMaterial",
     "UnloadMaterial",
+    "SetLights",
+    "SetLightsFile",
     "GetNumAppParameters",
     "GetAppParameter",
     "SetDynamicShadowsEnabled",
@@ -176,7 +177,7 @@ TEST_F(GameManagerLuaTest, TheClassHoldsEveryRowAndNoMore)
                                   "table.sort(names)\n"
                                   "return table.concat(names, ' ')");
     std::set<std::string> expected(GameManagerFunctions.begin(), GameManagerFunctions.end());
-    ASSERT_EQ(expected.size(), 103u);
+    ASSERT_EQ(expected.size(), 105u);
     std::string joined;
     for (const std::string& name : expected)
         joined += (joined.empty() ? "" : " ") + name;
