@@ -26,7 +26,7 @@ using Vorn::LevelEditor;
 using Vorn::Piece;
 using Vorn::ScriptPiece;
 
-const char* const DemoLevel = "DATA/levels/mountains/level1.blv";
+const char* const DemoLevel = "DATA/levels/mountains/first_gap.blv";
 const struct
 {
     const char* Path;
