@@ -160,8 +160,9 @@ function(vorn_test name)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_LIST ${name}_TESTS)
-  # CTest reads the discovery only for a program that was built: CMake's own file would register a
-  # failing placeholder "<name>_NOT_BUILT" instead. gtest_discover_tests splits a list-valued ENVIRONMENT
+  # CTest reads the discovery only for a program that was built, so a program left unbuilt registers no
+  # test at all (CMake's own include file registers a failing stand-in test for it). gtest_discover_tests
+  # splits a list-valued ENVIRONMENT
   # into separate properties, so the environment is set here too, after discovery.
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   list(POP_BACK includes discovery)
