@@ -106,8 +106,9 @@ World2D::IShape* VornZone::CreateShapes(VornObject* object)
     box->UpdateBounds();
 
     const Math::Vec3 centre(m_OffsetZoneToLeft ? -half.x : half.x, half.y, 0.0f);
+    // The stored body offset and the centre offset both turn with the piece, from its own position.
     const Math::Mat4& transform = GetConcatTransform();
-    const Math::Vec2 target = GetBodyOrigin2D() + VornZoneFlat(transform.TransformVector(centre));
+    const Math::Vec2 target = VornZoneFlat(transform.TransformPoint(GetModelOffset() + centre));
     Teleport(&target, nullptr);
     // The body sits on the box centre while the piece keeps showing its corner.
     SetModelOffset(centre * -1.0f);

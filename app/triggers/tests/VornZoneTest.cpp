@@ -2,6 +2,9 @@
 #include "Entities/EntitiesManager.h"
 #include "Flatland/Geometry.h"
 #include "Math/Color.h"
+#include "Math/Mat3.h"
+#include "Math/Mat4.h"
+#include "Math/Quat.h"
 #include "Math/Vec3.h"
 #include "TestSupport/LogCapture.h"
 #include "Utilities/GizmoDrawer.h"
@@ -106,6 +109,38 @@ TEST_F(VornZoneTest, TheBodySitsOnTheBoxCentreWhileThePieceShowsItsCorner)
 
         EXPECT_EQ(zone->CreateShapes(body), nullptr) << "a second call only clears the shape";
         EXPECT_EQ(body->GetShape(), nullptr);
+    }
+}
+
+TEST_F(VornZoneTest, AStoredBodyOffsetStillLeavesTheBodyOnTheCentreAndThePieceOnItsCorner)
+{
+    // A zone turned a quarter round whose body is already offset: the piece moves by both offsets along
+    // its axes, its body (which keeps the stored offset) lands on the box centre, and the first frame
+    // brings the piece back to its corner.
+    const Math::Vec3 stored(2.0f, 1.0f, 0.0f);
+    for (bool left : {false, true})
+    {
+        SCOPED_TRACE(left ? "offset to the left" : "to the right");
+        auto* zone = static_cast<VornZone*>(VornZone::Inst());
+        zone->SetMaxDistance(20.0f);
+        zone->SetMaxHeight(12.0f);
+        zone->SetOffsetZoneToLeft(left);
+        zone->SetRotation(
+            Math::Mat3::FromQuat(Math::Quat::FromAxisAngle(Math::Vec3(0.0f, 0.0f, 1.0f), 1.5707964f)));
+        zone->SetModelOffset(stored);
+        const Math::Mat4 frame = zone->GetConcatTransform();
+        const Math::Vec3 across = frame.GetVector(0), up = frame.GetVector(1);
+        InGame<VornZone> played = m_Rig.Play(m_Scene.Game(), zone, Corner);
+
+        const Math::Vec2 centre(left ? -10.0f : 10.0f, 6.0f);
+        const Math::Vec2 expected(Corner.x + centre.x * across.x + centre.y * up.x,
+                                  Corner.y + centre.x * across.y + centre.y * up.y);
+        Vorn::VornObject* body = played->GetMainObject();
+        ASSERT_NE(body, nullptr);
+        EXPECT_NEAR(body->GetPosition().x, expected.x, 1e-3f);
+        EXPECT_NEAR(body->GetPosition().y, expected.y, 1e-3f);
+        EXPECT_NEAR(played->GetWorldPosition().x, Corner.x, 1e-3f);
+        EXPECT_NEAR(played->GetWorldPosition().y, Corner.y, 1e-3f);
     }
 }
 
