@@ -254,8 +254,12 @@ TEST_F(GameManagerTest, AStateNameReachesTheScriptsUnchanged)
     m_Rig.Machine().AddState(state, false);
     m_Rig.Machine().ChangeCurrentState(state->Name, true, true);
     MasterPause(true);
+    // The manager outlives the tests: a first key ends whatever cheat timer an earlier one left.
     Update({InputEvent::Key(KeyNumPad1, true)});
-    EXPECT_EQ(Calls(), "lgame(0.02,false) cheat[Odd\"\\)name][B][0.02] ");
+    Update({InputEvent::Key(KeyNumPad1, false)});
+    Calls().clear();
+    Update({InputEvent::Key(KeyNumPad1, true)});
+    EXPECT_EQ(Calls(), "lgame(0.02,false) cheat[Odd\"\\)name][B][0.04] ");
     EXPECT_STREQ(GameManager::Inst().GetCurrentGameStateName(), "Odd\"\\)name");
 }
 
