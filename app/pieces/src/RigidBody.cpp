@@ -448,9 +448,10 @@ void RigidBody::OnLevelLoaded()
     m_MiniLevelId = m_Game->GetMiniLevelZoneAt(Math::Vec2(position.x, position.y));
     // The collision rule: objects with no common category bit never collide, so a mask with none (the
     // default 0) meets nothing. That is the designer's to know.
-    const bool collides = m_StaticCollision ||
-                          std::any_of(m_Objects.begin(), m_Objects.end(),
-                                      [](const VornObject* object) { return object && object->GetShape(); });
+    const bool collides = !MarksOutARegionOnly() &&
+                          (m_StaticCollision || std::any_of(m_Objects.begin(), m_Objects.end(),
+                                                            [](const VornObject* object)
+                                                            { return object && object->GetShape(); }));
     const auto mask = static_cast<std::uint32_t>(m_CollisionMask);
     if (collides && (mask >> 16) == 0)
         Tprintf(

@@ -1,8 +1,10 @@
+#include "CF/ArrayProperty.h"
 #include "Math/AABB2.h"
 #include "Math/Color.h"
 #include "Math/Vec3.h"
 #include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
+#include "TestSupport/LogCapture.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/PieceRoles.h"
@@ -153,6 +155,27 @@ const SwitchRow SwitchRows[] = {
     {"a done zone stays off", {true, false, true}, false, true},
     {"a done zone ignores another off", {true, false, false, true}, false, true},
 };
+
+TEST_F(MiniLevelZoneTest, AZoneThatMeetsNothingIsNoDesignFault)
+{
+    // A zone only marks out its rectangle: its default mask, which meets nothing, is what it is made with.
+    GameTest::TestGame game;
+    ZonePtr zone = NewZone(100.0f, 50.0f);
+    // The outline its model gives it, clockwise round the box.
+    CF::ArrayOfVec2s points(Math::Vec2(0.0f, 0.0f));
+    for (const Math::Vec2& corner : {Math::Vec2(0, 0), Math::Vec2(0, 4), Math::Vec2(4, 4), Math::Vec2(4, 0)})
+        points.Append(corner);
+    CF::ArrayOfInts lines(-1);
+    for (int index : {0, 1, 1, 2, 2, 3, 3, 0})
+        lines.Append(index);
+    zone->SetPoints(points);
+    zone->SetLines(lines);
+    TestSupport::LogCapture log;
+    game.AddPiece(zone.get());
+    zone->OnLevelLoaded();
+    EXPECT_FALSE(log.Contains("LEVEL DESIGN")) << log.Text();
+    game.RemovePiece(zone.get());
+}
 
 TEST_F(MiniLevelZoneTest, SwitchingOnAndOff)
 {

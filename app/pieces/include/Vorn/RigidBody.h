@@ -245,6 +245,9 @@ public:
     void SetAutoScrollMaxVelocity(const float& value) { m_AutoScrollMaxVelocity = value; }
 
 protected:
+    // A piece that only marks out a region of the level meets nothing by design, so its mask is not
+    // reported at level load.
+    virtual bool MarksOutARegionOnly() const { return false; }
     // The level's gravity: the level properties piece's, else the game's.
     Math::Vec2 GetLevelGravity() const;
     // The physics interface the piece plays in (null before level start). Classes that build their objects

@@ -54,6 +54,9 @@ public:
     const std::int32_t& GetNumFemaleToSaveValue() const { return m_NumFemaleToSave; }
     void SetNumFemaleToSave(const std::int32_t& count) { m_NumFemaleToSave = count; }
 
+protected:
+    bool MarksOutARegionOnly() const override { return true; }
+
 private:
     // The x and y of the world position.
     Math::Vec2 GetPlanePosition() const;
