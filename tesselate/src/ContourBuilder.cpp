@@ -14,13 +14,21 @@ namespace Tesselator
 namespace
 {
 
-// Cells of at least four times the first segment (and one unit): a few segments each along a
+// A search that meets more segments than this, once the outline is long, files the outline again in
+// cells fitted to its segments.
+constexpr size_t CrowdedSearch = 48;
+
+int64_t LengthOf(const FixedPoint& a, const FixedPoint& b)
+{
+    return std::max(std::llabs(int64_t(b.x) - a.x), std::llabs(int64_t(b.y) - a.y));
+}
+
+// Cells of at least four times a typical segment (and one unit): a few segments each along a
 // sampled outline, and a search grown by a cell reaches well past what the rounding of the
 // crossing test can accept.
-int CellShiftFor(const FixedPoint& a, const FixedPoint& b)
+int CellShiftFor(int64_t typicalLength)
 {
-    const int64_t length = std::max(std::llabs(int64_t(b.x) - a.x), std::llabs(int64_t(b.y) - a.y));
-    const int64_t size = std::max<int64_t>(FixedOne, 4 * length);
+    const int64_t size = std::max<int64_t>(FixedOne, 4 * typicalLength);
     int shift = 12;
     while ((int64_t(1) << shift) < size && shift < 30)
         ++shift;
@@ -42,14 +50,32 @@ struct ContourBuilder::State
     bool frozen = false;
     std::vector<int> near;
     std::vector<Crossing> crossings;
+    size_t refiledAt = 32; // segments when the grid was last filed again (the first time: at 64)
 
     void InsertSegment(size_t segment)
     {
         const FixedPoint& a = points[segment];
         const FixedPoint& b = points[segment + 1];
         if (!grid)
-            grid = std::make_unique<SegmentGrid>(CellShiftFor(a, b));
+            grid = std::make_unique<SegmentGrid>(CellShiftFor(LengthOf(a, b)));
         grid->Insert(static_cast<int>(segment), a, b);
+    }
+
+    // The first segment gave the cells their size; an outline whose segments are much shorter crowds them.
+    // Filed again only after it has doubled, so the refilings cost linear time in all.
+    void RefileIfCrowded()
+    {
+        const size_t segments = points.size() - 1;
+        if (near.size() <= CrowdedSearch || segments < 2 * refiledAt)
+            return;
+        std::vector<int64_t> lengths(segments);
+        for (size_t k = 0; k < segments; ++k)
+            lengths[k] = LengthOf(points[k], points[k + 1]);
+        std::nth_element(lengths.begin(), lengths.begin() + segments / 2, lengths.end());
+        grid = std::make_unique<SegmentGrid>(CellShiftFor(lengths[segments / 2]));
+        for (size_t k = 0; k < segments; ++k)
+            grid->Insert(static_cast<int>(k), points[k], points[k + 1]);
+        refiledAt = segments;
     }
 
     void FindCrossings(const FixedPoint& newPoint)
@@ -57,6 +83,7 @@ struct ContourBuilder::State
         const size_t n = points.size();
         crossings.clear();
         grid->FindNear(points[n - 1], newPoint, &near);
+        RefileIfCrowded();
         for (const int segment : near)
         {
             if (static_cast<size_t>(segment) + 2 >= n)
