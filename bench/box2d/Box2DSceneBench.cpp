@@ -5,8 +5,8 @@
 #include "support/PhysicsScenes.h"
 
 #include <benchmark/benchmark.h>
-#include <box2d/box2d.h>
 
+#include <box2d/box2d.h>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -52,7 +52,8 @@ std::unique_ptr<b2World> BuildPyramid(const Settings& settings)
 {
     auto world = std::make_unique<b2World>(b2Vec2(settings.gravity.x, settings.gravity.y));
     const float halfWidth = settings.pyramidLevelArea.x * 0.5f;
-    AddGroundLine(*world, settings, {-halfWidth, settings.pyramidGroundY}, {halfWidth, settings.pyramidGroundY});
+    AddGroundLine(*world, settings, {-halfWidth, settings.pyramidGroundY},
+                  {halfWidth, settings.pyramidGroundY});
     b2PolygonShape box;
     box.SetAsBox(settings.boxSize * 0.5f, settings.boxSize * 0.5f);
     const b2FixtureDef fixture = Surface(settings, box);
@@ -85,7 +86,8 @@ std::unique_ptr<b2World> BuildCircleBin(const Settings& settings)
     {
         const int column = i % settings.circleColumns;
         const int row = i / settings.circleColumns;
-        AddDynamicBody(*world, {firstX + column * settings.circleSpacing, floor + 1.0f + row * settings.circleSpacing})
+        AddDynamicBody(
+            *world, {firstX + column * settings.circleSpacing, floor + 1.0f + row * settings.circleSpacing})
             ->CreateFixture(&fixture);
     }
     return world;

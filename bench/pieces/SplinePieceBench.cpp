@@ -1,6 +1,6 @@
-// Spline ground built from a closed spline of 1 250 and of 5 000 nodes round a circle of radius 1 000: the fill alone
-// (sampled point by point, each sample prepared for by UpdateSimpleContours, then triangulated), the
-// whole mesh generation (fill, border, decorations) and the collision outline, in milliseconds.
+// Spline ground built from a closed spline of 1 250 and of 5 000 nodes round a circle of radius 1 000: the
+// fill alone (sampled point by point, each sample prepared for by UpdateSimpleContours, then triangulated),
+// the whole mesh generation (fill, border, decorations) and the collision outline, in milliseconds.
 #include "CF/TemplateFactory.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"

@@ -137,9 +137,7 @@ struct ContourBuilder::State
     }
 };
 
-ContourBuilder::ContourBuilder() : m_State(std::make_unique<State>())
-{
-}
+ContourBuilder::ContourBuilder() : m_State(std::make_unique<State>()) {}
 
 ContourBuilder::~ContourBuilder() = default;
 

@@ -19,9 +19,7 @@ uint64_t CellKey(int64_t x, int64_t y)
 
 } // namespace
 
-SegmentGrid::SegmentGrid(int cellShift) : m_CellShift(cellShift)
-{
-}
+SegmentGrid::SegmentGrid(int cellShift) : m_CellShift(cellShift) {}
 
 SegmentGrid::CellBox SegmentGrid::CellsOf(const FixedPoint& a, const FixedPoint& b, int64_t grow) const
 {
@@ -54,8 +52,9 @@ void SegmentGrid::Insert(int segment, const FixedPoint& a, const FixedPoint& b)
         {
             std::vector<Entry>& cell = m_Cells[CellKey(x, y)];
             // Stale entries go when their cell is next written: cells stay as long as their live segments.
-            cell.erase(std::remove_if(cell.begin(), cell.end(), [this](const Entry& e) { return !IsLive(e); }),
-                       cell.end());
+            cell.erase(
+                std::remove_if(cell.begin(), cell.end(), [this](const Entry& e) { return !IsLive(e); }),
+                cell.end());
             cell.push_back(entry);
         }
     }
@@ -66,8 +65,9 @@ void SegmentGrid::RemoveFrom(int first)
     for (int segment = first; segment < m_Count; ++segment)
         m_Live[segment] = false;
     m_Count = std::min(m_Count, first);
-    m_Large.erase(std::remove_if(m_Large.begin(), m_Large.end(), [this](const Entry& e) { return !IsLive(e); }),
-                  m_Large.end());
+    m_Large.erase(
+        std::remove_if(m_Large.begin(), m_Large.end(), [this](const Entry& e) { return !IsLive(e); }),
+        m_Large.end());
 }
 
 bool SegmentGrid::IsLive(const Entry& entry) const

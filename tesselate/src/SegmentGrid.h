@@ -45,10 +45,10 @@ private:
 
     int m_CellShift;
     std::unordered_map<uint64_t, std::vector<Entry>> m_Cells;
-    std::vector<Entry> m_Large; // segments over too many cells, met by every search
+    std::vector<Entry> m_Large;         // segments over too many cells, met by every search
     std::vector<uint32_t> m_Generation; // per number; an entry of another generation is stale
     std::vector<bool> m_Live;
-    int m_Count = 0; // every number from here on is dropped
+    int m_Count = 0;                   // every number from here on is dropped
     std::vector<uint32_t> m_SeenStamp; // per number, the search that last took it
     uint32_t m_Stamp = 0;
 };

@@ -16,7 +16,8 @@ using ContourList = System::TVector<Contour>;
 
 bool SameBits(const Contour& a, const Contour& b)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
 }
 
 // Draws the points both ways and compares the outlines and contour lists exactly; the number of loops cut.
@@ -110,12 +111,24 @@ TEST(ContourBuilderTest, MatchesTheReferenceOnDegenerateOutlines)
         // collinear back and forth
         {{0, 0, 0}, {4, 0, 0}, {1, 0, 0}, {3, 0, 0}, {2, 0, 0}, {2, 3, 0}, {2, -3, 0}},
         // one long segment across many short ones
-        {{0, 0, 0}, {0.1f, 1, 0}, {0.2f, 0, 0}, {0.3f, 1, 0}, {0.4f, 0, 0}, {0.5f, 1, 0}, {-100, 0.5f, 0}, {200, 0.6f, 0}},
+        {{0, 0, 0},
+         {0.1f, 1, 0},
+         {0.2f, 0, 0},
+         {0.3f, 1, 0},
+         {0.4f, 0, 0},
+         {0.5f, 1, 0},
+         {-100, 0.5f, 0},
+         {200, 0.6f, 0}},
         // a point out of the fixed-point range stops every later cut
         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1e9f, 0, 0}, {0, 2, 0}, {1, -1, 0}},
         {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {1, -1, 0}, {1e9f, 0, 0}, {1, 5, 0}, {1, -5, 0}},
         // near the edge of the range, where rounding to a float can leave it
-        {{262143.9f, 0, 0}, {262143.9f, 10, 0}, {262133, 10, 0}, {262140, -5, 0}, {262143.99f, 5, 0}, {262130, 3, 0}},
+        {{262143.9f, 0, 0},
+         {262143.9f, 10, 0},
+         {262133, 10, 0},
+         {262140, -5, 0},
+         {262143.99f, 5, 0},
+         {262130, 3, 0}},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
     {

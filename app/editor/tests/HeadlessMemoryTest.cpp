@@ -37,7 +37,8 @@ TEST(HeadlessMemoryTest, APlayedLevelKeepsItsResidentSizeFlatOver2000Frames)
     const long atFrame2000 = ResidentBytes();
     constexpr long AllowedGrowth = 4L << 20;
     EXPECT_LT(atFrame2000 - atFrame200, AllowedGrowth)
-        << "resident " << atFrame200 / 1024 << " KiB at frame 200, " << atFrame2000 / 1024 << " KiB at frame 2000";
+        << "resident " << atFrame200 / 1024 << " KiB at frame 200, " << atFrame2000 / 1024
+        << " KiB at frame 2000";
 }
 
 } // namespace

@@ -5,9 +5,7 @@
 namespace Vorn
 {
 
-PointHashGrid::PointHashGrid(float searchDistance) : m_CellSize(2.0 * double(searchDistance))
-{
-}
+PointHashGrid::PointHashGrid(float searchDistance) : m_CellSize(2.0 * double(searchDistance)) {}
 
 bool PointHashGrid::CellOf(const Math::Vec2& point, int64_t* x, int64_t* y) const
 {

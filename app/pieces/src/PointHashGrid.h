@@ -37,7 +37,8 @@ public:
             return -1;
         }
         int found = -1;
-        const auto take = [&found, &near](int index) {
+        const auto take = [&found, &near](int index)
+        {
             if ((found < 0 || index < found) && near(index))
                 found = index;
         };
