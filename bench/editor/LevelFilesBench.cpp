@@ -1,5 +1,8 @@
 // Level loading: a level of 2 000 pieces (crates from their template, placed on the grid, a third with an
-// image of their own) read from its binary and its XML form, in milliseconds, with pieces per second.
+// image of their own) read from its binary and its XML form, in milliseconds, with pieces per second: first
+// with the heap handing freed memory back to the system between loads (the reference), then with the heap
+// kept as the program keeps it.
+#include "System/Memory.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/FailingStream.h"
 #include "TestSupport/LogCapture.h"
@@ -60,7 +63,22 @@ void ReadXmlLevel(benchmark::State& state)
     ReadLevel(state, false);
 }
 
+// The heap policy holds for the rest of the process: these run after the reference.
+void ReadBinaryLevelKeptHeap(benchmark::State& state)
+{
+    System::KeepFreedMemory();
+    ReadLevel(state, true);
+}
+
+void ReadXmlLevelKeptHeap(benchmark::State& state)
+{
+    System::KeepFreedMemory();
+    ReadLevel(state, false);
+}
+
 BENCHMARK(ReadBinaryLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadXmlLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBinaryLevelKeptHeap)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadXmlLevelKeptHeap)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Time per fixed step of the comparison scenes, how it splits between our collision passes (pre-step
 // pairs and contacts, post-step sweeps) and the engine's quick-step solver, and the passes' own time per
-// step.
+// step: on the game's own settings, and on the settings of the other engines' benchmark (box2d_bench
+// builds the same scenes from the same settings).
 #include "System/Deterministic.h"
 #include "support/PhysicsScenes.h"
 
@@ -28,10 +29,10 @@ double Seconds(Clock::duration duration)
 
 void RunScene(
     benchmark::State& state,
-    const std::function<std::unique_ptr<GameTest::PhysicsScene>(const GameTest::SceneSettings&)>& build)
+    const std::function<std::unique_ptr<GameTest::PhysicsScene>(const GameTest::SceneSettings&)>& build,
+    const GameTest::SceneSettings& settings)
 {
     StartEngineOnce();
-    const GameTest::SceneSettings settings;
     Clock::duration collision{};
     Clock::duration solver{};
     std::int64_t steps = 0;
@@ -69,16 +70,28 @@ void RunScene(
 
 void BM_BoxPyramid(benchmark::State& state)
 {
-    RunScene(state, GameTest::BuildPyramid);
+    RunScene(state, GameTest::BuildPyramid, GameTest::SceneSettings());
 }
 
 void BM_CircleBin(benchmark::State& state)
 {
-    RunScene(state, GameTest::BuildCircleBin);
+    RunScene(state, GameTest::BuildCircleBin, GameTest::SceneSettings());
+}
+
+void BM_ComparisonPyramid(benchmark::State& state)
+{
+    RunScene(state, GameTest::BuildPyramid, GameTest::ComparisonSettings());
+}
+
+void BM_ComparisonCircleBin(benchmark::State& state)
+{
+    RunScene(state, GameTest::BuildCircleBin, GameTest::ComparisonSettings());
 }
 
 BENCHMARK(BM_BoxPyramid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CircleBin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparisonPyramid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComparisonCircleBin)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace GameBench

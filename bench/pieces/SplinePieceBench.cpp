@@ -1,6 +1,6 @@
-// Spline ground built from a closed spline of 1 250 nodes round a circle of radius 1 000: the fill alone
-// (sampled point by point, each sample prepared for by UpdateSimpleContours, then triangulated), the
-// whole mesh generation (fill, border, decorations) and the collision outline, in milliseconds.
+// Spline ground built from a closed spline of 1 250 and of 5 000 nodes round a circle of radius 1 000: the
+// fill alone (sampled point by point, each sample prepared for by UpdateSimpleContours, then triangulated),
+// the whole mesh generation (fill, border, decorations) and the collision outline, in milliseconds.
 #include "CF/TemplateFactory.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
@@ -17,13 +17,12 @@
 namespace
 {
 
-constexpr int NodeCount = 1250;
 constexpr float Radius = 1000.0f;
 
 void BM_BuildFill(benchmark::State& state)
 {
     Vorn::Spline spline;
-    PieceTest::ShapeSpline(spline, PieceTest::CirclePoints(NodeCount, Radius), true);
+    PieceTest::ShapeSpline(spline, PieceTest::CirclePoints(static_cast<int>(state.range(0)), Radius), true);
     Vorn::SplineFillOptions options;
     for (auto _ : state)
     {
@@ -33,13 +32,13 @@ void BM_BuildFill(benchmark::State& state)
         benchmark::DoNotOptimize(fill.get());
     }
 }
-BENCHMARK(BM_BuildFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFill)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // A spline piece of the jungle ground over the circle, the templates loaded and the managers made.
 class CirclePiece
 {
 public:
-    CirclePiece()
+    explicit CirclePiece(int nodeCount)
     {
         Vorn::SplinePiece::RegClass();
         Vorn::SplinePieceTemplate::RegClass();
@@ -48,7 +47,7 @@ public:
         Vorn::SplinePieceTemplate::LoadAll();
         m_Piece = static_cast<Vorn::SplinePiece*>(Vorn::SplinePiece::Inst());
         m_Piece->SetCloseSpline(true);
-        PieceTest::ShapeSpline(*m_Spline.Get(), PieceTest::CirclePoints(NodeCount, Radius), true);
+        PieceTest::ShapeSpline(*m_Spline.Get(), PieceTest::CirclePoints(nodeCount, Radius), true);
         m_Piece->RebuildCurve(m_Spline, false);
     }
     ~CirclePiece()
@@ -61,15 +60,16 @@ public:
     Vorn::SplinePiece& Piece() { return *m_Piece; }
 
 private:
-    PieceTest::PieceRig m_Pieces;
+    // As the game ends: the entities go (the pieces' rig) while the meshes and the display are still there.
     RenderTest::MeshRig m_Meshes;
+    PieceTest::PieceRig m_Pieces;
     Vorn::SplineHandle m_Spline = Vorn::SplineHandle::Create(); // the editor's reference
     Vorn::SplinePiece* m_Piece = nullptr;
 };
 
 void BM_GenerateMesh(benchmark::State& state)
 {
-    CirclePiece circle;
+    CirclePiece circle(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
         circle.Piece().GenerateMesh(true);
@@ -77,11 +77,11 @@ void BM_GenerateMesh(benchmark::State& state)
             state.SkipWithError("no border was built");
     }
 }
-BENCHMARK(BM_GenerateMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateMesh)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildCollisionLines(benchmark::State& state)
 {
-    CirclePiece circle;
+    CirclePiece circle(static_cast<int>(state.range(0)));
     const CF::ArrayOfVec2s noPoints = circle.Piece().GetPoints();
     const CF::ArrayOfInts noLines = circle.Piece().GetLines();
     for (auto _ : state)
@@ -95,6 +95,6 @@ void BM_BuildCollisionLines(benchmark::State& state)
     if (circle.Piece().GetLines().GetSize() == 0)
         state.SkipWithError("no line was built");
 }
-BENCHMARK(BM_BuildCollisionLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCollisionLines)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

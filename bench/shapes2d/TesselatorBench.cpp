@@ -1,5 +1,7 @@
 // The tessellator on closed wavy ground, a sine-shaped top over a flat bottom: Process on
-// the whole outline, and UpdateSimpleContours run once per point as an outline is drawn.
+// the whole outline, and UpdateSimpleContours run once per point as an outline is drawn
+// (the reference) against the contour builder that the spline fill uses.
+#include "Tesselator/ContourBuilder.h"
 #include "Tesselator/Tesselator.h"
 #include "support/Contours.h"
 
@@ -52,6 +54,31 @@ void BM_DrawWavyGroundOutline(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DrawWavyGroundOutline)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// The same outline through the contour builder.
+void BM_BuildWavyGroundOutline(benchmark::State& state)
+{
+    const System::TVector<Math::Vec3> ground = TesselateTest::WavyGround(static_cast<int>(state.range(0)));
+    size_t contourCount = 0;
+    for (auto _ : state)
+    {
+        Tesselator::ContourBuilder outline;
+        for (size_t i = 0; i <= ground.size(); ++i)
+            outline.Add(ground[i == ground.size() ? 0 : i]);
+        const System::TVector<System::TVector<Math::Vec3>> contours = outline.Contours();
+        contourCount = contours.size();
+        benchmark::DoNotOptimize(contours.data());
+    }
+    if (contourCount == 0)
+        state.SkipWithError("the outline did not close");
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BuildWavyGroundOutline)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)

@@ -13,9 +13,12 @@
 #include "System/IManagedPointer.h"
 #include "System/IResourceManager.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
+#include <type_traits>
 
 namespace CF
 {
@@ -23,17 +26,57 @@ namespace CF
 namespace
 {
 
+// The number at the start of [first, last) as the C library reads it, through std::from_chars when the
+// text starts as from_chars and the library agree (a digit, or a minus sign or point before one for a
+// signed type; not a hexadecimal prefix, which from_chars reads as a 0): true when it read one. Other texts
+// (leading blanks, a plus sign, "0x", "inf", out of range) are left to the library.
+template <typename T>
+bool FastNumber(const char* first, const char* last, T* value, const char** end = nullptr)
+{
+    if (first == last)
+        return false;
+    const char* digits = first;
+    if (std::is_signed<T>::value && *digits == '-')
+        ++digits;
+    if (std::is_floating_point<T>::value && digits != last && *digits == '.')
+        ++digits;
+    if (digits == last || *digits < '0' || *digits > '9')
+        return false;
+    T read{};
+    const std::from_chars_result result = std::from_chars(first, last, read);
+    if (result.ec != std::errc() || (result.ptr != last && (*result.ptr == 'x' || *result.ptr == 'X')))
+        return false;
+    *value = read;
+    if (end)
+        *end = result.ptr;
+    return true;
+}
+
 // As atol reads it, held to the 32-bit range.
 int ReadInt(const System::TString& text)
 {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
+    long value = 0;
+    if (!FastNumber(text.data(), text.data() + text.size(), &value))
+        value = std::strtol(text.c_str(), nullptr, 10);
     return value < INT_MIN ? INT_MIN : (value > INT_MAX ? INT_MAX : static_cast<int>(value));
 }
 
 // As "%u" reads it: a minus sign wraps around, a text without a number gives 0.
 unsigned ReadUInt(const System::TString& text)
 {
-    return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
+    unsigned long value = 0;
+    if (!FastNumber(text.data(), text.data() + text.size(), &value))
+        value = std::strtoul(text.c_str(), nullptr, 10);
+    return static_cast<unsigned>(value);
+}
+
+// As atof reads it.
+double ReadDouble(const System::TString& text)
+{
+    double value = 0.0;
+    if (!FastNumber(text.data(), text.data() + text.size(), &value))
+        value = std::atof(text.c_str());
+    return value;
 }
 
 // A vector, colour or matrix component: "%d" when the float holds an integer, else the shortest text
@@ -59,10 +102,33 @@ void WriteComponents(const float* const* components, int count, System::TString*
     *text += ')';
 }
 
+// The plain "(a,b,...)" of count numbers that the writer gives, read without sscanf; false for any other
+// text.
+bool ReadPlainComponents(const System::TString& text, float* read, int count)
+{
+    const char* at = text.data();
+    const char* const last = at + text.size();
+    if (at == last || *at++ != '(')
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        if (!FastNumber(at, last, &read[i], &at) || at == last || *at++ != (i + 1 < count ? ',' : ')'))
+            return false;
+    }
+    return true;
+}
+
 // Reads "(%f,%f,...)" into the components in order (at most 16); those the text does not
 // reach keep their values. Returns how many were read.
 int ReadComponents(const System::TString& text, float* const* components, int count)
 {
+    float plain[16];
+    if (ReadPlainComponents(text, plain, count))
+    {
+        for (int i = 0; i < count; ++i)
+            *components[i] = plain[i];
+        return count;
+    }
     System::TString pattern = "(%f";
     for (int i = 1; i < count; ++i)
         pattern += ",%f";
@@ -132,7 +198,7 @@ void StringConverter::FromVal(const void* value, System::TString* text, Tag<PRT_
 
 void StringConverter::ToVal(const System::TString& text, void* value, Tag<PRT_Float>)
 {
-    *static_cast<float*>(value) = static_cast<float>(std::atof(text.c_str()));
+    *static_cast<float*>(value) = static_cast<float>(ReadDouble(text));
 }
 void StringConverter::FromVal(const void* value, System::TString* text, Tag<PRT_Float>)
 {

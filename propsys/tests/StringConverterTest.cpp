@@ -8,6 +8,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using CF::StringConverter;
@@ -331,3 +333,44 @@ TEST_F(StringConverterTest, PropTypeEnumIsRegistered)
 }
 
 } // namespace
+
+namespace
+{
+
+bool SameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// Numbers are read as the C library reads them, bit for bit, whichever way the text is written.
+TEST_F(StringConverterTest, NumbersReadAsTheCLibraryReadsThem)
+{
+    const char* const texts[] = {
+        "0",        "-0",         "1.5",         "-.5",        ".25",   " 1.5", "+2",
+        "0x10",     "1e400",      "-1e400",      "1e-45",      "1e-50", "1e",   "1e+",
+        "inf",      "-nan",       "12abc",       "",           "-",     "0.1",  "3.4028235e38",
+        "16777217", "2147483648", "-2147483649", "4294967296", "-5",    "007",  "1.0000001"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(SameFloat(Read<CF::PRT_Float>(text, 9.0f), static_cast<float>(std::atof(text))));
+        const long wide = std::strtol(text, nullptr, 10);
+        EXPECT_EQ(Read<CF::PRT_Int>(text, 9),
+                  wide < INT_MIN ? INT_MIN : (wide > INT_MAX ? INT_MAX : int(wide)));
+        EXPECT_EQ(Read<CF::PRT_UInt>(text, 9u), static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
+    }
+    const char* const vectors[] = {"(1,2,3)",   "(0.1,-0.5,1e3)", "( 1,2,3)", "(1, 2,3)",  "(1,2)",
+                                   "(1,2,3,4)", "(1,2,3",         "1,2,3",    "(0x1,2,3)", "(1e400,2,3)",
+                                   "(+1,2,3)",  "(.5,-.5,5.)",    "(1;2;3)",  "()"};
+    for (const char* text : vectors)
+    {
+        SCOPED_TRACE(text);
+        float expected[3] = {7.0f, 8.0f, 9.0f};
+        std::sscanf(text, "(%f,%f,%f", &expected[0], &expected[1], &expected[2]);
+        const Math::Vec3 read = Read<CF::PRT_Vec3>(text, Math::Vec3(7.0f, 8.0f, 9.0f));
+        EXPECT_TRUE(SameFloat(read.x, expected[0]) && SameFloat(read.y, expected[1]) &&
+                    SameFloat(read.z, expected[2]));
+    }
+}

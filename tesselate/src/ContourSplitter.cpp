@@ -10,19 +10,13 @@ namespace Tesselator
 namespace
 {
 
-struct Crossing
-{
-    FixedPoint point;
-    int segment;
-};
-
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by)
 {
     return FixMul(ax, by) - FixMul(ay, bx);
 }
 
-// Where segment p0 → p1 meets segment q0 → q1; false when they are parallel or
-// miss each other.
+} // namespace
+
 bool FindCrossing(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& q0, const FixedPoint& q1,
                   FixedPoint* crossing)
 {
@@ -48,7 +42,25 @@ bool FindCrossing(const FixedPoint& p0, const FixedPoint& p1, const FixedPoint& 
     return true;
 }
 
-} // namespace
+void CutLoops(std::vector<FixedPoint>* contour, const std::vector<Crossing>& crossings,
+              std::vector<std::vector<FixedPoint>>* loops)
+{
+    std::vector<FixedPoint>& points = *contour;
+    const int n = static_cast<int>(points.size());
+    const size_t last = crossings.size() - 1;
+    for (size_t k = 0; k <= last; ++k)
+    {
+        const int loopEnd = k < last ? crossings[k + 1].segment : n - 1;
+        std::vector<FixedPoint> loop;
+        loop.push_back(crossings[k].point);
+        loop.insert(loop.end(), points.begin() + crossings[k].segment + 1, points.begin() + loopEnd + 1);
+        if (k < last)
+            loop.push_back(crossings[k + 1].point);
+        loops->push_back(std::move(loop));
+    }
+    points.resize(crossings[0].segment + 1);
+    points.push_back(crossings[0].point);
+}
 
 void SplitOffLoops(std::vector<FixedPoint>* contour, const FixedPoint& newPoint,
                    std::vector<std::vector<FixedPoint>>* loops)
@@ -66,22 +78,8 @@ void SplitOffLoops(std::vector<FixedPoint>* contour, const FixedPoint& newPoint,
         if (FindCrossing(points[i], points[i + 1], points[n - 1], newPoint, &crossing.point))
             crossings.push_back(crossing);
     }
-    if (crossings.empty())
-        return;
-
-    const size_t last = crossings.size() - 1;
-    for (size_t k = 0; k <= last; ++k)
-    {
-        const int loopEnd = k < last ? crossings[k + 1].segment : n - 1;
-        std::vector<FixedPoint> loop;
-        loop.push_back(crossings[k].point);
-        loop.insert(loop.end(), points.begin() + crossings[k].segment + 1, points.begin() + loopEnd + 1);
-        if (k < last)
-            loop.push_back(crossings[k + 1].point);
-        loops->push_back(std::move(loop));
-    }
-    points.resize(crossings[0].segment + 1);
-    points.push_back(crossings[0].point);
+    if (!crossings.empty())
+        CutLoops(contour, crossings, loops);
 }
 
 } // namespace Tesselator

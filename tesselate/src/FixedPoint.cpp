@@ -1,5 +1,7 @@
 #include "FixedPoint.h"
 
+#include "System/Log.h"
+
 #include <cmath>
 
 namespace Tesselator
@@ -12,6 +14,15 @@ bool ToFixed(float value, int32_t* out)
         return false;
     *out = static_cast<int32_t>(scaled);
     return true;
+}
+
+bool ToFixedPoint(const Math::Vec3& point, FixedPoint* out)
+{
+    if (ToFixed(point.x, &out->x) && ToFixed(point.y, &out->y) && ToFixed(point.z, &out->z))
+        return true;
+    Tprintf("WARNING> Tesselator: point (%g, %g, %g) is out of the fixed-point range\n", point.x, point.y,
+            point.z);
+    return false;
 }
 
 } // namespace Tesselator

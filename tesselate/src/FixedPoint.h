@@ -3,6 +3,8 @@
 // 64 bits so that no intermediate wraps for the coordinates ToFixed accepts.
 #pragma once
 
+#include "Math/Vec3.h"
+
 #include <cstdint>
 
 namespace Tesselator
@@ -25,6 +27,22 @@ bool ToFixed(float value, int32_t* out);
 inline float ToFloat(int64_t value)
 {
     return static_cast<float>(value) * 0.000244140625f;
+}
+
+// The three coordinates through ToFixed; false, with a warning logged, when one is out of range.
+bool ToFixedPoint(const Math::Vec3& point, FixedPoint* out);
+
+inline Math::Vec3 ToFloatPoint(const FixedPoint& point)
+{
+    return Math::Vec3(ToFloat(point.x), ToFloat(point.y), ToFloat(point.z));
+}
+
+// Makes the point what a float contour gives back when read again: only a coordinate of
+// more than 2^24 fixed units changes, to the nearest float. False when that float is out
+// of range.
+inline bool RoundTrip(FixedPoint* point)
+{
+    return ToFixedPoint(ToFloatPoint(*point), point);
 }
 
 static_assert((int64_t(-1) >> 1) == -1, "fixed multiply needs an arithmetic right shift");

@@ -15,15 +15,6 @@ namespace Tesselator
 namespace
 {
 
-bool ToFixedPoint(const Math::Vec3& point, FixedPoint* out)
-{
-    if (ToFixed(point.x, &out->x) && ToFixed(point.y, &out->y) && ToFixed(point.z, &out->z))
-        return true;
-    Tprintf("WARNING> Tesselator: point (%g, %g, %g) is out of the fixed-point range\n", point.x, point.y,
-            point.z);
-    return false;
-}
-
 bool ToFixedContour(const System::TVector<Math::Vec3>& contour, std::vector<FixedPoint>* out)
 {
     out->resize(contour.size());
@@ -58,7 +49,7 @@ void ToFloatContour(const std::vector<FixedPoint>& contour, System::TVector<Math
 {
     out->resize(contour.size());
     for (size_t i = 0; i < contour.size(); ++i)
-        (*out)[i] = Math::Vec3(ToFloat(contour[i].x), ToFloat(contour[i].y), ToFloat(contour[i].z));
+        (*out)[i] = ToFloatPoint(contour[i]);
 }
 
 } // namespace

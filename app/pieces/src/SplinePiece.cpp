@@ -460,8 +460,11 @@ void SplinePiece::BuildCollisionLines(Spline* spline)
     System::TVector<SplineCollisionSegment> segments;
     BuildSplineCollisionSegments(*spline, m_Template->GetSymmetricalCollision(), m_ReverseOrientation,
                                  segments);
-    for (const SplineCollisionSegment& segment : segments)
-        AddSegment(segment.First, segment.Second, segment.Normal);
+    {
+        const PointIndexScope scope(*this);
+        for (const SplineCollisionSegment& segment : segments)
+            AddSegment(segment.First, segment.Second, segment.Normal);
+    }
     OptimizeLines();
 }
 

@@ -3,6 +3,7 @@
 #include "Math/HermiteCurve3.h"
 #include "System/Random.h"
 #include "System/TVector.h"
+#include "Tesselator/ContourBuilder.h"
 #include "Tesselator/Tesselator.h"
 
 #include <cmath>
@@ -31,8 +32,7 @@ System::TVector<Contour> SampleContours(const Math::HermiteCurve3& curve)
 {
     const float step = 0.25f / static_cast<float>(curve.GetSegmentCount());
     const float limit = 1.0f - step / 2.0f;
-    Contour outline;
-    System::TVector<Contour> contours;
+    Tesselator::ContourBuilder outline;
     float t = 0.0f;
     for (bool last = false; !last; t += step)
     {
@@ -46,11 +46,9 @@ System::TVector<Contour> SampleContours(const Math::HermiteCurve3& curve)
         curve.GetPosition(t, point);
         curve.GetTangent(t, tangent);
         point -= Math::Vec3(-tangent.y, tangent.x, tangent.z).Normalized();
-        if (outline.size() >= 3)
-            Tesselator::UpdateSimpleContours(outline, point, contours);
-        outline.push_back(point);
+        outline.Add(point);
     }
-    return contours;
+    return outline.Contours();
 }
 
 } // namespace

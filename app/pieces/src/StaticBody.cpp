@@ -1,5 +1,7 @@
 #include "Vorn/StaticBody.h"
 
+#include "PointHashGrid.h"
+
 #include "Entities/EntitiesManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/CollisionFile.h"
@@ -46,6 +48,8 @@ Math::Vec2 Flat(const Math::Vec3& v)
 
 } // namespace
 
+StaticBody::~StaticBody() = default;
+
 StaticBody::Triangle::Triangle(const Math::Vec3& a, const Math::Vec3& b, const Math::Vec3& c)
     : Vertices{a, b, c}, Normal((b - a).Cross(c - a).Normalized())
 {
@@ -86,20 +90,23 @@ void StaticBody::LoadCollisionFile(const System::TString& fileName)
 
 void StaticBody::SliceCollisionModel(const CollisionModel& model)
 {
-    for (const CollisionMesh& mesh : model.m_Meshes)
     {
-        if (!mesh.HasVertices() || !mesh.HasTriangles())
-            continue;
-        for (std::uint32_t i = 0; i < mesh.GetTriangleCount(); ++i)
+        const PointIndexScope scope(*this);
+        for (const CollisionMesh& mesh : model.m_Meshes)
         {
-            const std::uint16_t a = mesh.GetTriangleIndex(i, 0);
-            const std::uint16_t b = mesh.GetTriangleIndex(i, 1);
-            const std::uint16_t c = mesh.GetTriangleIndex(i, 2);
-            const std::uint32_t count = mesh.GetVertexCount();
-            if (a >= count || b >= count || c >= count)
+            if (!mesh.HasVertices() || !mesh.HasTriangles())
                 continue;
-            SliceTriangle(
-                Triangle(mesh.GetVertexPosition(a), mesh.GetVertexPosition(b), mesh.GetVertexPosition(c)));
+            for (std::uint32_t i = 0; i < mesh.GetTriangleCount(); ++i)
+            {
+                const std::uint16_t a = mesh.GetTriangleIndex(i, 0);
+                const std::uint16_t b = mesh.GetTriangleIndex(i, 1);
+                const std::uint16_t c = mesh.GetTriangleIndex(i, 2);
+                const std::uint32_t count = mesh.GetVertexCount();
+                if (a >= count || b >= count || c >= count)
+                    continue;
+                SliceTriangle(Triangle(mesh.GetVertexPosition(a), mesh.GetVertexPosition(b),
+                                       mesh.GetVertexPosition(c)));
+            }
         }
     }
     OptimizeLines();
@@ -181,93 +188,175 @@ void StaticBody::AddSegment(const Math::Vec2& a, const Math::Vec2& b, const Math
     m_Lines.Append(end);
 }
 
+StaticBody::PointIndexScope::PointIndexScope(StaticBody& body) : m_Body(body)
+{
+    const auto& points = body.m_Points.GetElements();
+    body.m_PointIndex = std::make_unique<PointHashGrid>(MergeDistance);
+    for (const Math::Vec2& point : points)
+        body.m_PointIndex->Add(point);
+}
+
+StaticBody::PointIndexScope::~PointIndexScope()
+{
+    m_Body.m_PointIndex.reset();
+}
+
 int StaticBody::FindOrAddPoint(const Math::Vec2& point)
 {
-    const auto& points = m_Points.GetElements();
-    for (unsigned i = 0; i < points.size(); ++i)
-        if ((points[i] - point).LengthSq() <= SamePointDistanceSq)
-            return static_cast<int>(i);
-    m_Points.Append(point);
-    return static_cast<int>(points.size()) - 1;
+    if (m_PointIndex)
+        return FindOrAddPoint(point, *m_PointIndex);
+    const PointIndexScope scope(*this);
+    return FindOrAddPoint(point, *m_PointIndex);
 }
+
+int StaticBody::FindOrAddPoint(const Math::Vec2& point, PointHashGrid& index)
+{
+    const auto& points = m_Points.GetElements();
+    const int found = index.FindFirst(
+        point,
+        [&](int i) { return (points[static_cast<unsigned>(i)] - point).LengthSq() <= SamePointDistanceSq; });
+    if (found >= 0)
+        return found;
+    m_Points.Append(point);
+    return index.Add(point);
+}
+
+namespace
+{
+
+// An index after some points went: a point's new index, or an index naming no point moved down by
+// every point removed (as removing them one by one does); negative ones stay.
+struct IndexMap
+{
+    std::vector<int> newIndex;
+    int removed = 0;
+
+    int operator()(int index) const
+    {
+        if (index < 0)
+            return index;
+        if (index >= static_cast<int>(newIndex.size()))
+            return index - removed;
+        return newIndex[static_cast<std::size_t>(index)];
+    }
+};
+
+// Close points become the first of them: each point takes the first earlier point kept that lies within
+// MergeDistance, or stays.
+void MergeClosePoints(std::vector<Math::Vec2>& points, std::vector<int>& lines)
+{
+    PointHashGrid index(StaticBody::MergeDistance);
+    std::vector<Math::Vec2> kept;
+    IndexMap map;
+    map.newIndex.resize(points.size());
+    for (std::size_t p = 0; p < points.size(); ++p)
+    {
+        const Math::Vec2& point = points[p];
+        const int q = index.FindFirst(
+            point, [&](int k)
+            { return !((point - kept[static_cast<std::size_t>(k)]).Length() > StaticBody::MergeDistance); });
+        if (q >= 0)
+        {
+            map.newIndex[p] = q;
+            ++map.removed;
+            continue;
+        }
+        map.newIndex[p] = index.Add(point);
+        kept.push_back(point);
+    }
+    for (int& i : lines)
+        i = map(i);
+    points.swap(kept);
+}
+
+// Segment ab takes over its neighbour ce when they share a point and run in one direction; true when
+// it did (ab then ends where ce ends).
+bool Absorb(const std::vector<Math::Vec2>& points, int* ab, const int* ce)
+{
+    const auto valid = [&points](int index) { return index >= 0 && index < static_cast<int>(points.size()); };
+    const int a = ab[0];
+    const int b = ab[1];
+    const int c = ce[0];
+    const int e = ce[1];
+    if (!valid(a) || !valid(b) || !valid(c) || !valid(e))
+        return false;
+    int* shared = nullptr;
+    int other = 0;
+    if (a == e)
+        shared = &ab[0], other = c;
+    else if (a == c)
+        shared = &ab[0], other = e;
+    else if (b == e)
+        shared = &ab[1], other = c;
+    else if (b == c)
+        shared = &ab[1], other = e;
+    const Math::Vec2 d1 = (points[b] - points[a]).Normalized();
+    const Math::Vec2 d2 = (points[e] - points[c]).Normalized();
+    if (!shared || std::fabs(d1.Dot(d2) - 1.0f) > CollinearTolerance)
+        return false;
+    *shared = other;
+    return true;
+}
+
+// Each segment takes over the segments after it while they continue it; the last one kept may take over
+// the first, which closes a loop.
+void MergeCollinearSegments(const std::vector<Math::Vec2>& points, std::vector<int>& lines)
+{
+    if (lines.size() < 2)
+        return;
+    std::vector<int> merged;
+    merged.reserve(lines.size());
+    int current[2] = {lines[0], lines[1]};
+    std::size_t next = 2;
+    for (; lines.size() - next >= 2; next += 2)
+    {
+        if (Absorb(points, current, &lines[next]))
+            continue;
+        merged.insert(merged.end(), current, current + 2);
+        current[0] = lines[next];
+        current[1] = lines[next + 1];
+    }
+    if (!merged.empty() && Absorb(points, current, &merged[0]))
+        merged.erase(merged.begin(), merged.begin() + 2);
+    merged.insert(merged.end(), current, current + 2);
+    merged.insert(merged.end(), lines.begin() + static_cast<long>(next), lines.end());
+    lines.swap(merged);
+}
+
+// Points no segment names go.
+void DropUnusedPoints(std::vector<Math::Vec2>& points, std::vector<int>& lines)
+{
+    std::vector<bool> used(points.size(), false);
+    for (const int i : lines)
+    {
+        if (i >= 0 && i < static_cast<int>(points.size()))
+            used[static_cast<std::size_t>(i)] = true;
+    }
+    IndexMap map;
+    map.newIndex.resize(points.size());
+    std::vector<Math::Vec2> kept;
+    for (std::size_t p = 0; p < points.size(); ++p)
+    {
+        map.newIndex[p] = static_cast<int>(kept.size());
+        if (used[p])
+            kept.push_back(points[p]);
+        else
+            ++map.removed;
+    }
+    for (int& i : lines)
+        i = map(i);
+    points.swap(kept);
+}
+
+} // namespace
 
 void StaticBody::OptimizeLines()
 {
     std::vector<Math::Vec2> points(m_Points.GetElements().begin(), m_Points.GetElements().end());
     std::vector<int> lines(m_Lines.GetElements().begin(), m_Lines.GetElements().end());
-    const auto valid = [&points](int index) { return index >= 0 && index < static_cast<int>(points.size()); };
-
-    // Close points become the first of them.
-    for (std::size_t p = 0; p < points.size();)
-    {
-        std::size_t q = 0;
-        while (q < p && (points[p] - points[q]).Length() > MergeDistance)
-            ++q;
-        if (q == p)
-        {
-            ++p;
-            continue;
-        }
-        for (int& index : lines)
-        {
-            if (index == static_cast<int>(p))
-                index = static_cast<int>(q);
-            else if (index > static_cast<int>(p))
-                --index;
-        }
-        points.erase(points.begin() + static_cast<long>(p));
-    }
-
-    // Neighbouring segments in one direction become one.
-    for (std::size_t k = 0; k + 1 < lines.size();)
-    {
-        const std::size_t n = k + 3 < lines.size() ? k + 2 : 0;
-        const int a = lines[k];
-        const int b = lines[k + 1];
-        const int c = lines[n];
-        const int e = lines[n + 1];
-        if (n == k || !valid(a) || !valid(b) || !valid(c) || !valid(e))
-        {
-            k += 2;
-            continue;
-        }
-        int* shared = nullptr;
-        int other = 0;
-        if (a == e)
-            shared = &lines[k], other = c;
-        else if (a == c)
-            shared = &lines[k], other = e;
-        else if (b == e)
-            shared = &lines[k + 1], other = c;
-        else if (b == c)
-            shared = &lines[k + 1], other = e;
-        const Math::Vec2 d1 = (points[b] - points[a]).Normalized();
-        const Math::Vec2 d2 = (points[e] - points[c]).Normalized();
-        if (!shared || std::fabs(d1.Dot(d2) - 1.0f) > CollinearTolerance)
-        {
-            k += 2;
-            continue;
-        }
-        *shared = other;
-        lines.erase(lines.begin() + static_cast<long>(n), lines.begin() + static_cast<long>(n) + 2);
-    }
-
-    // Points no segment names go.
-    for (std::size_t i = 0; i < points.size();)
-    {
-        bool used = false;
-        for (int index : lines)
-            used = used || index == static_cast<int>(i);
-        if (used)
-        {
-            ++i;
-            continue;
-        }
-        for (int& index : lines)
-            if (index > static_cast<int>(i))
-                --index;
-        points.erase(points.begin() + static_cast<long>(i));
-    }
+    MergeClosePoints(points, lines);
+    MergeCollinearSegments(points, lines);
+    DropUnusedPoints(points, lines);
 
     CF::ArrayOfVec2s newPoints(Math::Vec2(0.0f, 0.0f));
     for (const Math::Vec2& point : points)

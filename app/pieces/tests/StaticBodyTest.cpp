@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -166,6 +168,32 @@ TEST_F(StaticBodyTest, PointsWithinTheSquaredToleranceAreOne)
     EXPECT_EQ(body->FindOrAddPoint({0.0002f, 0}), 1);
 }
 
+// Points scattered round a few centres, a tenth of a thousandth apart or so: each finds the first point
+// within the tolerance, as a scan of every point does.
+TEST_F(StaticBodyTest, FindingAPointMatchesAScanOfEveryPoint)
+{
+    std::mt19937 random(60);
+    std::uniform_real_distribution<float> offset(-0.0003f, 0.0003f);
+    StaticPtr body = NewBody();
+    std::vector<Math::Vec2> added(body->GetPoints().GetElements().begin(),
+                                  body->GetPoints().GetElements().end());
+    for (int i = 0; i < 400; ++i)
+    {
+        const float centre = static_cast<float>(random() % 5) * 0.01f;
+        const Math::Vec2 point(centre + offset(random), offset(random));
+        int expected = -1;
+        for (std::size_t k = 0; k < added.size() && expected < 0; ++k)
+            if ((added[k] - point).LengthSq() <= StaticBody::SamePointDistanceSq)
+                expected = static_cast<int>(k);
+        if (expected < 0)
+        {
+            expected = static_cast<int>(added.size());
+            added.push_back(point);
+        }
+        ASSERT_EQ(body->FindOrAddPoint(point), expected) << i;
+    }
+}
+
 TEST_F(StaticBodyTest, ModelTrianglesNamingMissingVerticesAreNotSliced)
 {
     GameTest::ModelWriter writer;
@@ -240,6 +268,131 @@ TEST_F(StaticBodyTest, OptimizingTheOutline)
         EXPECT_EQ(
             std::vector<int>(body->GetLines().GetElements().begin(), body->GetLines().GetElements().end()),
             row.ExpectedLines);
+    }
+}
+
+// The outline's optimisation as it was first written, one point and one merge at a time (quadratic): the
+// reference the indexed one must match exactly.
+void ReferenceOptimize(std::vector<Math::Vec2>& points, std::vector<int>& lines)
+{
+    const auto valid = [&points](int index) { return index >= 0 && index < static_cast<int>(points.size()); };
+    for (std::size_t p = 0; p < points.size();)
+    {
+        std::size_t q = 0;
+        while (q < p && (points[p] - points[q]).Length() > StaticBody::MergeDistance)
+            ++q;
+        if (q == p)
+        {
+            ++p;
+            continue;
+        }
+        for (int& index : lines)
+        {
+            if (index == static_cast<int>(p))
+                index = static_cast<int>(q);
+            else if (index > static_cast<int>(p))
+                --index;
+        }
+        points.erase(points.begin() + static_cast<long>(p));
+    }
+    for (std::size_t k = 0; k + 1 < lines.size();)
+    {
+        const std::size_t n = k + 3 < lines.size() ? k + 2 : 0;
+        const int a = lines[k];
+        const int b = lines[k + 1];
+        const int c = lines[n];
+        const int e = lines[n + 1];
+        if (n == k || !valid(a) || !valid(b) || !valid(c) || !valid(e))
+        {
+            k += 2;
+            continue;
+        }
+        int* shared = nullptr;
+        int other = 0;
+        if (a == e)
+            shared = &lines[k], other = c;
+        else if (a == c)
+            shared = &lines[k], other = e;
+        else if (b == e)
+            shared = &lines[k + 1], other = c;
+        else if (b == c)
+            shared = &lines[k + 1], other = e;
+        const Math::Vec2 d1 = (points[b] - points[a]).Normalized();
+        const Math::Vec2 d2 = (points[e] - points[c]).Normalized();
+        if (!shared || std::fabs(d1.Dot(d2) - 1.0f) > 0.001f)
+        {
+            k += 2;
+            continue;
+        }
+        *shared = other;
+        lines.erase(lines.begin() + static_cast<long>(n), lines.begin() + static_cast<long>(n) + 2);
+    }
+    for (std::size_t i = 0; i < points.size();)
+    {
+        bool used = false;
+        for (int index : lines)
+            used = used || index == static_cast<int>(i);
+        if (used)
+        {
+            ++i;
+            continue;
+        }
+        for (int& index : lines)
+            if (index > static_cast<int>(i))
+                --index;
+        points.erase(points.begin() + static_cast<long>(i));
+    }
+}
+
+// Random outlines: chains along a wobbly line (collinear runs), points on a coarse grid of steps near the
+// merge distance (close points), repeated points, closed loops, and indices outside the points.
+TEST_F(StaticBodyTest, OptimizingMatchesTheReferenceOnRandomOutlines)
+{
+    std::mt19937 random(60);
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE(round);
+        const int count = 2 + static_cast<int>(random() % 60);
+        const float step = round % 3 == 0 ? 0.004f : (round % 3 == 1 ? 0.25f : 1.0f);
+        std::vector<Math::Vec2> points;
+        Math::Vec2 at(0.0f, 0.0f);
+        for (int i = 0; i < count; ++i)
+        {
+            const int move = static_cast<int>(random() % 8);
+            if (move < 5)
+                at += Math::Vec2(step, 0.0f);
+            else if (move < 7)
+                at += Math::Vec2(static_cast<float>(random() % 5) * step * 0.5f,
+                                 static_cast<float>(random() % 5) * step * 0.5f);
+            points.push_back(at);
+        }
+        std::vector<int> lines;
+        const int segments = 1 + static_cast<int>(random() % (2 * count));
+        for (int k = 0; k < segments; ++k)
+        {
+            const bool chained = random() % 4 != 0 && !lines.empty();
+            lines.push_back(chained ? lines.back() : static_cast<int>(random() % count));
+            lines.push_back(static_cast<int>(random() % (count + 2)) - 1);
+        }
+        if (random() % 2 == 0 && !lines.empty())
+            lines.back() = lines.front();
+        if (random() % 5 == 0)
+            lines.push_back(static_cast<int>(random() % count));
+
+        StaticPtr body = NewBody();
+        SetOutline(*body, points, lines);
+        body->OptimizeLines();
+        ReferenceOptimize(points, lines);
+        const auto& got = body->GetPoints().GetElements();
+        ASSERT_EQ(got.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            EXPECT_EQ(got[i].x, points[i].x);
+            EXPECT_EQ(got[i].y, points[i].y);
+        }
+        EXPECT_EQ(
+            std::vector<int>(body->GetLines().GetElements().begin(), body->GetLines().GetElements().end()),
+            lines);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
+#include "System/Memory.h"
 #include "System/MemoryManager.h"
 #include "System/StandardLib.h"
 #include "System/TVector.h"
@@ -166,6 +167,7 @@ GlobalInfo* ReadUserSettings()
 int WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, const Vorn::StartOptions& options,
             int /*showCommand*/)
 {
+    System::KeepFreedMemory();
     Vorn::RegisterClasses();
     System::Deterministic::Init();
     Vorn::InitPhysics();

@@ -10,6 +10,7 @@
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/GameManager.h"
 #include "Vorn/MyApp.h"
+#include "d3d8/RecordingControls.h"
 #include "support/ShellRig.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ int Count(const std::string& text, const std::string& word)
 class FrameLoopTest : public testing::Test
 {
 protected:
+    // The tests count the presents of many frames: the device's log keeps them all.
+    FrameLoopTest() { D3D8::RecordingSetup::Inst().SetKeptFrames(D3D8::kAlways); }
+    ~FrameLoopTest() override { D3D8::RecordingSetup::Inst().SetKeptFrames(1); }
+
     // Steps the frame and says how many steps reached the state machine.
     int Frame(float ms)
     {

@@ -476,3 +476,42 @@ TEST_F(RecordingTest, RenderTargetsSwitchTheViewportAndRenderToSurfaceRestores)
     surface->Release();
     target->Release();
 }
+
+TEST_F(RecordingTest, TheLogKeepsTheFramesAskedForBesidesTheOneBeingDrawn)
+{
+    const auto frame = [this](DWORD color)
+    {
+        m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
+        m_Device->BeginScene();
+        m_Device->EndScene();
+        m_Device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    const std::vector<LoggedCall> oneFrame = {LoggedCall::Clear, LoggedCall::BeginScene, LoggedCall::EndScene,
+                                              LoggedCall::Present};
+    const struct
+    {
+        unsigned kept;
+        size_t framesLeft;
+        D3DCOLOR firstColor;
+    } rows[] = {{1, 1, 3}, {2, 2, 2}, {D3D8::kAlways, 3, 1}, {0, 0, 0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.kept);
+        D3D8::RecordingSetup::Inst().SetKeptFrames(row.kept);
+        m_Recorder->ClearLog();
+        for (DWORD color = 1; color <= 3; ++color)
+            frame(color);
+        std::vector<LoggedCall> expected;
+        for (size_t i = 0; i < row.framesLeft; ++i)
+            expected.insert(expected.end(), oneFrame.begin(), oneFrame.end());
+        EXPECT_EQ(Calls(m_Recorder->Log()), expected);
+        if (row.framesLeft != 0)
+        {
+            EXPECT_EQ(m_Recorder->Log()[0].clearColor, row.firstColor);
+        }
+    }
+    // The frame being drawn stays whole until its Present.
+    D3D8::RecordingSetup::Inst().SetKeptFrames(1);
+    m_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 9, 1.0f, 0);
+    EXPECT_EQ(Calls(m_Recorder->Log()), (std::vector<LoggedCall>{LoggedCall::Clear}));
+}

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 void* Thenew(std::size_t size, const char* tag, int line, std::size_t alignment, unsigned /*flags*/)
 {
@@ -48,3 +49,18 @@ void* SYS_Memcpy(void* dest, const void* src, std::size_t size)
 {
     return size ? std::memcpy(dest, src, size) : dest;
 }
+
+namespace System
+{
+
+void KeepFreedMemory()
+{
+    // The heap's top is trimmed only past this much free memory, and blocks below the mapping threshold
+    // (glibc's largest) come from the heap, so that they too stay when freed.
+    constexpr int TrimThreshold = 512 << 20;
+    constexpr int MapThreshold = 32 << 20;
+    mallopt(M_TRIM_THRESHOLD, TrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, MapThreshold);
+}
+
+} // namespace System

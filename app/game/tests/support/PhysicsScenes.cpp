@@ -25,6 +25,15 @@ Flatland::Surface MakeSurface(const SceneSettings& settings, std::uint32_t group
 
 } // namespace
 
+SceneSettings ComparisonSettings()
+{
+    SceneSettings settings;
+    settings.gravity = Math::Vec2(0.0f, -9.81f);
+    settings.density = 1.0f;
+    settings.boxGap = 0.0f;
+    return settings;
+}
+
 std::unique_ptr<PhysicsScene> BuildPyramid(const SceneSettings& settings)
 {
     auto scene = std::make_unique<PhysicsScene>(settings.pyramidLevelArea, settings.gravity);

@@ -48,6 +48,12 @@ struct SceneSettings
     Math::Vec2 binLevelArea{48.0f, 40.0f};
 };
 
+// The scenes as the other engines' benchmark builds them, for a like-for-like comparison: earth's gravity,
+// unit density, the pyramid's boxes touching side by side. Our contact rules stay the game's (the
+// surfaces' friction and bounce above, the level's ERP, CFM and ten quick-step iterations); the other
+// engine runs with its own solver and no continuous collision.
+SceneSettings ComparisonSettings();
+
 std::unique_ptr<PhysicsScene> BuildPyramid(const SceneSettings& settings);
 std::unique_ptr<PhysicsScene> BuildCircleBin(const SceneSettings& settings);
 // Boxes, circles and turned boxes over bumpy polygon ground, a composite ramp and line walls; one body

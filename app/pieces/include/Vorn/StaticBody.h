@@ -12,15 +12,20 @@
 #include "Math/Vec3.h"
 #include "Vorn/RigidBody.h"
 
+#include <memory>
+
 namespace Vorn
 {
 
 struct CollisionModel;
+class PointHashGrid;
 
 class StaticBody : public RigidBody
 {
     CF_DECLARE_CLASS(StaticBody, RigidBody, 0x00781233)
 public:
+    ~StaticBody() override;
+
     // Three positions of the model's space and their face normal.
     struct Triangle
     {
@@ -45,6 +50,7 @@ public:
     void SliceTriangle(const Triangle& triangle);
     // Appends the segment turned so that its left normal does not point against the normal.
     void AddSegment(const Math::Vec2& a, const Math::Vec2& b, const Math::Vec3& normal);
+    // The first point of Points within SamePointDistanceSq, appended when there is none.
     int FindOrAddPoint(const Math::Vec2& point);
     // Merges close points and collinear neighbouring segments, then drops unused points.
     void OptimizeLines();
@@ -68,7 +74,23 @@ public:
     const CF::ArrayOfInts& GetLines() const { return m_Lines; }
     void SetLines(const CF::ArrayOfInts& lines) { m_Lines = lines; }
 
+protected:
+    // Keeps Points indexed while many segments are added, so that each finds its points at once; nothing
+    // but AddSegment and FindOrAddPoint may change Points meanwhile.
+    class PointIndexScope
+    {
+    public:
+        explicit PointIndexScope(StaticBody& body);
+        ~PointIndexScope();
+        PointIndexScope(const PointIndexScope&) = delete;
+        PointIndexScope& operator=(const PointIndexScope&) = delete;
+
+    private:
+        StaticBody& m_Body;
+    };
+
 private:
+    int FindOrAddPoint(const Math::Vec2& point, PointHashGrid& index);
     // The segment's two points, when both indices name points.
     bool GetSegment(unsigned segment, Math::Vec2& start, Math::Vec2& end) const;
     VornObject* NewStaticObject();
@@ -76,6 +98,7 @@ private:
     bool m_NotStaticForRaycast = false;
     CF::ArrayOfVec2s m_Points{Math::Vec2(0.0f, 0.0f)};
     CF::ArrayOfInts m_Lines{-1};
+    std::unique_ptr<PointHashGrid> m_PointIndex; // while a PointIndexScope lasts
 };
 
 } // namespace Vorn

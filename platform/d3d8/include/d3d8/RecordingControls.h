@@ -71,6 +71,11 @@ public:
     void SetMultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, bool supported);
     bool IsMultiSampleSupported(D3DFORMAT format, D3DMULTISAMPLE_TYPE type) const;
 
+    // How many presented frames a device's call log keeps besides the frame being drawn (default 1; kAlways:
+    // every frame): each Present drops the frames before them, so a long run keeps its memory flat.
+    void SetKeptFrames(unsigned frames) { m_KeptFrames = frames; }
+    unsigned KeptFrames() const { return m_KeptFrames; }
+
     // The next `times` calls of that kind fail with result (kAlways: until cleared).
     void FailCall(Call call, HRESULT result, unsigned times = kAlways);
     void ClearFailures();
@@ -95,6 +100,7 @@ private:
         unsigned times = 0;
     };
     Failure m_Failures[static_cast<int>(Call::Count)];
+    unsigned m_KeptFrames = 1;
 };
 
 enum class CooperativeLevel
@@ -111,6 +117,7 @@ public:
     // The recording device behind an interface, or null for other back-ends.
     static IRecordingDevice* From(IDirect3DDevice8* device);
 
+    // The calls of the frames kept (RecordingSetup::SetKeptFrames) and of the frame being drawn.
     virtual const std::vector<LoggedEntry>& Log() const = 0;
     virtual void ClearLog() = 0;
     // Lost: TestCooperativeLevel, Present and Reset report D3DERR_DEVICELOST;

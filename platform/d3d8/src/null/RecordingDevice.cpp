@@ -1,5 +1,7 @@
 #include "RecordingDevice.h"
 
+#include <cstddef>
+
 namespace D3D8
 {
 
@@ -61,8 +63,24 @@ HRESULT RecordingDevice::Present(const RECT* source, const RECT* dest, HWND wind
 {
     const HRESULT result = DeviceCore::Present(source, dest, window, dirty);
     if (SUCCEEDED(result))
+    {
         Note(LoggedCall::Present);
+        m_FrameEnds.push_back(m_Log.size());
+        DropOldFrames();
+    }
     return result;
+}
+
+void RecordingDevice::DropOldFrames()
+{
+    const unsigned kept = RecordingSetup::Inst().KeptFrames();
+    if (kept == kAlways || m_FrameEnds.size() <= kept)
+        return;
+    const size_t dropped = m_FrameEnds[m_FrameEnds.size() - kept - 1];
+    m_Log.erase(m_Log.begin(), m_Log.begin() + static_cast<std::ptrdiff_t>(dropped));
+    m_FrameEnds.erase(m_FrameEnds.begin(), m_FrameEnds.end() - kept);
+    for (size_t& end : m_FrameEnds)
+        end -= dropped;
 }
 
 HRESULT RecordingDevice::BeginScene()

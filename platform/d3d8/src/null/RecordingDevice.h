@@ -49,7 +49,11 @@ public:
                   DWORD stencil) override;
 
     const std::vector<LoggedEntry>& Log() const override { return m_Log; }
-    void ClearLog() override { m_Log.clear(); }
+    void ClearLog() override
+    {
+        m_Log.clear();
+        m_FrameEnds.clear();
+    }
     void SetCooperativeLevel(CooperativeLevel level) override { SetLevel(level); }
     unsigned LiveResources(D3DPOOL pool) const override { return CountResources(pool); }
     DWORD BehaviorFlags() const override { return Behavior(); }
@@ -66,8 +70,11 @@ protected:
 
 private:
     void Note(LoggedCall call);
+    // Drops the presented frames beyond those kept.
+    void DropOldFrames();
 
     std::vector<LoggedEntry> m_Log;
+    std::vector<size_t> m_FrameEnds; // per presented frame in the log, the entry after its Present
 };
 
 } // namespace D3D8

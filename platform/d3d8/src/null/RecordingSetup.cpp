@@ -46,6 +46,7 @@ void RecordingSetup::Defaults()
     m_UnsupportedFormats.clear();
     m_UnmatchedDepthStencils.clear();
     m_MultiSamples.clear();
+    m_KeptFrames = 1;
     ClearFailures();
 }
 

@@ -18,3 +18,12 @@ void* SYS_Malloc(std::size_t size, std::size_t alignment, unsigned flags);
 void SYS_Free(void* memory, unsigned flags);
 // Copies `size` bytes between blocks that do not overlap; returns `dest`.
 void* SYS_Memcpy(void* dest, const void* src, std::size_t size);
+
+namespace System
+{
+
+// Keeps the memory a program frees in its heap instead of handing it back to the system, so that a level
+// loaded after another reuses the pages the first one faulted in. Called once at start-up.
+void KeepFreedMemory();
+
+} // namespace System
