@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -26,8 +27,10 @@ TEST(HeadlessMemoryTest, APlayedLevelKeepsItsResidentSizeFlatOver2000Frames)
     EditorTest::DemoEditorRig rig;
     ASSERT_FALSE(rig.DemoFolder().empty()) << "the test command names the demo data's folder";
     ASSERT_TRUE(rig.Start()) << rig.Log().Text();
-    rig.Dialogs().QueueFile("DATA/levels/mountains/level1.blv");
+    const std::string level = rig.FirstDemoLevel();
+    rig.Dialogs().QueueFile(level);
     rig.Page().OnOpenLevelButton(nullptr, nullptr, nullptr);
+    ASSERT_EQ(rig.Page().GetOpenedLevelPath(), level) << rig.Log().Text();
     rig.Page().OnPlayButton(nullptr, nullptr, nullptr);
     ASSERT_TRUE(rig.Page().IsPlaying());
 

@@ -14,12 +14,10 @@
 #include "Vorn/RigidBody.h"
 #include "Vorn/VornObject.h"
 #include "support/DemoEditorRig.h"
-#include "support/DemoLevelList.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,13 +30,6 @@ using EditorTest::RecordedFrames;
 using Vorn::LevelEditor;
 using Vorn::Piece;
 
-// The level the game plays first, as the demo data lists it.
-std::string FirstDemoLevel()
-{
-    const char* demo = std::getenv("VORN_DEMO_DATA");
-    const std::vector<std::string> files = ShellTest::DemoLevelFiles(demo ? demo : "");
-    return files.empty() ? std::string() : "DATA/levels/" + files.front() + ".blv";
-}
 // Where the editor saves the changed level, and the filter each file is saved with.
 const struct
 {
@@ -149,7 +140,7 @@ protected:
     // the dragged piece.
     System::EntityId MoveAPieceAndSave()
     {
-        const std::string level = FirstDemoLevel();
+        const std::string level = m_Rig.FirstDemoLevel();
         Open(level.c_str());
         EXPECT_EQ(Page().GetOpenedLevelPath(), level);
         Piece* piece = FirstDynamicBody();

@@ -8,6 +8,7 @@
 #include "Vorn/GameManager.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/MyApp.h"
+#include "support/DemoLevelList.h"
 #include "support/RecordedInput.h"
 
 #include <cstdlib>
@@ -27,6 +28,12 @@ std::string DemoFolderOfTheCommand()
 }
 
 } // namespace
+
+std::string DemoEditorRig::FirstDemoLevel() const
+{
+    const std::vector<std::string> files = ShellTest::DemoLevelFiles(m_DemoFolder);
+    return files.empty() ? std::string() : "DATA/levels/" + files.front() + ".blv";
+}
 
 DemoEditorRig::DialogsInstalled::DialogsInstalled(OSWin::IDialogs* dialogs)
     : m_Previous(OSWin::SetDialogs(dialogs))

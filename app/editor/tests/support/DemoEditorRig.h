@@ -35,6 +35,9 @@ public:
 
     // Empty when the test command names no demo data.
     const std::string& DemoFolder() const { return m_DemoFolder; }
+    // The level the game plays first, as the demo data lists it ("DATA/levels/<world>/<name>.blv"); empty
+    // without demo data.
+    std::string FirstDemoLevel() const;
     // Starts the program on the tree and enters the editor; false, with the reason logged, when either
     // fails.
     bool Start();
