@@ -1,5 +1,6 @@
 #include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/DemoLevels.h"
+#include "CF/ClassFactory.h"
 #include "DataBuilder/GameData.h"
 #include "Entities/LoadSave.h"
 #include "System/FileAccessor.h"
@@ -8,6 +9,7 @@
 #include "TestSupport/ScratchFolder.h"
 #include "Vorn/LevelFiles.h"
 #include "Vorn/Piece.h"
+#include "Vorn/ScriptPiece.h"
 #include "Vorn/SplinePiece.h"
 #include "support/FormatSupport.h"
 #include "support/LevelTemplates.h"
@@ -102,6 +104,15 @@ TEST(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
                 read[i]->GetConcatTransform();
                 built[i]->GetConcatTransform();
                 EXPECT_EQ(PropTest::ValueTexts(*read[i]), PropTest::ValueTexts(*built[i]));
+                // Script links travel in both forms.
+                if (CF::ClassFactory::Inst().InheritsFrom(built[i]->GetClassId(),
+                                                          Vorn::ScriptPiece::StaticClassId))
+                {
+                    const auto& readScript = *static_cast<Vorn::ScriptPiece*>(read[i]);
+                    const auto& builtScript = *static_cast<Vorn::ScriptPiece*>(built[i]);
+                    EXPECT_EQ(readScript.GetTargetIds(), builtScript.GetTargetIds());
+                    EXPECT_EQ(readScript.GetRelationshipIds(), builtScript.GetRelationshipIds());
+                }
                 // Only the binary form holds the objects' own data: there the ground keeps its curve.
                 if (built[i]->GetClassId() == Vorn::SplinePiece::StaticClassId &&
                     Vorn::LevelFiles::IsBinaryLevelFile(path))
