@@ -180,7 +180,8 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-113.0f, 7.0f},
          {92.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {}},
         // A gap of 44 after a steeper slope; a wheel stands past the goal.
         {"steep_gap",
          {0.0f, 20.0f},
@@ -197,7 +198,8 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-114.0f, 12.0f},
          {94.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {}},
         // On ice, a gap of 42: crates lie on the far side with the plank.
         {"ice_gap",
          {0.0f, 20.0f},
@@ -213,7 +215,8 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-114.0f, 3.0f},
          {96.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {}},
     };
 }
 
