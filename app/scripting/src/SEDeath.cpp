@@ -18,7 +18,8 @@ void SEDeath::Describe(CF::ClassBuilder<SEDeath>& c)
 {
     using D = SEDeath;
     c.Property<CF::PRT_Bool>("OnlyCharDeath", &D::GetOnlyCharDeath, &D::SetOnlyCharDeath, true)
-        .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:ScriptDeathOnlyChar"));
+        .AddMeta<CF::MetaEditable>(System::TString("editable"),
+                                   System::TString("#props:ScriptDeathOnlyChar"));
     RegisterContainerChangedMessage(*m_EventTable);
 }
 

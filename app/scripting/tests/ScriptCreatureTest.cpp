@@ -1,6 +1,8 @@
 // The animation, stop and walk actions on creatures that play the creature animations: the animation
 // action runs until every linked piece has played its clip, the stop action puts the creatures' AI into
 // "wait", the walk action turns them from its own facing and puts their AI back into "default".
+#include "Anim/AnimBlender.h"
+#include "Anim/AnimGroup.h"
 #include "Anim/AnimationManager.h"
 #include "CF/ArrayProperty.h"
 #include "Entities/EntitiesManager.h"
@@ -78,7 +80,8 @@ protected:
     CharacterTest::JournalCreature& AddCreature(int k, bool withAI = true)
     {
         const System::EntityId id = FirstCreature + static_cast<System::EntityId>(k);
-        auto* creature = m_Rig.Register(m_Rig.NewCreature(Math::Vec2(10.0f * static_cast<float>(k), 0.0f)), id);
+        auto* creature =
+            m_Rig.Register(m_Rig.NewCreature(Math::Vec2(10.0f * static_cast<float>(k), 0.0f)), id);
         m_Game.AddPiece(creature);
         creature->OnLevelLoaded();
         m_Ids.push_back(id);
@@ -253,8 +256,8 @@ TEST_F(ScriptCreatureTest, TheWalkActionTurnsTheCreaturesFromItsFacingAndWakesTh
         EXPECT_FLOAT_EQ(walk.GetWalkDirection(), turned ? -1.0f : 1.0f);
         auto& creature = AddCreature(0);
         auto& bare = AddCreature(1, false);
-        for (Vorn::ScriptAction* action : {static_cast<Vorn::ScriptAction*>(&stop),
-                                           static_cast<Vorn::ScriptAction*>(&walk)})
+        for (Vorn::ScriptAction* action :
+             {static_cast<Vorn::ScriptAction*>(&stop), static_cast<Vorn::ScriptAction*>(&walk)})
         {
             action->Link(&creature);
             action->Link(&bare);
@@ -270,8 +273,8 @@ TEST_F(ScriptCreatureTest, TheWalkActionTurnsTheCreaturesFromItsFacingAndWakesTh
         EXPECT_EQ(creature.GetScriptedAction(), nullptr);
         EXPECT_FLOAT_EQ(creature.GetLinearVelocity().x, 0.0f);
         EXPECT_FLOAT_EQ(creature.GetLinearVelocity().y, -3.0f);
-        for (Vorn::Character* walker : {static_cast<Vorn::Character*>(&creature),
-                                        static_cast<Vorn::Character*>(&bare)})
+        for (Vorn::Character* walker :
+             {static_cast<Vorn::Character*>(&creature), static_cast<Vorn::Character*>(&bare)})
         {
             EXPECT_FLOAT_EQ(walker->GetLeftContactTimer(), turned ? 0.0f : 200.0f);
             EXPECT_FLOAT_EQ(walker->GetRightContactTimer(), turned ? 200.0f : 0.0f);

@@ -6,8 +6,8 @@
 #include "Entities/EntitiesManager.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Widget.h"
-#include "Utilities/GizmoDrawer.h"
 #include "UI/WidgetManager.h"
+#include "Utilities/GizmoDrawer.h"
 #include "Vorn/Character.h"
 #include "Vorn/Game.h"
 #include "Vorn/LevelEditor.h"
@@ -229,7 +229,9 @@ TEST_F(ScriptDemoTest, TheScriptedIntroHoldsTheCreaturesWhileControlIsAwayAndPag
     // Go once the creatures wait in their checkpoint.
     constexpr int GoKey = 57;
     RecordedFrames go;
-    go.Idle(50).Frame({"key " + std::to_string(GoKey) + " down"}).Frame({"key " + std::to_string(GoKey) + " up"});
+    go.Idle(50)
+        .Frame({"key " + std::to_string(GoKey) + " down"})
+        .Frame({"key " + std::to_string(GoKey) + " up"});
     m_Rig.Log().Clear();
     ASSERT_TRUE(m_Rig.Play(go.Text()));
     ASSERT_TRUE(m_Rig.Frames(5));
@@ -241,7 +243,8 @@ TEST_F(ScriptDemoTest, TheScriptedIntroHoldsTheCreaturesWhileControlIsAwayAndPag
         held.push_back(creature->GetPosition().x);
     ASSERT_TRUE(m_Rig.Frames(100));
     for (std::size_t k = 0; k < held.size(); ++k)
-        EXPECT_NEAR(creatures()[k]->GetPosition().x, held[k], 1.0f) << "the creatures hold while the timer runs";
+        EXPECT_NEAR(creatures()[k]->GetPosition().x, held[k], 1.0f)
+            << "the creatures hold while the timer runs";
 
     RecordedFrames pageDown;
     pageDown.Frame({"key 209 down"}).Frame({"key 209 up"}).Frame();

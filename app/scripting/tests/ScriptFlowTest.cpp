@@ -123,7 +123,8 @@ TEST_F(ScriptFlowTest, TheCreatureCounterOpensAtTheGamesScoringCreaturesCountedW
                                  {
                                      for (int k = 0; k < 4; ++k)
                                          builder.AddCreature(FirstCreature + static_cast<System::EntityId>(k),
-                                                             Math::Vec2(10.0f * static_cast<float>(k), 2.0f), 1);
+                                                             Math::Vec2(10.0f * static_cast<float>(k), 2.0f),
+                                                             1);
                                      builder.Flush();
                                  });
         play.Play();
@@ -185,7 +186,8 @@ TEST_F(ScriptFlowTest, TheRandomActionFiresOneLiveTargetWithItselfAsSourceAndNoO
         Tsrand(seed + static_cast<std::uint32_t>(draw), 0);
         const std::uint32_t expected = Trand(0) % 2;
         Tsrand(seed + static_cast<std::uint32_t>(draw), 0);
-        auto& first = *static_cast<RecordingAction*>(Entities::EntitiesManager::Inst().QueryEntity(FirstTarget));
+        auto& first =
+            *static_cast<RecordingAction*>(Entities::EntitiesManager::Inst().QueryEntity(FirstTarget));
         auto& last =
             *static_cast<RecordingAction*>(Entities::EntitiesManager::Inst().QueryEntity(FirstTarget + 2));
         first.Runs.clear();

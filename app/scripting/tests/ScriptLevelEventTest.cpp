@@ -103,10 +103,9 @@ protected:
     }
     Vorn::MiniLevelZone& AddZonePiece(int k, int miniLevelId)
     {
-        return m_Scene.Add<Vorn::MiniLevelZone>(FirstZone + static_cast<System::EntityId>(k),
-                                                Math::Vec2(0.0f, 0.0f),
-                                                [miniLevelId](Vorn::MiniLevelZone& zone)
-                                                { zone.SetMiniLevelId(miniLevelId); });
+        return m_Scene.Add<Vorn::MiniLevelZone>(
+            FirstZone + static_cast<System::EntityId>(k), Math::Vec2(0.0f, 0.0f),
+            [miniLevelId](Vorn::MiniLevelZone& zone) { zone.SetMiniLevelId(miniLevelId); });
     }
     // A level event (a copy, as a level's) on the zones, firing the target.
     SELevel& AddLevelEvent(int k, bool onBegin, bool onEnd, std::vector<Vorn::Piece*> zones)
@@ -121,7 +120,8 @@ protected:
     }
     RecordingAction& Recorder()
     {
-        if (auto* found = static_cast<RecordingAction*>(Entities::EntitiesManager::Inst().QueryEntity(Target)))
+        if (auto* found =
+                static_cast<RecordingAction*>(Entities::EntitiesManager::Inst().QueryEntity(Target)))
             return *found;
         return m_Scene.Add<RecordingAction>(Target);
     }
@@ -314,12 +314,9 @@ TEST_F(ScriptDeathEventTest, KillsAndReleasesFireAsOnlyCharDeathSays)
         std::size_t AtTheEnd;
         std::size_t AfterTheRelease;
     } rows[] = {
-        {"killed, creatures only", true, Killed, 1, 1},
-        {"killed", false, Killed, 1, 1},
-        {"saved, creatures only", true, Saved, 0, 0},
-        {"saved", false, Saved, 0, 1},
-        {"released, creatures only", true, Released, 0, 0},
-        {"released", false, Released, 0, 1},
+        {"killed, creatures only", true, Killed, 1, 1},     {"killed", false, Killed, 1, 1},
+        {"saved, creatures only", true, Saved, 0, 0},       {"saved", false, Saved, 0, 1},
+        {"released, creatures only", true, Released, 0, 0}, {"released", false, Released, 0, 1},
     };
     for (const auto& row : rows)
     {
@@ -374,7 +371,8 @@ TEST_F(ScriptDeathEventTest, TwoEventsWatchingOneCreatureBothFireAtItsDeathBefor
     second.Link(&counting);
     Kill(1);
     EXPECT_EQ(Sources(), std::vector<Vorn::ScriptPiece*>({&first, &second}));
-    EXPECT_EQ(counting.Seen, std::vector<int>({0})) << "the events hear of the death before the game counts it";
+    EXPECT_EQ(counting.Seen, std::vector<int>({0}))
+        << "the events hear of the death before the game counts it";
     m_Play.Step();
     EXPECT_EQ(m_Play.Game().GetNumKilled(), 1);
 }

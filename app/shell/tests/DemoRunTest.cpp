@@ -195,8 +195,10 @@ TEST(DemoScriptedRun, TheScriptedStartGivesControlBackAndTheDragThenWinsSkippedO
     ASSERT_FALSE(program.empty()) << "the test command names the game program";
     ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
     const std::vector<std::string> levels = ShellTest::DemoLevelFiles(demo);
-    const auto listed = std::find_if(levels.begin(), levels.end(), [](const std::string& file)
-                                     { return file.size() > 15 && file.rfind("/scripted_intro") == file.size() - 15; });
+    const auto listed =
+        std::find_if(levels.begin(), levels.end(),
+                     [](const std::string& file)
+                     { return file.size() > 15 && file.rfind("/scripted_intro") == file.size() - 15; });
     ASSERT_NE(listed, levels.end()) << "the scripted level is listed";
     const std::string number = std::to_string(listed - levels.begin() + 1);
     // The sequence takes over 3 s; the drag waits for control to come back.
@@ -211,7 +213,8 @@ TEST(DemoScriptedRun, TheScriptedStartGivesControlBackAndTheDragThenWinsSkippedO
         input.Click(ShellTest::GoX, ShellTest::GoY, GoAt);
         if (skipped)
             input.Key(ShellTest::PageDownKey, SkipAt);
-        input.Drag(ShellTest::PlankX, ShellTest::PlankY, ShellTest::BridgeX, ShellTest::BridgeY, DragAt, 60, 25);
+        input.Drag(ShellTest::PlankX, ShellTest::PlankY, ShellTest::BridgeX, ShellTest::BridgeY, DragAt, 60,
+                   25);
         TestSupport::ScratchFolder user;
         user.WriteFile("Glimmerdale/run.rec", input.Recording(Frames));
         const ShellTest::ProgramRun headless{demo,

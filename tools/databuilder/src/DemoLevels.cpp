@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace DataBuilder
 {
@@ -230,15 +231,22 @@ DemoLevel ScriptedIntro(const DemoLevel& firstGap)
     namespace T = PieceTemplateName;
     namespace L = ScriptLinkName;
     level.script = {
-        {"begin", T::LevelEvent, {-90.0f, 60.0f}, {{"TriggerOnBegin", "false"}, {"TriggerOnPlay", "true"}},
+        {"begin",
+         T::LevelEvent,
+         {-90.0f, 60.0f},
+         {{"TriggerOnBegin", "false"}, {"TriggerOnPlay", "true"}},
          {L::Zone, "remove", "tutorial"}},
         {"creatures", T::Group, {-105.0f, 40.0f}, {}, {L::Creatures}},
-        {"remove", T::PlayerControl, {-75.0f, 60.0f}, {{"Action", "PCA_Remove"}}, {"stop"}},
+        {"remove",
+         T::PlayerControl,
+         {-75.0f, 60.0f},
+         {{"Action", std::to_string(Vorn::PCA_Remove)}},
+         {"stop"}},
         {"stop", T::StopCreatures, {-60.0f, 60.0f}, {}, {"creatures", "wait"}},
         {"wait", T::Timer, {-45.0f, 60.0f}, {{"Time", "3"}}, {"jump"}},
         {"jump", T::PlayAnimation, {-30.0f, 60.0f}, {{"AnimName", "win_jump"}}, {"creatures", "walk"}},
         {"walk", T::WalkCreatures, {-15.0f, 60.0f}, {}, {"creatures", "restore"}},
-        {"restore", T::PlayerControl, {0.0f, 60.0f}, {{"Action", "PCA_Restore"}}, {}},
+        {"restore", T::PlayerControl, {0.0f, 60.0f}, {{"Action", std::to_string(Vorn::PCA_Restore)}}, {}},
         {"tutorial", T::ShowTutorials, {-75.0f, 75.0f}, {}, {}},
         {"death", T::DeathEvent, {-90.0f, 90.0f}, {}, {"creatures", "first"}},
         {"first", T::Counter, {-75.0f, 90.0f}, {{"TriggerFrom", "1"}, {"NumTriggers", "1"}}, {"tutorial"}},
@@ -295,14 +303,16 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
     for (const ScriptPieceDesc& desc : level.script)
     {
         Vorn::Piece* piece = add(FromTemplate(desc.templateName, level.name), desc.position);
-        if (!piece || !CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), Vorn::ScriptPiece::StaticClassId))
+        if (!piece ||
+            !CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), Vorn::ScriptPiece::StaticClassId))
         {
-            Tprintf("ERROR> The script piece '%s' of the level '%s' could not be made\n", desc.name, level.name);
+            Tprintf("ERROR> The script piece '%s' of the level '%s' could not be made\n", desc.name,
+                    level.name);
             script.push_back(nullptr);
             continue;
         }
         for (const auto& [property, value] : desc.properties)
-            if (!piece->SetProperty(System::TString(property), System::TString(value)))
+            if (!piece->SetProperty(System::TString(property), System::TString(value.c_str())))
                 Tprintf("ERROR> The script piece '%s' of the level '%s' has no property '%s'\n", desc.name,
                         level.name, property);
         script.push_back(static_cast<Vorn::ScriptPiece*>(piece));
@@ -325,8 +335,8 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
                 continue;
             }
             const auto target = std::find_if(level.script.begin(), level.script.end(),
-                                              [link](const ScriptPieceDesc& other)
-                                              { return std::strcmp(other.name, link) == 0; });
+                                             [link](const ScriptPieceDesc& other)
+                                             { return std::strcmp(other.name, link) == 0; });
             Vorn::ScriptPiece* other =
                 target == level.script.end() ? nullptr : script[target - level.script.begin()];
             if (other)

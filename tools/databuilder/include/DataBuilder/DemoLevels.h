@@ -3,8 +3,8 @@
 // lands them. Each level described here is one mini-level: its level
 // properties, a camera start, spline ground with a gap over a pit of killing ground, a plank beyond the gap
 // that the player drags over it, crates, a wheel and a static block, creatures waiting in a checkpoint on
-// the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area. A level
-// may add a level script: script pieces from their templates, linked by name.
+// the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area. A
+// level may add a level script: script pieces from their templates, linked by name.
 //
 // Pieces are made from their templates (the hand-written "templates/" of the game data, which must be
 // loaded), so a level file holds each piece as its template plus what differs; a piece whose template is
@@ -17,6 +17,7 @@
 #include "System/TVector.h"
 #include "Vorn/PieceSkin.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,8 +79,8 @@ struct ScriptPieceDesc
     const char* name; // what the other script pieces' links call it
     const char* templateName;
     Math::Vec2 position;
-    std::vector<std::pair<const char*, const char*>> properties; // name, value as text
-    std::vector<const char*> links;                               // in link order
+    std::vector<std::pair<const char*, std::string>> properties; // name, value as the property reads text
+    std::vector<const char*> links;                              // in link order
 };
 
 struct DemoLevel
