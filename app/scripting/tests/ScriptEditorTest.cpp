@@ -252,8 +252,8 @@ TEST_F(ScriptEditorTest, ADeathEventWatchesItsEditorLinksOnceTheLevelPlays)
 
 TEST_F(ScriptEditorTest, WhileALevelScriptHoldsControlPageDownSkipsAndDoesNotPause)
 {
-    auto& remove = *static_cast<Vorn::SAPlayerControl*>(Add("SAPlayerControl", 0.0f, 30.0f));
-    remove.SetAction(Vorn::PCA_Remove);
+    static_cast<Vorn::SAPlayerControl*>(Add("SAPlayerControl", 0.0f, 30.0f))->SetAction(Vorn::PCA_Remove);
+    static_cast<Vorn::SAPlayerControl*>(Add("SAPlayerControl", 10.0f, 30.0f))->SetAction(Vorn::PCA_Restore);
     const auto press = [this](unsigned char key)
     {
         Msg::Message message;
@@ -271,11 +271,14 @@ TEST_F(ScriptEditorTest, WhileALevelScriptHoldsControlPageDownSkipsAndDoesNotPau
     ASSERT_FALSE(Vorn::SAPlayerControl::GetControl());
     EXPECT_EQ(press(Input::Key::PageDown), "");
     EXPECT_EQ(press(0x01), "OnPauseSound ") << "Escape still pauses";
-    Page().OnStopButton(nullptr, nullptr, nullptr);
-    // A new level's action gives the scripts control back.
-    Add("SAPlayerControl", 10.0f, 30.0f);
-    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    Vorn::SAPlayerControl* restore = nullptr;
+    for (Piece* piece : Page().GetPieces())
+        if (piece->GetClassId() == Vorn::SAPlayerControl::StaticClassId && piece != played)
+            restore = static_cast<Vorn::SAPlayerControl*>(piece);
+    ASSERT_NE(restore, nullptr);
+    restore->Trigger(nullptr);
     EXPECT_TRUE(Vorn::SAPlayerControl::GetControl());
+    EXPECT_EQ(press(Input::Key::PageDown), "OnPauseSound ") << "control back, the key pauses again";
     Page().OnStopButton(nullptr, nullptr, nullptr);
 }
 

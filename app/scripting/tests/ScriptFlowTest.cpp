@@ -138,8 +138,8 @@ TEST_F(ScriptFlowTest, TheCreatureCounterOpensAtTheGamesScoringCreaturesCountedW
         std::string fired = Firings(event, target, 3);
         if (fifth)
         {
-            Vorn::Piece& late = m_Scene.AddCreature(FirstCreature + 4, Math::Vec2(50.0f, 2.0f));
-            play.Game().AddPiece(&late);
+            // The page hands a piece made during play to the game.
+            m_Scene.AddCreature(FirstCreature + 4, Math::Vec2(50.0f, 2.0f));
             EXPECT_EQ(play.Game().GetNumVorns(), 5);
         }
         fired += Firings(event, target, 3);

@@ -275,17 +275,19 @@ protected:
     void TearDown() override { m_Play.Stop(); }
 
     Vorn::Character& Creature() { return Find<Vorn::Character>(FirstCreature); }
-    // A death event (a copy) in play, watching the pieces, firing the target.
+    // A death event linked to the pieces and the target as in the editor, then handed to the running game
+    // as a piece made during play is: its level loaded, it watches what it is linked to.
     SEDeath& AddDeathEvent(int k, bool onlyCreatures, std::vector<Vorn::Piece*> watched)
     {
-        auto& event = m_Scene.AddCopy<SEDeath>(FirstEvent + static_cast<System::EntityId>(k));
-        event.SetOnlyCharDeath(onlyCreatures);
-        for (Vorn::Piece* piece : watched)
-            event.Link(piece);
-        event.Link(&Recorder());
-        m_Play.Game().AddPiece(&event);
-        event.OnLevelLoaded();
-        return event;
+        RecordingAction& target = Recorder();
+        return m_Scene.Add<SEDeath>(FirstEvent + static_cast<System::EntityId>(k), Math::Vec2(0.0f, 40.0f),
+                                    [&](SEDeath& event)
+                                    {
+                                        event.SetOnlyCharDeath(onlyCreatures);
+                                        for (Vorn::Piece* piece : watched)
+                                            event.Link(piece);
+                                        event.Link(&target);
+                                    });
     }
     void Kill(int kind) { Creature().Kill(kind, "", false, Math::Vec2(0.0f, 1.0f), true); }
     // Out of the game, then released, as the level lets a piece go.
@@ -348,7 +350,6 @@ TEST_F(ScriptDeathEventTest, ThreePiecesReleasedInOneStepFireThreeTimesInThatSte
     {
         crates.push_back(&m_Scene.AddCrate(FirstCrate + static_cast<System::EntityId>(k),
                                            Math::Vec2(20.0f + 5.0f * static_cast<float>(k), 20.0f)));
-        m_Play.Game().AddPiece(crates.back());
     }
     AddDeathEvent(0, false, crates);
     m_Play.Step();
@@ -367,7 +368,6 @@ TEST_F(ScriptDeathEventTest, TwoEventsWatchingOneCreatureBothFireAtItsDeathBefor
     SEDeath& first = AddDeathEvent(0, true, {&Creature()});
     SEDeath& second = AddDeathEvent(1, true, {&Creature()});
     auto& counting = m_Scene.Add<KilledCountAction>(Counting);
-    counting.OnGameStart(&m_Play.Game());
     second.Link(&counting);
     Kill(1);
     EXPECT_EQ(Sources(), std::vector<Vorn::ScriptPiece*>({&first, &second}));
@@ -384,22 +384,13 @@ TEST_F(ScriptDeathEventTest, APieceLinkedDuringPlayIsWatchedOnceAndACreatorsCrea
     ASSERT_EQ(creator.Callbacks.size(), 1u) << "the creator reports its pieces instead";
     EXPECT_TRUE(event.GetWatched().empty());
     creator.Create(&Creature());
-    event.Link(&Creature());
     EXPECT_EQ(event.GetWatched(), Vorn::ScriptPiece::IdList({FirstCreature}));
+    event.Link(&Creature());
+    EXPECT_EQ(event.GetWatched(), Vorn::ScriptPiece::IdList({FirstCreature})) << "once";
     Kill(1);
     EXPECT_EQ(Recorder().Runs.size(), 1u);
-    event.Link(&Recorder());
-    EXPECT_EQ(event.GetWatched().size(), 0u) << "an action is no piece to watch";
-}
-
-TEST_F(ScriptDeathEventTest, InTheEditorLinksWatchNothingUntilPlayStarts)
-{
-    auto& event = m_Scene.AddCopy<SEDeath>(FirstEvent);
-    event.Link(&Creature());
-    EXPECT_TRUE(event.GetWatched().empty());
-    m_Play.Game().AddPiece(&event);
-    event.OnLevelLoaded();
-    EXPECT_EQ(event.GetWatched(), Vorn::ScriptPiece::IdList({FirstCreature}));
+    event.Link(&m_Scene.Add<RecordingAction>(Counting));
+    EXPECT_TRUE(event.GetWatched().empty()) << "an action is no piece to watch";
 }
 
 } // namespace ScriptLevelEventTests

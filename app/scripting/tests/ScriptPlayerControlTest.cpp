@@ -73,8 +73,11 @@ protected:
     static bool SkipShown() { return m_Skip().GetVisible(); }
     static void SetPageDown(bool down)
     {
-        Input::InputManager::Inst().ApplyFrame(
-            Input::InputFrame{20.0f, {Input::InputEvent::Key(Input::Key::PageDown, down)}});
+        // As the frame loop applies a frame's input and ends its step.
+        Input::InputManager& input = Input::InputManager::Inst();
+        input.ApplyFrame(Input::InputFrame{20.0f, {Input::InputEvent::Key(Input::Key::PageDown, down)}});
+        input.GetKeyboard().Read();
+        input.EndStep();
     }
     // The start of play: the game gives control back and arms the actions.
     void StartMiniLevel() { m_Play.Game().StartMiniLevel(); }
@@ -121,7 +124,9 @@ TEST_F(ScriptPlayerControlTest, RemovingOrRestoringTwiceMovesTheGamesCounterOnce
     log.Clear();
     last.Trigger(nullptr);
     EXPECT_EQ(log.Count("DEBUG> player control"), 0);
-    EXPECT_TRUE(last.IsRunning()) << "PCA_Last runs while control is off; it is on";
+    EXPECT_FALSE(last.IsRunning()) << "PCA_Last runs while control is off; it is on";
+    m_Remove->Trigger(nullptr);
+    EXPECT_TRUE(last.IsRunning());
 }
 
 TEST_F(ScriptPlayerControlTest, EachActionFiresItsTargetsTheUpdateAfterItsOwnExecution)
