@@ -222,8 +222,8 @@ std::vector<DemoLevel> PlainDemoLevels()
 }
 
 // The first level with a scripted start: Go takes the player's control away, the creatures stop and wait
-// 3 s, jump for joy and walk on, and control comes back; the drag hint shows after Go and again at the
-// first death.
+// 3 s, jump for joy and walk on, and control comes back with the drag hint, which shows again at the first
+// death.
 DemoLevel ScriptedIntro(const DemoLevel& firstGap)
 {
     DemoLevel level = firstGap;
@@ -235,7 +235,7 @@ DemoLevel ScriptedIntro(const DemoLevel& firstGap)
          T::LevelEvent,
          {-90.0f, 60.0f},
          {{"TriggerOnBegin", "false"}, {"TriggerOnPlay", "true"}},
-         {L::Zone, "remove", "tutorial"}},
+         {L::Zone, "remove"}},
         {"creatures", T::Group, {-105.0f, 40.0f}, {}, {L::Creatures}},
         {"remove",
          T::PlayerControl,
@@ -246,7 +246,11 @@ DemoLevel ScriptedIntro(const DemoLevel& firstGap)
         {"wait", T::Timer, {-45.0f, 60.0f}, {{"Time", "3"}}, {"jump"}},
         {"jump", T::PlayAnimation, {-30.0f, 60.0f}, {{"AnimName", "win_jump"}}, {"creatures", "walk"}},
         {"walk", T::WalkCreatures, {-15.0f, 60.0f}, {}, {"creatures", "restore"}},
-        {"restore", T::PlayerControl, {0.0f, 60.0f}, {{"Action", std::to_string(Vorn::PCA_Restore)}}, {}},
+        {"restore",
+         T::PlayerControl,
+         {0.0f, 60.0f},
+         {{"Action", std::to_string(Vorn::PCA_Restore)}},
+         {"tutorial"}},
         {"tutorial", T::ShowTutorials, {-75.0f, 75.0f}, {}, {}},
         {"death", T::DeathEvent, {-90.0f, 90.0f}, {}, {"creatures", "first"}},
         {"first", T::Counter, {-75.0f, 90.0f}, {{"TriggerFrom", "1"}, {"NumTriggers", "1"}}, {"tutorial"}},
