@@ -239,11 +239,13 @@ TEST_F(ScriptEditorTest, ADeathEventWatchesItsEditorLinksOnceTheLevelPlays)
     auto& event = *static_cast<Vorn::SEDeath*>(Add("SEDeath", 0.0f, 30.0f));
     event.Link(m_Body);
     EXPECT_TRUE(event.GetWatched().empty()) << "nothing is watched while the level is edited";
+    // Play clears the edited pieces for their play copies, which keep the ids.
+    const auto bodyId = m_Body->GetId();
     Page().OnPlayButton(nullptr, nullptr, nullptr);
     ASSERT_TRUE(Page().IsPlaying());
     auto* played = FindFirst<Vorn::SEDeath>();
     ASSERT_NE(played, nullptr);
-    EXPECT_EQ(played->GetWatched(), ScriptPiece::IdList({m_Body->GetId()}));
+    EXPECT_EQ(played->GetWatched(), ScriptPiece::IdList({bodyId}));
     const auto& events = Vorn::SEDeath::GetInstances();
     EXPECT_NE(std::find(events.begin(), events.end(), played), events.end())
         << "made by its class when the play copy is read, it joins the events as play starts";
