@@ -1,6 +1,8 @@
 // Level scripting: 1 000 plain actions in chains of 10, fired and passed on in one step; the relationships
-// of an action through a group of 200 bodies; the camera pass of 200 script pieces of five links each.
+// of an action through a group of 200 bodies; the camera pass of 200 script pieces of five links each; the
+// step of a death event that watches 200 creatures for any that goes missing.
 #include "Utilities/GizmoDrawer.h"
+#include "Vorn/SEDeath.h"
 #include "Vorn/ScriptAction.h"
 #include "Vorn/ScriptRelGroup.h"
 #include "support/PhysicsScene.h"
@@ -95,5 +97,24 @@ void CameraPassOfLinkedPieces(benchmark::State& state)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(CameraPassOfLinkedPieces);
+
+void DeathEventWatchingCreaturesPerStep(benchmark::State& state)
+{
+    static GameTest::EngineSession session;
+    constexpr int Creatures = 200;
+    ScriptTest::ScriptScene scene;
+    auto& event = scene.AddCopy<Vorn::SEDeath>(FirstPiece);
+    event.SetOnlyCharDeath(false);
+    scene.Start(event);
+    for (int i = 0; i < Creatures; ++i)
+        event.Link(&scene.AddCreature(FirstBody + static_cast<System::EntityId>(i),
+                                      Math::Vec2(static_cast<float>(i) * 3.0f, 0.0f)));
+    event.OnLevelLoaded();
+    if (event.GetWatched().size() != static_cast<std::size_t>(Creatures))
+        state.SkipWithError("the creatures are not watched");
+    for (auto _ : state)
+        event.Update(20.0f);
+}
+BENCHMARK(DeathEventWatchingCreaturesPerStep);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Vorn/PointOfInterest.h"
 #include "Vorn/PointOfInterestManager.h"
 #include "Vorn/ProfileSaveData.h"
+#include "Vorn/SEDeath.h"
 #include "Vorn/ScriptedActionDuplicateSpawn.h"
 #include "Vorn/ScriptedActionPlayAnim.h"
 #include "Vorn/ScriptedActionReleaseEntity.h"
@@ -149,6 +150,8 @@ void Character::Kill(int kind, const System::TString& animation, bool remove, co
     SetAttenuateOutOfScreenSounds(false);
     if (death.Sound)
         PlaySound(death.Sound, death.Group);
+    if (kind != 6)
+        SEDeath::OnCharacterDied(this);
     EmitScoreEvent(kind == 6 ? SavedEvent : DiedEvent, true, kind);
 
     if (m_Scores)

@@ -33,6 +33,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/PieceGizmo.h"
 #include "Vorn/PropEditor.h"
+#include "Vorn/SELevel.h"
 #include "Vorn/ScriptPiece.h"
 #include "Vorn/SoundPlayer.h"
 
@@ -106,6 +107,7 @@ LevelEditor::LevelEditor() : GameState::ScriptedState()
     m_SelectionMin = LargestVec2();
     m_SelectionMax = SmallestVec2();
     m_PointerPosition = LargestVec3();
+    SELevel::Init();
 }
 
 LevelEditor::LevelEditor(const LevelEditor& source)

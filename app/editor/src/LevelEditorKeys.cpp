@@ -3,6 +3,7 @@
 #include "Msg/Message.h"
 #include "Vorn/Game.h"
 #include "Vorn/LevelEditor.h"
+#include "Vorn/SAPlayerControl.h"
 
 namespace Vorn
 {
@@ -49,8 +50,13 @@ bool LevelEditor::OnKeyPress(UI::Widget* /*widget*/, Msg::Message* message, void
     const bool alt = EitherHeld(keys, KeyLeftAlt, KeyRightAlt);
     switch (key)
     {
-    case KeyEscape:
     case KeyPageDown:
+        // While a level script has taken control away, the key skips the sequence instead.
+        if (m_Game && !SAPlayerControl::GetControl())
+            break;
+        ScriptedEvent("OnPauseSound");
+        break;
+    case KeyEscape:
         ScriptedEvent("OnPauseSound");
         break;
     case KeyTab:

@@ -210,6 +210,7 @@ void Game::StartLevel(const Math::AABB& levelBox, const Math::AABB& deathBox, in
         Tprintf("WARNING> A level is played with 1 to %d cursors, not %d: playing with %d\n", MaxCursors,
                 cursorCount, m_CursorCount);
     m_Score = Score();
+    m_NumVorns = 0;
 
     ResetSpeed();
 
@@ -318,7 +319,10 @@ void Game::AddPiece(Piece* piece)
         {
             // A creature piece is a dynamic body.
             if (static_cast<DynamicBody*>(piece)->GetScores())
+            {
                 ++m_Score.Alive;
+                ++m_NumVorns;
+            }
             if (creature->CountsForScore(1))
                 ++m_Score.AliveMales;
             if (creature->CountsForScore(2))

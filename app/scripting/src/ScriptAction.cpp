@@ -158,9 +158,14 @@ void ScriptAction::Update(float dt)
     if (m_Running && !IsRunning())
     {
         TriggerTargets(nullptr);
-        m_Running = false;
-        m_OriginatorIds.clear();
+        EndRun();
     }
+}
+
+void ScriptAction::EndRun()
+{
+    m_Running = false;
+    m_OriginatorIds.clear();
 }
 
 void ScriptAction::RemapIds(const IdMap& ids)

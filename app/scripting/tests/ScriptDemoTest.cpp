@@ -6,16 +6,21 @@
 #include "Entities/EntitiesManager.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Widget.h"
+#include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
+#include "Vorn/Character.h"
+#include "Vorn/Game.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/Piece.h"
 #include "Vorn/ScriptRelGroup.h"
 #include "support/DemoEditorRig.h"
+#include "support/DemoLevelList.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace ScriptDemoTests
 {
@@ -175,6 +180,87 @@ TEST_F(ScriptDemoTest, AGroupLinkedToTheCrateAndThePlankKeepsBothLinksInEitherFo
         ASSERT_NE(FindGroup(), nullptr);
         EXPECT_EQ(FindGroup()->GetRelationshipIds(), links) << "after Stop";
     }
+    EXPECT_EQ(TestSupport::ErrorLines(m_Rig.Log().Text()), "");
+}
+
+// The listed demo level of that name: "DATA/levels/<world>/<name>.blv", empty when it is not listed.
+std::string ListedLevel(const std::string& folder, const std::string& name)
+{
+    for (const std::string& file : ShellTest::DemoLevelFiles(folder))
+        if (file.size() > name.size() && file.compare(file.size() - name.size(), name.size(), name) == 0 &&
+            file[file.size() - name.size() - 1] == '/')
+            return "DATA/levels/" + file + ".blv";
+    return {};
+}
+
+TEST_F(ScriptDemoTest, TheScriptedIntroHoldsTheCreaturesWhileControlIsAwayAndPageDownSkipsIt)
+{
+    const std::string level = ListedLevel(m_Rig.DemoFolder(), "scripted_intro");
+    ASSERT_FALSE(level.empty()) << "the scripted level is listed";
+    // The play page's skip widget; the editor's layout has none.
+    UI::WidgetManager& widgets = *UI::WidgetManager::Inst();
+    for (const char* path : {"/GameUI", "/GameUI/Skip"})
+    {
+        if (widgets.FindWidget(path))
+            continue;
+        const System::TString full(path);
+        auto* widget = static_cast<UI::Widget*>(UI::Widget::Inst());
+        widget->SetName(full.substr(full.rfind('/') + 1));
+        widget->SetParentPath(full.substr(0, full.rfind('/')));
+        widget->SetCreatedByCode(true);
+        ASSERT_TRUE(widgets.AddWidget(widget));
+    }
+    UI::Widget& skip = *widgets.FindWidget("/GameUI/Skip");
+    Open(level.c_str());
+    ASSERT_NE(FindByTemplate("LevelEvent"), nullptr) << "the script is in the level";
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Page().IsPlaying());
+    Vorn::Game& game = *Page().GetGame()->GetGame();
+    const auto creatures = [this]()
+    {
+        std::vector<Piece*> found;
+        for (Piece* piece : Page().GetPieces())
+            if (CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), Vorn::Character::StaticClassId))
+                found.push_back(piece);
+        return found;
+    };
+    ASSERT_EQ(creatures().size(), 2u);
+
+    // Go once the creatures wait in their checkpoint.
+    constexpr int GoKey = 57;
+    RecordedFrames go;
+    go.Idle(50)
+        .Frame({"key " + std::to_string(GoKey) + " down"})
+        .Frame({"key " + std::to_string(GoKey) + " up"});
+    m_Rig.Log().Clear();
+    ASSERT_TRUE(m_Rig.Play(go.Text()));
+    ASSERT_TRUE(m_Rig.Frames(5));
+    EXPECT_TRUE(m_Rig.Log().Contains("DEBUG> player control removed")) << m_Rig.Log().Text();
+    EXPECT_FALSE(game.HasPlayerControl());
+    EXPECT_TRUE(skip.GetVisible()) << "the skip widget shows while control is away";
+    std::vector<float> held;
+    for (Piece* creature : creatures())
+        held.push_back(creature->GetPosition().x);
+    ASSERT_TRUE(m_Rig.Frames(100));
+    for (std::size_t k = 0; k < held.size(); ++k)
+        EXPECT_NEAR(creatures()[k]->GetPosition().x, held[k], 1.0f)
+            << "the creatures hold while the timer runs";
+
+    RecordedFrames pageDown;
+    pageDown.Frame({"key 209 down"}).Frame({"key 209 up"}).Frame();
+    ASSERT_TRUE(m_Rig.Play(pageDown.Text()));
+    EXPECT_TRUE(game.IsSkipping()) << "Page Down skips the sequence";
+    EXPECT_TRUE(Page().IsPlaying()) << "and does not stop the play";
+    for (int frame = 0; frame < 400 && !game.HasPlayerControl(); ++frame)
+        ASSERT_TRUE(m_Rig.Frames(1));
+    EXPECT_TRUE(game.HasPlayerControl()) << "control comes back at the end of the sequence";
+    ASSERT_TRUE(m_Rig.Frames(2));
+    EXPECT_FALSE(game.IsSkipping()) << "control's return stops the skip";
+    EXPECT_FALSE(skip.GetVisible());
+    ASSERT_TRUE(m_Rig.Frames(50));
+    for (std::size_t k = 0; k < held.size(); ++k)
+        EXPECT_GT(creatures()[k]->GetPosition().x, held[k] + 2.0f) << "they walk on";
+    Page().OnStopButton(nullptr, nullptr, nullptr);
     EXPECT_EQ(TestSupport::ErrorLines(m_Rig.Log().Text()), "");
 }
 

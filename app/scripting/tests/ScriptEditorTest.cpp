@@ -2,7 +2,9 @@
 // release, the link being drawn shows as a green line, a right press by a selected piece's link removes it,
 // and the links live through Play and Stop and through an import under new ids.
 #include "Entities/EntitiesManager.h"
+#include "Input/IKeyboard.h"
 #include "Math/Mat4.h"
+#include "Msg/Message.h"
 #include "System/AutoMemStream.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Pointer.h"
@@ -10,11 +12,16 @@
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/LevelFiles.h"
 #include "Vorn/PieceCreation.h"
+#include "Vorn/SAPlayerControl.h"
+#include "Vorn/SAShowTuto.h"
+#include "Vorn/SEDeath.h"
 #include "Vorn/ScriptAction.h"
 #include "Vorn/ScriptRelGroup.h"
 #include "support/EditorRig.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ScriptEditorTests
 {
@@ -82,13 +89,14 @@ protected:
         PointAt(Math::Vec2(to->GetPosition().x, to->GetPosition().y), to);
         Release(1);
     }
-    Vorn::ScriptRelGroup* FindGroup()
+    template <class T> T* FindFirst()
     {
         for (Piece* piece : Page().GetPieces())
-            if (piece->GetClassId() == Vorn::ScriptRelGroup::StaticClassId)
-                return static_cast<Vorn::ScriptRelGroup*>(piece);
+            if (piece->GetClassId() == T::StaticClassId)
+                return static_cast<T*>(piece);
         return nullptr;
     }
+    Vorn::ScriptRelGroup* FindGroup() { return FindFirst<Vorn::ScriptRelGroup>(); }
 
     TestSupport::LogCapture m_Log;
     EditorRig m_Rig;
@@ -202,6 +210,78 @@ TEST_F(ScriptEditorTest, AnImportRemapsTheLinksToTheNewIds)
     EXPECT_NE(importedBody->GetId(), m_Body->GetId());
     EXPECT_EQ(imported->GetRelationshipIds(), ScriptPiece::IdList({importedBody->GetId()}));
     EXPECT_EQ(m_Group->GetRelationshipIds(), ScriptPiece::IdList({m_Body->GetId()}));
+}
+
+TEST_F(ScriptEditorTest, ATutorialActionTakesTheMomentFromPlayAndShowsOncePerExecution)
+{
+    auto& tutorial = *static_cast<Vorn::SAShowTuto*>(Add("SAShowTuto", 0.0f, 30.0f));
+    tutorial.Link(Add("ScriptAction", 10.0f, 30.0f));
+    m_Rig.TakeEvents();
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Page().IsPlaying());
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnPlay ") << "the level leaves the tutorials to its action";
+    auto* played = FindFirst<Vorn::SAShowTuto>();
+    auto* target = FindFirst<Vorn::ScriptAction>();
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(target, nullptr);
+    played->Trigger(nullptr);
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnShowNewTutorials ");
+    played->Trigger(nullptr);
+    EXPECT_EQ(m_Rig.TakeEvents(), "OnShowNewTutorials ");
+    EXPECT_FALSE(target->GetRunning());
+    played->Update(20.0f);
+    EXPECT_TRUE(target->GetRunning()) << "its targets fire at its next update";
+    Page().OnStopButton(nullptr, nullptr, nullptr);
+}
+
+TEST_F(ScriptEditorTest, ADeathEventWatchesItsEditorLinksOnceTheLevelPlays)
+{
+    auto& event = *static_cast<Vorn::SEDeath*>(Add("SEDeath", 0.0f, 30.0f));
+    event.Link(m_Body);
+    EXPECT_TRUE(event.GetWatched().empty()) << "nothing is watched while the level is edited";
+    // Play clears the edited pieces for their play copies, which keep the ids.
+    const auto bodyId = m_Body->GetId();
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Page().IsPlaying());
+    auto* played = FindFirst<Vorn::SEDeath>();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->GetWatched(), ScriptPiece::IdList({bodyId}));
+    const auto& events = Vorn::SEDeath::GetInstances();
+    EXPECT_NE(std::find(events.begin(), events.end(), played), events.end())
+        << "made by its class when the play copy is read, it joins the events as play starts";
+    Page().OnStopButton(nullptr, nullptr, nullptr);
+}
+
+TEST_F(ScriptEditorTest, WhileALevelScriptHoldsControlPageDownSkipsAndDoesNotPause)
+{
+    static_cast<Vorn::SAPlayerControl*>(Add("SAPlayerControl", 0.0f, 30.0f))->SetAction(Vorn::PCA_Remove);
+    static_cast<Vorn::SAPlayerControl*>(Add("SAPlayerControl", 10.0f, 30.0f))->SetAction(Vorn::PCA_Restore);
+    const auto press = [this](unsigned char key)
+    {
+        Msg::Message message;
+        message.SetIntData(key);
+        Page().OnKeyPress(nullptr, &message, nullptr);
+        return m_Rig.TakeEvents();
+    };
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Page().IsPlaying());
+    m_Rig.TakeEvents();
+    EXPECT_EQ(press(Input::Key::PageDown), "OnPauseSound ") << "with control on it pauses as ever";
+    auto* played = FindFirst<Vorn::SAPlayerControl>();
+    ASSERT_NE(played, nullptr);
+    played->Trigger(nullptr);
+    ASSERT_FALSE(Vorn::SAPlayerControl::GetControl());
+    EXPECT_EQ(press(Input::Key::PageDown), "");
+    EXPECT_EQ(press(0x01), "OnPauseSound ") << "Escape still pauses";
+    Vorn::SAPlayerControl* restore = nullptr;
+    for (Piece* piece : Page().GetPieces())
+        if (piece->GetClassId() == Vorn::SAPlayerControl::StaticClassId && piece != played)
+            restore = static_cast<Vorn::SAPlayerControl*>(piece);
+    ASSERT_NE(restore, nullptr);
+    restore->Trigger(nullptr);
+    EXPECT_TRUE(Vorn::SAPlayerControl::GetControl());
+    EXPECT_EQ(press(Input::Key::PageDown), "OnPauseSound ") << "control back, the key pauses again";
+    Page().OnStopButton(nullptr, nullptr, nullptr);
 }
 
 } // namespace ScriptEditorTests

@@ -47,6 +47,18 @@
 #include "Vorn/SAAInverter.h"
 #include "Vorn/SAAToggle.h"
 #include "Vorn/SAActivator.h"
+#include "Vorn/SACounter.h"
+#include "Vorn/SAPlayAnim.h"
+#include "Vorn/SAPlayerControl.h"
+#include "Vorn/SARandomAction.h"
+#include "Vorn/SARelay.h"
+#include "Vorn/SAShowTuto.h"
+#include "Vorn/SAStop.h"
+#include "Vorn/SATimer.h"
+#include "Vorn/SAVornCounter.h"
+#include "Vorn/SAWalk.h"
+#include "Vorn/SEDeath.h"
+#include "Vorn/SELevel.h"
 #include "Vorn/ScriptAction.h"
 #include "Vorn/ScriptEvent.h"
 #include "Vorn/ScriptPiece.h"
@@ -118,8 +130,20 @@ void RegisterClasses()
     CreatureAI::RegClass();
     BadGuyAI::RegClass();
     AIWait::RegClass();
+    SACounter::RegClass();
+    SAVornCounter::RegClass();
+    SAPlayAnim::RegClass();
+    SAStop::RegClass();
+    SAWalk::RegClass();
+    SAPlayerControl::RegClass();
+    SARelay::RegClass();
+    SARandomAction::RegClass();
+    SAShowTuto::RegClass();
+    SATimer::RegClass();
     SAAInverter::RegClass();
     SAAToggle::RegClass();
+    SEDeath::RegClass();
+    SELevel::RegClass();
     ScriptAction::RegClass();
     ScriptPiece::RegClass();
     ScriptEvent::RegClass();

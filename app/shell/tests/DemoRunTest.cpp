@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -182,5 +183,55 @@ INSTANTIATE_TEST_SUITE_P(FirstLevel, DemoLevelRun,
                                                       {"Success!"}}),
                          [](const testing::TestParamInfo<LevelOutcome>& info)
                          { return std::string(info.param.name); });
+
+// The demo level with a scripted start, from the command line by its place in the list: Go takes the
+// player's control away while the creatures stop, wait, jump and walk on; control comes back, and the plank
+// dragged then bridges the gap. Page Down pressed while control is away skips the sequence (it does not
+// pause the level), and the level is still won.
+TEST(DemoScriptedRun, TheScriptedStartGivesControlBackAndTheDragThenWinsSkippedOrNot)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    const std::vector<std::string> levels = ShellTest::DemoLevelFiles(demo);
+    const auto listed =
+        std::find_if(levels.begin(), levels.end(),
+                     [](const std::string& file)
+                     { return file.size() > 15 && file.rfind("/scripted_intro") == file.size() - 15; });
+    ASSERT_NE(listed, levels.end()) << "the scripted level is listed";
+    const std::string number = std::to_string(listed - levels.begin() + 1);
+    // The sequence takes over 3 s; the drag waits for control to come back.
+    constexpr int GoAt = 60;
+    constexpr int SkipAt = 120;
+    constexpr int DragAt = 420;
+    constexpr int Frames = 2400;
+    for (bool skipped : {false, true})
+    {
+        SCOPED_TRACE(skipped ? "skipped with Page Down" : "watched");
+        ShellTest::InputScript input;
+        input.Click(ShellTest::GoX, ShellTest::GoY, GoAt);
+        if (skipped)
+            input.Key(ShellTest::PageDownKey, SkipAt);
+        input.Drag(ShellTest::PlankX, ShellTest::PlankY, ShellTest::BridgeX, ShellTest::BridgeY, DragAt, 60,
+                   25);
+        TestSupport::ScratchFolder user;
+        user.WriteFile("Glimmerdale/run.rec", input.Recording(Frames));
+        const ShellTest::ProgramRun headless{demo,
+                                             user.Path(),
+                                             {"--level", number, "--frames", std::to_string(Frames),
+                                              "--frame-time", "20", "--play-input", "@/run.rec"},
+                                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
+        ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        const std::size_t removed = log.find("DEBUG> player control removed");
+        const std::size_t restored = log.find("DEBUG> player control restored", removed);
+        ASSERT_NE(removed, std::string::npos) << log;
+        EXPECT_NE(restored, std::string::npos) << "control comes back after the sequence";
+        EXPECT_NE(log.find("DEBUG> Success!"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Game over!"), std::string::npos);
+    }
+}
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CF/MetaData.h"
 #include "Math/Color.h"
 #include "Utilities/GizmoDrawer.h"
+#include "Vorn/SELevel.h"
 
 namespace Vorn
 {
@@ -111,6 +112,7 @@ void MiniLevelZone::SetActive(bool active)
     m_Active = active;
     if (!active)
         m_Done = true;
+    SELevel::OnMiniLevelChanged(m_MiniLevelId, active);
 }
 
 const Math::AABB& MiniLevelZone::GetPickBBox()

@@ -23,6 +23,17 @@
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/RegisterClasses.h"
+#include "Vorn/SACounter.h"
+#include "Vorn/SAPlayAnim.h"
+#include "Vorn/SAPlayerControl.h"
+#include "Vorn/SAShowTuto.h"
+#include "Vorn/SAStop.h"
+#include "Vorn/SATimer.h"
+#include "Vorn/SAWalk.h"
+#include "Vorn/SEDeath.h"
+#include "Vorn/SELevel.h"
+#include "Vorn/ScriptPiece.h"
+#include "Vorn/ScriptRelGroup.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
@@ -33,6 +44,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace DataBuilder
 {
@@ -61,6 +73,16 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::CheckPoint, [] { return Vorn::MiniLevelCheckPoint::Inst(); }},
     {PieceTemplateName::Goal, [] { return Vorn::MiniLevelTrigger::Inst(); }},
     {PieceTemplateName::Ground, [] { return Vorn::SplinePiece::Inst(); }},
+    {PieceTemplateName::LevelEvent, [] { return Vorn::SELevel::Inst(); }},
+    {PieceTemplateName::DeathEvent, [] { return Vorn::SEDeath::Inst(); }},
+    {PieceTemplateName::Group, [] { return Vorn::ScriptRelGroup::Inst(); }},
+    {PieceTemplateName::PlayerControl, [] { return Vorn::SAPlayerControl::Inst(); }},
+    {PieceTemplateName::StopCreatures, [] { return Vorn::SAStop::Inst(); }},
+    {PieceTemplateName::Timer, [] { return Vorn::SATimer::Inst(); }},
+    {PieceTemplateName::PlayAnimation, [] { return Vorn::SAPlayAnim::Inst(); }},
+    {PieceTemplateName::WalkCreatures, [] { return Vorn::SAWalk::Inst(); }},
+    {PieceTemplateName::ShowTutorials, [] { return Vorn::SAShowTuto::Inst(); }},
+    {PieceTemplateName::Counter, [] { return Vorn::SACounter::Inst(); }},
 };
 
 Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)
@@ -136,7 +158,10 @@ LevelClasses::~LevelClasses()
     System::ManagersManager::Inst().Finalize();
 }
 
-std::vector<DemoLevel> DemoLevels()
+namespace
+{
+
+std::vector<DemoLevel> PlainDemoLevels()
 {
     // The ground's curve runs 2 units below its walking surface. The creatures wait in the checkpoint on
     // the left; Go lets them walk right, down to the gap, and over the plank when the player has laid it
@@ -156,7 +181,8 @@ std::vector<DemoLevel> DemoLevels()
          {-113.0f, 7.0f},
          {92.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {}},
         // A gap of 44 after a steeper slope; a wheel stands past the goal.
         {"steep_gap",
          {0.0f, 20.0f},
@@ -173,7 +199,8 @@ std::vector<DemoLevel> DemoLevels()
          {-114.0f, 12.0f},
          {94.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {}},
         // On ice, a gap of 42: crates lie on the far side with the plank.
         {"ice_gap",
          {0.0f, 20.0f},
@@ -189,8 +216,55 @@ std::vector<DemoLevel> DemoLevels()
          {-114.0f, 3.0f},
          {96.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {}},
     };
+}
+
+// The first level with a scripted start: Go takes the player's control away, the creatures stop and wait
+// 3 s, jump for joy and walk on, and control comes back with the drag hint, which shows again at the first
+// death.
+DemoLevel ScriptedIntro(const DemoLevel& firstGap)
+{
+    DemoLevel level = firstGap;
+    level.name = "scripted_intro";
+    namespace T = PieceTemplateName;
+    namespace L = ScriptLinkName;
+    level.script = {
+        {"begin",
+         T::LevelEvent,
+         {-90.0f, 60.0f},
+         {{"TriggerOnBegin", "false"}, {"TriggerOnPlay", "true"}},
+         {L::Zone, "remove"}},
+        {"creatures", T::Group, {-105.0f, 40.0f}, {}, {L::Creatures}},
+        {"remove",
+         T::PlayerControl,
+         {-75.0f, 60.0f},
+         {{"Action", std::to_string(Vorn::PCA_Remove)}},
+         {"stop"}},
+        {"stop", T::StopCreatures, {-60.0f, 60.0f}, {}, {"creatures", "wait"}},
+        {"wait", T::Timer, {-45.0f, 60.0f}, {{"Time", "3"}}, {"jump"}},
+        {"jump", T::PlayAnimation, {-30.0f, 60.0f}, {{"AnimName", "win_jump"}}, {"creatures", "walk"}},
+        {"walk", T::WalkCreatures, {-15.0f, 60.0f}, {}, {"creatures", "restore"}},
+        {"restore",
+         T::PlayerControl,
+         {0.0f, 60.0f},
+         {{"Action", std::to_string(Vorn::PCA_Restore)}},
+         {"tutorial"}},
+        {"tutorial", T::ShowTutorials, {-75.0f, 75.0f}, {}, {}},
+        {"death", T::DeathEvent, {-90.0f, 90.0f}, {}, {"creatures", "first"}},
+        {"first", T::Counter, {-75.0f, 90.0f}, {{"TriggerFrom", "1"}, {"NumTriggers", "1"}}, {"tutorial"}},
+    };
+    return level;
+}
+
+} // namespace
+
+std::vector<DemoLevel> DemoLevels()
+{
+    std::vector<DemoLevel> levels = PlainDemoLevels();
+    levels.push_back(ScriptedIntro(levels.front()));
+    return levels;
 }
 
 System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
@@ -218,14 +292,64 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
     for (const PlacedPiece& placed : level.pieces)
         add(FromTemplate(placed.templateName, level.name), placed.position);
     add(FromTemplate(PieceTemplateName::CheckPoint, level.name), level.checkPoint);
+    std::vector<Vorn::Piece*> creatures;
     for (const PlacedPiece& creature : level.creatures)
-        add(FromTemplate(creature.templateName, level.name), creature.position);
+        if (Vorn::Piece* made = add(FromTemplate(creature.templateName, level.name), creature.position))
+            creatures.push_back(made);
     add(FromTemplate(PieceTemplateName::Goal, level.name), level.goal);
     auto* zone = static_cast<Vorn::MiniLevelZone*>(Vorn::MiniLevelZone::Inst());
     zone->SetWidth(level.zoneSize.x);
     zone->SetHeight(level.zoneSize.y);
     zone->SetNumToSave(static_cast<std::int32_t>(level.creatures.size()));
     add(zone, level.zoneMin);
+
+    std::vector<Vorn::ScriptPiece*> script;
+    for (const ScriptPieceDesc& desc : level.script)
+    {
+        Vorn::Piece* piece = add(FromTemplate(desc.templateName, level.name), desc.position);
+        if (!piece ||
+            !CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), Vorn::ScriptPiece::StaticClassId))
+        {
+            Tprintf("ERROR> The script piece '%s' of the level '%s' could not be made\n", desc.name,
+                    level.name);
+            script.push_back(nullptr);
+            continue;
+        }
+        for (const auto& [property, value] : desc.properties)
+            if (!piece->SetProperty(System::TString(property), System::TString(value.c_str())))
+                Tprintf("ERROR> The script piece '%s' of the level '%s' has no property '%s'\n", desc.name,
+                        level.name, property);
+        script.push_back(static_cast<Vorn::ScriptPiece*>(piece));
+    }
+    for (std::size_t i = 0; i < script.size(); ++i)
+    {
+        if (!script[i])
+            continue;
+        for (const char* link : level.script[i].links)
+        {
+            if (std::strcmp(link, ScriptLinkName::Zone) == 0)
+            {
+                script[i]->Link(zone);
+                continue;
+            }
+            if (std::strcmp(link, ScriptLinkName::Creatures) == 0)
+            {
+                for (Vorn::Piece* creature : creatures)
+                    script[i]->Link(creature);
+                continue;
+            }
+            const auto target = std::find_if(level.script.begin(), level.script.end(),
+                                             [link](const ScriptPieceDesc& other)
+                                             { return std::strcmp(other.name, link) == 0; });
+            Vorn::ScriptPiece* other =
+                target == level.script.end() ? nullptr : script[target - level.script.begin()];
+            if (other)
+                script[i]->Link(other);
+            else
+                Tprintf("ERROR> The script piece '%s' of the level '%s' links to '%s', which is not there\n",
+                        level.script[i].name, level.name, link);
+        }
+    }
     return pieces;
 }
 

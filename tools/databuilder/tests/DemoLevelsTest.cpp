@@ -1,3 +1,4 @@
+#include "CF/ClassFactory.h"
 #include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/DemoLevels.h"
 #include "DataBuilder/GameData.h"
@@ -7,7 +8,13 @@
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScratchFolder.h"
 #include "Vorn/LevelFiles.h"
+#include "Vorn/MiniLevelZone.h"
 #include "Vorn/Piece.h"
+#include "Vorn/SAPlayerControl.h"
+#include "Vorn/SATimer.h"
+#include "Vorn/SELevel.h"
+#include "Vorn/ScriptPiece.h"
+#include "Vorn/ScriptRelGroup.h"
 #include "Vorn/SplinePiece.h"
 #include "support/FormatSupport.h"
 #include "support/LevelTemplates.h"
@@ -102,6 +109,15 @@ TEST(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
                 read[i]->GetConcatTransform();
                 built[i]->GetConcatTransform();
                 EXPECT_EQ(PropTest::ValueTexts(*read[i]), PropTest::ValueTexts(*built[i]));
+                // Script links travel in both forms.
+                if (CF::ClassFactory::Inst().InheritsFrom(built[i]->GetClassId(),
+                                                          Vorn::ScriptPiece::StaticClassId))
+                {
+                    const auto& readScript = *static_cast<Vorn::ScriptPiece*>(read[i]);
+                    const auto& builtScript = *static_cast<Vorn::ScriptPiece*>(built[i]);
+                    EXPECT_EQ(readScript.GetTargetIds(), builtScript.GetTargetIds());
+                    EXPECT_EQ(readScript.GetRelationshipIds(), builtScript.GetRelationshipIds());
+                }
                 // Only the binary form holds the objects' own data: there the ground keeps its curve.
                 if (built[i]->GetClassId() == Vorn::SplinePiece::StaticClassId &&
                     Vorn::LevelFiles::IsBinaryLevelFile(path))
@@ -161,6 +177,41 @@ TEST(DemoLevelsTest, TheGameReadsTheListOfLevelsByNameInLandingOrder)
         landed.insert(landed.end(), demo[i].levels.begin(), demo[i].levels.end());
     }
     EXPECT_EQ(landed, DataBuilder::DemoLevelNames());
+}
+
+TEST(DemoLevelsTest, TheScriptedLevelsPiecesCarryTheirSettingsAndLinks)
+{
+    DemoLevelsRig rig;
+    const std::vector<DataBuilder::DemoLevel> described = DataBuilder::DemoLevels();
+    const auto level = std::find_if(described.begin(), described.end(),
+                                    [](const DataBuilder::DemoLevel& entry)
+                                    { return std::string(entry.name) == "scripted_intro"; });
+    ASSERT_NE(level, described.end());
+    System::TVector<Vorn::Piece*> built = DataBuilder::BuildLevelPieces(*level);
+    const auto find = [&built](System::ClassId classId, int skip = 0)
+    {
+        for (Vorn::Piece* piece : built)
+            if (piece->GetClassId() == classId && skip-- == 0)
+                return piece;
+        return static_cast<Vorn::Piece*>(nullptr);
+    };
+    auto* begin = static_cast<Vorn::SELevel*>(find(Vorn::SELevel::StaticClassId));
+    auto* zone = find(Vorn::MiniLevelZone::StaticClassId);
+    auto* remove = static_cast<Vorn::SAPlayerControl*>(find(Vorn::SAPlayerControl::StaticClassId));
+    auto* restore = static_cast<Vorn::SAPlayerControl*>(find(Vorn::SAPlayerControl::StaticClassId, 1));
+    auto* timer = static_cast<Vorn::SATimer*>(find(Vorn::SATimer::StaticClassId));
+    auto* group = static_cast<Vorn::ScriptPiece*>(find(Vorn::ScriptRelGroup::StaticClassId));
+    ASSERT_TRUE(begin && zone && remove && restore && timer && group);
+    EXPECT_FALSE(begin->GetTriggerOnBegin());
+    EXPECT_TRUE(begin->GetTriggerOnPlay());
+    EXPECT_EQ(begin->GetRelationshipIds(), Vorn::ScriptPiece::IdList({zone->GetId()}));
+    EXPECT_EQ(begin->GetTargetIds().front(), remove->GetId());
+    EXPECT_EQ(remove->GetAction(), Vorn::PCA_Remove);
+    EXPECT_EQ(restore->GetAction(), Vorn::PCA_Restore);
+    EXPECT_FLOAT_EQ(timer->GetTime(), 3.0f);
+    EXPECT_EQ(group->GetRelationshipIds().size(), level->creatures.size());
+    DataBuilder::DestroyPieces(built);
+    EXPECT_FALSE(rig.log.Contains("ERROR>")) << rig.log.Text();
 }
 
 } // namespace

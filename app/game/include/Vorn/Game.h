@@ -315,6 +315,8 @@ public:
     int GetNumPending(int kind) override;
     int AdjustScore(int score) override { return score; }
     int GetNumAlive() override { return m_Score.Alive; }
+    // The scoring creatures added since the level started; deaths and saves do not lower it.
+    int GetNumVorns() const { return m_NumVorns; }
     void ChangeMiniLevel(int id) override;
     void SetGamePause(bool pause) override;
     void OnDefeat() override;
@@ -376,6 +378,7 @@ private:
     float m_PendingPlayerValues[PlayerChannels] = {};
     bool m_PlayerFlags[PlayerChannels] = {};
     Score m_Score;
+    std::int32_t m_NumVorns = 0;
     std::int32_t m_GameTime = 0;
     LevelContext* m_Context = nullptr;
     bool m_AbandonRequested = false;

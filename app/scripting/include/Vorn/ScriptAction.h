@@ -74,6 +74,9 @@ public:
     void SetRunOnOriginators(const bool& run) { m_RunOnOriginators = run; }
 
 protected:
+    // Leaves the running state and forgets the run's originators.
+    void EndRun();
+
     bool m_Running = false;
 
 private:

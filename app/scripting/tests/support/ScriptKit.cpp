@@ -5,6 +5,18 @@
 #include "Vorn/SAAInverter.h"
 #include "Vorn/SAAToggle.h"
 #include "Vorn/SAActivator.h"
+#include "Vorn/SACounter.h"
+#include "Vorn/SAPlayAnim.h"
+#include "Vorn/SAPlayerControl.h"
+#include "Vorn/SARandomAction.h"
+#include "Vorn/SARelay.h"
+#include "Vorn/SAShowTuto.h"
+#include "Vorn/SAStop.h"
+#include "Vorn/SATimer.h"
+#include "Vorn/SAVornCounter.h"
+#include "Vorn/SAWalk.h"
+#include "Vorn/SEDeath.h"
+#include "Vorn/SELevel.h"
 #include "Vorn/ScriptRelGroup.h"
 #include "support/LevelCreature.h"
 
@@ -20,6 +32,18 @@ void RegisterScriptKit()
     Vorn::ScriptEvent::RegClass();
     Vorn::ScriptRelGroup::RegClass();
     Vorn::SAActivator::RegClass();
+    Vorn::SACounter::RegClass();
+    Vorn::SAVornCounter::RegClass();
+    Vorn::SAPlayAnim::RegClass();
+    Vorn::SAStop::RegClass();
+    Vorn::SAWalk::RegClass();
+    Vorn::SAPlayerControl::RegClass();
+    Vorn::SARelay::RegClass();
+    Vorn::SARandomAction::RegClass();
+    Vorn::SAShowTuto::RegClass();
+    Vorn::SATimer::RegClass();
+    Vorn::SEDeath::RegClass();
+    Vorn::SELevel::RegClass();
     RecordingAction::RegClass();
     FiringAction::RegClass();
     OriginatorEvent::RegClass();

@@ -22,7 +22,7 @@
 namespace ScriptTest
 {
 
-// Registers the script classes and this kit's, and builds the inheritance table.
+// Registers the script classes (the level scripts' too) and this kit's, and builds the inheritance table.
 void RegisterScriptKit();
 
 class RecordingAction : public Vorn::ScriptAction
@@ -115,6 +115,17 @@ public:
     {
         auto* piece = static_cast<T*>(T::Inst());
         setup(*piece);
+        m_Builder.AddPiece(piece, id, position);
+        m_Builder.Flush();
+        return *piece;
+    }
+    // A copy of a new piece of the class, as a level's pieces are made from their templates, placed and
+    // registered as Add does; the prototype is ended.
+    template <class T> T& AddCopy(System::EntityId id, const Math::Vec2& position = Math::Vec2(0.0f, 0.0f))
+    {
+        auto* prototype = static_cast<T*>(T::Inst());
+        auto* piece = static_cast<T*>(prototype->Clone());
+        prototype->Destruct(true);
         m_Builder.AddPiece(piece, id, position);
         m_Builder.Flush();
         return *piece;

@@ -39,6 +39,8 @@ private:
 constexpr int FirstPlayerX = 512;
 constexpr int FirstPlayerY = 226;
 constexpr int ReturnKey = 28;
+// The key that skips a scripted sequence.
+constexpr int PageDownKey = 209;
 
 // The first demo level, as its camera frames it: the Go button under the level, the plank lying beyond
 // the gap and the place over the gap where, let go, it bridges it.

@@ -11,7 +11,8 @@ namespace Input
 
 class InputManager;
 
-// The DirectInput key codes of the keys read as held modifiers, and of the numeric pad's plus and minus.
+// The DirectInput key codes of the keys read as held modifiers, of the numeric pad's plus and minus, and of
+// Page Down (a scripted sequence's skip).
 namespace Key
 {
 constexpr unsigned char LeftShift = 0x2A;
@@ -23,6 +24,7 @@ constexpr unsigned char RightAlt = 0xB8;
 constexpr unsigned char Space = 0x39;
 constexpr unsigned char NumPadMinus = 0x4A;
 constexpr unsigned char NumPadPlus = 0x4E;
+constexpr unsigned char PageDown = 0xD1;
 } // namespace Key
 
 class IKeyListener

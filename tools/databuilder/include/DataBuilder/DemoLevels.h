@@ -3,7 +3,8 @@
 // lands them. Each level described here is one mini-level: its level
 // properties, a camera start, spline ground with a gap over a pit of killing ground, a plank beyond the gap
 // that the player drags over it, crates, a wheel and a static block, creatures waiting in a checkpoint on
-// the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area.
+// the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area. A
+// level may add a level script: script pieces from their templates, linked by name.
 //
 // Pieces are made from their templates (the hand-written "templates/" of the game data, which must be
 // loaded), so a level file holds each piece as its template plus what differs; a piece whose template is
@@ -16,6 +17,8 @@
 #include "System/TVector.h"
 #include "Vorn/PieceSkin.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Vorn
@@ -39,6 +42,17 @@ constexpr const char* FemaleCreature = "VornFemale";
 constexpr const char* CheckPoint = "CheckPoint";
 constexpr const char* Goal = "Goal";
 constexpr const char* Ground = "SplinePieceTpl";
+// Script pieces.
+constexpr const char* LevelEvent = "LevelEvent";
+constexpr const char* DeathEvent = "DeathEvent";
+constexpr const char* Group = "ScriptGroup";
+constexpr const char* PlayerControl = "PlayerControl";
+constexpr const char* StopCreatures = "StopCreatures";
+constexpr const char* Timer = "Timer";
+constexpr const char* PlayAnimation = "PlayAnimation";
+constexpr const char* WalkCreatures = "WalkCreatures";
+constexpr const char* ShowTutorials = "ShowTutorials";
+constexpr const char* Counter = "Counter";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -53,6 +67,22 @@ struct PlacedPiece
     Math::Vec2 position;
 };
 
+// Names a script piece's links take besides the other script pieces' names.
+namespace ScriptLinkName
+{
+constexpr const char* Zone = "zone";           // the mini-level zone
+constexpr const char* Creatures = "creatures"; // every creature, in order
+} // namespace ScriptLinkName
+
+struct ScriptPieceDesc
+{
+    const char* name; // what the other script pieces' links call it
+    const char* templateName;
+    Math::Vec2 position;
+    std::vector<std::pair<const char*, std::string>> properties; // name, value as the property reads text
+    std::vector<const char*> links;                              // in link order
+};
+
 struct DemoLevel
 {
     const char* name; // as the list of levels names it: "first_gap"
@@ -65,6 +95,7 @@ struct DemoLevel
     Math::Vec2 goal;
     Math::Vec2 zoneMin; // the mini-level zone's corner, and its size
     Math::Vec2 zoneSize;
+    std::vector<ScriptPieceDesc> script;
 };
 
 // While it lives: the engine's managers on the recording device with the game data's default material

@@ -36,6 +36,16 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<IdleAdditiveAnim>idle</IdleAdditiveAnim></Template>"},
         {Name::Goal, "<Template parent=\"MiniLevelTrigger\"><AnimGroup>gates</AnimGroup></Template>"},
         {Name::Ground, "<Template parent=\"SplinePiece\"><CollisionMask>65537</CollisionMask></Template>"},
+        {Name::LevelEvent, "<Template parent=\"SELevel\"></Template>"},
+        {Name::DeathEvent, "<Template parent=\"SEDeath\"></Template>"},
+        {Name::Group, "<Template parent=\"ScriptRelGroup\"></Template>"},
+        {Name::PlayerControl, "<Template parent=\"SAPlayerControl\"></Template>"},
+        {Name::StopCreatures, "<Template parent=\"SAStop\"></Template>"},
+        {Name::Timer, "<Template parent=\"SATimer\"></Template>"},
+        {Name::PlayAnimation, "<Template parent=\"SAPlayAnim\"></Template>"},
+        {Name::WalkCreatures, "<Template parent=\"SAWalk\"></Template>"},
+        {Name::ShowTutorials, "<Template parent=\"SAShowTuto\"></Template>"},
+        {Name::Counter, "<Template parent=\"SACounter\"></Template>"},
     };
     for (const auto& entry : templates)
     {
