@@ -16,6 +16,7 @@
 #include "System/TVector.h"
 #include "Vorn/PieceSkin.h"
 
+#include <utility>
 #include <vector>
 
 namespace Vorn
@@ -39,6 +40,11 @@ constexpr const char* FemaleCreature = "VornFemale";
 constexpr const char* CheckPoint = "CheckPoint";
 constexpr const char* Goal = "Goal";
 constexpr const char* Ground = "SplinePieceTpl";
+constexpr const char* Coin = "Coin";
+constexpr const char* Prize = "Prize";
+constexpr const char* Magnet = "PinballMagnet";
+constexpr const char* RedPinball = "Pinball_red";
+constexpr const char* SpringBridge = "SpringBridge";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -51,6 +57,8 @@ struct PlacedPiece
 {
     const char* templateName;
     Math::Vec2 position;
+    // Property texts (name, text) set on the piece after it is made from its template.
+    std::vector<std::pair<const char*, const char*>> properties{};
 };
 
 struct DemoLevel
