@@ -31,7 +31,8 @@ void AddMagnetsAndPinballs(GameTest::LevelBuilder& builder)
 {
     for (int i = 0; i < Magnets; ++i)
     {
-        const Math::Vec2 spot(-65.0f + 6.5f * static_cast<float>(i % 20), 70.0f + 8.0f * static_cast<float>(i / 20));
+        const Math::Vec2 spot(-65.0f + 6.5f * static_cast<float>(i % 20),
+                              70.0f + 8.0f * static_cast<float>(i / 20));
         auto* magnet = static_cast<Vorn::Magnet*>(Vorn::Magnet::Inst());
         magnet->SetActionRadius(4.0f);
         builder.AddPiece(magnet, FirstPiece + static_cast<System::EntityId>(i), spot);
@@ -84,8 +85,9 @@ void NumberingCoins(benchmark::State& state)
     for (auto _ : state)
         for (Vorn::Pickable* coin : coins)
             benchmark::DoNotOptimize(coin->FindPosition());
-    state.counters["per_coin"] = benchmark::Counter(
-        static_cast<double>(Coins), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_coin"] =
+        benchmark::Counter(static_cast<double>(Coins),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(NumberingCoins)->Unit(benchmark::kMillisecond);
 
@@ -97,15 +99,17 @@ void AddSprings(GameTest::LevelBuilder& builder)
         spring->SetShapeType(Vorn::ST_Rect);
         spring->SetSize(Math::Vec2(4.0f, 1.0f));
         spring->SetDensity(1.0f);
-        spring->SetCollisionMask(GameTest::LevelBuilder::BodyMask(FirstPiece + static_cast<System::EntityId>(i)));
+        spring->SetCollisionMask(
+            GameTest::LevelBuilder::BodyMask(FirstPiece + static_cast<System::EntityId>(i)));
         CF::ArrayOfVec2s points(Math::Vec2(0.0f, 0.0f));
-        for (const Math::Vec2& point : {Math::Vec2(-2.0f, 0.5f), Math::Vec2(2.0f, 0.5f), Math::Vec2(-2.0f, -0.5f),
-                                        Math::Vec2(2.0f, -0.5f)})
+        for (const Math::Vec2& point : {Math::Vec2(-2.0f, 0.5f), Math::Vec2(2.0f, 0.5f),
+                                        Math::Vec2(-2.0f, -0.5f), Math::Vec2(2.0f, -0.5f)})
             points.Append(point);
         spring->SetAttachPoints(points);
         spring->SetAttachOffsets(points);
         builder.AddPiece(spring, FirstPiece + static_cast<System::EntityId>(i),
-                         Math::Vec2(-60.0f + 6.0f * static_cast<float>(i % 20), 70.0f + 4.0f * static_cast<float>(i / 20)));
+                         Math::Vec2(-60.0f + 6.0f * static_cast<float>(i % 20),
+                                    70.0f + 4.0f * static_cast<float>(i / 20)));
     }
 }
 

@@ -46,7 +46,8 @@ void Colored::Describe(CF::ClassBuilder<Colored>& c)
         .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:COLORNAME"))
         .AddMeta<CF::MetaEnumId>(GameColorsEnumId)
         .AddMeta<CF::MetaEditable>(System::TString("simpleproperty"), System::TString("false"));
-    c.Property<CF::PRT_Color>("NeutralColor", &C::GetNeutralColor, &C::SetNeutralColor, DefaultNeutralColor());
+    c.Property<CF::PRT_Color>("NeutralColor", &C::GetNeutralColor, &C::SetNeutralColor,
+                              DefaultNeutralColor());
     c.Property<CF::PRT_String>("Image_Ant", &C::GetImageAnt, &C::SetImageAnt);
     c.Property<CF::PRT_String>("HoverImage_Ant", &C::GetHoverImageAnt, &C::SetHoverImageAnt);
     c.Property<CF::PRT_String>("PushedImage_Ant", &C::GetPushedImageAnt, &C::SetPushedImageAnt);
@@ -100,7 +101,8 @@ void Colored::OnInitialized()
         return;
     const Math::Vec4 neutral = ToVec4(m_NeutralColor);
     CreateColorMaterials(GameColorTable, GameColorCount, model, BodyTag, m_BodyMaterials, neutral);
-    CreateColorMaterials(GameColorTable, GameColorCount, model, SecondBodyTag, m_SecondBodyMaterials, neutral);
+    CreateColorMaterials(GameColorTable, GameColorCount, model, SecondBodyTag, m_SecondBodyMaterials,
+                         neutral);
     CreateColorMaterials(GameColorTable, GameColorCount, model, AntennaTag, m_AntennaMaterials, neutral);
     ApplyColor();
 }

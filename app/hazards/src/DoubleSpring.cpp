@@ -187,7 +187,8 @@ void DoubleSpring::CameraUpdate(Entities::Camera& camera, unsigned flags)
         return;
     const float z = GetConcatTransform().GetPosition().z;
     const bool inPlay = IsInGame();
-    const unsigned count = inPlay ? std::min(GetBandCount(), static_cast<unsigned>(m_Bands.size())) : GetBandCount();
+    const unsigned count =
+        inPlay ? std::min(GetBandCount(), static_cast<unsigned>(m_Bands.size())) : GetBandCount();
     const unsigned sides = static_cast<unsigned>(std::clamp(m_NumPointsPerSeg, 1, MaxSidesPerSegment));
     for (unsigned i = 0; i < count; ++i)
     {
@@ -205,8 +206,8 @@ void DoubleSpring::CameraUpdate(Entities::Camera& camera, unsigned flags)
         rotation.SetVector(2, Math::Vec3::Forward);
         const Math::Mat4 frames[2] = {Math::Mat4(rotation, p), Math::Mat4(rotation, q)};
         const Math::Mat3 rotations[2] = {rotation, rotation};
-        AddLitTube(frames, rotations, 2, m_VisualGurth, sides, *context->LitBatch, m_Material.GetId(), m_UVTile.x,
-                   m_UVTile.y * length);
+        AddLitTube(frames, rotations, 2, m_VisualGurth, sides, *context->LitBatch, m_Material.GetId(),
+                   m_UVTile.x, m_UVTile.y * length);
     }
 }
 

@@ -56,7 +56,8 @@ bool Magnet::IsTarget(RigidBody* piece) const
     if (m_TargetClass != MTC_Pinball)
         return false;
     const System::TString& name = piece->GetTemplate();
-    return name.size() >= TargetPrefixLength && std::memcmp(name.data(), TargetPrefix, TargetPrefixLength) == 0;
+    return name.size() >= TargetPrefixLength &&
+           std::memcmp(name.data(), TargetPrefix, TargetPrefixLength) == 0;
 }
 
 RigidBody* Magnet::FindTarget() const
@@ -65,7 +66,8 @@ RigidBody* Magnet::FindTarget() const
     const float r = m_ActionRadius;
     World2D::ShapeList shapes;
     m_World->GetWorld2D().GetCloseShapes(
-        Math::AABB2(Math::Vec2(position.x - r, position.y - r), Math::Vec2(position.x + r, position.y + r)), shapes);
+        Math::AABB2(Math::Vec2(position.x - r, position.y - r), Math::Vec2(position.x + r, position.y + r)),
+        shapes);
     RigidBody* best = nullptr;
     float bestD = r * r;
     for (World2D::IShape* shape : shapes)
@@ -150,7 +152,8 @@ void Magnet::OnGameStart(IPhysicsWorld* world)
 
 void Magnet::DrawHelpers(Entities::Camera& /*camera*/, unsigned /*cameraUpdateFlags*/, bool /*fromEditor*/)
 {
-    Utilities::GizmoDrawer::Inst().DrawCircle(GetWorldPosition(), m_ActionRadius, Math::Color(1.0f, 0.0f, 0.0f, 1.0f),
+    Utilities::GizmoDrawer::Inst().DrawCircle(GetWorldPosition(), m_ActionRadius,
+                                              Math::Color(1.0f, 0.0f, 0.0f, 1.0f),
                                               Math::Vec3(0.0f, 0.0f, 1.0f), 24, 0.0f);
 }
 

@@ -48,8 +48,9 @@ void Pickable::OnGameStart(IPhysicsWorld* world)
     m_PickedUpLookApplied = false;
 
     m_Position = FindPosition();
-    System::TString level = GetContext() && GetContext()->PieceOwner ? GetContext()->PieceOwner->GetLevelFileName()
-                                                                      : System::TString();
+    System::TString level = GetContext() && GetContext()->PieceOwner
+                                ? GetContext()->PieceOwner->GetLevelFileName()
+                                : System::TString();
     level.LowerCase();
     m_PickId = GameManager::GetCoinId(level, m_Position);
     if (m_Position >= PositionsPerNumbering)

@@ -38,7 +38,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Scene.Ok());
-        HazardTest::WriteTaggedModel(m_Scene.Rig().Meshes(), "colored", {Body, SecondBody, Antenna, AntennaEnd});
+        HazardTest::WriteTaggedModel(m_Scene.Rig().Meshes(), "colored",
+                                     {Body, SecondBody, Antenna, AntennaEnd});
         HazardTest::WriteTaggedModel(m_Scene.Rig().Meshes(), "plain", {System::FourCC("ROCK")});
     }
 
@@ -142,8 +143,9 @@ TEST_F(ColoredTest, AnUnknownColourCountsAsNoColourWithAWarning)
     TestSupport::LogCapture log;
     Colored& piece = AddColored("colored", "Purple");
     EXPECT_EQ(piece.GetColorIndex(), 0);
-    EXPECT_TRUE(log.Contains("WARNING> Unknown colour 'Purple' of a coloured piece of class \"Colored\": it gets "
-                             "no colour\n"));
+    EXPECT_TRUE(
+        log.Contains("WARNING> Unknown colour 'Purple' of a coloured piece of class \"Colored\": it gets "
+                     "no colour\n"));
     EXPECT_EQ(Override(piece, Body), piece.GetBodyMaterials()[0]);
 }
 

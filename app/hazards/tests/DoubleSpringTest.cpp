@@ -8,7 +8,6 @@
 #include "support/LevelPlay.h"
 
 #include <gtest/gtest.h>
-
 #include <ode/ode.h>
 
 namespace DoubleSpringTests
@@ -80,14 +79,15 @@ TEST_F(DoubleSpringTest, TheHeldPullIsWeakerBelowAStretchOf81AndNoneAtZero)
         bool Released;
         float Pull;
     } rows[] = {
-        {10.0f, true, 50000.0f}, {10.0f, false, 5000.0f * (10.0f / 9.0f) * (10.0f / 9.0f)},
-        {81.0f, true, 405000.0f}, {81.0f, false, 405000.0f}, {0.0f, false, 0.0f}, {0.0f, true, 0.0f},
+        {10.0f, true, 50000.0f},  {10.0f, false, 5000.0f * (10.0f / 9.0f) * (10.0f / 9.0f)},
+        {81.0f, true, 405000.0f}, {81.0f, false, 405000.0f},
+        {0.0f, false, 0.0f},      {0.0f, true, 0.0f},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(testing::Message() << row.Stretch << (row.Released ? " released" : " held"));
-        const Math::Vec2 pull = spring->ComputeBandForce(Math::Vec2(row.Stretch, 0.0f), Math::Vec2(0.0f, 0.0f),
-                                                         row.Released);
+        const Math::Vec2 pull =
+            spring->ComputeBandForce(Math::Vec2(row.Stretch, 0.0f), Math::Vec2(0.0f, 0.0f), row.Released);
         EXPECT_NEAR(pull.x, row.Pull, 1e-3f * (row.Pull + 1.0f));
         EXPECT_EQ(pull.y, 0.0f);
     }
@@ -188,9 +188,9 @@ TEST_F(DoubleSpringTest, HoldingTheBodyTakesOnePointOfInterestAndLettingGoGivesI
 TEST_F(DoubleSpringTest, AnAttachPointWithoutAnOffsetHasNoBandAndIsReportedOnce)
 {
     Play(
-        [](GameTest::LevelBuilder& builder)
-        {
-            AddSpring(builder, {Math::Vec2(-4.0f, 0.0f), Math::Vec2(4.0f, 0.0f)}, {Math::Vec2(-4.0f, 0.0f)}, false);
+        [](GameTest::LevelBuilder& builder) {
+            AddSpring(builder, {Math::Vec2(-4.0f, 0.0f), Math::Vec2(4.0f, 0.0f)}, {Math::Vec2(-4.0f, 0.0f)},
+                      false);
         });
     m_Play->Steps(3);
     EXPECT_EQ(Find().GetBands().size(), 1u);

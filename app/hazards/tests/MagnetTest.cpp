@@ -12,9 +12,9 @@
 #include "support/LevelPlay.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
-#include <ode/ode.h>
 
 namespace MagnetTests
 {
@@ -30,8 +30,9 @@ template <class T> T& Find(System::EntityId id)
     return *static_cast<T*>(Entities::EntitiesManager::Inst().QueryEntity(id));
 }
 
-Vorn::DynamicBody& AddPinball(GameTest::LevelBuilder& builder, System::EntityId id, const Math::Vec2& position,
-                              const char* name = "Pinball_red", bool gravity = false)
+Vorn::DynamicBody& AddPinball(GameTest::LevelBuilder& builder, System::EntityId id,
+                              const Math::Vec2& position, const char* name = "Pinball_red",
+                              bool gravity = false)
 {
     Vorn::DynamicBody& ball = builder.AddBall(id, position, 0.5f);
     ball.SetTemplate(name);
@@ -91,8 +92,8 @@ TEST_F(MagnetTest, OfEquallyNearTargetsTheLastOfTheQueryIsPulled)
             AddPinball(builder, FirstBall + 1, Spot + Math::Vec2(1.0f, 0.0f));
         });
     World2D::ShapeList shapes;
-    m_Play->Game().GetWorld2D().GetCloseShapes(Math::AABB2(Spot - Math::Vec2(2.0f, 2.0f), Spot + Math::Vec2(2.0f, 2.0f)),
-                                               shapes);
+    m_Play->Game().GetWorld2D().GetCloseShapes(
+        Math::AABB2(Spot - Math::Vec2(2.0f, 2.0f), Spot + Math::Vec2(2.0f, 2.0f)), shapes);
     System::EntityId last = 0;
     for (World2D::IShape* shape : shapes)
         if (auto* object = static_cast<Vorn::VornObject*>(shape->GetUserData()); object && object->GetOwner())
@@ -144,7 +145,8 @@ TEST_F(MagnetTest, OnlyTemplatesNamedPinballAreTargets)
     Magnet& magnet = Find<Magnet>(FirstMagnet);
     const bool targets[] = {true, true, false, false, false};
     for (int k = 0; k < 5; ++k)
-        EXPECT_EQ(magnet.IsTarget(&Find<Vorn::RigidBody>(FirstBall + static_cast<System::EntityId>(k))), targets[k])
+        EXPECT_EQ(magnet.IsTarget(&Find<Vorn::RigidBody>(FirstBall + static_cast<System::EntityId>(k))),
+                  targets[k])
             << k;
     magnet.SetTargetClass(Vorn::MTC_Last);
     EXPECT_FALSE(magnet.IsTarget(&Find<Vorn::RigidBody>(FirstBall)));

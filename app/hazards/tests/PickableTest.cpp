@@ -91,8 +91,8 @@ TEST_F(PickableTest, CoinsAreNumberedInIdOrderAfterThePrizes)
         EXPECT_EQ(coin.GetPickId(), pickId);
         EXPECT_TRUE(m_Log.Contains("Register Coin " + std::to_string(row.Id) + " in position " +
                                    std::to_string(row.Position) + ", value = " + std::to_string(row.Value) +
-                                   ", pickId = " + std::to_string(static_cast<int>(pickId)) + ", " + LevelName +
-                                   "\n"));
+                                   ", pickId = " + std::to_string(static_cast<int>(pickId)) + ", " +
+                                   LevelName + "\n"));
     }
     play.Stop();
 }
@@ -220,9 +220,9 @@ TEST_F(PickableTest, FromPositionSixtyFourACoinHasNoPickId)
     EXPECT_NE(Find<Pickable>(FirstOfMany + 63).GetPickId(), 0u);
     EXPECT_EQ(Find<Pickable>(FirstOfMany + 64).GetPosition(), 64);
     EXPECT_EQ(Find<Pickable>(FirstOfMany + 64).GetPickId(), 0u);
-    EXPECT_EQ(m_Log.Count("WARNING> More than 64 collectibles of one numbering in level '" + std::string(LevelName) +
-                          "': collectible " + std::to_string(static_cast<int>(FirstOfMany + 64)) +
-                          " has no pick id\n"),
+    EXPECT_EQ(m_Log.Count("WARNING> More than 64 collectibles of one numbering in level '" +
+                          std::string(LevelName) + "': collectible " +
+                          std::to_string(static_cast<int>(FirstOfMany + 64)) + " has no pick id\n"),
               1);
     play.Stop();
 }

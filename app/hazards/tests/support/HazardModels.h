@@ -27,6 +27,7 @@ MeshWriter::LevelDesc TaggedLevel(const std::vector<System::FourCC>& materialTag
                                   const std::vector<ModelTag>& tags = {});
 // Writes the level as the set `name`, with a texture for each of its materials.
 void WriteTaggedModel(const RenderTest::MeshRig& rig, const std::string& name,
-                      const std::vector<System::FourCC>& materialTags, const std::vector<ModelTag>& tags = {});
+                      const std::vector<System::FourCC>& materialTags,
+                      const std::vector<ModelTag>& tags = {});
 
 } // namespace HazardTest

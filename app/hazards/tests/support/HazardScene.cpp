@@ -68,8 +68,8 @@ int HazardScene::CountPlays(const Vorn::Piece& piece, const char* cue)
         return 0;
     const std::string play = "play(" + std::to_string(found->second.Instance) + ",";
     const std::vector<std::string>& calls = m_Rig.Sounds().Calls;
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(),
-                                          [&play](const std::string& call) { return call.rfind(play, 0) == 0; }));
+    return static_cast<int>(std::count_if(
+        calls.begin(), calls.end(), [&play](const std::string& call) { return call.rfind(play, 0) == 0; }));
 }
 
 void BuildWithExtras(GameTest::LevelBuilder& builder)

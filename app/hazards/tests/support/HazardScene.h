@@ -37,8 +37,7 @@ public:
 
     // A new piece of the class with its properties set by `setup`, placed under the id, then initialised
     // and registered.
-    template <class T, class Setup>
-    T& Add(System::EntityId id, const Math::Vec2& position, Setup setup)
+    template <class T, class Setup> T& Add(System::EntityId id, const Math::Vec2& position, Setup setup)
     {
         auto* piece = static_cast<T*>(T::Inst());
         setup(*piece);
