@@ -66,10 +66,11 @@ function playpage.Install(script, hintPath, goPath)
     Hint(nil)
     self:EndWaiting()
   end
-  function script:OnPickup(value, picked)
-    if picked then
-      self.pickups = (self.pickups or 0) + 1
-    end
+  -- A collectible picked up: its pick id goes into the profile under the demo planet and the level, and
+  -- every pickup counts, large or not.
+  function script:OnPickup(id, large)
+    self.pickups = (self.pickups or 0) + 1
+    Vorn.GameManager:Inst():CoinPickedUp(id, 0, (self.level or 1) - 1, true)
   end
   function script:IsLoadingScreenDisplayed() return false end
 end

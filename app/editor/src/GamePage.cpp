@@ -108,6 +108,8 @@ bool GamePage::LoadNamedLevel(const System::TString& name)
     const System::TString path = LevelFolder + name;
     Tprintf("### Loading level: %s ###\n", path.c_str());
     LogBeginLevelLoading();
+    // Kept before the level starts: the collectibles take their pick ids from it.
+    SetLevelFileName(path);
     OpenLevel(path);
     LogEndLevelLoading();
     return false;

@@ -19,7 +19,9 @@
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/BadGuyAI.h"
 #include "Vorn/Character.h"
+#include "Vorn/Colored.h"
 #include "Vorn/CreatureAI.h"
+#include "Vorn/DoubleSpring.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/GameCameraMode.h"
@@ -30,6 +32,7 @@
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/Magnet.h"
 #include "Vorn/MiniLevelCheckPoint.h"
 #include "Vorn/MiniLevelTrigger.h"
 #include "Vorn/MiniLevelTriggerOut.h"
@@ -41,6 +44,7 @@
 #include "Vorn/MoveFlying.h"
 #include "Vorn/MoveIdle.h"
 #include "Vorn/MoveNormal.h"
+#include "Vorn/Pickable.h"
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
@@ -101,6 +105,7 @@ void RegisterClasses()
     RigidBody::RegClass();
     DynamicBody::RegClass();
     Animated::RegClass();
+    Colored::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
     SplinePieceTemplate::RegClass();
@@ -109,6 +114,7 @@ void RegisterClasses()
     StaticBody::RegClass();
     MiniLevelZone::RegClass();
     SplinePiece::RegClass();
+    DoubleSpring::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     LevelEditor::RegClass();
@@ -124,6 +130,7 @@ void RegisterClasses()
     MoveIdle::RegClass();
     MoveNormal::RegClass();
     StaticAnimated::RegClass();
+    Pickable::RegClass();
     MiniLevelTrigger::RegClass();
     MiniLevelTriggerOut::RegClass();
     MiniLevelCheckPoint::RegClass();
@@ -140,6 +147,7 @@ void RegisterClasses()
     SARandomAction::RegClass();
     SAShowTuto::RegClass();
     SATimer::RegClass();
+    Magnet::RegClass();
     SAAInverter::RegClass();
     SAAToggle::RegClass();
     SEDeath::RegClass();

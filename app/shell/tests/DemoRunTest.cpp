@@ -234,4 +234,37 @@ TEST(DemoScriptedRun, TheScriptedStartGivesControlBackAndTheDragThenWinsSkippedO
     }
 }
 
+// The demo level of collectibles, started from the command line by its name: Go sends the creatures
+// down through its coins to the goal; the page's script records the coins it is told of in the player's
+// profile, which the win saves.
+TEST(DemoCoinsRun, TheCreaturesCollectTheCoinsOnTheirWayToTheGoalAndTheProfileKeepsThem)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    TestSupport::ScratchFolder user;
+    ShellTest::InputScript input;
+    input.Click(ShellTest::GoX, ShellTest::GoY, 60);
+    user.WriteFile("Glimmerdale/run.rec", input.Recording(LevelFrames));
+    const std::vector<std::string> arguments = {"--frames",     std::to_string(LevelFrames),
+                                                "--frame-time", "20",
+                                                "--play-input", "@/run.rec",
+                                                "--level",      "coins_and_doors"};
+    const ShellTest::ProgramRun headless{
+        demo, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
+    ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+    const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+    EXPECT_EQ(TestSupport::ErrorLines(log), "");
+    for (const char* line :
+         {"### Loading level: DATA/levels/mountains/coins_and_doors.blv ###",
+          "Register Coin 4101 in position 0, value = 1", "Register Coin 4102 in position 1, value = 1",
+          "Pickable collected (1)", "DEBUG> Success!"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+    ShellTest::ProfileRig saved(user.Path() + "/Glimmerdale");
+    ASSERT_EQ(saved.Profiles().Initialize(), Save::EC_OK);
+    EXPECT_EQ(saved.Record(0).CountCoins(0, true), 2) << "both collected coins are in the profile";
+}
+
 } // namespace

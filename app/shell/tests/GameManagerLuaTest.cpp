@@ -184,6 +184,21 @@ TEST_F(GameManagerLuaTest, TheClassHoldsEveryRowAndNoMore)
     EXPECT_EQ(names, joined);
 }
 
+// A pick id whose top bit is set reaches Lua as the signed number the page's "OnPickup" pushes; Lua's
+// GetCoinId gives that same number, and CoinPickedUp with it records the id whole.
+TEST_F(GameManagerLuaTest, APickIdAboveTwoToTheThirtyOneGoesThroughLuaWhole)
+{
+    std::string level;
+    for (int k = 0; level.empty(); ++k)
+        if (GameManager::GetCoinId("coins_" + std::to_string(k), 0) & 0x80000000u)
+            level = "coins_" + std::to_string(k);
+    const System::EntityId id = GameManager::GetCoinId(level, 5);
+    const std::string pushed = std::to_string(static_cast<int>(id));
+    EXPECT_EQ(Run("return gm:GetCoinId('" + level + "', 5)"), pushed);
+    EXPECT_EQ(Run("gm:CoinPickedUp(" + pushed + ", 0, 0, true)"), "");
+    EXPECT_TRUE(GameManager::Inst().IsCoinPickedUp(id));
+}
+
 struct Case
 {
     const char* Chunk;

@@ -13,6 +13,7 @@ const std::vector<std::string>& DemoLevelNames()
         "steep_gap",
         "ice_gap",
         "scripted_intro",
+        "coins_and_doors",
     };
     return names;
 }

@@ -218,6 +218,26 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f},
          {}},
+        // Coins on the way down to the goal, which stands before a gap that a spring bridge spans;
+        // beyond it a magnet holds a pinball.
+        {"coins_and_doors",
+         {0.0f, 20.0f},
+         {{{{-125, 4, 0}, {-80, 3, 0}, {-40, 1, 0}, {-20, 0, 0}}},
+          {{{20, 0, 0}, {125, 0, 0}}},
+          {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Coin, {-85.0f, 6.8f}},
+          {PieceTemplateName::Coin, {-68.0f, 6.2f}},
+          {PieceTemplateName::SpringBridge, {0.0f, 2.4f}},
+          {PieceTemplateName::Magnet, {60.0f, 22.0f}, {{"ActionRadius", "18"}}},
+          {PieceTemplateName::RedPinball, {60.0f, 6.0f}},
+          {PieceTemplateName::Crate, {-122.0f, 12.0f}}},
+         {{PieceTemplateName::Creature, {-110.0f, 10.0f}},
+          {PieceTemplateName::FemaleCreature, {-104.0f, 10.0f}}},
+         {-114.0f, 3.0f},
+         {-44.0f, 1.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
     };
 }
 
@@ -290,7 +310,11 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
         add(ground, Math::Vec2(0.0f, 0.0f));
     }
     for (const PlacedPiece& placed : level.pieces)
-        add(FromTemplate(placed.templateName, level.name), placed.position);
+        if (Vorn::Piece* piece = add(FromTemplate(placed.templateName, level.name), placed.position))
+            for (const auto& [property, text] : placed.properties)
+                if (!piece->SetProperty(property, text))
+                    Tprintf("ERROR> The demo level '%s' sets the unknown property '%s' of a '%s'\n",
+                            level.name, property, placed.templateName);
     add(FromTemplate(PieceTemplateName::CheckPoint, level.name), level.checkPoint);
     std::vector<Vorn::Piece*> creatures;
     for (const PlacedPiece& creature : level.creatures)

@@ -72,6 +72,7 @@ std::vector<NamedSound> GameSounds()
         {"SOUNDS/UI/win", Notes({3, 7, 10, 15, 15}, Wave::Triangle, 130, 0.4f)},
         {"SOUNDS/UI/loose", Notes({10, 7, 3, -2}, Wave::Square, 220, 0.15f)},
         {"SOUNDS/objects/cutscene/sparkle", Sparkle()},
+        {"SOUNDS/objects/coin", Notes({19, 24}, Wave::Sine, 70, 0.3f)},
         {"SOUNDS/creature/land", Mix(Synthesize(Note(Wave::Noise, 0.0f, 0.0f, 60, 0.25f)),
                                      Synthesize(Note(Wave::Triangle, 150.0f, 80.0f, 90, 0.4f)), 0)},
         {"SOUNDS/creature/detached", Synthesize(Note(Wave::Sine, 500.0f, 900.0f, 110, 0.35f))},

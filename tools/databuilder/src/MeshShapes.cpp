@@ -264,7 +264,7 @@ MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts)
             SubMeshOf(part, static_cast<std::uint32_t>(level.subMeshes.size()));
         New3D::MeshMaterialRecord record{};
         record.Source.SetName(part.material);
-        record.LocalName = subMesh.name;
+        record.LocalName = part.tag.GetValue() != 0 ? part.tag : subMesh.name;
         level.materials.push_back(record);
         level.subMeshes.push_back(subMesh);
     }

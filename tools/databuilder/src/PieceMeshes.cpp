@@ -100,6 +100,24 @@ std::vector<PieceMesh> PieceMeshes()
     meshes.push_back(goal);
     meshes.push_back(FramePiece(MeshName::ExitGate, TextureName::Metal, 2.0f, 12.0f, true));
 
+    // Collectibles stand upright facing the player; their bodies are spheres the creatures pass.
+    for (const auto& [name, radius] : {std::pair{MeshName::Coin, 1.5f}, std::pair{MeshName::Prize, 2.5f}})
+    {
+        MeshPart face = WheelPart(PinballTextureName("yellow"), radius, 0.3f, 20);
+        face.tag = System::FourCC("LAMB");
+        PieceMesh coin{name, {face}, CollisionModelDesc{}};
+        coin.collision->spheres.push_back(CollisionSphereDesc{Math::Vec3(0, 0, 0), 2.0f * radius});
+        meshes.push_back(coin);
+    }
+    // The magnet has no body: two poles and their yoke, opening downward.
+    meshes.push_back(PieceMesh{
+        MeshName::Magnet,
+        {BoxPart(TextureName::Metal, Math::Vec3(-3.0f, -2.0f, -1.0f), Math::Vec3(-1.5f, 2.0f, 1.0f)),
+         BoxPart(TextureName::Metal, Math::Vec3(1.5f, -2.0f, -1.0f), Math::Vec3(3.0f, 2.0f, 1.0f)),
+         BoxPart(TextureName::Stone, Math::Vec3(-3.0f, 2.0f, -1.0f), Math::Vec3(3.0f, 3.5f, 1.0f))},
+        {}});
+    meshes.push_back(DynamicBox(MeshName::SpringBridge, TextureName::Wood, Math::Vec3(22.5f, 0.4f, 4.0f)));
+
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);
 

@@ -231,6 +231,11 @@ public:
     AutomaticCameraMode* GetReplayCameraMode() override { return m_ReplayCamera; }
     void SetPointerScreenPosition(const Math::Vec2& position) override;
     void ReleaseLevelResources() override;
+    // The page script's "OnPickup" with the pick id as Lua's signed number and the large flag.
+    void OnPickup(std::uint32_t pickId, int large) override
+    {
+        OnPickup(static_cast<int>(pickId), large != 0);
+    }
 
     // ---- level files
 
@@ -245,7 +250,7 @@ public:
     bool LoadLevel(System::IDataStream& stream, bool levelPropertiesFirst, bool binary, bool rebuildSplines,
                    bool newIds);
     const System::TString& GetOpenedLevelPath() const { return m_OpenedLevelPath; }
-    const System::TString& GetLevelFileName() const { return m_LevelFileName; }
+    const System::TString& GetLevelFileName() const override { return m_LevelFileName; }
     void SetLevelFileName(const System::TString& name) { m_LevelFileName = name; }
     bool OnNewLevelButton(UI::Widget* widget, Msg::Message* message, void* user);
     bool OnOpenLevelButton(UI::Widget* widget, Msg::Message* message, void* user);

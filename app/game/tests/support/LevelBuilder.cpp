@@ -20,17 +20,10 @@
 namespace GameTest
 {
 
-namespace
-{
-
-// Category 1 and a group from the low 15 bits of the id: the bodies of one level's id block never share
-// a group, and a rebuild gives the same groups.
-std::int32_t BodyMask(System::EntityId id)
+std::int32_t LevelBuilder::BodyMask(System::EntityId id)
 {
     return static_cast<std::int32_t>(0x00010000u | (2u + (id & 0x7FFFu)));
 }
-
-} // namespace
 
 template <class T> T& LevelBuilder::Place(T* piece, System::EntityId id, const Math::Vec2& position)
 {
@@ -160,7 +153,7 @@ void MakeStillZone(Vorn::VornZone& zone, System::EntityId id)
     zone.SetFixed(true);
     zone.SetGravityApplies(false);
     zone.SetSize(Math::Vec2(1.0f, 1.0f));
-    zone.SetCollisionMask(BodyMask(id));
+    zone.SetCollisionMask(LevelBuilder::BodyMask(id));
 }
 
 } // namespace

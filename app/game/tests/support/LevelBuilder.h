@@ -40,6 +40,10 @@ public:
 
     explicit LevelBuilder(TestPage& page) : m_Page(page) {}
 
+    // Category 1 and a group from the low 15 bits of the id: the bodies of one level's id block never
+    // share a group, and a rebuild gives the same groups.
+    static std::int32_t BodyMask(System::EntityId id);
+
     // Open ground through the points (automatic tangents).
     Vorn::SplinePiece& AddGround(System::EntityId id, const std::vector<Math::Vec3>& points);
     // A static box outline of that centre and size.

@@ -36,6 +36,8 @@ public:
     // False when the display did not open (tests then stop).
     bool Ok() const { return m_Meshes.Ok(); }
     TestPage& Page() { return *m_Page; }
+    // Writes the game data the level's models and textures are read from.
+    const RenderTest::MeshRig& Meshes() const { return m_Meshes; }
     Entities::EntitiesManager& Manager() { return m_Pieces.Manager(); }
     Entities::Camera& Camera() { return *m_Camera; }
     SoundTest::RecordingSoundManager& Sounds() { return m_Pieces.Sounds(); }

@@ -9,6 +9,7 @@
 #include "Vorn/IPieceOwner.h"
 #include "Vorn/LevelContext.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -61,9 +62,19 @@ public:
     }
     // Counted in ResourceReleases.
     void ReleaseLevelResources() override { ++ResourceReleases; }
+    // Kept in Pickups.
+    void OnPickup(std::uint32_t pickId, int large) override { Pickups.push_back({pickId, large}); }
+    const System::TString& GetLevelFileName() const override { return LevelFileName; }
 
     std::vector<Math::Vec2> PointerPositions;
     int ResourceReleases = 0;
+    struct Pickup
+    {
+        std::uint32_t PickId;
+        int Large;
+    };
+    std::vector<Pickup> Pickups;
+    System::TString LevelFileName;
 
 private:
     std::unique_ptr<Vorn::GameCameraMode> m_GameMode;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "Math/Vec2.h"
+#include "System/TString.h"
+
+#include <cstdint>
 
 namespace Vorn
 {
@@ -31,6 +34,14 @@ public:
     // The screen position of cursor 0, for the game camera mode's hook.
     virtual void SetPointerScreenPosition(const Math::Vec2& position) = 0;
     virtual void ReleaseLevelResources() = 0;
+    // A collectible was picked up: its pick id and whether it is a large one. Nothing by default.
+    virtual void OnPickup(std::uint32_t /*pickId*/, int /*large*/) {}
+    // The level file the page loaded; empty by default.
+    virtual const System::TString& GetLevelFileName() const
+    {
+        static const System::TString none;
+        return none;
+    }
 };
 
 } // namespace Vorn

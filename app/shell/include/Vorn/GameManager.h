@@ -214,6 +214,7 @@ public:
     int GetToggleSwitchCount() const { return m_Progress.GetToggleSwitchCount(); }
     void SetPickableValue(int value) { m_Progress.SetPickableValue(value); }
     int GetPickableValue() const { return m_Progress.GetPickableValue(); }
+    void AddPickableValue(int value) { SetPickableValue(GetPickableValue() + value); }
     void AddLevelTrap(CutsceneItem item) { m_Progress.AddLevelTrap(item); }
     void AddDeathReason(CutsceneItem item) { m_Progress.AddDeathReason(item); }
     bool HasLevelTrap(CutsceneItem item) const { return m_Progress.HasLevelTrap(item); }

@@ -53,6 +53,11 @@ constexpr const char* PlayAnimation = "PlayAnimation";
 constexpr const char* WalkCreatures = "WalkCreatures";
 constexpr const char* ShowTutorials = "ShowTutorials";
 constexpr const char* Counter = "Counter";
+constexpr const char* Coin = "Coin";
+constexpr const char* Prize = "Prize";
+constexpr const char* Magnet = "PinballMagnet";
+constexpr const char* RedPinball = "Pinball_red";
+constexpr const char* SpringBridge = "SpringBridge";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -65,6 +70,8 @@ struct PlacedPiece
 {
     const char* templateName;
     Math::Vec2 position;
+    // Property texts (name, text) set on the piece after it is made from its template.
+    std::vector<std::pair<const char*, const char*>> properties{};
 };
 
 // Names a script piece's links take besides the other script pieces' names.

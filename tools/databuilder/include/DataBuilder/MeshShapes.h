@@ -5,6 +5,7 @@
 
 #include "Math/Vec3.h"
 #include "MeshWriter/MeshWriter.h"
+#include "System/FourCC.h"
 #include "System/TString.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ struct MeshVertex
 struct MeshPart
 {
     System::TString material; // a texture or ".mat" name without extension
+    // The sub-mesh's material tag, which pieces swap materials by; none: "SM" and the part's number.
+    System::FourCC tag{};
     std::vector<MeshVertex> vertices;
     std::vector<std::uint16_t> indices; // a triangle list
 

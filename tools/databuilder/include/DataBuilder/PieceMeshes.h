@@ -1,7 +1,7 @@
 // The meshes of the level pieces, each with the collision model the piece reads beside it: dynamic
 // crates, planks, wheels and the four pinballs, static stone blocks, the checkpoint, goal and exit gate of a
-// mini-level, the spline ground's border tiles, the script pieces' icons and the editor's three selection
-// boxes. Sizes are in level units (a level is a few hundred units wide).
+// mini-level, the hazards, the spline ground's border tiles, the script pieces' icons and the editor's three
+// selection boxes. Sizes are in level units (a level is a few hundred units wide).
 #pragma once
 
 #include "DataBuilder/CollisionModelFile.h"
@@ -29,6 +29,12 @@ constexpr const char* Pinballs = "DATA/objects/pieces/pinball_%s";
 // Border tiles: the pattern is formatted with the tile's number, 0 to 2.
 constexpr const char* JungleTiles = "DATA/objects/ground/jungle_%d";
 constexpr const char* IceTiles = "DATA/objects/ground/ice_%d";
+// The hazards: coins and the prize (their face tagged "LAMB", which shows the picked-up look), the
+// magnet's horseshoe and the spring bridge's deck.
+constexpr const char* Coin = "DATA/objects/pieces/coin";
+constexpr const char* Prize = "DATA/objects/pieces/prize";
+constexpr const char* Magnet = "DATA/objects/pieces/magnet";
+constexpr const char* SpringBridge = "DATA/objects/pieces/springbridge";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";

@@ -46,6 +46,17 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::WalkCreatures, "<Template parent=\"SAWalk\"></Template>"},
         {Name::ShowTutorials, "<Template parent=\"SAShowTuto\"></Template>"},
         {Name::Counter, "<Template parent=\"SACounter\"></Template>"},
+        {Name::Coin, "<Template parent=\"Pickable\"><Model>DATA/objects/pieces/coin</Model></Template>"},
+        {Name::Prize,
+         "<Template "
+         "parent=\"Pickable\"><Model>DATA/objects/pieces/prize</Model><Value>200</Value></Template>"},
+        {Name::Magnet, "<Template parent=\"Magnet\"><Model>DATA/objects/pieces/magnet</Model></Template>"},
+        {Name::RedPinball,
+         "<Template parent=\"DynamicBody\"><Model>DATA/objects/pieces/pinball_red</Model></Template>"},
+        {Name::SpringBridge,
+         "<Template parent=\"DoubleSpring\"><Model>DATA/objects/pieces/springbridge</Model>"
+         "<AttachPoints><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachPoints>"
+         "<AttachOffsets><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachOffsets></Template>"},
     };
     for (const auto& entry : templates)
     {

@@ -1,0 +1,65 @@
+// What the hazards' tests share: the level rig with the hazard classes registered, a builder on its page,
+// and the level kit's headless level with extra pieces that a test sets up before it plays.
+#pragma once
+
+#include "Math/Vec2.h"
+#include "System/EntityId.h"
+#include "support/LevelBuilder.h"
+#include "support/LevelRig.h"
+
+#include <functional>
+#include <initializer_list>
+
+namespace Vorn
+{
+class Piece;
+}
+
+namespace HazardTest
+{
+
+// Gives the piece the cues, each from a file of its name, heard anywhere.
+void GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues);
+
+// Colored, DoubleSpring, Pickable and Magnet, and the inheritance table built again.
+void RegisterHazardClasses();
+
+class HazardScene
+{
+public:
+    HazardScene();
+    ~HazardScene();
+    HazardScene(const HazardScene&) = delete;
+    HazardScene& operator=(const HazardScene&) = delete;
+
+    bool Ok() const { return m_Rig.Ok(); }
+    GameTest::LevelRig& Rig() { return m_Rig; }
+
+    // A new piece of the class with its properties set by `setup`, placed under the id, then initialised
+    // and registered.
+    template <class T, class Setup> T& Add(System::EntityId id, const Math::Vec2& position, Setup setup)
+    {
+        auto* piece = static_cast<T*>(T::Inst());
+        setup(*piece);
+        m_Builder.AddPiece(piece, id, position);
+        m_Builder.Flush();
+        return *piece;
+    }
+    template <class T> T& Add(System::EntityId id, const Math::Vec2& position = Math::Vec2(0.0f, 0.0f))
+    {
+        return Add<T>(id, position, [](T&) {});
+    }
+
+    // How many times the piece's cue was played.
+    int CountPlays(const Vorn::Piece& piece, const char* cue);
+
+private:
+    GameTest::LevelRig m_Rig;
+    GameTest::LevelBuilder m_Builder;
+};
+
+// The headless level of the level kit, then whatever the current test adds (SetExtras).
+void BuildWithExtras(GameTest::LevelBuilder& builder);
+void SetExtras(std::function<void(GameTest::LevelBuilder&)> extras);
+
+} // namespace HazardTest

@@ -1,0 +1,1 @@
+<Template parent="Pickable"><Model>DATA/objects/pieces/coin</Model><Value>1</Value><Density>0.2</Density><GravityApplies>false</GravityApplies><CollisionMask>131071</CollisionMask><Sounds><_0>collected</_0><_1>SOUNDS/objects/coin</_1></Sounds><Image>data/textures/pinball_yellow</Image></Template>
