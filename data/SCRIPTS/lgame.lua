@@ -7,9 +7,10 @@
 -- the command line, the current profile, and the change of state with its parameters.
 lgame = lgame or {}
 
--- The planet of the demo and where its levels lie below "DATA/levels/".
+-- The planet of the demo and its levels' files below "DATA/levels/<planet>/", in the planet's order.
 lgame.Planet = 'mountains'
-lgame.NumLevels = 3
+lgame.LevelNames = { 'level1', 'level2', 'level3', 'vehicle_ride' }
+lgame.NumLevels = #lgame.LevelNames
 
 -- DirectInput scan codes of the keys the screens take.
 lgame.EnterKey = 28
@@ -27,7 +28,7 @@ end
 -- The level file of level n (from 1) of the demo planet, as the play page opens it: the binary form,
 -- which keeps the ground's curves.
 function lgame.LevelFile(n)
-  return lgame.Planet .. '/level' .. n .. '.blv'
+  return lgame.Planet .. '/' .. lgame.LevelNames[n] .. '.blv'
 end
 
 -- The command line reaches Lua as one text. "--level N" starts level N at once, with the first

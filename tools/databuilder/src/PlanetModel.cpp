@@ -14,7 +14,8 @@ namespace
 constexpr float PlanetPi = 3.14159265f;
 
 // Longitude and latitude (degrees) of each level; longitude 0 faces the camera.
-const float LevelSpots[PlanetLevelCount][2] = {{-35.0f, 5.0f}, {0.0f, -12.0f}, {35.0f, 10.0f}};
+const float LevelSpots[PlanetLevelCount][2] = {
+    {-35.0f, 5.0f}, {0.0f, -12.0f}, {35.0f, 10.0f}, {65.0f, -8.0f}};
 
 } // namespace
 

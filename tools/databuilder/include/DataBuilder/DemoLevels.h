@@ -1,8 +1,10 @@
-// The three demo levels of the planet "mountains", written as the level editor saves them, in both forms
-// ("DATA/levels/mountains/level1.xlv" and ".blv", to level3). Each level is one mini-level: its level
-// properties, a camera start, spline ground with a gap over a pit of killing ground, a plank beyond the gap
-// that the player drags over it, crates, a wheel and a static block, creatures waiting in a checkpoint on
-// the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area.
+// The demo levels of the planet "mountains", in the planet's order, written as the level editor saves them,
+// in both forms ("DATA/levels/mountains/level1.xlv" and ".blv", and so on). Each level is one mini-level:
+// its level properties, a camera start, spline ground over a pit of killing ground, creatures waiting in a
+// checkpoint on the left, the goal with its exit gate on the right, and a mini-level zone round the whole
+// play area. In the first three a plank beyond the gap is dragged over it (crates, a wheel and a static
+// block stand about); in "vehicle_ride" a car by the checkpoint's exit carries the creatures through a
+// pit too wide to walk.
 //
 // Pieces are made from their templates (the hand-written "templates/" of the game data, which must be
 // loaded), so a level file holds each piece as its template plus what differs; a piece whose template is
@@ -37,6 +39,7 @@ constexpr const char* Creature = "VornCharacter";
 constexpr const char* FemaleCreature = "VornFemale";
 constexpr const char* CheckPoint = "CheckPoint";
 constexpr const char* Goal = "Goal";
+constexpr const char* Car = "Car";
 constexpr const char* Ground = "SplinePieceTpl";
 } // namespace PieceTemplateName
 

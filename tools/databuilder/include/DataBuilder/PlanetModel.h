@@ -21,7 +21,7 @@ constexpr const char* FinishedLevel = "DATA/objects/planet/level_finished";
 } // namespace PlanetMeshName
 
 constexpr float PlanetRadius = 30.0f;
-constexpr int PlanetLevelCount = 3;
+constexpr int PlanetLevelCount = 4;
 
 // The planet's level: the sphere and one tag a level, "LV01" on.
 MeshWriter::LevelDesc PlanetLevel();
