@@ -36,7 +36,7 @@ TEST_F(PlanetModelTest, LevelTagsLieOnTheSurfaceFacingTheCameraAndStopAfterTheLa
 {
     New3D::MeshInstance* planet = Load(DataBuilder::PlanetMeshName::Planet);
     ASSERT_NE(planet, nullptr);
-    for (const char* tag : {"LV01", "LV02", "LV03"})
+    for (const char* tag : {"LV01", "LV02", "LV03", "LV04"})
     {
         SCOPED_TRACE(tag);
         ASSERT_TRUE(planet->TagExists(System::FourCC(tag)));
@@ -45,7 +45,7 @@ TEST_F(PlanetModelTest, LevelTagsLieOnTheSurfaceFacingTheCameraAndStopAfterTheLa
         EXPECT_LT(spot.z, 0.0f) << "on the side the camera sees at rest";
     }
     // The planet counts its levels up to the first missing tag.
-    EXPECT_FALSE(planet->TagExists(System::FourCC("LV04")));
+    EXPECT_FALSE(planet->TagExists(System::FourCC("LV05")));
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
 }
 
