@@ -28,7 +28,7 @@ end
 -- The level file of level n (from 1) of the demo planet, as the play page opens it: the binary form,
 -- which keeps the ground's curves.
 function lgame.LevelFile(n)
-  return lgame.Planet .. '/' .. lgame.LevelNames[n] .. '.blv'
+  return lgame.Planet .. '/' .. (lgame.LevelNames[n] or ('level' .. n)) .. '.blv'
 end
 
 -- The command line reaches Lua as one text. "--level N" starts level N at once, with the first

@@ -47,7 +47,8 @@ TEST_F(LgameScriptTest, TheCommandLineGivesALevelOfThePlanetAndAStepCount)
         {"--level 2", "2 nil"},
         {"--quit-after 600 --level 3", "3 600"},
         {"-x --level 1 other --quit-after 10.7", "1 10"},
-        {"--level 4", "nil nil"},
+        {"--level 4", "4 nil"},
+        {"--level 5", "nil nil"},
         {"--level 0", "nil nil"},
         {"--level two", "nil nil"},
         {"--level", "nil nil"},
@@ -66,6 +67,9 @@ TEST_F(LgameScriptTest, ALevelIsTheBinaryFileOfItsNumberOnThePlanet)
 {
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(1)"), "mountains/level1.blv");
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(3)"), "mountains/level3.blv");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(4)"), "mountains/vehicle_ride.blv")
+        << "levels are listed by name";
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.NumLevels"), "4");
 }
 
 } // namespace
