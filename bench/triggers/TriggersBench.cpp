@@ -72,6 +72,8 @@ void LoadedCarriersStep(benchmark::State& state)
 {
     static GameTest::EngineSession session;
     TriggerTest::ZoneRig rig;
+    Vorn::VelForcer::RegClass();
+    Vorn::Vehicle::RegClass();
     WriteModels(rig);
     std::vector<TriggerTest::InGame<Vorn::VelForcer>> carriers;
     {
