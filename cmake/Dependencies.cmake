@@ -13,6 +13,8 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(OpenGL REQUIRED)
+# The real-window test kit grabs the screen through Xlib.
+find_package(X11 REQUIRED)
 
 # tolua++ ships a static run-time and its generator.
 find_library(TOLUA_LIBRARY NAMES tolua++5.1 REQUIRED)

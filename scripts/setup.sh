@@ -12,7 +12,7 @@ packages=(
   dpkg-dev xz-utils patch ca-certificates
   liblua5.1-0-dev libtolua++5.1-dev libtinyxml-dev libphysfs-dev
   libsdl1.2-dev libsdl-mixer1.2-dev libpng-dev libjpeg-dev zlib1g-dev
-  libgl-dev libgl1-mesa-dri xvfb xauth
+  libgl-dev libgl1-mesa-dri libx11-dev xvfb xauth xdotool
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   "$@"
