@@ -40,7 +40,7 @@ bool AreConnected(dBodyID a, dBodyID b)
 }
 
 dJointID CreateSlider(World& world, dBodyID a, dBodyID b, const Math::Vec2& axis, float erp, float lo,
-                      float hi)
+                      float hi, float stopPush)
 {
     dJointID slider = dJointCreateSlider(world.GetEngineWorld(), nullptr);
     dJointAttach(slider, a, b);
@@ -48,6 +48,7 @@ dJointID CreateSlider(World& world, dBodyID a, dBodyID b, const Math::Vec2& axis
     dJointSetERP(slider, erp);
     dJointSetSliderParam(slider, dParamLoStop, lo);
     dJointSetSliderParam(slider, dParamHiStop, hi);
+    dJointSetSliderParam(slider, dParamFudgeFactor, stopPush);
     return slider;
 }
 

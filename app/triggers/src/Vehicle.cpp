@@ -67,6 +67,9 @@ constexpr float SpringSlackRate = 20.0f;
 constexpr float WheelSpringStiffness = 100.0f;
 constexpr float WheelSpringDamping = 3.0f;
 constexpr float WheelStartTorque = 100.0f;
+// A spring on its stop pushes off with a tenth of its force (a quarter of the car's weight), not with all
+// of it at once, which would throw the car off the ground.
+constexpr float SpringStopPush = 0.1f;
 // Driving: the dead zone round the vehicle, the distance of full speed, the top wheel speed and its cap.
 constexpr float DriveDeadZone = 5.0f;
 constexpr float DriveFullDistance = 20.0f;
@@ -369,7 +372,9 @@ void Vehicle::BuildWheelJoints(IPhysicsWorld& world)
         WheelRecord& record = m_Wheels[i];
         wheel->SetCollideCallback(&WheelCollideFilter, this);
         record.Spring = Flatland::CreateSlider(physics, main->GetBody(), record.Hub, VehicleFlat(up),
-                                               JointErp, SpringLowStop, SpringHighStop);
+                                               JointErp, SpringLowStop, SpringHighStop, SpringStopPush);
+        // Sprung from the start: the level's settling steps come before the first update.
+        Flatland::SetSliderMotor(record.Spring, 0.0f, WheelSpringStiffness * GetMass());
         record.Axle =
             Flatland::CreateBodyHinge(physics, record.Hub, wheel->GetBody(), VehicleFlat(p), JointErp);
         record.Motor = Flatland::CreateAngularMotor(physics, record.Hub, wheel->GetBody(), WheelStartTorque);

@@ -71,8 +71,9 @@ void AddTag(PieceMesh& mesh, const char* tag, const Math::Vec3& position)
 }
 
 // The carriers: a trolley that takes creatures in at its store location, and a car on two wheels with a
-// door at either end. Both bodies are 14 by 3 round their origin, 5 deep (a vehicle deeper than 5 would
-// meet its own wheels); creatures ride on top.
+// door at either end. The trolley is 14 by 3 round its origin, the car's chassis 14 by 1 (light enough for
+// its sprung wheels to carry), both 5 deep (a vehicle deeper than 5 would meet its own wheels); creatures
+// ride on top.
 void AddCarriers(std::vector<PieceMesh>& meshes)
 {
     const Math::Vec3 body(7.0f, 1.5f, 2.5f);
@@ -81,7 +82,7 @@ void AddCarriers(std::vector<PieceMesh>& meshes)
     AddTag(trolley, "SLOC", store);
     meshes.push_back(trolley);
 
-    PieceMesh car = DynamicBox(MeshName::Car, TextureName::Metal, body);
+    PieceMesh car = DynamicBox(MeshName::Car, TextureName::Metal, Math::Vec3(7.0f, 0.5f, 2.5f));
     AddTag(car, "SLOC", store);
     AddTag(car, "RWLS", Math::Vec3(-4.5f, -2.0f, 0.0f));
     AddTag(car, "FWLS", Math::Vec3(4.5f, -2.0f, 0.0f));

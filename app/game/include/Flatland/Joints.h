@@ -20,9 +20,11 @@ void DestroyBody(dBodyID body);
 // Whether a joint links the two bodies.
 bool AreConnected(dBodyID a, dBodyID b);
 
-// A slider between the two bodies along the axis (in the plane), with its own erp and stops lo..hi.
+// A slider between the two bodies along the axis (in the plane), with its own erp and stops lo..hi. At a
+// stop the engine pushes a motor that drives away from it with its whole force in one step, which throws
+// light bodies about; `stopPush` (0 to 1) is the part of that force it uses.
 dJointID CreateSlider(World& world, dBodyID a, dBodyID b, const Math::Vec2& axis, float erp, float lo,
-                      float hi);
+                      float hi, float stopPush);
 // The slider's motor: target rate and the force it may use (0: none).
 void SetSliderMotor(dJointID slider, float velocity, float maxForce);
 float GetSliderPosition(dJointID slider);
