@@ -30,10 +30,13 @@ TEST(VehicleRideRun, LettingGoOfTheCarAtSpeedOverThePitThrowsItsPassengersOut)
     ASSERT_FALSE(program.empty()) << "the test command names the game program";
     ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
     const std::vector<std::string> levels = ShellTest::DemoLevelFiles(demo);
-    const auto listed = std::find_if(levels.begin(), levels.end(), [](const std::string& file)
-                                     { return file.size() > std::string(VehicleLevel).size() &&
-                                              file.compare(file.size() - std::string(VehicleLevel).size(),
-                                                           std::string::npos, VehicleLevel) == 0; });
+    const auto listed = std::find_if(levels.begin(), levels.end(),
+                                     [](const std::string& file)
+                                     {
+                                         return file.size() > std::string(VehicleLevel).size() &&
+                                                file.compare(file.size() - std::string(VehicleLevel).size(),
+                                                             std::string::npos, VehicleLevel) == 0;
+                                     });
     ASSERT_NE(listed, levels.end()) << "the demo data lists the vehicle level";
     const std::string number = std::to_string(listed - levels.begin() + 1);
 

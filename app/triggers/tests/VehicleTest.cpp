@@ -94,6 +94,9 @@ void BuildCarLevel(GameTest::LevelBuilder& builder)
     car->SetCollisionMask(GameTest::LevelBuilder::GroundMask & 0xFFFF0000);
     car->SetIsAnchored(true);
     car->SetStoreCharacters(true);
+    // As the demo car: a creature let out is not taken in again before it is clear of the take-in reach
+    // (5 and the vehicle's 10 round the store location).
+    car->SetStoreLeaveDistance(17.0f);
     car->SetNumDoors(s_Car.Doors);
     car->SetDoorSize(Math::Vec2(0.6f, 3.0f));
     car->SetButtonAWidget(static_cast<UI::Button*>(UI::Button::Inst()));
@@ -509,10 +512,8 @@ TEST_F(VehicleTest, CreaturesClimbAboardRideAlongAndATapLetsThemOutOneByOne)
     TheCar().OnGrabbed(0);
     m_Play.Step();
     TheCar().OnGrabReleased();
-    // The first one leaves at once and the second a period later; the first may be taken in again as it
-    // walks off past the leave distance, but not flagged again.
-    EXPECT_LE(StepUntil([this]() { return Rider(0).GetHolder() == 0; }, 5), 1);
-    EXPECT_NEAR(StepUntil([this]() { return Rider(1).GetHolder() == 0; }, 80), 50, 2);
+    EXPECT_LE(StepUntil([this]() { return TheCar().GetHeld().size() == 1; }, 5), 1);
+    EXPECT_NEAR(StepUntil([this]() { return TheCar().GetHeld().empty(); }, 80), 50, 2);
 }
 
 } // namespace
