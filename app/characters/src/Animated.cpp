@@ -13,6 +13,7 @@
 #include "Vorn/IScriptedAction.h"
 #include "Vorn/MoveState.h"
 #include "Vorn/PieceMessaging.h"
+#include "Vorn/VelForcer.h"
 #include "Vorn/VornObject.h"
 
 namespace Vorn
@@ -72,6 +73,8 @@ void Animated::RegisterEvents(CF::EventTable& events)
 
 Animated::~Animated()
 {
+    if (m_Holder != 0)
+        VelForcer::ReleaseFromHolder(*this);
     SetMovesProperty(nullptr);
 }
 

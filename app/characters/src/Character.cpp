@@ -8,6 +8,7 @@
 #include "Vorn/PieceMessaging.h"
 #include "Vorn/PointOfInterest.h"
 #include "Vorn/PointOfInterestManager.h"
+#include "Vorn/VelForcer.h"
 #include "Vorn/VornObject.h"
 
 #include <cmath>
@@ -322,6 +323,8 @@ void Character::OnNextMiniLevel(System::EntityId /*sender*/, const Msg::Message&
 void Character::EnterZone()
 {
     ++m_ProtectionCount;
+    if (GetHolder() != 0 && VelForcer::ReleaseFromHolder(*this))
+        ChangeMoveState("normal", true);
 }
 
 void Character::SetSavedForMiniLevel()

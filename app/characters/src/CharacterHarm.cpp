@@ -22,6 +22,7 @@
 #include "Vorn/ScriptedActionReleaseEntity.h"
 #include "Vorn/ScriptedSequence.h"
 #include "Vorn/SoundPlayer.h"
+#include "Vorn/VelForcer.h"
 #include "Vorn/VornObject.h"
 
 #include <algorithm>
@@ -127,6 +128,9 @@ void Character::Kill(int kind, const System::TString& animation, bool remove, co
             m_DiePoi->Zoom = m_PoiDieZoomFactor;
         }
     }
+
+    if (GetHolder() != 0)
+        VelForcer::ReleaseFromHolder(*this);
 
     auto* sequence = new ScriptedSequence();
     if (death.PlaysAnimation)

@@ -16,6 +16,7 @@
 #include "Vorn/PointOfInterest.h"
 #include "Vorn/PointOfInterestManager.h"
 #include "Vorn/SoundPlayer.h"
+#include "Vorn/VelForcer.h"
 #include "Vorn/VornObject.h"
 #include "World2D/IShape.h"
 #include "World2D/World2DGrid.h"
@@ -249,6 +250,8 @@ void Character::TryGrab(bool groundContact, const Math::Vec2& /*normal*/)
 {
     if (!groundContact)
         return;
+    if (VelForcer* holder = VelForcer::FindHolder(*this))
+        holder->OnHeldCharacterGrounded();
     m_GroundContactTimer = m_FallTime;
     if (m_ReportedGroundState == Airborne || m_ReportedGroundState == Undetermined)
         SetGroundState(ContactMade);

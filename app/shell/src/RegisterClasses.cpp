@@ -73,6 +73,7 @@
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/Vehicle.h"
 
 namespace Vorn
 {
@@ -134,6 +135,7 @@ void RegisterClasses()
     MiniLevelTrigger::RegClass();
     MiniLevelTriggerOut::RegClass();
     MiniLevelCheckPoint::RegClass();
+    Vehicle::RegClass();
     CreatureAI::RegClass();
     BadGuyAI::RegClass();
     AIWait::RegClass();

@@ -14,6 +14,7 @@ const std::vector<std::string>& DemoLevelNames()
         "ice_gap",
         "scripted_intro",
         "coins_and_doors",
+        "vehicle_ride",
     };
     return names;
 }

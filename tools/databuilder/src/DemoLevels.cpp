@@ -40,6 +40,7 @@
 #include "Vorn/SplineRecord.h"
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/Vehicle.h"
 #include "d3d8/Backend.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::FemaleCreature, [] { return Vorn::Character::Inst(); }},
     {PieceTemplateName::CheckPoint, [] { return Vorn::MiniLevelCheckPoint::Inst(); }},
     {PieceTemplateName::Goal, [] { return Vorn::MiniLevelTrigger::Inst(); }},
+    {PieceTemplateName::Car, [] { return Vorn::Vehicle::Inst(); }},
     {PieceTemplateName::Ground, [] { return Vorn::SplinePiece::Inst(); }},
     {PieceTemplateName::LevelEvent, [] { return Vorn::SELevel::Inst(); }},
     {PieceTemplateName::DeathEvent, [] { return Vorn::SEDeath::Inst(); }},
@@ -237,6 +239,21 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-44.0f, 1.0f},
          {-130.0f, -70.0f},
          {260.0f, 150.0f},
+         {}},
+        // A shallow pit of killing ground 70 wide: the car by the checkpoint's exit takes the creatures
+        // in and is driven through it to the goal.
+        {"vehicle_ride",
+         {0.0f, 20.0f},
+         {{{{-125, 0, 0}, {-60, 0, 0}, {-10, 0, 0}}},
+          {{{-14, -1, 0}, {25, -1.5f, 0}, {64, -1, 0}}, Vorn::PS_Spikes},
+          {{{60, 0, 0}, {110, 0, 0}, {160, 0, 0}}}},
+         {{PieceTemplateName::Car, {-80.0f, 7.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
+         {-113.0f, 0.0f},
+         {100.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {300.0f, 150.0f},
          {}},
     };
 }

@@ -58,6 +58,51 @@ PieceMesh FramePiece(const char* name, const char* texture, float width, float h
     return mesh;
 }
 
+void AddTag(PieceMesh& mesh, const char* tag, const Math::Mat4& matrix)
+{
+    mesh.tags.push_back(New3D::MeshTagRecord{matrix, System::FourCC(tag), 0});
+}
+
+void AddTag(PieceMesh& mesh, const char* tag, const Math::Vec3& position)
+{
+    Math::Mat4 spot = Math::Mat4::Identity;
+    spot.SetPosition(position);
+    AddTag(mesh, tag, spot);
+}
+
+// The carriers: a trolley that takes creatures in at its store location, and a car on two wheels with a
+// door at either end. The trolley is 14 by 3 round its origin, the car's chassis 14 by 1 (light enough for
+// its sprung wheels to carry), both 5 deep (a vehicle deeper than 5 would meet its own wheels); creatures
+// ride on top.
+void AddCarriers(std::vector<PieceMesh>& meshes)
+{
+    const Math::Vec3 body(7.0f, 1.5f, 2.5f);
+    const Math::Vec3 store(0.0f, 3.5f, 0.0f);
+    PieceMesh trolley = DynamicBox(MeshName::Trolley, TextureName::Wood, body);
+    AddTag(trolley, "SLOC", store);
+    meshes.push_back(trolley);
+
+    PieceMesh car = DynamicBox(MeshName::Car, TextureName::Metal, Math::Vec3(7.0f, 0.5f, 2.5f));
+    AddTag(car, "SLOC", store);
+    AddTag(car, "RWLS", Math::Vec3(-4.5f, -2.0f, 0.0f));
+    AddTag(car, "FWLS", Math::Vec3(4.5f, -2.0f, 0.0f));
+    // The rear door's axes are turned by half a turn about y, so that each door swings outward.
+    AddTag(car, "DHI0", Math::Vec3(-6.5f, 1.5f, 0.0f));
+    AddTag(car, "DHI1", Math::Vec3(6.5f, 1.5f, 0.0f));
+    Math::Mat4 rear = Math::Mat4::FromEuler(Math::Vec3(0.0f, 3.14159265f, 0.0f), 0);
+    rear.SetPosition(Math::Vec3(-6.5f, 3.0f, 0.0f));
+    AddTag(car, "DOR0", rear);
+    AddTag(car, "DOR1", Math::Vec3(6.5f, 3.0f, 0.0f));
+    meshes.push_back(car);
+
+    // The wheel's box gives the vehicle its wheel radius, 2.
+    meshes.push_back(PieceMesh{MeshName::CarWheel, {WheelPart(TextureName::Metal, 2.0f, 1.0f, 16)}, {}});
+    meshes.push_back(
+        PieceMesh{MeshName::CarDoor,
+                  {BoxPart(TextureName::Wood, Math::Vec3(-0.3f, -1.5f, -0.5f), Math::Vec3(0.3f, 1.5f, 0.5f))},
+                  {}});
+}
+
 } // namespace
 
 std::vector<PieceMesh> PieceMeshes()
@@ -99,6 +144,7 @@ std::vector<PieceMesh> PieceMeshes()
     }
     meshes.push_back(goal);
     meshes.push_back(FramePiece(MeshName::ExitGate, TextureName::Metal, 2.0f, 12.0f, true));
+    AddCarriers(meshes);
 
     // Collectibles stand upright facing the player; their bodies are spheres the creatures pass.
     for (const auto& [name, radius] : {std::pair{MeshName::Coin, 1.5f}, std::pair{MeshName::Prize, 2.5f}})

@@ -254,6 +254,8 @@ protected:
     // before RigidBody's level start set it first.
     IPhysicsWorld* GetPhysicsWorld() const { return m_PhysicsWorld; }
     void SetPhysicsWorld(IPhysicsWorld* world) { m_PhysicsWorld = world; }
+    // The cursor that holds the piece (-1 none), for pieces that track their own grabs.
+    void SetGrabCursor(int cursor) { m_GrabCursor = cursor; }
 
     Math::Mat4 m_Residual = Math::Mat4::Identity;
     ObjectList m_Objects;

@@ -64,4 +64,17 @@ InputScript& PlayFirstLevel(InputScript& script, int levelStart, bool bridged)
     return script;
 }
 
+InputScript& DriveVehicleLevel(InputScript& script, int levelStart, int letGoAt)
+{
+    // The creatures walk to the car and climb aboard in about five seconds; the cursor then moves ahead at
+    // one pace, for 120 frames at most.
+    constexpr int HeldAt = 360;
+    constexpr int MoveFrames = 120;
+    const int moving = std::min(MoveFrames, letGoAt - HeldAt);
+    script.Click(GoX, GoY, levelStart + 60);
+    script.Drag(CarX, CarY, CarX + (DriveToX - CarX) * moving / MoveFrames, CarY, levelStart + HeldAt, moving,
+                letGoAt - HeldAt - moving);
+    return script;
+}
+
 } // namespace ShellTest

@@ -51,6 +51,20 @@ constexpr int PlankY = 435;
 constexpr int BridgeX = 512;
 constexpr int BridgeY = 428;
 
+// Which way world +x runs across a demo level's play view: the first level's plank lies at +x of its gap.
+constexpr int WorldXOnScreen = PlankX < BridgeX ? -1 : 1;
+
+// The vehicle level as its camera frames it: the car standing by the checkpoint's exit, and the place
+// ahead of it, past the pit, where a drive takes the cursor.
+constexpr int CarX = GoX - WorldXOnScreen * 236;
+constexpr int CarY = 437;
+constexpr int DriveToX = GoX + WorldXOnScreen * 251;
+
+// The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
+// checkpoint, then, once they are aboard, the car held and the cursor taken ahead of it, where it stays
+// until the car is let go at frame `letGoAt` (from the level's start).
+InputScript& DriveVehicleLevel(InputScript& script, int levelStart, int letGoAt);
+
 // The first level played from frame `levelStart`, when its page begins: Go pressed once the creatures
 // wait in their checkpoint, then, when `bridged`, the plank dragged over the gap before the creatures
 // reach it.

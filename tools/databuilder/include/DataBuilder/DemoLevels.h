@@ -1,10 +1,11 @@
 // The demo levels' descriptions, each under its name, written as the level editor saves them, in both
 // forms ("DATA/levels/<world>/<name>.xlv" and ".blv"), where the list of levels by name (DemoLevelList.h)
-// lands them. Each level described here is one mini-level: its level
-// properties, a camera start, spline ground with a gap over a pit of killing ground, a plank beyond the gap
-// that the player drags over it, crates, a wheel and a static block, creatures waiting in a checkpoint on
-// the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area. A
-// level may add a level script: script pieces from their templates, linked by name.
+// lands them. Each level described here is one mini-level: its level properties, a camera start, spline
+// ground over a pit of killing ground, creatures waiting in a checkpoint on the left, the goal with its
+// exit gate on the right, and a mini-level zone round the whole play area. In the gap levels a plank
+// beyond the gap is dragged over it (crates, a wheel and a static block stand about); in "vehicle_ride" a
+// car by the checkpoint's exit carries the creatures through a pit too wide to walk. A level may add a
+// level script: script pieces from their templates, linked by name.
 //
 // Pieces are made from their templates (the hand-written "templates/" of the game data, which must be
 // loaded), so a level file holds each piece as its template plus what differs; a piece whose template is
@@ -41,6 +42,7 @@ constexpr const char* Creature = "VornCharacter";
 constexpr const char* FemaleCreature = "VornFemale";
 constexpr const char* CheckPoint = "CheckPoint";
 constexpr const char* Goal = "Goal";
+constexpr const char* Car = "Car";
 constexpr const char* Ground = "SplinePieceTpl";
 // Script pieces.
 constexpr const char* LevelEvent = "LevelEvent";

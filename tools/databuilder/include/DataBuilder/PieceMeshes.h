@@ -24,6 +24,10 @@ constexpr const char* Block = "DATA/objects/pieces/block";
 constexpr const char* CheckPoint = "DATA/objects/pieces/checkpoint";
 constexpr const char* Goal = "DATA/objects/pieces/goal";
 constexpr const char* ExitGate = "DATA/objects/pieces/exitgate";
+constexpr const char* Trolley = "DATA/objects/pieces/trolley";
+constexpr const char* Car = "DATA/objects/pieces/car";
+constexpr const char* CarWheel = "DATA/objects/pieces/carwheel";
+constexpr const char* CarDoor = "DATA/objects/pieces/cardoor";
 // The pinballs: the pattern is formatted with the colour's name (PinballColours).
 constexpr const char* Pinballs = "DATA/objects/pieces/pinball_%s";
 // Border tiles: the pattern is formatted with the tile's number, 0 to 2.

@@ -35,6 +35,9 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Template parent=\"MiniLevelCheckPoint\"><AnimGroup>gates</AnimGroup><OpenAnim>open</OpenAnim>"
          "<IdleAdditiveAnim>idle</IdleAdditiveAnim></Template>"},
         {Name::Goal, "<Template parent=\"MiniLevelTrigger\"><AnimGroup>gates</AnimGroup></Template>"},
+        {Name::Car, "<Template parent=\"Vehicle\"><Model>DATA/objects/pieces/car</Model>"
+                    "<WheelsModel>DATA/objects/pieces/carwheel</WheelsModel><NumDoors>2</NumDoors>"
+                    "<Image>data/textures/metal</Image></Template>"},
         {Name::Ground, "<Template parent=\"SplinePiece\"><CollisionMask>65537</CollisionMask></Template>"},
         {Name::LevelEvent, "<Template parent=\"SELevel\"></Template>"},
         {Name::DeathEvent, "<Template parent=\"SEDeath\"></Template>"},
