@@ -11,6 +11,10 @@ lgame = lgame or {}
 lgame.Planet = 'mountains'
 lgame.NumLevels = 3
 
+-- The level file (below "DATA/levels/") of the level played last in this run, which the editor opens;
+-- nil before the first.
+lgame.lastPlayedLevel = nil
+
 -- DirectInput scan codes of the keys the screens take.
 lgame.EnterKey = 28
 lgame.EscapeKey = 1
