@@ -196,6 +196,9 @@ TEST_F(DialogsTest, PlacesOpenTheirFoldersASaveIntoAReadOnlyPlaceIsRefusedAndThe
         m_Script.push_back([this, code] { Apply({InputEvent::Key(code, true)}); });
         m_Script.push_back([this, code] { Apply({InputEvent::Key(code, false)}); });
     };
+    // A key that answers closes the dialog as it goes down: its release is never asked for.
+    const auto answer = [this](int code)
+    { m_Script.push_back([this, code] { Apply({InputEvent::Key(code, true)}); }); };
 
     OPENFILENAMEA save = withPlaces("@/levels/new.xlv");
     std::vector<std::string> gameEntries;
@@ -214,7 +217,7 @@ TEST_F(DialogsTest, PlacesOpenTheirFoldersASaveIntoAReadOnlyPlaceIsRefusedAndThe
         });
     ClickOn("/FileDialog/Place1");
     Type('2');
-    key(0x1C);
+    answer(0x1C);
     EXPECT_EQ(GetSaveFileNameA(&save), TRUE);
     EXPECT_EQ(gameEntries, (std::vector<std::string>{"..", "game.blv"}));
     EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
@@ -228,7 +231,7 @@ TEST_F(DialogsTest, PlacesOpenTheirFoldersASaveIntoAReadOnlyPlaceIsRefusedAndThe
     EXPECT_EQ(GetOpenFileNameA(&open), TRUE);
     EXPECT_EQ(open.File, "~/levels/game.blv");
     OPENFILENAMEA cancelled = withPlaces("@/levels/");
-    key(0x01);
+    answer(0x01);
     EXPECT_EQ(GetOpenFileNameA(&cancelled), FALSE);
     EXPECT_TRUE(m_Script.empty());
 }
