@@ -28,6 +28,11 @@ if(VORN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VORN_FUZZ needs clang: configure with CC=clang CXX=clang++")
   endif()
+  # The fuzz configuration is the normal one plus the fuzzers: the seed writer and the fuzzers link the
+  # libraries the replay tests link, so a library the normal build lacks fails there first.
+  if(NOT VORN_BUILD_TESTS)
+    message(FATAL_ERROR "VORN_FUZZ adds the fuzzers to the build with tests: leave VORN_BUILD_TESTS on")
+  endif()
   # Every library carries the fuzzer's coverage hooks; only the fuzz targets link libFuzzer itself.
   set(VORN_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${VORN_SANITIZER_FLAGS} -fsanitize=fuzzer-no-link)
@@ -65,12 +70,12 @@ endfunction()
 # vorn_test_support(LIBRARY SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [GTEST])
 # The library's test support, LIBRARY_testsupport: the fixtures and test writers in tests/support/ (the
 # sources are named inside it), included as "support/X.h". It links the shared testsupport library.
-# Without GTEST it holds no GoogleTest and is built for the benchmarks and the fuzz seeds too; with GTEST
-# (fixtures that derive from ::testing::Test) only for the tests. INCLUDES are private include folders, as
+# Without GTEST it holds no GoogleTest and is built for the benchmarks too; with GTEST (fixtures that
+# derive from ::testing::Test) only for the tests. INCLUDES are private include folders, as
 # for vorn_test.
 function(vorn_test_support library)
   cmake_parse_arguments(ARG "GTEST" "" "SOURCES;DEPS;INCLUDES" ${ARGN})
-  if(NOT VORN_BUILD_TESTS AND (ARG_GTEST OR NOT (VORN_BUILD_BENCH OR VORN_FUZZ)))
+  if(NOT VORN_BUILD_TESTS AND (ARG_GTEST OR NOT VORN_BUILD_BENCH))
     return()
   endif()
   set(name ${library}_testsupport)
@@ -150,16 +155,21 @@ function(vorn_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
     return()
   endif()
-  # gtest_discover_tests splits a list-valued ENVIRONMENT into separate properties, so the environment
-  # is set from a file CTest includes after discovery.
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_LIST ${name}_TESTS)
-  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake
-    CONTENT "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  # CTest reads the discovery only for a program that was built, so a program left unbuilt registers no
+  # test at all (CMake's own include file registers a failing stand-in test for it). gtest_discover_tests
+  # splits a list-valued ENVIRONMENT
+  # into separate properties, so the environment is set here too, after discovery.
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes discovery)
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake
+    CONTENT "if(EXISTS \"$<TARGET_FILE:${name}>\")\n  include(\"${discovery}\")\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
 endfunction()
 
 # vorn_benchmark(NAME SOURCES a.cpp ... [DEPS ...])

@@ -1,6 +1,8 @@
 // Writes the seed corpus of every fuzz target, one folder a target below the folder given, each made
 // afresh: binary data through the writers the libraries and their tests have, text formats as small
-// hand-written files that use what their readers know.
+// hand-written files that use what their readers know, and files of the demo data (the data folder given).
+#include "CheckpointLevel.h"
+#include "ExampleLevels.h"
 #include "FuzzSupport.h"
 #include "ProfileRecord.h"
 
@@ -14,22 +16,33 @@
 #include "Entities/LoadSave.h"
 #include "Entities/SceneEntity.h"
 #include "Input/Recording.h"
+#include "MeshWriter/MeshWriter.h"
 #include "System/FileAccessor.h"
 #include "System/IDataStream.h"
 #include "System/MemoryStream.h"
 #include "TestSupport/FailingStream.h"
+#include "Vorn/Game.h"
 #include "Vorn/LevelFiles.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/StartLevelPOI.h"
+#include "WorldWriter/WorldWriter.h"
 #include "support/AnimTestKit.h"
+#include "support/EditorRig.h"
 #include "support/FormatSupport.h"
+#include "support/LevelPlay.h"
+#include "support/LevelRig.h"
+#include "support/MeshRig.h"
 #include "support/ModelWriter.h"
+#include "support/PhysicsScene.h"
 #include "support/TestImages.h"
+#include "support/WorldRig.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -51,6 +64,21 @@ public:
     // A seed of text, or of bytes (anything with data() and size()). A seed that cannot be written stops
     // the program, and so the build.
     void Add(const char* name, const char* text) const { Add(name, std::string(text)); }
+    // A file of the demo data (a path below its folder), under its own name unless one is given.
+    void AddDemoFile(const std::filesystem::path& dataFolder, const std::string& path,
+                     std::string name = std::string()) const
+    {
+        std::ifstream file(dataFolder / path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (!file || bytes.empty())
+        {
+            std::fprintf(stderr, "fuzz_seeds: cannot read %s\n", (dataFolder / path).c_str());
+            std::exit(1);
+        }
+        if (name.empty())
+            name = std::filesystem::path(path).filename().string();
+        Add(name.c_str(), bytes);
+    }
     template <class Bytes> void Add(const char* name, const Bytes& bytes) const
     {
         std::ofstream file(m_Folder / name, std::ios::binary | std::ios::trunc);
@@ -389,17 +417,155 @@ void EffectSeeds(Corpus& corpus)
                "</Entries></Class></Scene>");
 }
 
+void MeshSeeds(Corpus& corpus)
+{
+    MeshWriter::LevelDesc skinned = MeshWriterTest::SkinnedLevel();
+    skinned.skeleton = RenderTest::SkeletonImage(RenderTest::ChainSkeleton(3));
+    skinned.constraints = RenderTest::ConstraintsImage(3);
+    corpus.Target("mesh");
+    corpus.Add("minimal-rigid.meshdx", MeshWriter::WriteLevel(MeshWriterTest::MinimalRigidLevel()));
+    corpus.Add("skinned-hand-made-images.meshdx", MeshWriter::WriteLevel(MeshWriterTest::SkinnedLevel()));
+    corpus.Add("skinned.meshdx", MeshWriter::WriteLevel(skinned));
+}
+
+void WorldSeeds(Corpus& corpus)
+{
+    corpus.Target("world");
+    corpus.Add("row-of-three.wrldx8", WorldWriter::WriteWorld(WorldTest::RowWorld(3)));
+    corpus.Add("one-cell.wrldx8", WorldWriter::WriteWorld(WorldTest::RowWorld(0)));
+}
+
+void LayoutSeeds(Corpus& corpus, const std::filesystem::path& data)
+{
+    corpus.Target("layout");
+    for (const char* layout : {"GameUI", "LevelEditor", "Planet", "Pointer", "Profiles"})
+        corpus.AddDemoFile(data, std::string("data/uimenu/") + layout + ".layout");
+}
+
+// Cut-scenes over the target's block and meshes: every setting, actors of each type with hidden
+// materials, and events of both kinds.
+void CutSceneSeeds(Corpus& corpus)
+{
+    corpus.Target("cut_scene");
+    corpus.Add(
+        "every-element.cut",
+        "<CUTSCENE><NAME>intro</NAME><SOUNDTRACK>music/intro.ogg</SOUNDTRACK>"
+        "<ANIMBLOCK>block.anm</ANIMBLOCK><LOOPS>2</LOOPS><BGCOLOR>(0.1,0.2,0.3,1)</BGCOLOR>"
+        "<TIMESCALE>1</TIMESCALE><OFFSET>(1,0,0,0,0,1,0,0,0,0,1,0,0,0,10,1)</OFFSET>"
+        "<ACTOR><NAME>cam</NAME><TYPE>camera</TYPE><ANIMATION>pan</ANIMATION></ACTOR>"
+        "<ACTOR><NAME>hero</NAME><TYPE>animated</TYPE><ANIMATION>walk</ANIMATION><MODEL>hero</MODEL>"
+        "<HIDEMAT>EYES</HIDEMAT><BACKGROUND>false</BACKGROUND></ACTOR>"
+        "<ACTOR><NAME>rock</NAME><TYPE>static</TYPE><MODEL>rock</MODEL>"
+        "<OFFSET>(1,0,0,0,0,1,0,0,0,0,1,0,2,0,0,1)</OFFSET></ACTOR>"
+        "<EVENT><TIME>0.3</TIME><TYPE>playeffect</TYPE><PARAM>hero</PARAM><PARAM>sparks</PARAM></EVENT>"
+        "<EVENT><TIME>0.5</TIME><TYPE>setcam</TYPE><PARAM>cam</PARAM></EVENT></CUTSCENE>");
+    corpus.Add("skinned-hidden.cut",
+               "<CUTSCENE><ANIMBLOCK>block.anm</ANIMBLOCK><TIMESCALE>2</TIMESCALE>"
+               "<ACTOR><NAME>a</NAME><TYPE>animated</TYPE><ANIMATION>walk</ANIMATION><MODEL>skinned</MODEL>"
+               "<HIDEMAT>SKIN</HIDEMAT></ACTOR>"
+               "<ACTOR><NAME>b</NAME><MODEL>hero</MODEL><HIDEMAT>SK</HIDEMAT></ACTOR></CUTSCENE>");
+}
+
+void LightSeeds(Corpus& corpus, const std::filesystem::path& data)
+{
+    corpus.Target("light");
+    for (const char* light : {"cutscene", "default", "ice", "planets", "space"})
+        corpus.AddDemoFile(data, std::string("data/lights/") + light + ".light");
+}
+
+void FontSeeds(Corpus& corpus, const std::filesystem::path& data)
+{
+    corpus.Target("font");
+    for (const char* font : {"arial", "kidcobalt", "sf_fedora"})
+        corpus.AddDemoFile(data, std::string("data/fonts/") + font + ".fnt");
+    corpus.Add("outlined-hex-ranges.fnt", "[Font]\nFace = DejaVuSans.ttf\nPixelSize = 12\n"
+                                          "Ranges = 0x20-0x7E 0x263A 1000-1010 ; a comment\n\x01");
+
+    corpus.Target("font_face");
+    corpus.AddDemoFile(data, "data/fonts/DejaVuSans.ttf");
+    // A bitmap face of two glyphs at the size the target bakes.
+    std::string bdf = "STARTFONT 2.1\nFONT -fuzz-fixed-medium-r-normal--16-160-72-72-c-80-iso10646-1\n"
+                      "SIZE 16 72 72\nFONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 3\nPIXEL_SIZE 16\n"
+                      "FONT_ASCENT 12\nFONT_DESCENT 4\nENDPROPERTIES\nCHARS 2\n";
+    for (const auto& [name, code] : {std::pair<const char*, int>{"space", 32}, {"A", 65}})
+    {
+        bdf += std::string("STARTCHAR ") + name + "\nENCODING " + std::to_string(code) +
+               "\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n";
+        for (int row = 0; row < 16; ++row)
+            bdf += code == 32 ? "00\n" : (row % 4 == 0 ? "7E\n" : "42\n");
+        bdf += "ENDCHAR\n";
+    }
+    corpus.Add("two-glyphs.bdf", bdf + "ENDFONT\n");
+}
+
+void TranslationSeeds(Corpus& corpus, const std::filesystem::path& data)
+{
+    corpus.Target("translation");
+    for (const char* language : {"English", "French"})
+    {
+        for (const char* group : {"ui", "tutorial"})
+            corpus.AddDemoFile(data, std::string("DATABASE/languages/") + language + "/" + group + ".ini",
+                               std::string(language) + "-" + group + ".ini");
+    }
+}
+
+// The checkpoints the game saves in the checkpoint level: at mini-level 1 with the counters' states, and
+// the same words in the other byte order (the target's last bit then asks for it).
+void CheckpointSeeds(Corpus& corpus)
+{
+    const GameTest::EngineSession engine;
+    GameTest::LevelRig rig;
+    GameTest::LevelPlay play(rig, &Fuzz::BuildCheckpointLevel);
+    play.Play();
+    play.Steps(2);
+    play.Game().ChangeMiniLevel(1);
+    play.Steps(3);
+    play.Game().SaveCheckpoint();
+    const auto* memory = static_cast<const std::uint8_t*>(play.Stream().GetMemory());
+    std::string saved(memory, memory + play.Stream().GetSize());
+    play.Stop();
+    corpus.Target("checkpoint");
+    // The target reads the stream swapped when the last bit is set: a zero byte after the words keeps it
+    // as saved; the other seed turns every word and sets the bit.
+    corpus.Add("mini-level-1.chk", saved + std::string(1, '\0'));
+    std::string turned = saved;
+    for (std::size_t i = 0; i + 4 <= turned.size(); i += 4)
+        std::reverse(turned.begin() + static_cast<std::ptrdiff_t>(i),
+                     turned.begin() + static_cast<std::ptrdiff_t>(i + 4));
+    corpus.Add("mini-level-1-other-order.chk", turned + std::string(1, '\x01'));
+}
+
+// Levels as the editor page saves them: crates and a spline piece, in both forms.
+void EditorLevelSeeds(Corpus& corpus)
+{
+    const GameTest::EngineSession engine;
+    EditorTest::EditorRig rig;
+    rig.AddCrate(-10.0f, 0.0f);
+    rig.AddCrate(12.0f, 5.0f, 3.0f, 1.5f);
+    rig.AddSplinePiece({Math::Vec3(-30, -10, 0), Math::Vec3(0, -15, 0), Math::Vec3(30, -10, 0)});
+    corpus.Target("editor_level");
+    for (const bool binary : {false, true})
+    {
+        TestSupport::FailingStream stream(1u << 24);
+        rig.Page().SaveLevelToStream(stream, binary);
+        corpus.Add(binary ? "crates-spline.blv" : "crates-spline.xlv", stream.Bytes());
+    }
+    corpus.Add("two.blv", LevelOfTwo(true));
+    corpus.Add("two.xlv", LevelOfTwo(false));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CORPUS-FOLDER DATA-FOLDER\n", argv[0]);
         return 2;
     }
     Fuzz::SilenceLog();
     Corpus corpus(argv[1]);
+    const std::filesystem::path data(argv[2]);
     ObjectSeeds(corpus);
     TemplateSeeds(corpus);
     SceneSeeds(corpus);
@@ -413,5 +579,14 @@ int main(int argc, char** argv)
     ProfileSeeds(corpus);
     RecordingSeeds(corpus);
     EffectSeeds(corpus);
+    MeshSeeds(corpus);
+    WorldSeeds(corpus);
+    LayoutSeeds(corpus, data);
+    CutSceneSeeds(corpus);
+    LightSeeds(corpus, data);
+    FontSeeds(corpus, data);
+    TranslationSeeds(corpus, data);
+    CheckpointSeeds(corpus);
+    EditorLevelSeeds(corpus);
     return 0;
 }

@@ -24,10 +24,11 @@ ode_root="$(bash scripts/setup.sh clang libclang-rt-14-dev)"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vorn/ccache}"
 export CCACHE_BASEDIR="$here"
 export CCACHE_NOHASHDIR=true
+# The normal configuration plus the fuzzers, of which only the fuzzers and their seeds are built.
 cmake -S . -B build-fuzz -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DVORN_ODE_ROOT="$ode_root" -DVORN_FUZZ=ON -DVORN_BUILD_TESTS=OFF -DVORN_BUILD_BENCH=OFF
+  -DVORN_ODE_ROOT="$ode_root" -DVORN_FUZZ=ON
 cmake --build build-fuzz -j "$(nproc)" --target fuzz
 
 bin="$here/build-fuzz/bin"

@@ -7,9 +7,13 @@
 -- the command line, the current profile, and the change of state with its parameters.
 lgame = lgame or {}
 
--- The planet of the demo and where its levels lie below "DATA/levels/".
-lgame.Planet = 'mountains'
-lgame.NumLevels = 3
+-- The demo's planets and their levels by name, in landing order, as the data builder lists them in
+-- "SCRIPTS/demolevels.lua"; the screens show the first planet.
+local planets = require('demolevels')
+lgame.Planets = planets
+lgame.Planet = planets[1].world
+lgame.Levels = planets[1].levels
+lgame.NumLevels = #lgame.Levels
 
 -- The level file (below "DATA/levels/") of the level played last in this run, which the editor opens;
 -- nil before the first.
@@ -28,14 +32,29 @@ local function Manager()
   return Vorn.GameManager:Inst()
 end
 
--- The level file of level n (from 1) of the demo planet, as the play page opens it: the binary form,
--- which keeps the ground's curves.
+-- The level file of level n (from 1) of the demo planet, as the play page opens it below
+-- "DATA/levels/": the binary form, which keeps the ground's curves.
 function lgame.LevelFile(n)
-  return lgame.Planet .. '/level' .. n .. '.blv'
+  return lgame.Planet .. '/' .. tostring(lgame.Levels[n]) .. '.blv'
 end
 
--- The command line reaches Lua as one text. "--level N" starts level N at once, with the first
--- profile (made when there is none); "--quit-after N" asks the program to close after N steps.
+-- The number (from 1) of a level of the demo planet given by its number or its name; nil for none.
+function lgame.LevelNumber(value)
+  local number = tonumber(value)
+  if number then
+    return number >= 1 and number <= lgame.NumLevels and math.floor(number) or nil
+  end
+  for n, name in ipairs(lgame.Levels) do
+    if name == value then
+      return n
+    end
+  end
+  return nil
+end
+
+-- The command line reaches Lua as one text. "--level N" (a number or a name) starts that level at once,
+-- with the first profile (made when there is none); "--quit-after N" asks the program to close after N
+-- steps.
 function lgame.ReadCommandLine(line)
   local options = {}
   local words = {}
@@ -45,8 +64,9 @@ function lgame.ReadCommandLine(line)
   local i = 1
   while i <= #words do
     local value = tonumber(words[i + 1])
-    if words[i] == '--level' and value and value >= 1 and value <= lgame.NumLevels then
-      options.level = math.floor(value)
+    local level = words[i] == '--level' and lgame.LevelNumber(words[i + 1])
+    if level then
+      options.level = level
       i = i + 1
     elseif words[i] == '--quit-after' and value and value >= 1 then
       options.quitAfter = math.floor(value)

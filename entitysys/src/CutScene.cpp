@@ -263,8 +263,10 @@ void CutScene::DrawActor(const ActorInfo& actor, const Camera& camera) const
             continue;
         const System::EntityId material =
             instance->GetMaterialOverride(subMesh->GetMatFourCC(), subMesh->GetMaterial());
-        // The sub-mesh form reads its matrix unchecked.
-        if (material == 0 || !materials || subMesh->GetMatrixIndex() >= instance->GetNumTransforms())
+        // The sub-mesh form reads its matrices unchecked: a skinned one reads one a bone from its index on.
+        const unsigned available = instance->GetNumTransforms();
+        if (material == 0 || !materials || subMesh->GetMatrixIndex() >= available ||
+            subMesh->GetTransformCount() > available - subMesh->GetMatrixIndex())
             continue;
         const Math::AABB box = WorldBox(subMesh->GetBoundingInfo(), actor.m_Matrix);
         list.AddToLayer(layer, subMesh, instance->GetTransforms(), &box,
@@ -275,7 +277,8 @@ void CutScene::DrawActor(const ActorInfo& actor, const Camera& camera) const
 
 void CutScene::Clear()
 {
-    if (!m_Name.empty() && Anim::AnimationManager::IsAlive())
+    // The block was loaded under the name, an empty one too.
+    if (m_AnimGroup && Anim::AnimationManager::IsAlive())
         Anim::AnimationManager::Inst().UnloadBinaryFile(m_Name);
     New3D::MeshManager* meshes = New3D::MeshManager::Inst();
     for (auto& entry : m_Actors)

@@ -23,14 +23,16 @@ namespace Entities
 namespace
 {
 
-System::TString Text(const TiXmlNode* context, const System::TString& path)
+// The queries of one document share the index of its numbered children: the actors and events are
+// read by number.
+System::TString Text(const TiXmlNode* context, const System::TString& path, XPath::ChildIndex& index)
 {
-    return XPath::Processor(context, path.c_str()).GetText(System::TString());
+    return XPath::Processor(context, path.c_str(), &index).GetText(System::TString());
 }
 
-int Count(const TiXmlNode* context, const System::TString& path)
+int Count(const TiXmlNode* context, const System::TString& path, XPath::ChildIndex& index)
 {
-    return XPath::Processor(context, ("count(" + path + ")").c_str()).GetInteger();
+    return XPath::Processor(context, ("count(" + path + ")").c_str(), &index).GetInteger();
 }
 
 // As the object formats read integers: atol held to 32 bits.
@@ -115,39 +117,41 @@ bool CutScene::LoadFrom(System::IDataStream* stream)
         return false;
     }
     const TiXmlNode* root = document.FirstChildElement();
+    XPath::ChildIndex index;
 
-    m_Name = Text(root, "/CUTSCENE/NAME");
-    m_Soundtrack = Text(root, "/CUTSCENE/SOUNDTRACK");
-    m_AnimBlock = Text(root, "/CUTSCENE/ANIMBLOCK");
-    m_Loops = ReadInteger(Text(root, "/CUTSCENE/LOOPS"));
+    m_Name = Text(root, "/CUTSCENE/NAME", index);
+    m_Soundtrack = Text(root, "/CUTSCENE/SOUNDTRACK", index);
+    m_AnimBlock = Text(root, "/CUTSCENE/ANIMBLOCK", index);
+    m_Loops = ReadInteger(Text(root, "/CUTSCENE/LOOPS", index));
     m_BGColor = DefaultBGColor;
-    ReadColor(Text(root, "/CUTSCENE/BGCOLOR"), m_BGColor);
-    m_TimeScale = static_cast<float>(std::atof(Text(root, "/CUTSCENE/TIMESCALE").c_str()));
-    ReadMatrix(Text(root, "/CUTSCENE/OFFSET"), m_Offset);
+    ReadColor(Text(root, "/CUTSCENE/BGCOLOR", index), m_BGColor);
+    m_TimeScale = static_cast<float>(std::atof(Text(root, "/CUTSCENE/TIMESCALE", index).c_str()));
+    ReadMatrix(Text(root, "/CUTSCENE/OFFSET", index), m_Offset);
 
     Anim::AnimationManager::Inst().LoadBinaryFile(m_AnimBlock, m_Name, true, &m_AnimGroup, false, true);
 
-    const int actors = Count(root, "/CUTSCENE/ACTOR");
+    const int actors = Count(root, "/CUTSCENE/ACTOR", index);
     for (int i = 1; i <= actors; ++i)
     {
         const System::TString path = TFormatString("/CUTSCENE/ACTOR[%d]", i);
         std::set<System::FourCC> hidden;
-        const int tags = Count(root, path + "/HIDEMAT");
+        const int tags = Count(root, path + "/HIDEMAT", index);
         for (int j = 1; j <= tags; ++j)
             hidden.insert(
-                System::FourCC(Text(root, TFormatString("%s/HIDEMAT[%d]", path.c_str(), j)).c_str()));
-        AddActor(Text(root, path + "/NAME"), Text(root, path + "/TYPE"), Text(root, path + "/ANIMATION"),
-                 Text(root, path + "/MODEL"), Text(root, path + "/OFFSET"),
-                 ReadBoolean(Text(root, path + "/BACKGROUND"), true), hidden);
+                System::FourCC(Text(root, TFormatString("%s/HIDEMAT[%d]", path.c_str(), j), index).c_str()));
+        AddActor(Text(root, path + "/NAME", index), Text(root, path + "/TYPE", index),
+                 Text(root, path + "/ANIMATION", index), Text(root, path + "/MODEL", index),
+                 Text(root, path + "/OFFSET", index),
+                 ReadBoolean(Text(root, path + "/BACKGROUND", index), true), hidden);
     }
 
-    const int events = Count(root, "/CUTSCENE/EVENT");
+    const int events = Count(root, "/CUTSCENE/EVENT", index);
     for (int k = 1; k <= events; ++k)
     {
         const System::TString path = TFormatString("/CUTSCENE/EVENT[%d]", k);
-        AddEvent(Text(root, path + "/TIME"), Text(root, path + "/TYPE"), Text(root, path + "/PARAM[1]"),
-                 Text(root, path + "/PARAM[2]"), Text(root, path + "/PARAM[3]"),
-                 Text(root, path + "/PARAM[4]"));
+        AddEvent(Text(root, path + "/TIME", index), Text(root, path + "/TYPE", index),
+                 Text(root, path + "/PARAM[1]", index), Text(root, path + "/PARAM[2]", index),
+                 Text(root, path + "/PARAM[3]", index), Text(root, path + "/PARAM[4]", index));
     }
     m_NextEvent = m_Events.empty() ? -1 : 0;
     SortEvents();

@@ -199,7 +199,8 @@ void EntitiesManager::DrawEntities(const World::PartitionedObjects& objects, voi
     for (const auto& entry : objects)
     {
         SceneEntity* entity = dynamic_cast<SceneEntity*>(entry.second);
-        if (!entity || !entity->GetVisibleForRendering())
+        // Every entity is linked as it enters, children too; a child is drawn by its root's walk.
+        if (!entity || !entity->IsSceneRoot() || !entity->GetVisibleForRendering())
             continue;
         const Math::AABB& box = entity->PGetAABB();
         Math::IntersectState state = Math::IS_Inside;

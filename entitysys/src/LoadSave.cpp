@@ -142,6 +142,18 @@ bool ReadCount(System::IDataStream& stream, std::int32_t& count)
     return true;
 }
 
+// True when an object record starts here (it is no chunk header, so nothing is aligned first).
+bool AtObjectRecord(System::IDataStream& stream)
+{
+    std::uint32_t word = 0;
+    if (BytesLeft(stream) < sizeof(word))
+        return false;
+    const std::uint64_t at = stream.Tell();
+    stream.Read(&word, sizeof(word));
+    stream.Seek(static_cast<std::int64_t>(at), System::IDataStream::SeekStart);
+    return (stream.IsByteSwapped() ? __builtin_bswap32(word) : word) == CF::BinObjectTag;
+}
+
 bool IsSceneEntity(const CF::IPropContainer* object)
 {
     return CF::ClassFactory::Inst().InheritsFrom(object->GetClassId(), SceneEntity::StaticClassId);
@@ -366,7 +378,13 @@ bool LoadSave::LoadFullSceneFrom(CF::BinLoader* loader, EntityList* out, bool re
     if (positions)
         positions->reserve(firstPosition + room);
     loader->Load(&objects, count, CF::LoadingSessionHolder(), verbose, positions);
-    if (loader->WasReadWhole() && !ReadChunkHeader(stream))
+    if (loader->WasReadWhole() && AtObjectRecord(stream))
+    {
+        Tprintf("ERROR> Binary scene '%s' holds more entities than its count (%d): the rest are not read\n",
+                stream.GetName(), count);
+        loader->MarkReadInPart();
+    }
+    else if (loader->WasReadWhole() && !ReadChunkHeader(stream))
     {
         Tprintf("ERROR> Binary scene '%s' ends before its end marker\n", stream.GetName());
         loader->MarkReadInPart();

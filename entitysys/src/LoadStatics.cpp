@@ -1,10 +1,18 @@
 #include "Entities/LoadStatics.h"
 
 #include "Entities/AnimatedActor.h"
+#include "Entities/AnimationController.h"
 #include "Entities/Camera.h"
 #include "Entities/ClassOrder.h"
+#include "Entities/ConnectorController.h"
 #include "Entities/CutSceneActor.h"
 #include "Entities/FSM.h"
+#include "Entities/FollowController.h"
+#include "Entities/GenericEntityController.h"
+#include "Entities/LifeController.h"
+#include "Entities/OscillationController.h"
+#include "Entities/RotationController.h"
+#include "Entities/TreeController.h"
 #include "System/EnumsManager.h"
 
 namespace Entities
@@ -24,6 +32,14 @@ void LoadStatics()
     CutSceneActor::RegClass();
     AnimatedActor::RegClass();
     Camera::RegClass();
+    AnimationController::RegClass();
+    FollowController::RegClass();
+    ConnectorController::RegClass();
+    GenericEntityController::RegClass();
+    LifeController::RegClass();
+    OscillationController::RegClass();
+    RotationController::RegClass();
+    TreeController::RegClass();
 }
 
 namespace

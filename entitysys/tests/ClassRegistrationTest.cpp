@@ -3,6 +3,7 @@
 #include "CF/MetaData.h"
 #include "CF/PropContainer.h"
 #include "Entities/FSM.h"
+#include "Entities/IController.h"
 #include "Entities/LoadStatics.h"
 #include "Msg/IMessageListener.h"
 #include "System/EnumsManager.h"
@@ -63,6 +64,26 @@ TEST_F(ClassRegistrationTest, LoadStaticsRegistersTheMachineAndTheCameraOnce)
     EXPECT_EQ(factory.GetDescriptors().size(), classes);
     EXPECT_EQ(factory.GetDescriptor(0xCBFC7B40), camera);
     EXPECT_EQ(System::EnumsManager::Inst().GetValue(Entities::ClassOrderEnumId, "EO_EndUpdate"), 2);
+}
+
+// A scene or level that names an entity controller gets it: the library registers all eight.
+TEST_F(ClassRegistrationTest, LoadStaticsRegistersTheEntityControllers)
+{
+    Entities::LoadStatics();
+    CF::ClassFactory& factory = CF::ClassFactory::Inst();
+    factory.BuildInheritanceTable();
+    const char* const names[] = {"AnimationController",     "FollowController", "ConnectorController",
+                                 "GenericEntityController", "LifeController",   "OscillationController",
+                                 "RotationController",      "TreeController"};
+    for (const char* name : names)
+    {
+        const System::ClassId id = factory.GetClassId(name);
+        ASSERT_NE(id, 0u) << name;
+        EXPECT_TRUE(factory.InheritsFrom(id, Entities::IController::StaticClassId)) << name;
+        CF::IPropContainer* controller = factory.Create(id);
+        ASSERT_NE(controller, nullptr) << name;
+        controller->Destruct(true);
+    }
 }
 
 TEST_F(ClassRegistrationTest, TheBaseClassesAreAbstractAndKnownByName)

@@ -304,7 +304,7 @@ TEST_F(CutSceneTest, AnimationsComeFromTheBlockAndSetTheLength)
     EXPECT_NE(Anim::AnimationManager::Inst().QueryGroup("intro", false), nullptr);
 }
 
-TEST_F(CutSceneTest, ClearUnloadsTheBlockByNameAndAnEmptyNameUnloadsNothing)
+TEST_F(CutSceneTest, ClearUnloadsTheBlockByItsNameAnEmptyOneToo)
 {
     {
         CutScene scene;
@@ -324,8 +324,9 @@ TEST_F(CutSceneTest, ClearUnloadsTheBlockByNameAndAnEmptyNameUnloadsNothing)
         ASSERT_NE(scene.FindActor("b")->m_Anim, nullptr);
         Anim::AnimGroup* group = Anim::AnimationManager::Inst().QueryGroup("", false);
         ASSERT_NE(group, nullptr);
-        scene.Clear();
         EXPECT_EQ(group->GetNumAnimations(), 3u);
+        scene.Clear();
+        EXPECT_EQ(group->GetNumAnimations(), 0u);
     }
 }
 

@@ -648,7 +648,8 @@ TEST_F(BinarySceneTest, CountsThatDisagreeWithTheRecordsKeepWhatWasRead)
         bool ReadWhole;
     };
     const Case cases[] = {
-        {1, {"D"}, true},
+        // A count below the records: the rest are not read, and the scene is not whole.
+        {1, {"D"}, false},
         {2, {"D", "S"}, true},
         // The end marker is no record.
         {3, {"D", "S"}, false},

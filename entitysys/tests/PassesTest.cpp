@@ -173,6 +173,21 @@ TEST_F(PassesTest, CamerasAreUpdatedByTheDrawPassOnly)
     EXPECT_TRUE(camera->GetAreMatricesValid());
 }
 
+// A camera's controllers run in its update, as every entity's do.
+TEST_F(PassesTest, ACamerasControllersRunInTheDrawPass)
+{
+    Entities::Camera* camera = AddCamera(10);
+    auto* controller = static_cast<EntityTest::ProbeController*>(EntityTest::ProbeController::Inst());
+    controller->SetLabel("eye");
+    camera->AddController(controller, true);
+    Manager().Flush();
+    Journal().clear();
+    m_Rig.Step(20.0f);
+    EXPECT_EQ(Journal(), Strings{});
+    Manager().PostExecute();
+    EXPECT_EQ(Journal(), Strings{"Control:eye"});
+}
+
 TEST_F(PassesTest, AnInactiveRootIsNeitherUpdatedNorFedButStillDrawn)
 {
     BuildTree();
@@ -401,6 +416,22 @@ TEST_F(PassesTest, TheWorldCallbackDrawsTheVisibleObjectsThatPassItsTests)
     Entities::EntitiesManager::DrawEntities(objects, camera, frustum, &volume, 1, 0);
     EXPECT_EQ(JournalOf("Draw:"), (Strings{"inside", "behind", "occluded"}));
     EXPECT_EQ(Entity(2)->LastDrawingFlags, Entities::CPF_NoFurtherTest);
+}
+
+// The octree holds every entity that entered, children too: each is drawn once, by its root's walk.
+TEST_F(PassesTest, TheWorldCallbackDrawsEachEntityOfATreeOnce)
+{
+    BuildTree();
+    Entities::Camera* camera = AddCamera(10);
+    Manager().Flush();
+    camera->ToRenderer();
+    World::PartitionedObjects objects;
+    for (System::EntityId id = 1; id <= 6; ++id)
+        objects[id] = Entity(id);
+    Journal().clear();
+    Entities::EntitiesManager::DrawEntities(objects, camera, New3D::DX8RenderManager::Inst()->GetFrustum(),
+                                            nullptr, 0, 0);
+    EXPECT_EQ(JournalOf("Draw:"), (Strings{"R", "A", "B", "B1", "A1", "A2"}));
 }
 
 TEST_F(PassesTest, TheUpdateLoopFlagSpansTheStep)

@@ -36,17 +36,15 @@ unsigned ReadUInt(const System::TString& text)
     return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
 }
 
-// A vector, colour or matrix component: "%d" when the float holds an integer, else "%f".
-// 48 bytes hold the "%f" text of any float.
+// A vector, colour or matrix component: "%d" when the float holds an integer, else the shortest text
+// that reads back as the same float (at most nine significant digits), so a saved level reopens unmoved.
 void AppendComponent(float value, System::TString& out)
 {
-    char text[48];
     const double wide = value;
     if (wide >= -2147483648.0 && wide < 2147483648.0 && value == static_cast<float>(static_cast<int>(value)))
-        std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
+        out += System::TString::FromInt(static_cast<int>(value));
     else
-        std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-    out += text;
+        out += System::TString::FromFloat(value);
 }
 
 void WriteComponents(const float* const* components, int count, System::TString* text)

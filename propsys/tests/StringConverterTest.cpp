@@ -131,7 +131,7 @@ TEST_F(StringConverterTest, ClassIdsAreNumbersOrClassNames)
 TEST_F(StringConverterTest, VectorsAndColours)
 {
     const Math::Vec3 vector(1.0f, 0.5f, -2.0f);
-    EXPECT_EQ(Write<CF::PRT_Vec3>(vector), "(1,0.500000,-2)");
+    EXPECT_EQ(Write<CF::PRT_Vec3>(vector), "(1,0.5,-2)");
     EXPECT_EQ(Read<CF::PRT_Vec3>("(1,0.500000,-2)", Math::Vec3()), vector);
     EXPECT_EQ(Read<CF::PRT_Vec3>("", vector), Math::Vec3());
 
@@ -141,23 +141,31 @@ TEST_F(StringConverterTest, VectorsAndColours)
     EXPECT_EQ(Read<CF::PRT_Vec2>("junk", Math::Vec2(5.0f, 5.0f)), Math::Vec2(5.0f, 5.0f));
 
     const Math::Vec4 plane(0.25f, -1.0f, 0.0f, 100.0f);
-    EXPECT_EQ(Write<CF::PRT_Vec4>(plane), "(0.250000,-1,0,100)");
+    EXPECT_EQ(Write<CF::PRT_Vec4>(plane), "(0.25,-1,0,100)");
     EXPECT_EQ(Read<CF::PRT_Vec4>("(0.250000,-1,0,100)", Math::Vec4()), plane);
 
     const Math::Color tint(1.0f, 0.5f, 0.25f, 0.0f);
-    EXPECT_EQ(Write<CF::PRT_Color>(tint), "(1,0.500000,0.250000,0)");
+    EXPECT_EQ(Write<CF::PRT_Color>(tint), "(1,0.5,0.25,0)");
     EXPECT_EQ(Read<CF::PRT_Color>("(1,0.500000,0.250000,0)", Math::Color()), tint);
 }
 
-TEST_F(StringConverterTest, ComponentsOfAnyMagnitudeFitTheirText)
+// A saved level must reopen unmoved: every component reads back as the float written, of any magnitude,
+// and the six-decimal texts of older files still read.
+TEST_F(StringConverterTest, ComponentsReadBackExactly)
 {
-    const Math::Vec2 huge(3.0e38f, -1.0e30f);
-    const System::TString text = Write<CF::PRT_Vec2>(huge);
-    EXPECT_EQ(text.find("e"), System::TString::npos); // six decimals, no exponent
-    EXPECT_EQ(Read<CF::PRT_Vec2>(text.c_str(), Math::Vec2()).x, 3.0e38f);
-    EXPECT_EQ(Write<CF::PRT_Vec2>(Math::Vec2(2147483648.0f, -2147483648.0f)),
-              "(2147483648.000000,-2147483648)");
+    const float values[] = {0.1f,    1.0f / 3.0f, -2.7182817f,     1.0e-7f,       123456.789f,  16777215.5f,
+                            3.0e38f, -1.0e30f,    1.17549435e-38f, 2147483648.0f, -0.30000001f, 1.0e-40f};
+    for (const float value : values)
+    {
+        const Math::Vec2 written(value, std::nextafter(value, 0.0f));
+        const System::TString text = Write<CF::PRT_Vec2>(written);
+        const Math::Vec2 read = Read<CF::PRT_Vec2>(text.c_str(), Math::Vec2());
+        EXPECT_EQ(std::memcmp(&read, &written, sizeof(read)), 0) << text.c_str();
+        EXPECT_LE(text.size(), 2u + 2u * 15u) << text.c_str();
+    }
+    EXPECT_EQ(Write<CF::PRT_Vec2>(Math::Vec2(0.1f, -2147483648.0f)), "(0.1,-2147483648)");
     EXPECT_EQ(Write<CF::PRT_Vec2>(Math::Vec2(std::nanf(""), 0.5f)).find("nan"), 1u);
+    EXPECT_EQ(Read<CF::PRT_Vec2>("(0.100000,-12.345679)", Math::Vec2()), Math::Vec2(0.1f, -12.345679f));
 }
 
 TEST_F(StringConverterTest, MatricesRunDownTheColumns)
@@ -165,7 +173,7 @@ TEST_F(StringConverterTest, MatricesRunDownTheColumns)
     Math::Mat3 rotation;
     rotation(1, 0) = 2.0f;
     rotation(0, 2) = 0.5f;
-    EXPECT_EQ(Write<CF::PRT_Mat3>(rotation), "(1,2,0,0,1,0,0.500000,0,1)");
+    EXPECT_EQ(Write<CF::PRT_Mat3>(rotation), "(1,2,0,0,1,0,0.5,0,1)");
     const Math::Mat3 read = Read<CF::PRT_Mat3>("(1,2,0,0,1,0,0.500000,0,1)", Math::Mat3());
     EXPECT_EQ(std::memcmp(&read, &rotation, sizeof(read)), 0);
 

@@ -193,7 +193,7 @@ void DX8DisplayList::AddToLayer(e_Layer layer, MeshInstance& instance, float dep
         if (singleTransform && subMesh->GetFourCC() != instance.GetFourCCFilter())
             continue;
         const unsigned matrixIndex = singleTransform ? 0 : subMesh->GetMatrixIndex();
-        const unsigned needed = subMesh->GetIsSkinned() ? SkinBoneCount(*subMesh) : 1;
+        const unsigned needed = subMesh->GetTransformCount();
         if (matrixIndex >= available || needed > available - matrixIndex)
         {
             if (!m_ReportedTransformOverrun)

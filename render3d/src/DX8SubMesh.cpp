@@ -3,6 +3,7 @@
 #include "New3D/DX8PrimitiveBatch.h"
 #include "New3D/DX8VertexBuffer.h"
 #include "New3D/MaterialManager.h"
+#include "New3D/MeshFormat.h"
 #include "System/Failure.h"
 
 #include <algorithm>
@@ -70,6 +71,19 @@ void DX8SubMesh::SetVertexBuffer(DX8VertexBuffer* buffer)
         return;
     delete m_VertexBuffer;
     m_VertexBuffer = buffer;
+}
+
+std::uint32_t DX8SubMesh::GetTransformCount() const
+{
+    if (!GetIsSkinned())
+        return 1;
+    std::uint32_t count = 0;
+    for (const SkinPalette* palette : m_SkinClusters)
+    {
+        for (std::uint32_t k = 0; k < palette->EntryCount; ++k)
+            count = std::max(count, palette->GetEntry(k).Bone + 1);
+    }
+    return count;
 }
 
 std::uint32_t DX8SubMesh::GetVertexCount() const

@@ -4,9 +4,7 @@
 #include "New3D/DX8SubMesh.h"
 #include "New3D/IDisplayListElement.h"
 #include "New3D/LightSlot.h"
-#include "New3D/MeshFormat.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace New3D
@@ -109,7 +107,7 @@ void DisplayUnit::Draw()
     if (m_SubMesh->GetSkinClusterCount() > 0)
         renderManager->DrawSkinned(buffer, batches, m_SubMesh->GetPrimitiveBatchCount(),
                                    m_SubMesh->GetSkinClusters(), m_SubMesh->GetSkinClusterCount(), m_Matrix,
-                                   SkinBoneCount(*m_SubMesh), receive);
+                                   m_SubMesh->GetTransformCount(), receive);
     else
         renderManager->DrawRigid(buffer, batches, m_SubMesh->GetPrimitiveBatchCount(), *m_Matrix, receive);
 
@@ -166,18 +164,6 @@ void ParticleDisplayUnit::Draw()
 {
     if (DX8RenderManager* renderManager = DX8RenderManager::Inst())
         renderManager->DrawParticles(m_Emitter);
-}
-
-unsigned SkinBoneCount(const DX8SubMesh& subMesh)
-{
-    std::uint32_t count = 0;
-    for (std::uint32_t p = 0; p < subMesh.GetSkinClusterCount(); ++p)
-    {
-        const SkinPalette& palette = *subMesh.GetSkinCluster(p);
-        for (std::uint32_t k = 0; k < palette.EntryCount; ++k)
-            count = std::max(count, palette.GetEntry(k).Bone + 1);
-    }
-    return count;
 }
 
 } // namespace New3D

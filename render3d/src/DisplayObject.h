@@ -119,7 +119,4 @@ private:
     DXParticleEmitter* m_Emitter;
 };
 
-// The bone matrices a skinned sub-mesh's palettes read: one past the highest bone they name.
-unsigned SkinBoneCount(const DX8SubMesh& subMesh);
-
 } // namespace New3D

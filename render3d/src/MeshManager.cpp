@@ -153,6 +153,10 @@ void MeshManager::DeleteResource(EntityId resourceId)
     const ResourceRecord* record = FindRecord(resourceId);
     if (!record)
         return;
+    // The default mesh lives as long as the manager, which holds its load's references: the records
+    // whose files failed show its container.
+    if (resourceId == m_DefaultMesh)
+        return;
     RemoveReference(resourceId);
     if (!(record->Flags & KeepObject))
         DestroyResource(resourceId);

@@ -1,5 +1,6 @@
 #include "New3D/MaterialManager.h"
 #include "New3D/TextureManager.h"
+#include "d3d8/AdapterModes.h"
 #include "support/RenderRig.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Can't found resolution, use 800 x 600\n"},
         ModeCase{"NoneFits", {Mode(1366, 768), Mode(1920, 1080)}, 1600, 900, false, false, 1600, 900,
                  "Can't found resolution\n"},
+        // The modes an adapter lists for a desktop: the usual window is one of them on any larger desktop,
+        // and a window larger than the desktop gets the best supported size that fits.
+        ModeCase{"UsualWindowOnAWideDesktop", D3D8::AdapterModes(Mode(1920, 1080)), 1024, 768, false, true, 1024,
+                 768, "Res found\n"},
+        ModeCase{"UsualWindowOnALargeDesktop", D3D8::AdapterModes(Mode(2560, 1440)), 1024, 768, false, true, 1024,
+                 768, "Res found\n"},
+        ModeCase{"WindowLargerThanTheDesktop", D3D8::AdapterModes(Mode(1280, 800)), 1920, 1080, false, true, 1280,
+                 720, "Can't found resolution, use 1280 x 720\n"},
         // The chosen size reaches the caller before the device attempts.
         ModeCase{"ChosenSizeWithoutDevice", {Mode(1024, 768), Mode(1280, 720)}, 1366, 768, true, false, 1280, 720,
                  "Can't found resolution, use 1280 x 720\n"}),

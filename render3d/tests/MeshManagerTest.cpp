@@ -150,6 +150,27 @@ TEST_F(MeshManagerTest, AMissingMeshShowsTheDefaultMeshWithoutOwningIt)
     EXPECT_EQ(Meshes().QueryResource(fallback)->GetLodCount(), 1u);
 }
 
+// Deleting the default mesh would leave every fallback pointing at a freed container.
+TEST_F(MeshManagerTest, TheDefaultMeshOutlivesItsDeletionWhileFallbacksShowIt)
+{
+    Meshes().LoadDefaultMesh("default");
+    const EntityId fallback = Meshes().GetDefaultMesh();
+    const EntityId ghost = Load("ghost");
+    const EntityId instance = Meshes().Instanciate(ghost);
+    const EntityId direct = Meshes().Instanciate(fallback);
+
+    Meshes().DeleteResource(fallback);
+    Meshes().DeleteResource(fallback);
+    EXPECT_EQ(Count(fallback), 3u);
+    Meshes().RemoveInstance(direct);
+    Meshes().DeleteUnusedResources();
+    ASSERT_NE(Meshes().QueryResource(fallback), nullptr);
+    EXPECT_EQ(Meshes().QueryResource(ghost), Meshes().QueryResource(fallback));
+    EXPECT_EQ(Instance(instance)->GetLodContainer()->GetLodCount(), 1u);
+    Meshes().ReloadAllResources();
+    EXPECT_EQ(Instance(instance)->GetLodContainer(), Meshes().QueryResource(fallback));
+}
+
 TEST_F(MeshManagerTest, WithoutADefaultMeshAMissingMeshHasNoLevels)
 {
     Meshes().LoadDefaultMesh("nothing");

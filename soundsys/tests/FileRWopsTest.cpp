@@ -1,3 +1,4 @@
+#include "TestSupport/LogCapture.h"
 #include "sdl/FileRWops.h"
 #include "support/SoundTestSupport.h"
 
@@ -52,6 +53,25 @@ TEST_F(FileRWopsTest, ReadsCountWholeItems)
     SDL_RWseek(reader, 90, RW_SEEK_SET);
     EXPECT_EQ(SDL_RWread(reader, buffer, 4, 5), 2) << "10 bytes left: two whole items";
     SDL_RWclose(reader);
+}
+
+TEST_F(FileRWopsTest, ReadingToTheEndOfAFileLogsNothing)
+{
+    // A music's decoder reads in blocks and meets the end at every loop.
+    TestSupport::LogCapture log;
+    SDL_RWops* reader = Sound::OpenFileRWops("bytes.bin");
+    ASSERT_NE(reader, nullptr);
+    std::uint8_t buffer[64] = {};
+    for (int loop = 0; loop < 3; ++loop)
+    {
+        EXPECT_EQ(SDL_RWread(reader, buffer, 1, 64), 64);
+        EXPECT_EQ(SDL_RWread(reader, buffer, 1, 64), 36);
+        EXPECT_EQ(buffer[35], 99);
+        EXPECT_EQ(SDL_RWread(reader, buffer, 1, 64), 0);
+        SDL_RWseek(reader, 0, RW_SEEK_SET);
+    }
+    SDL_RWclose(reader);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(FileRWopsTest, MissingFileGivesNullWithAnError)

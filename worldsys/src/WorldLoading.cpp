@@ -94,7 +94,7 @@ bool WorldContainer::LoadFrom(const System::TString& name)
     System::MemoryAllocator& large =
         System::MemoryAllocator::GetAllocator(System::MemoryAllocator::LargeBlocks);
     const std::uint64_t size = file->GetSize();
-    void* block = large.Allocate(static_cast<std::size_t>(size > 0 ? size : 1), 32);
+    void* block = large.Allocate(static_cast<std::size_t>(size), 32);
     if (!block)
     {
         Tprintf("ERROR> No memory to read world '%s' (%" PRIu64 " bytes)\n", path.c_str(), size);

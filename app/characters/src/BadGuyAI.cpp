@@ -27,7 +27,7 @@ constexpr float PreyRayRadius = 0.5f;
 
 Msg::Message EatingStep(const char* label)
 {
-    Msg::Message step(BadGuyAI::SpecialMessage);
+    Msg::Message step(Animated::SpecialMessage);
     step.SetScriptLabel(label);
     return step;
 }
@@ -36,7 +36,7 @@ Msg::Message EatingStep(const char* label)
 
 void BadGuyAI::Describe(CF::ClassBuilder<BadGuyAI>& c)
 {
-    c.Response(SpecialMessage, &BadGuyAI::OnSpecial, "OnSpecial");
+    c.Response(Animated::SpecialMessage, &BadGuyAI::OnSpecial, "OnSpecial");
 }
 
 void BadGuyAI::Think(float /*dtMs*/, Character* creature)

@@ -399,6 +399,14 @@ void Character::AttachToParent(System::EntityId parent, bool switchState)
     }
 }
 
+void Character::FeedTransform()
+{
+    Animated::FeedTransform();
+    // Between animation passes the body's upright frame would drop the yaw that the bad guy looks along.
+    if (IsInGame() && GetParent() == 0)
+        AfterAnimation();
+}
+
 void Character::AfterAnimation()
 {
     VornObject* body = GetMainObject();

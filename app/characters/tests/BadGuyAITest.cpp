@@ -79,6 +79,17 @@ TEST_F(BadGuyAITest, TheBadGuyFacesTheWayItWalks)
     EXPECT_GT(Creature().GetConcatTransform().GetVector4(2).x, 0.0f);
 }
 
+// The step's transform pass, with no drawn frame after it, keeps the way the bad guy faces.
+TEST_F(BadGuyAITest, TheFacingSurvivesTheStepsTransformPass)
+{
+    for (const float direction : {1.0f, -1.0f})
+    {
+        Face(direction);
+        Creature().FeedTransform();
+        EXPECT_GT(Creature().GetConcatTransform().GetVector4(2).x * direction, 0.5f) << direction;
+    }
+}
+
 TEST_F(BadGuyAITest, OnlyPreyInFrontWithinReachOnTheGroundAndUnprotectedIsEaten)
 {
     struct Row

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -99,6 +100,82 @@ TEST_F(CreatureAILevelTest, ACreatureLandsAndWalksOnItsOwnToTheFarEnd)
     EXPECT_EQ(creature.Moves.front(), "idle:") << "it starts standing";
     EXPECT_NE(std::find(creature.Moves.begin(), creature.Moves.end(), "normal:idle"), creature.Moves.end())
         << "then walks of its own accord";
+}
+
+// Creatures dropped onto a static box from a table of heights and downward speeds: none may pass through
+// its top line, which a box outlined the other way round turns to face into the box.
+struct Drop
+{
+    float Height;
+    float Speed;
+};
+const Drop Drops[] = {{0.5f, 0.0f},  {3.0f, 0.0f},    {3.0f, -15.0f},
+                      {12.0f, 0.0f}, {12.0f, -30.0f}, {30.0f, -30.0f}};
+constexpr System::EntityId FirstDropped = 0x7E571200;
+constexpr System::EntityId DropGround = 0x7E5712FF;
+
+void BuildDropLevel(GameTest::LevelBuilder& builder)
+{
+    builder.AddStaticBox(DropGround, Math::Vec2(0.0f, -5.0f), Math::Vec2(140.0f, 10.0f));
+    builder.AddZone(HeadlessLevel::FirstZone, 0, Math::Vec2(-70.0f, -20.0f), Math::Vec2(140.0f, 120.0f), 1);
+    for (std::size_t k = 0; k < std::size(Drops); ++k)
+    {
+        auto* creature = static_cast<JournalCreature*>(JournalCreature::Inst());
+        creature->SetAnimGroup("creature");
+        creature->SetStates(CharacterTest::CreatureStateList());
+        creature->SetShapeType(Vorn::ST_Circle);
+        creature->SetSize(Math::Vec2(2.0f, 2.0f));
+        creature->SetDensity(1.0f);
+        creature->SetInView(true);
+        creature->SetCollisionMask(WalkerCollisionMask + static_cast<std::int32_t>(k));
+        creature->SetScores(true);
+        builder.AddPiece(creature, FirstDropped + static_cast<System::EntityId>(k),
+                         Math::Vec2(-50.0f + 20.0f * static_cast<float>(k), 1.0f + Drops[k].Height));
+    }
+    builder.Flush();
+}
+
+class StaticBoxDropTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Rig.Ok());
+        GameTest::LevelCreature::UnRegClass();
+        GameTest::TestCreature::UnRegClass();
+        CharacterTest::RegisterAIClasses();
+        CharacterTest::RegisterCreatureClasses();
+        CharacterTest::FillCreatureGroup();
+        m_Play.Play();
+    }
+    void TearDown() override { m_Play.Stop(); }
+
+    GameTest::LevelRig m_Rig;
+    GameTest::LevelPlay m_Play{m_Rig, &BuildDropLevel};
+};
+
+TEST_F(StaticBoxDropTest, CreaturesDroppedOnAStaticBoxStayOnItsTop)
+{
+    for (std::size_t k = 0; k < std::size(Drops); ++k)
+    {
+        auto* creature = static_cast<Vorn::Character*>(
+            m_Rig.Manager().QueryEntity(FirstDropped + static_cast<System::EntityId>(k)));
+        ASSERT_NE(creature, nullptr) << k;
+        creature->SetLinearVelocity(Math::Vec2(0.0f, Drops[k].Speed), 0);
+    }
+    for (int step = 0; step < 150; ++step)
+    {
+        m_Play.Step();
+        for (std::size_t k = 0; k < std::size(Drops); ++k)
+        {
+            auto* creature = static_cast<Vorn::Character*>(
+                m_Rig.Manager().QueryEntity(FirstDropped + static_cast<System::EntityId>(k)));
+            ASSERT_NE(creature, nullptr) << "drop " << k << ", step " << step;
+            ASSERT_GT(creature->GetMainObject()->GetPosition().y, 0.5f)
+                << "drop " << k << " (height " << Drops[k].Height << ", speed " << Drops[k].Speed
+                << ") passed the top at step " << step;
+        }
+    }
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/PieceGizmo.h"
 #include "Vorn/PropEditor.h"
+#include "Vorn/ScriptPiece.h"
 #include "Vorn/SoundPlayer.h"
 
 #include <cinttypes>
@@ -475,6 +476,8 @@ void LevelEditor::RemovePiece(Piece* piece)
         m_HoveredPiece = nullptr;
     if (m_PressedPiece == piece)
         m_PressedPiece = nullptr;
+    if (m_LinkSource == piece)
+        m_LinkSource = nullptr;
     if (m_Game)
         m_Game->RemovePiece(piece);
 }

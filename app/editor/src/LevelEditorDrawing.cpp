@@ -5,6 +5,7 @@
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/Piece.h"
+#include "Vorn/ScriptPiece.h"
 
 namespace Vorn
 {
@@ -99,6 +100,10 @@ void LevelEditor::DrawSelection(Entities::Camera& /*camera*/, unsigned /*pass*/)
                 DrawPickBox(drawer, *m_HoveredPiece, colour);
         }
     }
+
+    if (m_LinkSource)
+        ScriptPiece::DrawLinkArrow(m_LinkSource->GetPosition(), m_PointerPosition,
+                                   Math::Color(0.0f, 1.0f, 0.0f, 1.0f), false);
 
     DrawSplineModes();
 

@@ -93,7 +93,17 @@ void LevelEditor::ProcessPointerButtons()
     {
     case ModeIdle:
         if (pressed[SecondButton])
-            ClearSelection();
+        {
+            if (ScriptPiece* hovered = AsScriptPiece(m_HoveredPiece))
+                StartLink(hovered);
+            else if (ScriptPiece* selected =
+                         m_Selection.size() == 1 ? AsScriptPiece(m_Selection[0]) : nullptr)
+                RemoveLinkAt(selected, Math::Vec2(m_PointerPosition.x, m_PointerPosition.y));
+            else
+                ClearSelection();
+        }
+        if (released[SecondButton] && m_LinkSource)
+            FinishLink();
         if (pressed[MainButton])
         {
             m_LinkSource = nullptr;

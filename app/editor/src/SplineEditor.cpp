@@ -170,10 +170,8 @@ void SplineEditor::DrawSpline(const Spline& spline, const Math::Color& color) co
 
 Spline* SplineEditor::CreateSpline()
 {
-    SplineHandle made = SplineHandle::Create();
-    m_Splines.push_back(made);
-    // The list's copy holds the one reference the spline keeps for the editor.
-    made.Release();
+    // The list's handle holds the one reference the spline keeps for the editor.
+    m_Splines.push_back(SplineHandle::Create());
     return m_Splines.back().Get();
 }
 
@@ -241,8 +239,17 @@ Spline* SplineEditor::SplitSpline(Spline& spline)
     Spline* split = CreateSpline();
     split->Nodes.assign(spline.Nodes.begin() + at, spline.Nodes.end());
     split->RebuildCurve();
+    const float segmentsBefore = static_cast<float>(spline.GetSegmentCount());
     spline.Nodes.erase(spline.Nodes.begin() + at + 1, spline.Nodes.end());
     spline.RebuildCurve();
+    // The edit tool holds the decorations as parameters of the whole curve: on the part that stays they
+    // keep their place, and those of the part cut off wait at its end.
+    const float segmentsAfter = static_cast<float>(spline.GetSegmentCount());
+    if (segmentsAfter > 0.0f)
+    {
+        for (SplineDecorationInstance& decoration : spline.Decorations)
+            decoration.ArcPosition = std::min(1.0f, decoration.ArcPosition * segmentsBefore / segmentsAfter);
+    }
     return split;
 }
 
@@ -293,7 +300,7 @@ void SplineEditor::JoinSplines(const Spline& source, Spline& target)
         // The joint's handle into the target and the one out of it; the welded node's handle into the source.
         Math::Vec3& jointInward = targetEnd.Last ? joint.InHandle : joint.OutHandle;
         Math::Vec3& jointOutward = targetEnd.Last ? joint.OutHandle : joint.InHandle;
-        const Math::Vec3& weldedInward = sourceEnd.Last ? welded.InHandle : welded.OutHandle;
+        const Math::Vec3 weldedInward = handleToTarget(sourceEnd.Last ? welded.InHandle : welded.OutHandle);
         if (joint.TangentMode == STM_Auto || welded.TangentMode == STM_Auto)
         {
             joint.TangentMode = STM_Auto;

@@ -19,10 +19,12 @@
 #include "Vorn/RigidBody.h"
 #include "Vorn/VornObject.h"
 #include "support/DemoEditorRig.h"
+#include "support/DemoLevelList.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -36,8 +38,13 @@ using EditorTest::RecordedFrames;
 using Vorn::LevelEditor;
 using Vorn::Piece;
 
-// The level the game plays first.
-const char* const DemoLevel = "DATA/levels/mountains/level1.blv";
+// The level the game plays first, as the demo data lists it.
+std::string FirstDemoLevel()
+{
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    const std::vector<std::string> files = ShellTest::DemoLevelFiles(demo ? demo : "");
+    return files.empty() ? std::string() : "DATA/levels/" + files.front() + ".blv";
+}
 // Where the editor saves the changed level, and the filter each file is saved with.
 const struct
 {
@@ -179,8 +186,9 @@ protected:
     // the dragged piece.
     System::EntityId MoveAPieceAndSave()
     {
-        Open(DemoLevel);
-        EXPECT_EQ(Page().GetOpenedLevelPath(), DemoLevel);
+        const std::string level = FirstDemoLevel();
+        Open(level.c_str());
+        EXPECT_EQ(Page().GetOpenedLevelPath(), level);
         Piece* piece = FirstDynamicBody();
         EXPECT_NE(piece, nullptr) << "the demo level has a dynamic body";
         if (!piece)

@@ -308,6 +308,50 @@ TEST_F(SplineEditorToolsTest, ASplitCutsAtTheOneSelectedInnerNodeWhichEndsBothPa
     EXPECT_TRUE(split->Decorations.empty());
 }
 
+// The edit tool holds decorations as parameters of the whole curve while it is active: a split must not
+// move those on the part that stays.
+TEST_F(SplineEditorToolsTest, ASplitKeepsTheDecorationsOfThePartThatStaysInPlace)
+{
+    PieceTest::ShapeSpline(*m_Spline, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}, false);
+    m_Spline->Decorations.resize(2);
+    m_Spline->Decorations[0].ArcPosition = 5.0f / 30.0f;
+    m_Spline->Decorations[1].ArcPosition = 25.0f / 30.0f;
+    m_Editor.SetTool(SplineEditor::ToolEdit);
+    m_Editor.SetPointer(Math::Vec2(20, 0));
+    m_Editor.OnButtonDown(0);
+    m_Editor.OnButtonUp(0);
+    ASSERT_NE(m_Editor.SplitSpline(*m_Spline), nullptr);
+    m_Editor.SetTool(SplineEditor::ToolAddRemove);
+    EXPECT_NEAR(m_Spline->Decorations[0].ArcPosition, 5.0f / 20.0f, 1e-3f) << "still 5 along";
+    EXPECT_NEAR(m_Spline->Decorations[1].ArcPosition, 1.0f, 1e-3f) << "from the part cut off, at the end";
+}
+
+// Recomputing an automatic node leaves the other nodes' handles to their own modes; an automatic end
+// node mirrors its one neighbour handle.
+TEST(SplineTangentsTest, AnAutomaticNodeRewritesOnlyItsOwnHandles)
+{
+    Spline spline;
+    for (const Math::Vec3& point : {Math::Vec3(0, 0, 0), Math::Vec3(10, 0, 0), Math::Vec3(20, 0, 0)})
+        spline.AppendNode()->Position = point;
+    spline.Nodes[0].TangentMode = STM_Free;
+    spline.Nodes[0].InHandle = Math::Vec3(0, 5, 0);
+    spline.Nodes[0].OutHandle = Math::Vec3(3, 0, 0);
+    spline.Nodes[1].TangentMode = STM_Auto;
+    spline.Nodes[2].TangentMode = STM_Aligned;
+    spline.Nodes[2].InHandle = Math::Vec3(-2, 0, 0);
+    spline.Nodes[2].OutHandle = Math::Vec3(0, 7, 0);
+    spline.ComputeNodeTangents(1);
+    EXPECT_EQ(spline.Nodes[1].OutHandle, Math::Vec3(10, 0, 0));
+    EXPECT_EQ(spline.Nodes[1].InHandle, Math::Vec3(-10, 0, 0));
+    EXPECT_EQ(spline.Nodes[0].InHandle, Math::Vec3(0, 5, 0)) << "a free end keeps its handle";
+    EXPECT_EQ(spline.Nodes[2].OutHandle, Math::Vec3(0, 7, 0)) << "an aligned end keeps its handle";
+
+    spline.Nodes[0].TangentMode = STM_Auto;
+    spline.ComputeNodeTangents(0);
+    EXPECT_EQ(spline.Nodes[0].OutHandle, Math::Vec3(10, 0, 0));
+    EXPECT_EQ(spline.Nodes[0].InHandle, Math::Vec3(-10, 0, 0)) << "an automatic end mirrors";
+}
+
 // Two splines A (the target) and B (the source), aligned nodes with handles 3 long along x in A and
 // along y in B, so a copy's handles show whether they turned round.
 class SplineJoinTest : public ::testing::Test
@@ -393,6 +437,39 @@ TEST_F(SplineJoinTest, TheSourceNodesComeIntoTheTargetsFrame)
     m_Editor.JoinSplines(*m_Source, *m_Target);
     EXPECT_EQ(TargetXs(), std::vector<float>({0, 10, 13, 23}));
     EXPECT_EQ(m_Target->Nodes[3].OutHandle, Math::Vec3(0, 3, 0)) << "a handle is a direction: no shift";
+}
+
+// The source's handle that a weld takes over is a direction in the source's frame: it turns into the
+// target's, as every copied node's handles do.
+TEST_F(SplineJoinTest, AWeldTurnsTheSourcesHandleIntoTheTargetsFrame)
+{
+    for (const int mode : {STM_Free, STM_Aligned})
+    {
+        SCOPED_TRACE(mode);
+        Math::Mat4 frame = Math::Mat4::MakeRotation(Math::Vec3(0.0f, 0.0f, 1.5707964f));
+        frame.SetPosition(Math::Vec3(11, 0, 0));
+        m_Source->SetTransform(frame);
+        Place(*m_Target, {{0, 0, 0}, {10, 0, 0}}, Math::Vec3(3, 0, 0));
+        Place(*m_Source, {{0, 0, 0}, {0, -8, 0}}, Math::Vec3(0, -4, 0));
+        m_Target->Nodes[1].TangentMode = mode;
+        m_Editor.JoinSplines(*m_Source, *m_Target);
+        ASSERT_EQ(m_Target->GetNodeCount(), 3);
+        const Math::Vec3 turned = frame.TransformVector(Math::Vec3(0, -4, 0));
+        const SplineNode& joint = m_Target->Nodes[1];
+        if (mode == STM_Free)
+        {
+            EXPECT_NEAR(joint.OutHandle.x, turned.x, 1e-4f);
+            EXPECT_NEAR(joint.OutHandle.y, turned.y, 1e-4f);
+        }
+        else
+        {
+            // Both inward handles point back along x: the joint keeps its line.
+            EXPECT_NEAR(joint.OutHandle.y, 0.0f, 1e-4f);
+            EXPECT_NEAR(joint.InHandle.y, 0.0f, 1e-4f);
+        }
+        // The copied node carries on along the target's line.
+        EXPECT_NEAR(m_Target->Nodes[2].Position.y, 0.0f, 1e-3f);
+    }
 }
 
 TEST_F(SplineJoinTest, AWeldTakesTheMeansAndAModeFromBothEnds)

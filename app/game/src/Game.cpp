@@ -379,7 +379,7 @@ void Game::RemovePiece(Piece* piece)
 {
     Tprintf("Removing piece 0x%" PRIxPTR " from Game::m_Pieces\n", reinterpret_cast<std::uintptr_t>(piece));
     for (int i = 0; i < MaxCursors; ++i)
-        if (m_CursorStates[i].HeldPiece == piece)
+        if (m_CursorStates[i].HeldPiece != 0 && m_CursorStates[i].HeldPiece == piece->GetId())
             SetGrabbedPiece(i, nullptr);
 
     const auto drop = [piece](auto& list)

@@ -146,7 +146,7 @@ const Math::Vec4& Game::GetCursorAcceleration(int cursor) const
 
 Piece* Game::GetCursorHeldPiece(int cursor) const
 {
-    return IsCursorIndex(cursor) ? m_CursorStates[cursor].HeldPiece : nullptr;
+    return IsCursorIndex(cursor) ? FindHeldPiece(m_CursorStates[cursor].HeldPiece) : nullptr;
 }
 
 void Game::NotifyCursor(int /*cursor*/, int /*code*/) {}
@@ -256,8 +256,9 @@ RigidBody* Game::PickPiece(const Math::Vec2& point, bool skipHeld)
     {
         if (body->GetInteractionType() == 0)
             continue;
-        if (skipHeld && std::any_of(std::begin(m_CursorStates), std::end(m_CursorStates),
-                                    [body](const CursorSlot& slot) { return slot.HeldPiece == body; }))
+        if (skipHeld &&
+            std::any_of(std::begin(m_CursorStates), std::end(m_CursorStates),
+                        [body](const CursorSlot& slot) { return slot.HeldPiece == body->GetId(); }))
             continue;
         const Math::Vec3 anchor = body->GetGrabOffset();
         const float distance = (point - Math::Vec2(anchor.x, anchor.y)).LengthSq();
@@ -270,27 +271,40 @@ RigidBody* Game::PickPiece(const Math::Vec2& point, bool skipHeld)
     return picked;
 }
 
+Piece* Game::FindHeldPiece(System::EntityId id)
+{
+    return id == 0 ? nullptr : dynamic_cast<Piece*>(Entities::EntitiesManager::Inst().QueryEntity(id));
+}
+
 void Game::SetGrabbedPiece(int cursor, Piece* piece)
 {
     if (!IsCursorIndex(cursor))
         return;
     CursorSlot& slot = m_CursorStates[cursor];
-    if (piece == slot.HeldPiece)
+    Piece* old = FindHeldPiece(slot.HeldPiece);
+    if (piece == old && (piece || slot.HeldPiece == 0))
         return;
-    if (Piece* old = slot.HeldPiece)
+    if (slot.HeldPiece != 0)
     {
-        old->SetGrabbed(false);
-        old->SetTrailActive(false);
+        // The slot lets go first: a piece's release may destroy it, and its removal must find it let go.
+        const System::EntityId oldId = slot.HeldPiece;
+        slot.HeldPiece = 0;
+        if (old)
+        {
+            old->SetGrabbed(false);
+            old->SetTrailActive(false);
+        }
         if (cursor == 0)
             Input::InputManager::Inst().GetMouse().Release();
         if (slot.PreviousAction)
         {
-            old->OnRelease();
+            if (old)
+                old->OnRelease();
             slot.PreviousAction = false;
         }
-        old->OnGrabReleased();
+        if (Piece* still = FindHeldPiece(oldId))
+            still->OnGrabReleased();
         m_HoldingFlag = 0;
-        slot.HeldPiece = nullptr;
         for (auto& entry : m_Callbacks)
             entry.first->OnAnchorEvent(cursor, false);
     }
@@ -304,7 +318,7 @@ void Game::SetGrabbedPiece(int cursor, Piece* piece)
     }
     if (cursor == 0)
         Input::InputManager::Inst().GetMouse().Grab();
-    slot.HeldPiece = piece;
+    slot.HeldPiece = piece->GetId();
     piece->OnGrabbed(cursor);
     for (auto& entry : m_Callbacks)
         entry.first->OnAnchorEvent(cursor, true);
@@ -354,9 +368,9 @@ void Game::ProcessCursors()
     {
         CursorSlot& state = m_CursorStates[i];
         Cursor& input = m_CursorInputs[i].Record;
-        if (state.HeldPiece)
+        if (state.HeldPiece != 0)
         {
-            auto* body = dynamic_cast<RigidBody*>(state.HeldPiece);
+            auto* body = dynamic_cast<RigidBody*>(FindHeldPiece(state.HeldPiece));
             if (!body || !body->GetIsAnchored())
                 SetGrabbedPiece(i, nullptr);
         }
@@ -365,8 +379,9 @@ void Game::ProcessCursors()
             if (state.Record.Position != input.Position)
                 owner->SetPointerScreenPosition(
                     WorldToScreen(Math::Vec3(input.Position.x, input.Position.y, 0.0f), true));
-            else if (state.HeldPiece && state.HeldPiece->GetInteractionType() == InteractionDrag)
-                owner->SetPointerScreenPosition(WorldToScreen(state.HeldPiece->GetGrabOffset(), true));
+            else if (Piece* held = FindHeldPiece(state.HeldPiece);
+                     held && held->GetInteractionType() == InteractionDrag)
+                owner->SetPointerScreenPosition(WorldToScreen(held->GetGrabOffset(), true));
         }
         state.Record = input;
         if (i == 0)
@@ -376,12 +391,13 @@ void Game::ProcessCursors()
         {
             if (state.Record.Down && m_CurrentZone && control)
                 OnCursorPressed(i, state.Record.Position);
-            else if (state.HeldPiece)
+            else if (state.HeldPiece != 0)
                 SetGrabbedPiece(i, nullptr);
         }
         if (UI::Pointer* pointer = PointerOf(i))
         {
-            Piece* hover = state.HeldPiece ? state.HeldPiece : PickPiece(state.Record.Position, false);
+            Piece* held = FindHeldPiece(state.HeldPiece);
+            Piece* hover = held ? held : PickPiece(state.Record.Position, false);
             int image = PointerOverDraggable;
             if (!control)
                 image = PointerNoControl;
@@ -391,11 +407,11 @@ void Game::ProcessCursors()
                      type == InteractionClick || type == InteractionAlsoClick)
                 image = PointerOverClickable;
             pointer->SetActivePointerImage(image);
-            pointer->SetOpacity(state.HeldPiece ? 0.5f : 1.0f);
+            pointer->SetOpacity(held ? 0.5f : 1.0f);
         }
         if (control && state.Record.Action != state.PreviousAction)
         {
-            if (Piece* held = state.HeldPiece)
+            if (Piece* held = FindHeldPiece(state.HeldPiece))
             {
                 if (state.Record.Action)
                     held->OnPress(i);
@@ -424,7 +440,7 @@ void Game::DragHeldPieces()
     {
         const CursorSlot& state = m_CursorStates[i];
         const Cursor& cursor = state.Record;
-        Piece* held = state.HeldPiece;
+        Piece* held = FindHeldPiece(state.HeldPiece);
         if (held && held->GetInteractionType() == InteractionDrag && held->GetParent() == 0)
         {
             held->SetTrailActive(true);

@@ -3,6 +3,7 @@
 #include "CF/ClassFactory.h"
 #include "Vorn/ICreature.h"
 #include "Vorn/IMiniLevelZone.h"
+#include "Vorn/IPieceCreator.h"
 #include "Vorn/Piece.h"
 
 namespace Vorn
@@ -11,9 +12,9 @@ namespace Vorn
 namespace
 {
 
-template <typename Role> Role* AsRole(Piece* piece)
+template <typename Role> Role* AsRole(Piece* piece, System::ClassId classId)
 {
-    if (!piece || !CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), Role::ClassId))
+    if (!piece || !CF::ClassFactory::Inst().InheritsFrom(piece->GetClassId(), classId))
         return nullptr;
     return dynamic_cast<Role*>(piece);
 }
@@ -22,12 +23,19 @@ template <typename Role> Role* AsRole(Piece* piece)
 
 ICreature* AsCreature(Piece* piece)
 {
-    return AsRole<ICreature>(piece);
+    return AsRole<ICreature>(piece, ICreature::ClassId);
 }
 
 IMiniLevelZone* AsMiniLevelZone(Piece* piece)
 {
-    return AsRole<IMiniLevelZone>(piece);
+    return AsRole<IMiniLevelZone>(piece, IMiniLevelZone::ClassId);
+}
+
+IPieceCreator* AsPieceCreator(Piece* piece)
+{
+    if (IPieceCreator* spawner = AsRole<IPieceCreator>(piece, IPieceCreator::SpawnerClassId))
+        return spawner;
+    return AsRole<IPieceCreator>(piece, IPieceCreator::ItemFactoryClassId);
 }
 
 } // namespace Vorn

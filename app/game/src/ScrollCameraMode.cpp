@@ -249,6 +249,16 @@ void ScrollCameraMode::CenterOn(const Math::Vec2& point)
     if (UpdateView() > threshold)
         m_Zoom = CenterOnZoom;
     m_ScrollPosition = point;
+    // A placement starts the view at rest: the scroll and zoom still gliding from the last game's swipe
+    // (its end panel stopped the camera mid-glide), its anchors and its pending targets would carry it off.
+    m_ScrollVelocity = Math::Vec2(0.0f, 0.0f);
+    m_ZoomVelocity = 0.0f;
+    for (Anchor& anchor : m_Anchors)
+        anchor.Pointer = -1;
+    m_TargetCount = 0;
+    m_TargetPositionSum = m_TargetVelocitySum = m_TargetMarginSum = Math::Vec2(0.0f, 0.0f);
+    m_SoftFollow = false;
+    m_FollowSpeed = -1.0f;
     Update(0.0f);
 }
 

@@ -363,6 +363,55 @@ TEST_F(GameCursorsTest, TheActionButtonClicksAFreePieceAtOnceAndAHeldOneAtPressA
     EXPECT_EQ(held.Calls.rfind("press(0) release press(0) release let-go ", 0), 0u) << held.Calls;
 }
 
+// A crate that its own release destroys at once, as a breakable piece may.
+class SelfDestroyingCrate : public RecordingCrate
+{
+public:
+    void OnRelease() override
+    {
+        RecordingCrate::OnRelease();
+        if (Armed)
+        {
+            Armed = false;
+            Entities::EntitiesManager::Inst().Release(GetId(), false);
+            Entities::EntitiesManager::Inst().Flush();
+        }
+    }
+    bool Armed = false;
+};
+
+// Letting go with the action button down releases the press, which here frees the piece: nothing may
+// reach it afterwards, in that pass or the next.
+TEST_F(GameCursorsTest, APieceFreedByItsReleaseIsNotTouchedAgain)
+{
+    auto* crate = new SelfDestroyingCrate;
+    crate->SetShapeType(Vorn::ST_Rect);
+    crate->SetSize(Math::Vec2(1.0f, 1.0f));
+    crate->SetDensity(1.0f);
+    crate->SetCollisionMask(static_cast<std::int32_t>(0x00010000u | 2u));
+    crate->SetGravityApplies(false);
+    crate->SetAddRandomPosition(false);
+    crate->SetIsAnchored(true);
+    crate->SetId(0x7E578701);
+    crate->SetPosition(Math::Vec3(10.0f, 5.0f, 0.0f));
+    crate->SetContext(&m_Rig.Page().GetContext());
+    Entities::EntitiesManager::Inst().Register(crate, true, CF::LoadingSessionHolder(), true, 0);
+    m_Rig.Page().OnPieceCreated(crate);
+    Vorn::Game& game = Start(1);
+
+    Press(0, Math::Vec2(10.0f, 5.0f));
+    ASSERT_EQ(game.GetCursorHeldPiece(0), crate);
+    game.PressSkipButton(0);
+    Steps();
+    crate->Armed = true;
+    Release(0);
+    EXPECT_EQ(Entities::EntitiesManager::Inst().QueryEntity(0x7E578701), nullptr);
+    EXPECT_EQ(game.GetCursorHeldPiece(0), nullptr);
+    game.ReleaseSkipButton(0);
+    Steps(2);
+    EXPECT_EQ(m_Anchors.Events, "0+ 0- ");
+}
+
 TEST_F(GameCursorsTest, PointersShowWhatTheCursorIsOver)
 {
     Crate(0x7E578701, Math::Vec2(-10.0f, 5.0f));

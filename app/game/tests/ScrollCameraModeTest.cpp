@@ -320,11 +320,14 @@ TEST_F(ScrollCameraModeTest, KeysAndWheelZoomPerSecond)
         Input::InputManager::Inst().GetKeyboard().Read();
         mode->Update(100.0f);
         EXPECT_NEAR(mode->GetZoom(), c.Expected, 1e-5f);
+        // The step ends (as MyApp's does): a release that came now acts, not held back into the next case.
+        Input::InputManager::Inst().EndStep();
         for (const Input::InputEvent& event : c.Events)
             if (event.Kind == Input::InputEvent::Type::Key)
                 Input::InputManager::Inst().ApplyFrame(
                     Input::InputFrame{0.0f, {Input::InputEvent::Key(event.Code, false)}});
         Input::InputManager::Inst().GetKeyboard().Read();
+        Input::InputManager::Inst().EndStep();
     }
 }
 

@@ -9,6 +9,8 @@
 #include "Vorn/BackgroundManager.h"
 #include "Vorn/IGame.h"
 #include "Vorn/IPieceOwner.h"
+#include "Vorn/Light.h"
+#include "Vorn/LightsManager.h"
 #include "Vorn/SoundPlayer.h"
 #include "Vorn/StreamStrings.h"
 
@@ -43,28 +45,6 @@ constexpr unsigned char KeyNumpad9 = 0x49;
 constexpr unsigned char KeyDecimal = 0x53;
 // The smallest entry: an id and an empty name's length.
 constexpr std::uint64_t MinEntryBytes = 6;
-
-std::uint32_t SwapWord(std::uint32_t word)
-{
-    return (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
-}
-
-bool WriteWord(System::IDataStream& stream, std::uint32_t word)
-{
-    if (stream.IsByteSwapped())
-        word = SwapWord(word);
-    return stream.Write(&word, 4) == 4;
-}
-
-bool ReadWord(System::IDataStream& stream, std::uint32_t& word)
-{
-    if (stream.GetSize() - stream.Tell() < 4)
-        return false;
-    stream.Read(&word, 4);
-    if (stream.IsByteSwapped())
-        word = SwapWord(word);
-    return true;
-}
 
 // Zero bytes up to the next multiple of four of the position, where Align(4) moves a reader.
 void WritePadding(System::IDataStream& stream)
@@ -176,6 +156,9 @@ void LevelProperties::ApplyBackground(bool flush)
     if (m_Background == backgrounds->GetCurrentBackground())
         return;
     backgrounds->SetBackground(m_Background);
+    // The background names the world: its lights come with it, also after a page cleared them.
+    if (context->Lights)
+        context->Lights->SetLights(m_Background);
     m_PlacementDirty = true;
     if (flush)
     {
@@ -203,6 +186,10 @@ void LevelProperties::ApplyBackgroundPlacement()
     for (const auto& [id, loaded] : context->Background->GetLoadedEntities())
         if (Entities::SceneEntity* entity = entities.QueryEntity(id))
             entity->SetTransform(loaded * inverse);
+    // The lights turn with the background.
+    if (context->Lights)
+        for (Light* light : context->Lights->GetLights())
+            light->SetAngleOffset(m_BackgroundAngle);
 }
 
 void LevelProperties::Update(float dt)

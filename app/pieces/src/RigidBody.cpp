@@ -446,6 +446,17 @@ void RigidBody::OnLevelLoaded()
         return;
     const Math::Vec3 position = GetWorldPosition();
     m_MiniLevelId = m_Game->GetMiniLevelZoneAt(Math::Vec2(position.x, position.y));
+    // The collision rule: objects with no common category bit never collide, so a mask with none (the
+    // default 0) meets nothing. That is the designer's to know.
+    const bool collides = m_StaticCollision ||
+                          std::any_of(m_Objects.begin(), m_Objects.end(),
+                                      [](const VornObject* object) { return object && object->GetShape(); });
+    const auto mask = static_cast<std::uint32_t>(m_CollisionMask);
+    if (collides && (mask >> 16) == 0)
+        Tprintf(
+            "LEVEL DESIGN WARNING> Piece %u '%s' has the collision mask 0x%08X: without a category bit (the "
+            "high 16 bits) it meets nothing\n",
+            GetId(), GetName().c_str(), mask);
 }
 
 float RigidBody::GetAngle()

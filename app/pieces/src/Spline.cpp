@@ -178,11 +178,12 @@ void Spline::ComputeNodeTangents(int index)
             node.OutHandle = Nodes[next].Position - node.Position;
         if (previous >= 0)
             node.InHandle = Nodes[previous].Position - node.Position;
-        if (!Closed && count > 1)
-        {
-            Nodes[count - 1].OutHandle = -Nodes[count - 1].InHandle;
-            Nodes[0].InHandle = -Nodes[0].OutHandle;
-        }
+        // An automatic end node of an open spline mirrors its one neighbour handle; the ends' own modes
+        // keep their handles when another node is recomputed.
+        if (!Closed && count > 1 && index == count - 1)
+            node.OutHandle = -node.InHandle;
+        if (!Closed && count > 1 && index == 0)
+            node.InHandle = -node.OutHandle;
     }
     else if (node.TangentMode == STM_Aligned)
     {

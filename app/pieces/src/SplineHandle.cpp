@@ -26,6 +26,19 @@ SplineHandle& SplineHandle::operator=(const SplineHandle& other)
     return *this;
 }
 
+SplineHandle::SplineHandle(SplineHandle&& other) noexcept : m_Block(other.m_Block)
+{
+    other.m_Block = nullptr;
+}
+
+SplineHandle& SplineHandle::operator=(SplineHandle&& other) noexcept
+{
+    Block* const taken = other.m_Block;
+    other.m_Block = nullptr;
+    m_Block = taken;
+    return *this;
+}
+
 SplineHandle SplineHandle::Create()
 {
     return SplineHandle(new Block);

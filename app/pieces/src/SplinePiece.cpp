@@ -218,8 +218,9 @@ void SplinePiece::ApplySkin(PieceSkin skin)
     if (New3D::MaterialManager* materials = New3D::MaterialManager::Inst())
     {
         const System::EntityId previous = m_FillMaterial;
-        m_FillMaterial =
-            materials->LoadAndInstanciateBlocking(m_Template->GetClosedSplineFillMaterial(), 0, 0);
+        // A template that names no fill material has none: nothing is looked for.
+        const System::TString& fill = m_Template->GetClosedSplineFillMaterial();
+        m_FillMaterial = fill.empty() ? 0 : materials->LoadAndInstanciateBlocking(fill, 0, 0);
         if (previous != 0)
             materials->RemoveInstance(previous);
     }
@@ -423,9 +424,7 @@ void SplinePiece::FinalizeDeserialization(System::IDataStream& stream, int size)
 {
     StaticBody::FinalizeDeserialization(stream, size);
     m_OwnSpline.Release();
-    SplineHandle created = SplineHandle::Create();
-    m_OwnSpline = created; // the piece's reference
-    created.Release();     // the temporary's
+    m_OwnSpline = SplineHandle::Create();
     Spline& own = *m_OwnSpline.Get();
     ConfigureSpline(own);
     ReadSplineRecord(stream, own, m_Seed);

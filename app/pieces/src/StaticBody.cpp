@@ -310,6 +310,32 @@ void StaticBody::OnGameStart(IPhysicsWorld* world)
     SetCanMakeCharactersFly(false);
 }
 
+void StaticBody::OnLevelLoaded()
+{
+    RigidBody::OnLevelLoaded();
+    if (!GetGame() || !m_StaticCollision)
+        return;
+    // Each line faces out of the solid on its left, so a solid's outline runs clockwise (its holes the
+    // other way): a positive area, summed over the lines as they run, turns the lines into the solid. A
+    // mirrored piece reverses its chains, so the outline runs the same way in the world.
+    const auto& points = m_Points.GetElements();
+    const auto& lines = m_Lines.GetElements();
+    const int pointCount = static_cast<int>(points.size());
+    float twiceArea = 0.0f;
+    for (std::size_t k = 0; k + 1 < lines.size(); k += 2)
+    {
+        const int s = lines[k];
+        const int e = lines[k + 1];
+        if (s < 0 || e < 0 || s >= pointCount || e >= pointCount)
+            return;
+        twiceArea += points[static_cast<std::size_t>(s)].Cross(points[static_cast<std::size_t>(e)]);
+    }
+    if (twiceArea > 0.0f)
+        Tprintf("LEVEL DESIGN WARNING> Static body %u '%s': its outline runs counter-clockwise, so its lines "
+                "face into it (an outline runs clockwise round its solid)\n",
+                GetId(), GetName().c_str());
+}
+
 World2D::IShape* StaticBody::BuildCollision()
 {
     const Math::Mat4& m = GetConcatTransform();

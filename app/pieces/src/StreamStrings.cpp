@@ -8,6 +8,23 @@
 namespace Vorn
 {
 
+bool WriteWord(System::IDataStream& stream, std::uint32_t word)
+{
+    if (stream.IsByteSwapped())
+        word = __builtin_bswap32(word);
+    return stream.Write(&word, 4) == 4;
+}
+
+bool ReadWord(System::IDataStream& stream, std::uint32_t& word)
+{
+    if (stream.GetSize() - stream.Tell() < 4)
+        return false;
+    std::uint32_t read = 0;
+    stream.Read(&read, 4);
+    word = stream.IsByteSwapped() ? __builtin_bswap32(read) : read;
+    return true;
+}
+
 bool WriteString(System::IDataStream& stream, const System::TString& text)
 {
     const auto length = static_cast<std::uint16_t>(text.size());

@@ -423,7 +423,43 @@ TEST_F(LevelPropertiesTest, FirstNameOfAnIdStays)
     EXPECT_EQ(level->GetMeshName(1), "crate");
 }
 
-// ---- strings
+// ---- words and strings
+
+TEST(StreamWords, ReversedInASwappedStreamAndFalseWhenShort)
+{
+    const struct
+    {
+        Bytes Data;
+        bool Swapped;
+        bool Reads;
+        std::uint32_t Word;
+    } rows[] = {
+        {{0x01, 0x02, 0x03, 0x04}, false, true, 0x04030201u},
+        {{0x01, 0x02, 0x03, 0x04}, true, true, 0x01020304u},
+        {{0x01, 0x02, 0x03}, false, false, 0xDEADBEEFu},
+        {{}, true, false, 0xDEADBEEFu},
+    };
+    for (const auto& row : rows)
+    {
+        Bytes data = row.Data;
+        System::MemoryStream stream(data.data(), data.size(), row.Swapped);
+        std::uint32_t word = 0xDEADBEEFu;
+        EXPECT_EQ(Vorn::ReadWord(stream, word), row.Reads);
+        EXPECT_EQ(word, row.Word);
+    }
+
+    for (const bool swapped : {false, true})
+    {
+        Bytes bytes(4);
+        System::MemoryStream out(bytes.data(), bytes.size(), swapped);
+        ASSERT_TRUE(Vorn::WriteWord(out, 0x21C00001u));
+        EXPECT_FALSE(Vorn::WriteWord(out, 1u)) << "no room left";
+        System::MemoryStream in(bytes.data(), bytes.size(), swapped);
+        std::uint32_t word = 0;
+        ASSERT_TRUE(Vorn::ReadWord(in, word));
+        EXPECT_EQ(word, 0x21C00001u);
+    }
+}
 
 TEST(StreamStrings, LengthIsCheckedAgainstTheBytesLeft)
 {

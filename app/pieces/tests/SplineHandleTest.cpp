@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace Vorn
 {
 namespace
@@ -49,6 +52,31 @@ TEST(SplineHandleTest, AssigningSharesWithoutReleasingAndEmptyHandlesHoldNothing
     SplineHandle copy = empty;
     copy.Release();
     EXPECT_FALSE(copy);
+}
+
+// A handle made or grown from temporaries holds one reference each, so one Release ends its spline.
+TEST(SplineHandleTest, HandlesMadeFromTemporariesHoldOneReference)
+{
+    SplineHandle assigned;
+    assigned = SplineHandle::Create();
+    EXPECT_EQ(assigned.GetReferenceCount(), 1);
+
+    std::vector<SplineHandle> list;
+    for (int i = 0; i < 20; ++i)
+        list.push_back(SplineHandle::Create());
+    for (SplineHandle& handle : list)
+        EXPECT_EQ(handle.GetReferenceCount(), 1);
+
+    SplineHandle moved = std::move(assigned);
+    EXPECT_FALSE(assigned);
+    EXPECT_EQ(moved.GetReferenceCount(), 1);
+    moved.Release();
+    EXPECT_FALSE(moved);
+    for (SplineHandle& handle : list)
+    {
+        handle.Release();
+        EXPECT_FALSE(handle);
+    }
 }
 
 } // namespace

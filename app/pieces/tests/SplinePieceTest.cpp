@@ -156,6 +156,8 @@ TEST_F(SplinePieceTest, ASkinPicksItsTemplateAndEveryOtherSkinTheJungle)
     EXPECT_TRUE(piece->GetKills());
     EXPECT_FLOAT_EQ(piece->GetSpline()->Thickness, 3.0f);
     EXPECT_FALSE(log.Contains("WARNING>")) << log.Text();
+    // Neither template names a fill material: none is looked for.
+    EXPECT_FALSE(log.Contains("Failed loading texture")) << log.Text();
     EXPECT_STREQ(SplinePiece::GetSkinName(Vorn::PS_Spikes), "spikes");
     EXPECT_STREQ(SplinePiece::GetSkinName(Vorn::PS_SP_pilier), "sp_pilier");
 }

@@ -1,4 +1,5 @@
 #include "System/MemoryStream.h"
+#include "TestSupport/LogCapture.h"
 #include "Vorn/CollisionModel.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
@@ -340,6 +341,47 @@ TEST_F(StaticBodyTest, AMirroredPieceReversesItsChains)
     // Chain (-4, 0), (-4, 4), (0, 4), (0, 0) reversed.
     ExpectNear(lines[0]->GetStartPoint(), {0, 0});
     ExpectNear(lines[0]->GetEndPoint(), {0, 4});
+}
+
+// Both rules are the collision layer's (a line faces out on its left; no common category bit, no
+// collision): the level's log tells the designer of a piece that they leave unable to meet anything.
+TEST_F(StaticBodyTest, ThePiecesThatMeetNothingAreNamedAtLevelLoad)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<int> Lines;
+        std::int32_t Mask;
+        bool Mirrored;
+        int OutlineLines, Masks;
+    };
+    const Case cases[] = {
+        {"clockwise, a category", {0, 3, 3, 2, 2, 1, 1, 0}, 0x00010001, false, 0, 0},
+        {"counter-clockwise", {0, 1, 1, 2, 2, 3, 3, 0}, 0x00010001, false, 1, 0},
+        {"counter-clockwise, mirrored", {0, 1, 1, 2, 2, 3, 3, 0}, 0x00010001, true, 1, 0},
+        {"clockwise, mask 0", {0, 3, 3, 2, 2, 1, 1, 0}, 0, false, 0, 1},
+        {"clockwise, a group but no category", {0, 3, 3, 2, 2, 1, 1, 0}, 0x0000FFFF, false, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        GameTest::TestGame game;
+        StaticPtr body = NewBody();
+        SetOutline(*body, Square, c.Lines);
+        body->SetCollisionMask(c.Mask);
+        if (c.Mirrored)
+        {
+            Math::Mat4 transform;
+            transform.Scale(Math::Vec3(-1, 1, 1));
+            body->SetTransform(transform);
+        }
+        game.AddPiece(body.get());
+        TestSupport::LogCapture log;
+        body->OnLevelLoaded();
+        EXPECT_EQ(log.Count("its outline runs counter-clockwise, so its lines face into it"), c.OutlineLines)
+            << c.Name;
+        EXPECT_EQ(log.Count("without a category bit (the high 16 bits) it meets nothing"), c.Masks) << c.Name;
+        EXPECT_EQ(log.Count("LEVEL DESIGN WARNING> "), c.OutlineLines + c.Masks) << c.Name;
+    }
 }
 
 TEST_F(StaticBodyTest, LevelStartSetsTheRaycastAndFlyingFlagsWhateverTheyHeld)

@@ -14,6 +14,7 @@
 #include "System/UpdateCallbacks.h"
 #include "UI/WidgetManager.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/SoundPlayer.h"
 
@@ -175,13 +176,17 @@ void GameManager::ApplyPendingState()
 {
     if (m_PendingStateName.empty())
         return;
+    // Taken before the change: a state's BeginState may ask for the next one, which waits for the next step
+    // with the parameters it was given.
+    const System::TString name = m_PendingStateName;
+    m_PendingStateName.clear();
     ShowMainPointers(false);
     if (GameState::SM* machine = MyApp::GetStateMachine())
-        machine->ChangeCurrentState(m_PendingStateName, true, true);
+        machine->ChangeCurrentState(name, true, true);
     else
-        Tprintf("WARNING> No game state machine: state '%s' is not entered\n", m_PendingStateName.c_str());
-    RunLua("require('lgame') lgame.ClearChangeStateParameters()");
-    m_PendingStateName.clear();
+        Tprintf("WARNING> No game state machine: state '%s' is not entered\n", name.c_str());
+    if (m_PendingStateName.empty())
+        RunLua("require('lgame') lgame.ClearChangeStateParameters()");
     ShowMainPointers(true);
 }
 
@@ -335,6 +340,21 @@ bool GameManager::PlayMusic(const System::TString& name)
 {
     SoundPlayer* player = MyApp::GetSoundPlayer();
     return player && player->PlayMusic(name);
+}
+
+void GameManager::SetLights(const System::TString& name)
+{
+    LightsManager* lights = LightsManager::Inst();
+    if (lights && name.empty())
+        lights->ClearLights();
+    else if (lights)
+        lights->SetLights(name);
+}
+
+void GameManager::SetLightsFile(const System::TString& file)
+{
+    if (LightsManager* lights = LightsManager::Inst())
+        lights->LoadLightsFromFile(file);
 }
 
 std::int32_t GameManager::AddEvent(std::int32_t code, const KWZDelegate::KWZDelegate0<void>& callback)

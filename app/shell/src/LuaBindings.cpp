@@ -1,5 +1,7 @@
 #include "Vorn/LuaBindings.h"
 
+#include "CheckedCast.h"
+
 #include "GameState/ScriptedState.h"
 #include "Input/InputManager.h"
 #include "Localization/Locale.h"
@@ -34,4 +36,5 @@ void OpenLuaBindings()
     tolua_GameManager_open(state);
     tolua_LevelEditor_open(state);
     tolua_Planet_open(state);
+    Vorn::InstallCheckedCast(state);
 }

@@ -5,6 +5,7 @@
 #include "System/FileAccessor.h"
 #include "System/FileStream.h"
 #include "System/FileSystems.h"
+#include "System/IDataStream.h"
 #include "System/Log.h"
 #include "System/LogFileSink.h"
 #include "System/MMapStream.h"
@@ -92,6 +93,19 @@ bool ReadNativeFile(const System::TString& path, std::vector<char>& bytes)
     return read;
 }
 
+// The whole file of the game data, or false when no mount holds it.
+bool ReadGameDataFile(const System::TString& path, std::vector<char>& bytes)
+{
+    System::FileAccessor& files = System::FileAccessor::CreateInst();
+    if (!files.Exists(path))
+        return false;
+    std::unique_ptr<System::IDataStream> stream(files.Open(path, System::FileAccessor::Read));
+    if (!stream)
+        return false;
+    bytes.resize(static_cast<std::size_t>(stream->GetSize()));
+    return stream->Read(bytes.data(), bytes.size()) == bytes.size();
+}
+
 } // namespace
 
 void MyApp::InitFileSystems(bool useMemoryMappedFiles)
@@ -142,7 +156,11 @@ void MyApp::MountFileSystems(const char* dataFolder)
         }
         Tprintf("Using dir : %d %s\n", static_cast<int>(created), userFolder.c_str());
         if (files.AddFileSystem("@", "win32", userFolder, BuiltInRights, ""))
+        {
             StartLogFile();
+            // The program holds the single-instance lock by now: no other copy is writing there.
+            files.RemoveStrayTemporaries("@");
+        }
     }
 
     System::TString first;
@@ -152,24 +170,28 @@ void MyApp::MountFileSystems(const char* dataFolder)
         JoinPath(first, dataFolder, MountConfigName);
         read = LoadMountConfig(first, dataFolder, executableFolder.c_str());
     }
-    if (!read)
-    {
-        System::TString second;
-        JoinPath(second, "./", MountConfigName);
-        if (!LoadMountConfig(second, dataFolder ? dataFolder : "", executableFolder.c_str()))
-        {
-            Tprintf("ERROR> Failed to initialize file systems, you won't be able to open mounted files.\n");
-            Tprintf("ERROR> Tryed with '%s' and '%s' config files.\n", first.c_str(), second.c_str());
-        }
-    }
+    if (read)
+        return;
+    System::TString second;
+    JoinPath(second, "./", MountConfigName);
+    if (LoadMountConfig(second, dataFolder ? dataFolder : "", executableFolder.c_str()))
+        return;
+    // A game shipped as its package alone keeps the configuration inside it.
+    const System::TString third = System::TString("~/") + MountConfigName;
+    if (LoadMountConfig(third, dataFolder ? dataFolder : "", executableFolder.c_str()))
+        return;
+    Tprintf("ERROR> Failed to initialize file systems, you won't be able to open mounted files.\n");
+    Tprintf("ERROR> Tryed with '%s', '%s' and '%s' config files.\n", first.c_str(), second.c_str(),
+            third.c_str());
 }
 
 bool MyApp::LoadMountConfig(const System::TString& configPath, const System::TString& dataFolder,
                             const char* executableFolder)
 {
-    // No mount exists yet for the configuration itself: it is a native file.
+    // A native file, or one of the game data through the mounts made so far ("~/...").
     std::vector<char> bytes;
-    if (!ReadNativeFile(configPath, bytes))
+    if (!(configPath.compare(0, 2, "~/") == 0 ? ReadGameDataFile(configPath, bytes)
+                                              : ReadNativeFile(configPath, bytes)))
         return false;
     System::MemoryStream stream(bytes.data(), bytes.size(), false);
     INI::ConfigFile file(stream, false, INI::ConfigFile::MatchCase);

@@ -110,6 +110,8 @@ void MyApp::RunStep(unsigned index, unsigned steps, float total)
         static_cast<Vorn::LevelEditor*>(editor)->ToggleDebugPanels();
     System::Deterministic::ResetFPU();
     entities.SetGameUpdating(false);
+    // The step has read the input: a press or release held back behind an unread one counts from the next.
+    Input::InputManager::Inst().EndStep();
     if (!m_FixedStepMode)
     {
         // Nothing is drawn in this mode, so the queued gizmos are dropped every step.

@@ -44,6 +44,13 @@
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/SAAInverter.h"
+#include "Vorn/SAAToggle.h"
+#include "Vorn/SAActivator.h"
+#include "Vorn/ScriptAction.h"
+#include "Vorn/ScriptEvent.h"
+#include "Vorn/ScriptPiece.h"
+#include "Vorn/ScriptRelGroup.h"
 #include "Vorn/SplineDecoration.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
@@ -111,6 +118,13 @@ void RegisterClasses()
     CreatureAI::RegClass();
     BadGuyAI::RegClass();
     AIWait::RegClass();
+    SAAInverter::RegClass();
+    SAAToggle::RegClass();
+    ScriptAction::RegClass();
+    ScriptPiece::RegClass();
+    ScriptEvent::RegClass();
+    ScriptRelGroup::RegClass();
+    SAActivator::RegClass();
     StartLevelPOI::RegClass();
 }
 

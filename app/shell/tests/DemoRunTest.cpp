@@ -5,6 +5,7 @@
 #include "TestSupport/ScratchFolder.h"
 #include "Vorn/ProfileSaveData.h"
 #include "support/DemoInput.h"
+#include "support/DemoLevelList.h"
 #include "support/ProfileRig.h"
 #include "support/ProgramRun.h"
 
@@ -37,6 +38,9 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
     const char* demo = std::getenv("VORN_DEMO_DATA");
     ASSERT_FALSE(program.empty()) << "the test command names the game program";
     ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    const std::vector<std::string> levels = ShellTest::DemoLevelFiles(demo);
+    ASSERT_FALSE(levels.empty()) << "the demo data lists its levels";
+    const std::string firstLevelLoaded = "### Loading level: DATA/levels/" + levels.front() + ".blv ###";
     const DemoRun runs[] = {
         {"the players' screen for a fixed number of frames",
          {"--frames", "60", "--frame-time", "20"},
@@ -52,8 +56,7 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
         {"the command line's level is played with the first player",
          {"--level", "1", "--quit-after", "120"},
          "",
-         {"### Loading level: DATA/levels/mountains/level1.blv ###",
-          "LOADING> Loading XML data/uimenu/GameUI.layout"},
+         {firstLevelLoaded.c_str(), "LOADING> Loading XML data/uimenu/GameUI.layout"},
          "Glimmerdale/Profiles/%24default%24/profile0.sav"},
     };
     for (const DemoRun& run : runs)
@@ -125,9 +128,8 @@ TEST_P(DemoLevelRun, TheRecordedPlayerDecidesTheOutcomeAndTheProfileKeepsIt)
     std::string workingFolder = demo;
     if (outcome.onThePackage)
     {
+        // The package alone, as shipped: the mount configuration is read from inside it.
         std::filesystem::copy_file(package, shipped.Path() + "/game.pak");
-        std::filesystem::copy_file(std::string(demo) + "/FilesConfig.ini",
-                                   shipped.Path() + "/FilesConfig.ini");
         workingFolder = shipped.Path();
         input.Click(ShellTest::FirstPlayerX, ShellTest::FirstPlayerY, PlayerChosenAt)
             .Key(ShellTest::ReturnKey, LevelPlayedAt);

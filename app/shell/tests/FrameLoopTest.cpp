@@ -298,6 +298,7 @@ TEST_F(FrameLoopTest, TheEditorShortcutFiresOnceWhenTheThirdKeyGoesDown)
             frame.Events.assign(events.begin(), events.end());
             Input::InputManager::Inst().ApplyFrame(frame);
             toggles.push_back(m_Rig.App().FindEditorShortcutTarget() != nullptr);
+            Input::InputManager::Inst().EndStep();
         }
         EXPECT_EQ(toggles, entry.toggles);
         Input::InputFrame release;
@@ -305,6 +306,7 @@ TEST_F(FrameLoopTest, TheEditorShortcutFiresOnceWhenTheThirdKeyGoesDown)
             release.Events.push_back(Input::InputEvent::Key(key, false));
         Input::InputManager::Inst().ApplyFrame(release);
         m_Rig.App().FindEditorShortcutTarget();
+        Input::InputManager::Inst().EndStep();
     }
 }
 

@@ -24,8 +24,7 @@ namespace
 
 using Vorn::GameManager;
 
-// The rows of the class, without "SetLights" and "SetLightsFile" (the lights manager has no such
-// operations yet).
+// The rows of the class.
 const std::vector<std::string> GameManagerFunctions = {
     "Inst",
     "GetPlatform",
@@ -108,6 +107,8 @@ const std::vector<std::string> GameManagerFunctions = {
     "UnloadAnimations",
     "LoadMaterial",
     "UnloadMaterial",
+    "SetLights",
+    "SetLightsFile",
     "GetNumAppParameters",
     "GetAppParameter",
     "SetDynamicShadowsEnabled",
@@ -176,7 +177,7 @@ TEST_F(GameManagerLuaTest, TheClassHoldsEveryRowAndNoMore)
                                   "table.sort(names)\n"
                                   "return table.concat(names, ' ')");
     std::set<std::string> expected(GameManagerFunctions.begin(), GameManagerFunctions.end());
-    ASSERT_EQ(expected.size(), 103u);
+    ASSERT_EQ(expected.size(), 105u);
     std::string joined;
     for (const std::string& name : expected)
         joined += (joined.empty() ? "" : " ") + name;
@@ -204,8 +205,9 @@ TEST_F(GameManagerLuaTest, WrappersTestTheirArgumentsConvertThemAndRaiseTheirErr
         {"return gm:GetPlatform(1)", LuaArgumentError("GetPlatform", 2, "number", "[no object]")},
         {"return Vorn.GameManager.GetPlatform(2)",
          LuaArgumentError("GetPlatform", 1, "number", "Vorn::GameManager")},
+        // The manager is no state: the cast gives nil.
         {"return Vorn.GameManager.GetPlatform(tolua.cast(gm, 'GameState::ScriptedState'))",
-         LuaArgumentError("GetPlatform", 1, "GameState::ScriptedState", "Vorn::GameManager")},
+         LuaSelfError("GetPlatform")},
         {"return Vorn.GameManager.GetPlatform(nil)", LuaSelfError("GetPlatform")},
         {"return gm.SetLevelScore(nil, 'p', 1, 2)", LuaSelfError("SetLevelScore")},
         {"gm:SetLevelScore('p', 0, 5, 6)", LuaArgumentError("SetLevelScore", 5, "number", "[no object]")},

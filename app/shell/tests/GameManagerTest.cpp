@@ -185,6 +185,32 @@ TEST_F(GameManagerTest, StateChangesFromLgameApplyInTheSameStepAndTheLastOneWins
     EXPECT_EQ(Calls(), "lgame(0,false) ") << "the first update passes 0";
 }
 
+// A state that asks for another as it begins, as a loading page hands over to what it loaded.
+class RedirectingState : public ShellTest::RecordingState
+{
+public:
+    void BeginState(const System::TString& previousName) override
+    {
+        RecordingState::BeginState(previousName);
+        GameManager::Inst().ChangeState("PlayPage");
+    }
+};
+
+TEST_F(GameManagerTest, AChangeAskedForAsAStateBeginsAppliesAtTheNextStepWithItsParameters)
+{
+    auto* redirect = new RedirectingState;
+    redirect->Name = "Redirect";
+    ASSERT_TRUE(m_Rig.Machine().AddState(redirect, false));
+    GameManager::Inst().ChangeState("Redirect");
+    Update();
+    EXPECT_EQ(Calls(), "lgame(0.02,false) begin(Redirect) ") << "the parameters are kept for the next change";
+    EXPECT_EQ(GameManager::Inst().GetPendingStateName(), "PlayPage");
+    Update();
+    EXPECT_EQ(Calls(), "lgame(0.02,false) begin(PlayPage) clear ");
+    EXPECT_EQ(m_Rig.Machine().GetCurrentStateName(), "PlayPage");
+    EXPECT_EQ(m_Rig.Machine().GetPreviousStateName(), "Redirect");
+}
+
 TEST_F(GameManagerTest, ANameNoStateBearsStillClearsTheParameters)
 {
     TestSupport::LogCapture log;

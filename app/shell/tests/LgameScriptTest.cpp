@@ -1,5 +1,6 @@
 // The game's own Lua module, as the hand-written game data holds it: the options the start-up script
-// reads from the command line and the level files the play page opens.
+// reads from the command line and the level files the play page opens, from a list of levels by name as
+// the data builder writes it.
 #include "Vorn/LuaBindings.h"
 #include "support/LuaCalls.h"
 #include "support/ShellRig.h"
@@ -26,6 +27,9 @@ protected:
         text << file.rdbuf();
         ASSERT_FALSE(text.str().empty());
         m_Rig.Data().Write("SCRIPTS/lgame.lua", text.str());
+        m_Rig.Data().Write("SCRIPTS/demolevels.lua",
+                           "return {\n  { world = 'hills', levels = { 'gap', 'bridge', 'slide' } },\n"
+                           "  { world = 'ice', levels = { 'cold' } },\n}\n");
         OpenLuaBindings();
         // The rig's own recording module makes way for the game's.
         ASSERT_EQ(ScriptingTest::RunLuaChunk("package.loaded.lgame = nil lgame = nil require('lgame')"), "");
@@ -50,6 +54,9 @@ TEST_F(LgameScriptTest, TheCommandLineGivesALevelOfThePlanetAndAStepCount)
         {"--level 4", "nil nil"},
         {"--level 0", "nil nil"},
         {"--level two", "nil nil"},
+        {"--level bridge --quit-after 5", "2 5"},
+        {"--level slide", "3 nil"},
+        {"--level cold", "nil nil"},
         {"--level", "nil nil"},
         {"--quit-after 0 --quit-after", "nil nil"},
     };
@@ -62,10 +69,14 @@ TEST_F(LgameScriptTest, TheCommandLineGivesALevelOfThePlanetAndAStepCount)
     }
 }
 
-TEST_F(LgameScriptTest, ALevelIsTheBinaryFileOfItsNumberOnThePlanet)
+TEST_F(LgameScriptTest, TheFirstPlanetsLevelsAreTheBinaryFilesOfTheirNames)
 {
-    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(1)"), "mountains/level1.blv");
-    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(3)"), "mountains/level3.blv");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.Planet .. ' ' .. lgame.NumLevels"), "hills 3");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(1)"), "hills/gap.blv");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(3)"), "hills/slide.blv");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.LevelNumber('bridge'))"), "2");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.LevelNumber('2'))"), "2");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.LevelNumber('missing'))"), "nil");
 }
 
 } // namespace

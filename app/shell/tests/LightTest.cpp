@@ -84,7 +84,7 @@ TEST_F(LightTest, PropertiesFollowThePieceInOrderWithTheirDefaultsAndMetas)
         {"ArrowGurth", "1.25", nullptr, true, 0, 10},
         {"ArrowVInc", "0.1", nullptr, true, 0, 10},
         {"ArrowChronometerScale", "0.001", nullptr, true, 0, 1},
-        {"ArrowColor", "(0.800000,0,0,1)", nullptr, false, 0, 0},
+        {"ArrowColor", "(0.8,0,0,1)", nullptr, false, 0, 0},
         {"ArrowMaterial", nullptr, nullptr, false, 0, 0},
         {"IsAmbient", "false", nullptr, false, 0, 0},
         {"IsRimLight", "false", nullptr, false, 0, 0},

@@ -3,6 +3,7 @@
 // build folder (VORN_SCREENSHOT_DIR). It needs Xvfb: without a screen it is skipped, unless the test
 // command promised one (VORN_REQUIRE_SCREEN=1), when it fails.
 #include "TestSupport/LiveWindow.h"
+#include "TestSupport/LogCapture.h"
 #include "TestSupport/ScratchFolder.h"
 #include "TestSupport/Screen.h"
 #include "TestSupport/VirtualScreen.h"
@@ -92,13 +93,121 @@ TestSupport::PictureArea Part(const TestSupport::Picture& picture, double left, 
 // The colours of the screens' widgets, as their layouts give them.
 constexpr std::uint32_t PanelBlue = 0x1F4D80;
 constexpr std::uint32_t ButtonGreen = 0x337340;
+constexpr std::uint32_t ButtonRed = 0x8C3333;
 constexpr unsigned Tolerance = 16;
+
+// Where the screens' buttons lie, in fractions of the window, as their layouts place them.
+struct Spot
+{
+    double X, Y;
+};
+constexpr Spot FirstPlayer{0.5, 0.295};
+constexpr Spot PlanetPlay{0.5, 0.91};
+constexpr Spot PlanetBack{0.1, 0.925};
+constexpr Spot LevelGo{0.5, 0.90};
+// On the end panel (0.3, 0.3 to 0.7, 0.64).
+constexpr Spot EndContinue{0.596, 0.569};
+// Spots of the planet's Back button and of the level's, each outside the other.
+constexpr Spot PlanetBackOnly{0.155, 0.90};
+constexpr Spot LevelBackOnly{0.05, 0.972};
+bool ButtonAt(const TestSupport::Picture& picture, std::uint32_t colour, Spot spot)
+{
+    return picture.ShareNear(colour, Tolerance,
+                             Part(picture, spot.X - 0.01, spot.Y - 0.008, spot.X + 0.01, spot.Y + 0.008)) >
+           0.5;
+}
+
+bool GreenButtonAt(const TestSupport::Picture& picture, Spot spot)
+{
+    return ButtonAt(picture, ButtonGreen, spot);
+}
 
 // The players' screen: its blue panel, with the first slot's green button.
 bool PlayersScreen(const TestSupport::Picture& picture)
 {
-    return picture.ShareNear(PanelBlue, Tolerance) > 0.3 &&
-           picture.ShareNear(ButtonGreen, Tolerance, Part(picture, 0.32, 0.26, 0.68, 0.33)) > 0.5;
+    return picture.ShareNear(PanelBlue, Tolerance) > 0.3 && GreenButtonAt(picture, FirstPlayer);
+}
+
+// The planet: its Play and Back buttons, and no panel of the players' screen behind them.
+bool PlanetScreen(const TestSupport::Picture& picture)
+{
+    return GreenButtonAt(picture, PlanetPlay) && ButtonAt(picture, ButtonRed, PlanetBackOnly) &&
+           !ButtonAt(picture, ButtonRed, LevelBackOnly) && picture.ShareNear(PanelBlue, Tolerance) < 0.3;
+}
+
+// A level in play: its own Back button.
+bool LevelScreen(const TestSupport::Picture& picture)
+{
+    return ButtonAt(picture, ButtonRed, LevelBackOnly) && !ButtonAt(picture, ButtonRed, PlanetBackOnly);
+}
+
+// A level whose creatures wait in their pen: its Go button shows.
+bool LevelWaiting(const TestSupport::Picture& picture)
+{
+    return LevelScreen(picture) && GreenButtonAt(picture, LevelGo);
+}
+
+// The end panel over the level, with its Continue button.
+bool LevelEnded(const TestSupport::Picture& picture)
+{
+    return LevelScreen(picture) && GreenButtonAt(picture, EndContinue) &&
+           picture.ShareNear(PanelBlue, 40, Part(picture, 0.32, 0.32, 0.68, 0.45)) > 0.3;
+}
+
+// The middle of the screen, where the planet and the level's play area lie.
+TestSupport::PictureArea Middle(const TestSupport::Picture& picture)
+{
+    return Part(picture, 0.3, 0.3, 0.7, 0.7);
+}
+
+class LivePlayPath : public LivePlay
+{
+protected:
+    int X(Spot spot) const { return int(spot.X * m_Window->Width()); }
+    int Y(Spot spot) const { return int(spot.Y * m_Window->Height()); }
+    void Click(Spot spot) { ASSERT_TRUE(m_Window->Click(X(spot), Y(spot))); }
+
+    // Waits for the step's picture and keeps it; the picture, with a failure when it did not come.
+    TestSupport::Picture Step(const std::string& name, bool (*ready)(const TestSupport::Picture&),
+                              int milliseconds = 20000)
+    {
+        bool met = false;
+        TestSupport::Picture picture = m_Window->WaitForPicture(ready, milliseconds, Shot(name), met);
+        EXPECT_TRUE(met) << name << ": near black " << picture.NearBlackShare() << ", in the middle "
+                         << picture.NearBlackShare(Middle(picture)) << "\n"
+                         << Log();
+        return picture;
+    }
+};
+
+// The path a new player takes, by real mouse clicks and key taps: the players' screen (a 12 ms tap of
+// Return takes the first player), the planet, Play, Go, the level's end, Continue, the planet again, Back,
+// the players' screen, the first player, the planet, Play and a level again. Every page answers, and the
+// planet and the level after a level are drawn as lit as the first time.
+TEST_P(LivePlayPath, APlayerGoesFromThePlayersScreenThroughALevelAndBackIntoALevel)
+{
+    Step("1-players", PlayersScreen, 30000);
+    ASSERT_TRUE(m_Window->Tap("Return", 12)) << "a tap shorter than a frame";
+    const TestSupport::Picture planet = Step("2-planet", PlanetScreen);
+    Click(PlanetPlay);
+    const TestSupport::Picture level = Step("3-level", LevelWaiting, 30000);
+    Click(LevelGo);
+    // Left alone, the creatures walk into the pit and the level ends.
+    Step("4-level-end", LevelEnded, 90000);
+    Click(EndContinue);
+    const TestSupport::Picture again = Step("5-planet-again", PlanetScreen);
+    EXPECT_LT(again.NearBlackShare(Middle(again)), planet.NearBlackShare(Middle(planet)) + 0.05)
+        << "the planet is as lit as before the level";
+    Click(PlanetBack);
+    Step("6-players-again", PlayersScreen);
+    Click(FirstPlayer);
+    Step("7-planet-from-the-players", PlanetScreen);
+    Click(PlanetPlay);
+    const TestSupport::Picture next = Step("8-level-again", LevelWaiting, 30000);
+    EXPECT_LT(next.NearBlackShare(Middle(next)), level.NearBlackShare(Middle(level)) + 0.05)
+        << "a level after a level is as lit as the first";
+    EXPECT_EQ(TestSupport::ErrorLines(Log()), "");
+    EXPECT_EQ(m_Window->Stop(), 0) << Log();
 }
 
 TEST_P(LivePlay, StartsOnThePlayersScreenAndEscapeEndsIt)
@@ -113,8 +222,16 @@ TEST_P(LivePlay, StartsOnThePlayersScreenAndEscapeEndsIt)
     EXPECT_EQ(m_Window->WaitForExit(15000), 0) << Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, LivePlay, ::testing::Values(DesktopSize{1024, 768}),
-                         [](const ::testing::TestParamInfo<DesktopSize>& info)
-                         { return "Desktop" + SizeName(info.param); });
+std::string DesktopName(const ::testing::TestParamInfo<DesktopSize>& info)
+{
+    return "Desktop" + SizeName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, LivePlay,
+                         ::testing::Values(DesktopSize{1024, 768}, DesktopSize{1280, 800},
+                                           DesktopSize{2560, 1440}),
+                         DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, LivePlayPath,
+                         ::testing::Values(DesktopSize{1024, 768}, DesktopSize{1920, 1080}), DesktopName);
 
 } // namespace

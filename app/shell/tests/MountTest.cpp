@@ -87,6 +87,19 @@ TEST_F(MountTest, ThePackageComesBeforeTheDataFolder)
     EXPECT_EQ(ReadAll("data/a.txt"), "package");
 }
 
+// A game shipped as its package alone finds the mount configuration inside it.
+TEST_F(MountTest, TheConfigurationInsideThePackageMountsToo)
+{
+    TestSupport::ScratchFolder extra;
+    extra.WriteFile("here.txt", "here");
+    TestSupport::WriteStoredZip(
+        m_Data.Path() + "/game.pak",
+        {{"FilesConfig.ini", "[add extra]\ndriver = win32\nbase = " + extra.Path() + "\n"}});
+    Mount(m_Data.Path());
+    EXPECT_EQ(ReadAll("extra/here.txt"), "here");
+    EXPECT_EQ(LogFile().find("ERROR>"), std::string::npos) << LogFile();
+}
+
 TEST_F(MountTest, AFolderNamedLikeThePackageIsNoPackage)
 {
     m_Data.WriteFile("game.pak/data/a.txt", "inside the folder");
@@ -114,6 +127,18 @@ TEST_F(MountTest, TheUserFolderIsMadeOnceAndTheLogStartsAfreshInIt)
     Mount(m_Data.Path());
     EXPECT_TRUE(m_Log.Contains("Already Exist\nUsing dir : 0 " + UserFolder() + "\n")) << m_Log.Text();
     EXPECT_EQ(LogFile().find("the last run's log"), std::string::npos) << "a fresh file each run";
+}
+
+TEST_F(MountTest, MountingTheUserFolderRemovesWhatKilledWritesLeft)
+{
+    m_AppData.WriteFile("Glimmerdale/Profiles/p/.profile0.sav.AbC123", "half a profile");
+    m_AppData.WriteFile("Glimmerdale/Profiles/p/.profile0.sav.notes", "the player's notes");
+    Mount(m_Data.Path());
+    EXPECT_FALSE(std::filesystem::exists(UserFolder() + "/Profiles/p/.profile0.sav.AbC123"));
+    EXPECT_EQ(m_AppData.ReadFile("Glimmerdale/Profiles/p/.profile0.sav.notes"), "the player's notes");
+    EXPECT_NE(LogFile().find("DEBUG> Removed '" + UserFolder() + "/Profiles/p/.profile0.sav.AbC123'"),
+              std::string::npos)
+        << LogFile();
 }
 
 TEST_F(MountTest, AFailingBuiltInMountLogsItsCauseAndTheOthersStillCome)
@@ -147,7 +172,7 @@ TEST_F(MountTest, WithNeitherConfigurationBothPathsAreNamed)
     const std::string expected =
         "ERROR> Failed to initialize file systems, you won't be able to open mounted files.\n"
         "ERROR> Tryed with '" +
-        m_Data.Path() + "/FilesConfig.ini' and './FilesConfig.ini' config files.\n";
+        m_Data.Path() + "/FilesConfig.ini', './FilesConfig.ini' and '~/FilesConfig.ini' config files.\n";
     EXPECT_NE(LogFile().find(expected), std::string::npos) << LogFile();
     EXPECT_TRUE(FileAccessor::Inst()->Exists("@/LOG/Log.txt")) << "the built-in mounts stay";
 }

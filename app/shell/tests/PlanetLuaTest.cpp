@@ -56,6 +56,38 @@ TEST_F(PlanetLuaTest, TheClassHoldsTheSeventeenRowsOnTheSceneEntity)
               "7");
 }
 
+// A script can view an object only as a class it is: a base, or a derived class the object's class
+// inherits (asked of the class factory); any other cast gives nil rather than a mistyped object.
+TEST_F(PlanetLuaTest, ACastGivesTheObjectOnlyAsAClassItIs)
+{
+    lua_State* state = Scripting::ScriptingManager::Inst()->GetLuaState();
+    lua_pushlightuserdata(state, m_Planet);
+    lua_setglobal(state, "bare");
+    struct Case
+    {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"return tolua.type(tolua.cast(planet, 'Vorn::Planet'))", "Vorn::Planet"},
+        {"return tolua.cast(planet, 'Entities::SceneEntity') == planet", "true"},
+        {"return tolua.cast(tolua.cast(planet, 'Entities::SceneEntity'), 'Vorn::Planet'):GetNumLevels()",
+         "7"},
+        {"return tolua.type(tolua.cast(mode, 'Cam::ICameraMode'))", "Cam::ICameraMode"},
+        {"return tolua.cast(planet, 'Entities::AnimatedActor') == nil", "true"},
+        {"return tolua.cast(planet, 'UI::Button') == nil", "true"},
+        {"return tolua.cast(planet, 'Vorn::GameManager') == nil", "true"},
+        {"return tolua.cast(mode, 'Vorn::Planet') == nil", "true"},
+        {"return tolua.cast(Vorn.GameManager:Inst(), 'Vorn::Planet') == nil", "true"},
+        {"return tolua.cast(bare, 'Vorn::Planet') == nil", "true"},
+        {"return tolua.cast(planet, 'No::Such') == nil", "true"},
+        {"return tolua.cast(planet) == nil", "true"},
+        {"return tolua.cast(42, 'Vorn::Planet') == nil", "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunLuaChunk(c.chunk), c.result) << c.chunk;
+}
+
 TEST_F(PlanetLuaTest, RowsCallThePlanetsOperations)
 {
     struct Case

@@ -15,6 +15,7 @@
 #include "GameState/SM.h"
 #include "GameState/ScriptedState.h"
 #include "System/EnumsManager.h"
+#include "System/ManagersManager.h"
 #include "TestSupport/LogCapture.h"
 #include "UI/Button.h"
 #include "UI/Pointer.h"
@@ -113,8 +114,8 @@ const ClassRow ProgramClasses[] = {
     {61, 54, "BadGuyAI", 0x0BBCDDCC, 0x00BBCDCC, false, true},
     {62, 55, "AIWait", 0x1F2BC5E0, 0xBBC9D167, false, true},
     {63, 56, "Magnet", 0x4E02F06A, 0x0671B441, false, false},
-    {64, 57, "ScriptPiece", 0x05CB2F1A, 0x0671B441, false, false},
-    {65, 57, "ScriptAction", 0xD52E0BC3, 0x05CB2F1A, false, false},
+    {64, 57, "ScriptPiece", 0x05CB2F1A, 0x0671B441, false, true},
+    {65, 57, "ScriptAction", 0xD52E0BC3, 0x05CB2F1A, false, true},
     {66, 57, "SACamera", 0x1B3C09E4, 0xD52E0BC3, true, false},
     {67, 57, "SACLookat", 0x61EB05CA, 0x1B3C09E4, false, false},
     {68, 58, "SACounter", 0x51E0BD52, 0xD52E0BC3, false, false},
@@ -133,14 +134,14 @@ const ClassRow ProgramClasses[] = {
     {81, 71, "SAEnableSpecialCamera", 0x15AC0EB0, 0xD52E0BC3, false, false},
     {82, 72, "SATimer", 0x1F40CE0B, 0xD52E0BC3, false, false},
     {83, 73, "SATimeScale", 0x51C06A8F, 0xD52E0BC3, false, false},
-    {84, 74, "SAActivator", 0x1E0C95BA, 0xD52E0BC3, false, false},
-    {85, 74, "SAAInverter", 0x46F1C0EA, 0x1E0C95BA, false, false},
-    {86, 75, "SAAToggle", 0x31F0CE16, 0x1E0C95BA, false, false},
-    {87, 76, "ScriptEvent", 0x5131BC2E, 0x05CB2F1A, false, false},
+    {84, 74, "SAActivator", 0x1E0C95BA, 0xD52E0BC3, false, true},
+    {85, 74, "SAAInverter", 0x46F1C0EA, 0x1E0C95BA, false, true},
+    {86, 75, "SAAToggle", 0x31F0CE16, 0x1E0C95BA, false, true},
+    {87, 76, "ScriptEvent", 0x5131BC2E, 0x05CB2F1A, false, true},
     {88, 76, "SEDeath", 0x13E0CA94, 0x5131BC2E, false, false},
     {89, 77, "SELevel", 0x5413CE0B, 0x5131BC2E, false, false},
     {90, 78, "SELineTrigger", 0x450FB8C6, 0x5131BC2E, false, false},
-    {91, 82, "ScriptRelGroup", 0x21B0EC35, 0x05CB2F1A, false, false},
+    {91, 82, "ScriptRelGroup", 0x21B0EC35, 0x05CB2F1A, false, true},
     {92, 84, "StartLevelPOI", 0x00046541, 0x0671B441, false, true},
     {93, 85, "TargetHelper", 0x51C6843E, 0x05CB2F1A, false, false},
 };
@@ -165,6 +166,11 @@ protected:
         m_FirstLog = m_Log->Text();
         m_Log.reset();
     }
+
+    // The factory goes with the managers, as at the program's end: a later test of the process finds none
+    // of these classes registered under ids its own stand-ins take, and each test here sees the first
+    // registration.
+    void TearDown() override { System::ManagersManager::Inst().Finalize(); }
 
     CF::ClassFactory& Factory() const { return CF::ClassFactory::Inst(); }
 
@@ -224,17 +230,23 @@ TEST_F(RegisterClassesTest, EachPresentClassInheritsFromItsWholeChain)
 
 TEST_F(RegisterClassesTest, ThePresentClassesReachTheFactoryInTheTablesOrder)
 {
-    // The first registration of the process logs one line per class; bases show before their classes.
+    // The registration into a fresh factory logs one line per class; bases show before their classes.
     std::vector<int> orders;
+    int present = 0;
     for (const ClassRow& row : ProgramClasses)
     {
+        if (!row.Present)
+            continue;
+        ++present;
         const std::string line = std::string(" class ") + row.Name + " " +
                                  std::to_string(static_cast<int>(row.Id)) + " base " +
                                  std::to_string(static_cast<int>(row.Base)) + "\n";
         const std::string::size_type at = m_FirstLog.find(line);
-        if (row.Present && at != std::string::npos)
+        EXPECT_NE(at, std::string::npos) << row.Name;
+        if (at != std::string::npos)
             orders.push_back(static_cast<int>(at));
     }
+    EXPECT_EQ(static_cast<int>(orders.size()), present);
     EXPECT_TRUE(std::is_sorted(orders.begin(), orders.end()));
 }
 

@@ -223,7 +223,7 @@ void MiniLevelTrigger::OnNextMiniLevel(System::EntityId /*sender*/, const Msg::M
     Open();
     if (!m_GateLoaded)
         return;
-    auto* open = new Msg::Message(MiniLevelTriggerOut::SpecialMessage);
+    auto* open = new Msg::Message(Animated::SpecialMessage);
     open->SetScriptLabel(MiniLevelTriggerOut::OpenText);
     Entities::MessagesManager::Inst().PostMessage(GetId(), m_GateId, open, 0.0f, 0.0f, true, FLT_MAX, false);
 }

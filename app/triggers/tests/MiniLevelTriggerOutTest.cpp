@@ -36,7 +36,7 @@ TEST(MiniLevelTriggerOutTest, OnlyTheExactOpeningTextPlaysTheOpeningAnimation)
         gate->SetOpenAnim("open");
         gate->OnInitialized();
         ASSERT_NE(gate->GetOpenAnimation(), nullptr);
-        Msg::Message special(MiniLevelTriggerOut::SpecialMessage);
+        Msg::Message special(Vorn::Animated::SpecialMessage);
         special.SetScriptLabel(row.Label);
         special.SetStringData(row.Text);
         gate->ProcessMessage(0, special);

@@ -57,6 +57,8 @@ bool CameraRig::NextInputFrame()
     float elapsedMs = 0.0f;
     System::TVector<unsigned> characters;
     Input::InputManager& input = Input::InputManager::Inst();
+    // The step that read the last frame has ended (as the frame loop's step ends): what it held back acts.
+    input.EndStep();
     if (!input.ApplyRecordedFrame(elapsedMs, characters))
         return false;
     input.GetKeyboard().Read();

@@ -8,6 +8,8 @@ local Planet = {}
 local SceneFile = 'data/planets/planets.scn'
 local SceneName = 'planets'
 local CameraName = 'PlanetCamera'
+-- The planet is lit by its own setup: a level's end clears the lights of its world.
+local LightSetup = 'planets'
 
 function Planet:Select(n)
   self.selected = n
@@ -28,6 +30,7 @@ function Planet:BeginState(previous)
   -- The planet finds its widgets when it starts: the layout comes first.
   self.root = lgame.Screen('data/uimenu/Planet.layout', '/PlanetUI')
   self.selected = 0
+  game:SetLights(LightSetup)
   local scene = Scenes.ScenesManager:Inst():Load(SceneFile, SceneName)
   local entity = scene and scene:GetSceneEntity(lgame.Planet)
   self.planet = entity and tolua.cast(entity, 'Vorn::Planet')

@@ -5,8 +5,9 @@
 namespace Entities
 {
 
-// Registers "ClassOrder" again, then the classes FSM, AnimatedActor (with Actor) and Camera; a second call
-// registers no class twice.
+// Registers "ClassOrder" again, then the classes FSM, CutSceneActor, AnimatedActor (with Actor) and Camera,
+// then the eight entity controllers, so that a scene or level naming one gets it; a second call registers no
+// class twice.
 void LoadStatics();
 
 } // namespace Entities

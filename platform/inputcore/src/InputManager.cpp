@@ -7,7 +7,10 @@
 #include "System/Log.h"
 #include "sdl/SDLEvents.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace Input
 {
@@ -16,6 +19,8 @@ namespace
 {
 
 constexpr float kLongestFrameMs = 3.6e6f;
+// Beyond this many held-back events (frames come, but no step runs to read them) the rest act at once.
+constexpr size_t kMostHeldBack = 1024;
 
 // `value` of a `from`-pixel window in a `to`-pixel one, to the nearest pixel.
 int Scale(int value, int from, int to)
@@ -59,27 +64,65 @@ void InputManager::ApplyFrame(const InputFrame& frame)
     m_Keyboard->AdvanceTime(applied.ElapsedMs);
     for (const InputEvent& event : applied.Events)
     {
-        switch (event.Kind)
+        if (m_HeldBack.empty() && !UndoesUnreadChange(event))
+            Apply(event);
+        else
+            m_HeldBack.push_back(event);
+    }
+    if (m_HeldBack.size() > kMostHeldBack)
+    {
+        for (const InputEvent& event : m_HeldBack)
+            Apply(event);
+        m_HeldBack.clear();
+    }
+}
+
+void InputManager::EndStep()
+{
+    std::fill(std::begin(m_KeyChanged), std::end(m_KeyChanged), false);
+    std::fill(std::begin(m_ButtonChanged), std::end(m_ButtonChanged), false);
+    size_t applied = 0;
+    while (applied < m_HeldBack.size() && !UndoesUnreadChange(m_HeldBack[applied]))
+        Apply(m_HeldBack[applied++]);
+    m_HeldBack.erase(m_HeldBack.begin(), m_HeldBack.begin() + static_cast<std::ptrdiff_t>(applied));
+}
+
+bool InputManager::UndoesUnreadChange(const InputEvent& event) const
+{
+    if (event.Kind == InputEvent::Type::Key)
+        return event.Code > 0 && event.Code < 256 && m_KeyChanged[event.Code];
+    if (event.Kind == InputEvent::Type::Button)
+        return event.Code >= 0 && event.Code < 3 && m_ButtonChanged[event.Code];
+    return false;
+}
+
+void InputManager::Apply(const InputEvent& event)
+{
+    switch (event.Kind)
+    {
+    case InputEvent::Type::Key:
+        if (event.Code > 0 && event.Code < 256)
         {
-        case InputEvent::Type::Key:
-            if (event.Code > 0 && event.Code < 256)
-                m_Keyboard->ApplyKey(static_cast<unsigned char>(event.Code), event.Down);
-            break;
-        case InputEvent::Type::Move:
-            m_Mouse->ApplyMove(event.X, event.Y);
-            break;
-        case InputEvent::Type::Button:
-            m_Mouse->ApplyButton(event.Code, event.Down);
-            break;
-        case InputEvent::Type::Wheel:
-            m_Mouse->ApplyWheel(event.Code);
-            break;
-        case InputEvent::Type::Joystick:
-            m_Joystick->ApplyJoystick(event.JoyX, event.JoyY, event.JoyButtons);
-            break;
-        case InputEvent::Type::Character:
-            break;
+            m_KeyChanged[event.Code] = true;
+            m_Keyboard->ApplyKey(static_cast<unsigned char>(event.Code), event.Down);
         }
+        break;
+    case InputEvent::Type::Move:
+        m_Mouse->ApplyMove(event.X, event.Y);
+        break;
+    case InputEvent::Type::Button:
+        if (event.Code >= 0 && event.Code < 3)
+            m_ButtonChanged[event.Code] = true;
+        m_Mouse->ApplyButton(event.Code, event.Down);
+        break;
+    case InputEvent::Type::Wheel:
+        m_Mouse->ApplyWheel(event.Code);
+        break;
+    case InputEvent::Type::Joystick:
+        m_Joystick->ApplyJoystick(event.JoyX, event.JoyY, event.JoyButtons);
+        break;
+    case InputEvent::Type::Character:
+        break;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -32,8 +34,13 @@ protected:
     {
         Frame(events, 40.0f);
         int toggles = 0;
+        // The frame's last step ends as the next frame begins.
         for (int i = 0; i < steps; ++i)
+        {
+            if (i > 0)
+                Manager().EndStep();
             toggles += ShortcutStep() ? 1 : 0;
+        }
         return toggles;
     }
 };
@@ -57,10 +64,74 @@ TEST_F(InputManagerTest, TheShortcutTogglesOnceWhenItsThirdKeyGoesDown)
     EXPECT_EQ(FrameOfSteps({}, 2), 0) << "held";
     EXPECT_EQ(FrameOfSteps({InputEvent::Key(0x4E, false)}, 2), 0);
     EXPECT_EQ(FrameOfSteps({InputEvent::Key(0x4E, true)}, 2), 1) << "the third key again";
-    EXPECT_EQ(FrameOfSteps({InputEvent::Key(0x1D, false), InputEvent::Key(0x1D, true)}, 2), 0)
-        << "up and down within a frame is no edge";
+    EXPECT_EQ(FrameOfSteps({InputEvent::Key(0x1D, false), InputEvent::Key(0x1D, true)}, 2), 1)
+        << "up and down within a frame: the release in the first step, the press in the second";
     EXPECT_EQ(FrameOfSteps({InputEvent::Key(0x2A, false)}, 1), 0);
     EXPECT_EQ(FrameOfSteps({InputEvent::Key(0x2A, true)}, 3), 1);
+}
+
+// What each step of the frame loop reads, frame after frame: the keyboard's held keys and whether the
+// mouse's first button is held, with the pointer's place when the case follows the pointer.
+struct EdgeCase
+{
+    const char* what;
+    // Each frame's events and how many steps it runs.
+    std::vector<std::pair<std::vector<InputEvent>, int>> frames;
+    std::vector<std::string> reads;
+    bool pointer = false;
+};
+
+TEST_F(InputManagerTest, EveryPressAndReleaseIsReadOnceAndInOrderHoweverShort)
+{
+    const InputEvent a = InputEvent::Key(0x1E, true), aUp = InputEvent::Key(0x1E, false);
+    const InputEvent b = InputEvent::Key(0x30, true), bUp = InputEvent::Key(0x30, false);
+    const InputEvent click = InputEvent::Button(0, true), clickUp = InputEvent::Button(0, false);
+    const EdgeCase cases[] = {
+        {"a tap within a frame", {{{a, aUp}, 1}, {{}, 1}, {{}, 1}}, {"1e", "", ""}},
+        {"a tap within a frame of two steps", {{{a, aUp}, 2}}, {"1e", ""}},
+        {"two taps within a frame", {{{a, aUp, a, aUp}, 1}, {{}, 3}}, {"1e", "", "1e", ""}},
+        {"a tap over two frames without a step between", {{{a}, 0}, {{aUp}, 1}, {{}, 1}}, {"1e", ""}},
+        {"two keys of one frame are read together", {{{a, b}, 1}, {{aUp, bUp}, 1}}, {"1e 30", ""}},
+        {"what comes after a held-back release waits behind it",
+         {{{a, aUp, b}, 1}, {{bUp}, 1}, {{}, 1}},
+         {"1e", "30", ""}},
+        {"a held key's release and press again", {{{a}, 1}, {{aUp, a}, 1}, {{}, 1}}, {"1e", "", "1e"}},
+        {"a click within a frame",
+         {{{InputEvent::Move(10, 20), click, InputEvent::Move(30, 40), clickUp}, 1}, {{}, 1}},
+         {"button at 30,40", "at 30,40"},
+         true},
+        {"a click and a key tap of one frame", {{{click, a, clickUp, aUp}, 1}, {{}, 1}}, {"1e button", ""}},
+    };
+    for (const EdgeCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        TearDown();
+        SetUp();
+        std::vector<std::string> reads;
+        for (const auto& [events, steps] : entry.frames)
+        {
+            Input::InputFrame frame;
+            frame.ElapsedMs = 20.0f;
+            frame.Events.assign(events.begin(), events.end());
+            Manager().ApplyFrame(frame);
+            for (int step = 0; step < steps; ++step)
+            {
+                ASSERT_TRUE(m_Keyboard->Read());
+                Input::MouseState mouse;
+                ASSERT_TRUE(m_Mouse->GetPointerState(mouse));
+                std::string read = HeldKeys(m_Keyboard->GetKeys());
+                if (mouse.Buttons[0])
+                    read += std::string(read.empty() ? "" : " ") + "button";
+                if (entry.pointer)
+                    read += std::string(read.empty() ? "" : " ") + "at " +
+                            std::to_string(int(mouse.Position.x)) + "," +
+                            std::to_string(int(mouse.Position.y));
+                reads.push_back(read);
+                Manager().EndStep();
+            }
+        }
+        EXPECT_EQ(reads, entry.reads);
+    }
 }
 
 TEST_F(InputManagerTest, InitMakesItThePumpsInputAndItIsAManager)
@@ -80,7 +151,7 @@ TEST_F(InputManagerTest, InitMakesItThePumpsInputAndItIsAManager)
                                 Key(false, SDLK_LSHIFT)};
     System::IApplication::GetFrameInput()->ApplyFrame(events, 4, 16.0f);
     ASSERT_TRUE(m_Keyboard->Read());
-    EXPECT_EQ(HeldKeys(m_Keyboard->GetKeys()), "9d");
+    EXPECT_EQ(HeldKeys(m_Keyboard->GetKeys()), "2a 9d") << "the shift's release waits for the next step";
     Input::MouseState state;
     ASSERT_TRUE(m_Mouse->GetState(state));
     EXPECT_EQ(state.Position.x, 40.0f);

@@ -28,6 +28,8 @@ void InputFixture::Frame(std::initializer_list<Input::InputEvent> events, float 
     Input::InputFrame frame;
     frame.ElapsedMs = elapsedMs;
     frame.Events = events;
+    // Each frame is one step of the frame loop, whose end comes before the next frame.
+    Manager().EndStep();
     Manager().ApplyFrame(frame);
 }
 

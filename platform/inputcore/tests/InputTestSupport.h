@@ -23,7 +23,7 @@ protected:
     void TearDown() override;
 
     Input::InputManager& Manager() const { return Input::InputManager::Inst(); }
-    // Applies one frame of `elapsedMs` with these events.
+    // Ends the previous frame's step, then applies one frame of `elapsedMs` with these events.
     void Frame(std::initializer_list<Input::InputEvent> events, float elapsedMs = 20.0f);
 
     Input::DXKeyboard* m_Keyboard = nullptr;

@@ -98,14 +98,15 @@ TEST_F(KeyboardTest, ReadPublishesTheFrameAndKeepsThePreviousTable)
     Frame({InputEvent::Key(0x1E, true), InputEvent::Key(0x30, true), InputEvent::Key(0x30, false)});
     EXPECT_EQ(HeldKeys(m_Keyboard->GetKeys()), "") << "nothing shows before the read";
     ASSERT_TRUE(m_Keyboard->Read());
-    EXPECT_EQ(HeldKeys(m_Keyboard->GetKeys()), "1e") << "a key pressed and released in one frame is up";
+    EXPECT_EQ(HeldKeys(m_Keyboard->GetKeys()), "1e 30")
+        << "a key pressed and released in one frame is down for this step, up from the next";
     EXPECT_EQ(m_Keyboard->GetKeys()[0x1E], 0x80);
     EXPECT_EQ(HeldKeys(m_Keyboard->GetPreviousKeys()), "");
 
     Frame({InputEvent::Key(0x2A, true)});
     ASSERT_TRUE(m_Keyboard->Read());
     EXPECT_EQ(HeldKeys(m_Keyboard->GetKeys()), "1e 2a");
-    EXPECT_EQ(HeldKeys(m_Keyboard->GetPreviousKeys()), "1e");
+    EXPECT_EQ(HeldKeys(m_Keyboard->GetPreviousKeys()), "1e 30");
     // A second read in the same frame: the previous table catches up.
     ASSERT_TRUE(m_Keyboard->Read());
     EXPECT_EQ(HeldKeys(m_Keyboard->GetPreviousKeys()), "1e 2a");

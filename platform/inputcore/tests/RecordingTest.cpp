@@ -84,6 +84,8 @@ protected:
             played.Times.push_back(elapsed);
             played.Characters.insert(played.Characters.end(), characters.begin(), characters.end());
             played.Snapshots.push_back(Snapshot(Manager()));
+            // Each frame is one step of the frame loop.
+            Manager().EndStep();
         }
         return played;
     }
@@ -261,6 +263,7 @@ TEST_F(RecordingTest, RecordThenReplayIsEqual)
     {
         System::IApplication::GetFrameInput()->ApplyFrame(frames[i].data(), frames[i].size(), times[i]);
         live.push_back(Snapshot(Manager()));
+        Manager().EndStep();
     }
     EXPECT_TRUE(Manager().IsRecording());
     struct stat info

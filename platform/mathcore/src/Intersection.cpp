@@ -1,5 +1,6 @@
 #include "Math/Intersection.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -41,6 +42,16 @@ IntersectState TestAABBAgainstPlanes(const AABB& box, const Vec4* planes, unsign
 }
 
 } // namespace Intersection
+
+float SegmentDistToPoint(const Vec2& a, const Vec2& b, const Vec2& point)
+{
+    const Vec2 along = b - a;
+    const float lengthSq = along.LengthSq();
+    float t = 0.0f;
+    if (lengthSq > 0.0f)
+        t = std::clamp((point - a).Dot(along) / lengthSq, 0.0f, 1.0f);
+    return (point - (a + along * t)).Length();
+}
 
 bool IntersectLines2D(const Vec2& p, const Vec2& r, const Vec2& q, const Vec2& s, float* t, float* u)
 {

@@ -136,3 +136,21 @@ TEST(IntersectLines2D, CrossingAndParallelLines)
         }
     }
 }
+
+TEST(SegmentDistToPoint, NearestPointOfTheSegment)
+{
+    const struct
+    {
+        Vec2 a, b, point;
+        float distance;
+    } cases[] = {
+        {{0, 0}, {10, 0}, {5, 3}, 3.0f},   // over the middle
+        {{0, 0}, {10, 0}, {-3, 4}, 5.0f},  // before the start: the start
+        {{0, 0}, {10, 0}, {13, -4}, 5.0f}, // past the end: the end
+        {{0, 0}, {10, 0}, {7, 0}, 0.0f},   // on it
+        {{2, 2}, {2, 2}, {5, 6}, 5.0f},    // no length: the point
+        {{0, 0}, {-4, -4}, {0, -4}, 2.828427f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.distance, SegmentDistToPoint(c.a, c.b, c.point), 1e-5f);
+}

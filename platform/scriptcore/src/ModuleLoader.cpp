@@ -1,7 +1,5 @@
 #include "ScriptFile.h"
 
-#include <lua.hpp>
-
 #include <string>
 
 namespace Scripting
@@ -43,12 +41,15 @@ int LoadModuleFromGameData(lua_State* state)
 void InstallModuleLoader(lua_State* state)
 {
     lua_getglobal(state, "package");
+    lua_pushnil(state);
+    lua_setfield(state, -2, "loadlib");
     lua_getfield(state, -1, "loaders");
-    // Shift the searchers after package.preload up by one and put ours in the free slot.
+    // package.preload's searcher stays first; Lua's own searchers read files and native libraries past the
+    // file accessor (and take precompiled chunks), so ours replaces them.
     for (int i = static_cast<int>(lua_objlen(state, -1)); i >= 2; --i)
     {
-        lua_rawgeti(state, -1, i);
-        lua_rawseti(state, -2, i + 1);
+        lua_pushnil(state);
+        lua_rawseti(state, -2, i);
     }
     lua_pushcfunction(state, LoadModuleFromGameData);
     lua_rawseti(state, -2, 2);

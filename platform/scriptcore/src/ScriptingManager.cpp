@@ -7,6 +7,8 @@
 
 #include <lua.hpp>
 
+#include <cstring>
+
 namespace Scripting
 {
 
@@ -57,6 +59,7 @@ void LogAndPopError(lua_State* state)
 ScriptingManager::ScriptingManager() : m_LuaState(luaL_newstate()), m_Generation(++g_LastGeneration)
 {
     luaL_openlibs(m_LuaState);
+    InstallSourceOnlyLoaders(m_LuaState);
     InstallModuleLoader(m_LuaState);
 
     lua_pushlightuserdata(m_LuaState, const_cast<char*>(&s_ObjectTablesKey));
@@ -83,7 +86,7 @@ bool ScriptingManager::RunScript(const char* path, int resultCount)
 
 bool ScriptingManager::RunString(const char* text, int argCount, int resultCount)
 {
-    if (luaL_loadstring(m_LuaState, text) != 0)
+    if (LoadSourceBuffer(m_LuaState, text, std::strlen(text), text) != 0)
     {
         LogAndPopError(m_LuaState);
         lua_pop(m_LuaState, argCount);

@@ -179,6 +179,60 @@ TEST_F(ScriptingManagerTest, PrecompiledChunksAreRefused)
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+// Every loader a script can reach takes source text only, and says why it refused.
+TEST_F(ScriptingManagerTest, ScriptsLoadSourceTextOnly)
+{
+    WriteGameFile("SCRIPTS/compiled.lua", std::string(kPrecompiled, sizeof(kPrecompiled) - 1));
+    WriteGameFile("SCRIPTS/plain.lua", "return 'plain'");
+    ASSERT_TRUE(Host().RunString("Compiled = string.dump(function() Ran = 1 end)", 0, 0));
+    struct Case
+    {
+        const char* chunk;
+        const char* result;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"return select(2, loadstring(Compiled))",
+         "script '(string)' is precompiled; only source text is run",
+         "ERROR> Lua: script '(string)' is precompiled; only source text is run\n"},
+        {"return select(2, loadstring(Compiled, '=level'))",
+         "script 'level' is precompiled; only source text is run",
+         "ERROR> Lua: script 'level' is precompiled; only source text is run\n"},
+        {"local parts = { Compiled:sub(1, 3), Compiled:sub(4) } local i = 0 "
+         "return select(2, load(function() i = i + 1 return parts[i] end))",
+         "script '(load)' is precompiled; only source text is run",
+         "ERROR> Lua: script '(load)' is precompiled; only source text is run\n"},
+        {"return select(2, loadfile('SCRIPTS/compiled.lua'))",
+         "script 'SCRIPTS/compiled.lua' is precompiled; only source text is run",
+         "ERROR> Lua: script 'SCRIPTS/compiled.lua' is precompiled; only source text is run\n"},
+        {"return select(2, pcall(dofile, 'SCRIPTS/compiled.lua'))",
+         "script 'SCRIPTS/compiled.lua' is precompiled; only source text is run", ""},
+        // Source text still loads, from strings, readers and the game data.
+        {"return loadstring('return 1 + 1')()", "2", ""},
+        {"local done = false return load(function() if not done then done = true return 'return 3' end "
+         "end)()",
+         "3", ""},
+        {"return loadfile('SCRIPTS/plain.lua')()", "plain", ""},
+        {"return dofile('SCRIPTS/plain.lua')", "plain", ""},
+        {"return select(2, loadstring('return +'))", "[string \"return +\"]:1: unexpected symbol near '+'",
+         ""},
+        {"return select(2, loadfile('SCRIPTS/none.lua'))", "cannot read script 'SCRIPTS/none.lua'", ""},
+        // Nothing reaches the disk or native libraries past the game data.
+        {"return tostring(package.loadlib) .. ' ' .. #package.loaders", "nil 2", ""},
+    };
+    for (const Case& c : cases)
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(RunForText(c.chunk), c.result) << c.chunk;
+        EXPECT_EQ(log.Text(), c.logged) << c.chunk;
+    }
+    EXPECT_EQ(GlobalString("Ran"), "<not a string>");
+
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(Host().RunString(GlobalString("Compiled").c_str(), 0, 0));
+    EXPECT_TRUE(log.Contains("is precompiled; only source text is run")) << log.Text();
+}
+
 // Fields of a script's table are read and written as Lua does, its metamethods inside a protected call.
 TEST_F(ScriptingManagerTest, FieldsAreReachedThroughMetamethodsInProtectedCalls)
 {

@@ -1,6 +1,8 @@
 #include "System/FileAccessor.h"
 
+#include "System/AutoMemStream.h"
 #include "System/FileStream.h"
+#include "System/FileWriteCalls.h"
 #include "System/IDataStream.h"
 #include "System/Log.h"
 #include "System/PhysFSStream.h"
@@ -8,11 +10,15 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -55,6 +61,40 @@ TString Join(const TString& root, const TVector<TString>& parts)
 bool StatVirtual(const TString& virtualPath, PHYSFS_Stat& stat)
 {
     return PHYSFS_stat(virtualPath.c_str(), &stat) != 0;
+}
+
+const char* DescribeError(int error)
+{
+    // A short write leaves errno as it was.
+    return error != 0 ? std::strerror(error) : "cut short";
+}
+
+// The umask of the process, read without changing it where the system tells it.
+mode_t ProcessUmask()
+{
+    if (std::FILE* status = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof(line), status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// A replaced file keeps its permissions; a new one gets what open(..., 0666) would give it.
+mode_t ModeForReplacing(const std::string& nativePath)
+{
+    struct stat info;
+    if (stat(nativePath.c_str(), &info) == 0)
+        return info.st_mode & 07777;
+    return 0666 & ~ProcessUmask();
 }
 
 bool IsGoodMountName(const TString& mount)
@@ -345,29 +385,101 @@ bool FileAccessor::WriteAtomically(const TString& path, const std::function<bool
     std::string nativePath;
     if (!WritableNativePath(path, nativePath))
         return false;
-    // The temporary lies beside the file, so the rename never crosses file systems.
-    const std::filesystem::path target(nativePath);
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int descriptor = mkstemp(temporary.data());
-    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "w+b") : nullptr;
-    if (!file)
+    // The writer fills memory first, so it may seek and read back, and every byte then goes through the
+    // write calls, where each failure is seen.
+    AutoMemStream contents(0);
+    if (!write(contents))
     {
-        if (descriptor >= 0)
-        {
-            close(descriptor);
-            std::remove(temporary.c_str());
-        }
-        Tprintf("ERROR> Can't write '%s': no temporary file beside it\n", path.c_str());
+        Tprintf("ERROR> Couldn't write '%s': the old file is kept\n", path.c_str());
         return false;
     }
-    FileStream stream(file, path);
-    const bool written = write(stream);
-    const bool finished = stream.Finish();
-    if (written && finished && std::rename(temporary.c_str(), nativePath.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    Tprintf("ERROR> Couldn't write '%s': the old file is kept\n", path.c_str());
-    return false;
+    // The temporary lies beside the file, so the rename never crosses file systems.
+    const std::filesystem::path target(nativePath);
+    const std::string folder = target.parent_path().string();
+    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    IFileWriteCalls& calls = *m_WriteCalls;
+    std::FILE* file = calls.CreateTemporary(temporary);
+    if (!file)
+    {
+        Tprintf("ERROR> Can't write '%s': no temporary file beside it (%s)\n", path.c_str(),
+                DescribeError(errno));
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(contents.GetSize());
+    const char* failedStep = nullptr;
+    if (!calls.SetMode(file, ModeForReplacing(nativePath)))
+        failedStep = "setting its mode";
+    else if (size != 0 && calls.Write(file, contents.GetMemory(), size) != size)
+        failedStep = "writing";
+    else if (!calls.Flush(file))
+        failedStep = "flushing";
+    else if (!calls.Sync(file))
+        failedStep = "syncing";
+    int error = errno;
+    if (!calls.Close(file) && !failedStep)
+    {
+        failedStep = "closing";
+        error = errno;
+    }
+    if (!failedStep && !calls.Rename(temporary, nativePath))
+    {
+        failedStep = "renaming";
+        error = errno;
+    }
+    if (failedStep)
+    {
+        calls.Remove(temporary);
+        Tprintf("ERROR> Couldn't write '%s': the old file is kept (%s failed: %s)\n", path.c_str(),
+                failedStep, DescribeError(error));
+        return false;
+    }
+    // Without it a power cut can undo the rename or keep it without the data.
+    if (!calls.SyncFolder(folder))
+    {
+        Tprintf("ERROR> Wrote '%s', but it is not yet known durable: syncing its folder failed (%s)\n",
+                path.c_str(), DescribeError(errno));
+        return false;
+    }
+    return true;
+}
+
+void FileAccessor::SetWriteCalls(IFileWriteCalls* calls)
+{
+    m_WriteCalls = calls ? calls : &SystemFileWriteCalls();
+}
+
+bool FileAccessor::IsWriteTemporaryName(const std::string& name)
+{
+    // "." + the file's name + "." + the six letters or digits mkstemp chose.
+    constexpr size_t Suffix = 7;
+    if (name.size() < 2 + Suffix || name[0] != '.' || name[name.size() - Suffix] != '.')
+        return false;
+    return std::all_of(name.end() - (Suffix - 1), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void FileAccessor::RemoveStrayTemporaries(const TString& mount)
+{
+    namespace fs = std::filesystem;
+    for (const FileSystem& fileSystem : m_FileSystems)
+    {
+        if (fileSystem.Mount != mount || !fileSystem.IsFolder || !(fileSystem.Rights & Write))
+            continue;
+        std::error_code error;
+        fs::recursive_directory_iterator entry(fileSystem.NativePath.c_str(),
+                                               fs::directory_options::skip_permission_denied, error);
+        for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error))
+        {
+            std::error_code statError;
+            if (!entry->is_regular_file(statError) || entry->is_symlink(statError) ||
+                !IsWriteTemporaryName(entry->path().filename().string()))
+                continue;
+            std::error_code removeError;
+            if (fs::remove(entry->path(), removeError))
+                Tprintf("DEBUG> Removed '%s', the temporary of a write that was cut short\n",
+                        entry->path().c_str());
+        }
+    }
 }
 
 bool FileAccessor::Copy(const TString& source, const TString& destination, bool failIfExists)

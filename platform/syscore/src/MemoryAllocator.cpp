@@ -15,10 +15,16 @@ namespace
 // Kept just before each block, so Free knows the size and the lender.
 struct BlockHeader
 {
-    std::size_t Size;
+    std::size_t Size;    // asked for
     std::size_t Padding; // bytes from the start of the system block to the block lent
     const MemoryAllocator* Owner;
 };
+
+// The bytes held from the system for a block of `size` bytes after `padding` bytes.
+std::size_t HeldSize(std::size_t size, std::size_t padding)
+{
+    return padding + (size == 0 ? 1 : size);
+}
 
 } // namespace
 
@@ -37,12 +43,14 @@ void* MemoryAllocator::Allocate(std::size_t size, std::size_t alignment)
     std::size_t padding = effective;
     while (padding < sizeof(BlockHeader))
         padding += effective;
-    if (size > SIZE_MAX - padding)
+    if (size > SIZE_MAX - padding - 1)
     {
         Tprintf("ERROR> Memory allocator %u cannot lend %zu bytes\n", m_Index, size);
         return nullptr;
     }
-    auto* raw = static_cast<unsigned char*>(Thenew(size + padding, "MemoryAllocator", m_Index, effective, 0));
+    // A block of no bytes still gets one of its own, so it points into the memory held for it.
+    auto* raw = static_cast<unsigned char*>(
+        Thenew(HeldSize(size, padding), "MemoryAllocator", m_Index, effective, 0));
     if (!raw)
         return nullptr;
     unsigned char* block = raw + padding;
@@ -51,7 +59,7 @@ void* MemoryAllocator::Allocate(std::size_t size, std::size_t alignment)
     header->Padding = padding;
     header->Owner = this;
     m_Used += size;
-    m_Total += size + padding;
+    m_Total += HeldSize(size, padding);
     return block;
 }
 
@@ -65,8 +73,9 @@ void MemoryAllocator::Free(void* block)
     if (header->Owner != this)
         return;
     m_Used -= header->Size;
-    m_Total -= header->Size + header->Padding;
-    Thedelete(bytes - header->Padding, header->Size + header->Padding);
+    const std::size_t held = HeldSize(header->Size, header->Padding);
+    m_Total -= held;
+    Thedelete(bytes - header->Padding, held);
 }
 
 } // namespace System

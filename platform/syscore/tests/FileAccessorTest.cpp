@@ -1,4 +1,5 @@
 #include "System/FileAccessor.h"
+#include "System/FileWriteCalls.h"
 #include "System/IDataStream.h"
 #include "TestSupport/LogCapture.h"
 #include "TestSupport/ScratchFolder.h"
@@ -6,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 using System::FileAccessor;
 using System::TString;
@@ -256,4 +263,196 @@ TEST_F(FileAccessorTest, AtomicWriteReplacesTheFileOnlyWhenTheWholeWriteSucceede
     bool called = false;
     EXPECT_FALSE(m_Files->WriteAtomically("~/c.txt", [&](System::IDataStream&) { return called = true; }));
     EXPECT_FALSE(called);
+}
+
+namespace
+{
+
+// The real write calls, each recorded by name; the call named `FailAt` fails instead with `Error` (a
+// "write" failure writes half the bytes first when `ShortWrite` is set, as a full disk can).
+class RecordingWriteCalls : public System::IFileWriteCalls
+{
+public:
+    std::vector<std::string> Calls;
+    std::string FailAt;
+    int Error = EIO;
+    bool ShortWrite = false;
+
+    std::FILE* CreateTemporary(std::string& pathTemplate) override
+    {
+        return Fails("create") ? nullptr : m_Real.CreateTemporary(pathTemplate);
+    }
+    bool SetMode(std::FILE* file, mode_t mode) override
+    {
+        return !Fails("mode") && m_Real.SetMode(file, mode);
+    }
+    std::size_t Write(std::FILE* file, const void* bytes, std::size_t size) override
+    {
+        if (!Fails("write"))
+            return m_Real.Write(file, bytes, size);
+        return ShortWrite ? m_Real.Write(file, bytes, size / 2) : 0;
+    }
+    bool Flush(std::FILE* file) override { return !Fails("flush") && m_Real.Flush(file); }
+    bool Sync(std::FILE* file) override { return !Fails("sync") && m_Real.Sync(file); }
+    bool Close(std::FILE* file) override
+    {
+        const bool closed = m_Real.Close(file);
+        return !Fails("close") && closed;
+    }
+    bool Rename(const std::string& from, const std::string& to) override
+    {
+        return !Fails("rename") && m_Real.Rename(from, to);
+    }
+    bool SyncFolder(const std::string& folder) override
+    {
+        return !Fails("sync folder") && m_Real.SyncFolder(folder);
+    }
+    bool Remove(const std::string& path) override
+    {
+        Calls.push_back("remove");
+        return m_Real.Remove(path);
+    }
+
+private:
+    bool Fails(const char* call)
+    {
+        Calls.push_back(call);
+        if (FailAt != call)
+            return false;
+        errno = ShortWrite ? 0 : Error;
+        return true;
+    }
+
+    System::IFileWriteCalls& m_Real = System::SystemFileWriteCalls();
+};
+
+class AtomicWriteTest : public FileAccessorTest
+{
+protected:
+    void SetUp() override
+    {
+        FileAccessorTest::SetUp();
+        ASSERT_TRUE(m_Files->Mount("@", m_User.Path(), FileAccessor::Read | FileAccessor::Write));
+        m_Files->SetWriteCalls(&m_Calls);
+    }
+    void TearDown() override
+    {
+        m_Files->SetWriteCalls(nullptr);
+        FileAccessorTest::TearDown();
+    }
+
+    bool Write(const TString& path, const std::string& contents)
+    {
+        return m_Files->WriteAtomically(
+            path, [&](System::IDataStream& stream)
+            { return stream.Write(contents.data(), contents.size()) == contents.size(); });
+    }
+    mode_t ModeOf(const std::string& relativePath) const
+    {
+        struct stat info;
+        return stat((m_User.Path() + "/" + relativePath).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
+
+    RecordingWriteCalls m_Calls;
+};
+
+} // namespace
+
+TEST_F(AtomicWriteTest, SyncsTheDataBeforeTheRenameAndTheFolderAfterIt)
+{
+    m_User.WriteFile("Profiles/a.sav", "old");
+    ASSERT_TRUE(Write("@/Profiles/a.sav", "new contents"));
+    const std::vector<std::string> expected = {"create", "mode",  "write",  "flush",
+                                               "sync",   "close", "rename", "sync folder"};
+    EXPECT_EQ(m_Calls.Calls, expected);
+    EXPECT_EQ(m_User.ReadFile("Profiles/a.sav"), "new contents");
+}
+
+TEST_F(AtomicWriteTest, EachFailingStepKeepsTheOldFileAndReportsOneError)
+{
+    struct Case
+    {
+        const char* name;
+        const char* failAt;
+        int error;
+        bool shortWrite;
+        // Only a failure after the rename leaves the new file.
+        const char* expected;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"write error", "write", EIO, false, "old contents", "(writing failed: Input/output error)"},
+        {"short write", "write", 0, true, "old contents", "(writing failed: cut short)"},
+        {"no space at flush", "flush", ENOSPC, false, "old contents",
+         "(flushing failed: No space left on device)"},
+        {"sync failure", "sync", EIO, false, "old contents", "(syncing failed: Input/output error)"},
+        {"close failure", "close", EIO, false, "old contents", "(closing failed: Input/output error)"},
+        {"rename failure", "rename", EXDEV, false, "old contents",
+         "(renaming failed: Invalid cross-device link)"},
+        {"folder sync failure", "sync folder", EIO, false, "new contents, longer",
+         "ERROR> Wrote '@/Profiles/a.sav', but it is not yet known durable"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_User.WriteFile("Profiles/a.sav", "old contents");
+        m_Calls.FailAt = c.failAt;
+        m_Calls.Error = c.error;
+        m_Calls.ShortWrite = c.shortWrite;
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(Write("@/Profiles/a.sav", "new contents, longer"));
+        EXPECT_EQ(m_User.ReadFile("Profiles/a.sav"), c.expected);
+        EXPECT_EQ(List("@/Profiles", false), TVector<TString>{"@/Profiles/a.sav"});
+        EXPECT_EQ(log.Count("ERROR>"), 1) << log.Text();
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+    }
+}
+
+TEST_F(AtomicWriteTest, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t before; // 0: no file before
+        mode_t umask;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"shared level", 0644, 077, 0644},
+        {"group readable", 0640, 022, 0640},
+        {"new under 022", 0, 022, 0644},
+        {"new under 077", 0, 077, 0600},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_User.Path() + "/Levels/l.xlv");
+        if (c.before != 0)
+        {
+            m_User.WriteFile("Levels/l.xlv", "old");
+            chmod((m_User.Path() + "/Levels/l.xlv").c_str(), c.before);
+        }
+        const mode_t previous = umask(c.umask);
+        EXPECT_TRUE(Write("@/Levels/l.xlv", "<level/>"));
+        umask(previous);
+        EXPECT_EQ(ModeOf("Levels/l.xlv"), c.after);
+    }
+}
+
+TEST_F(AtomicWriteTest, StartUpRemovesOnlyTheTemporariesOfCutWrites)
+{
+    m_User.WriteFile("Profiles/p/profile0.sav", "profile");
+    m_User.WriteFile("Profiles/p/.profile0.sav.AbC123", "half a profile");
+    m_User.WriteFile(".AppConfig.ini.x9Y8z7", "half a config");
+    m_User.WriteFile("Profiles/p/.profile0.sav.notes", "the user's notes");
+    m_User.WriteFile("Profiles/p/profile0.sav.AbC123", "no leading dot");
+    TestSupport::LogCapture log;
+    m_Files->RemoveStrayTemporaries("@");
+    TVector<TString> left = List("@", true);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (TVector<TString>{"@/Profiles/p/.profile0.sav.notes", "@/Profiles/p/profile0.sav",
+                                      "@/Profiles/p/profile0.sav.AbC123"}));
+    EXPECT_EQ(log.Count("DEBUG> Removed '"), 2);
+    EXPECT_TRUE(
+        log.Contains("/Profiles/p/.profile0.sav.AbC123', the temporary of a write that was cut short"));
 }

@@ -53,6 +53,28 @@ TEST(MemoryAllocator, EachAllocatorAlignsAndCountsWhatItLends)
     }
 }
 
+TEST(MemoryAllocator, AZeroByteBlockIsABlockOfItsOwn)
+{
+    for (unsigned index : {MemoryAllocator::Default, MemoryAllocator::LargeBlocks})
+    {
+        SCOPED_TRACE(testing::Message() << "allocator " << index);
+        MemoryAllocator& allocator = MemoryAllocator::GetAllocator(index);
+        const std::size_t used = allocator.GetUsedMemory();
+        const std::size_t total = allocator.GetTotalMemory();
+        void* first = allocator.Allocate(0);
+        void* second = allocator.Allocate(0);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        EXPECT_EQ(allocator.GetUsedMemory(), used);
+        // The byte it points at is held for it, not the one past its prefix: the sanitizer build checks.
+        *static_cast<volatile unsigned char*>(first) = 1;
+        allocator.Free(first);
+        allocator.Free(second);
+        EXPECT_EQ(allocator.GetTotalMemory(), total);
+    }
+}
+
 TEST(MemoryAllocator, TheAllocatorsCountApart)
 {
     MemoryAllocator& small = MemoryAllocator::GetAllocator(MemoryAllocator::Default);

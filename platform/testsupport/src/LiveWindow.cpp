@@ -176,13 +176,13 @@ bool LiveWindow::Tap(const std::string& key, int holdMilliseconds)
         {"keydown", "--delay", "0", key, "sleep", Seconds(holdMilliseconds), "keyup", "--delay", "0", key});
 }
 
-bool LiveWindow::Drag(int fromX, int fromY, int toX, int toY, int milliseconds)
+bool LiveWindow::Drag(int fromX, int fromY, int toX, int toY, int milliseconds, int holdMilliseconds)
 {
     if (!MoveTo(fromX, fromY) || !Xdotool({"mousedown", "1"}))
         return false;
     Pause(80);
     const bool moved = MoveTo(toX, toY, milliseconds);
-    Pause(80);
+    Pause(holdMilliseconds);
     return Xdotool({"mouseup", "1"}) && moved;
 }
 

@@ -69,6 +69,7 @@ protected:
         Input::InputFrame frame;
         frame.ElapsedMs = 20.0f;
         frame.Events = events;
+        Input::InputManager::Inst().EndStep();
         Input::InputManager::Inst().ApplyFrame(frame);
     }
     std::vector<std::string> Entries() const

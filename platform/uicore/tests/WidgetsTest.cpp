@@ -211,6 +211,7 @@ TEST_F(WidgetsTest, TypingAnAccentedLetterThenBackspaceIntoAnEditBox)
         for (unsigned character : characters)
             m_Rig.UI().ProcessCharacterInput(character, true);
         m_Rig.UI().Update(elapsed);
+        Input::InputManager::Inst().EndStep();
     }
     EXPECT_EQ(seen.Strings, (std::vector<std::string>{"\xC3\xA9", "\xC3\xA9x", "\xC3\xA9"}));
     EXPECT_EQ(edit.GetText(), "\xC3\xA9");

@@ -72,6 +72,12 @@ void GizmoDrawer::DrawSphere(const Math::Vec3& centre, float radius, const Math:
     Queue(shape);
 }
 
+void GizmoDrawer::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& color,
+                           float thickness)
+{
+    DrawLine(from, to, color, color, thickness);
+}
+
 void GizmoDrawer::DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
                            const Math::Color& toColor, float thickness)
 {

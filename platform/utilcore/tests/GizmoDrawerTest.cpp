@@ -72,6 +72,20 @@ TEST_F(GizmoDrawerTest, QueuesShapesInCallOrderUntilCleared)
     EXPECT_TRUE(drawer.GetShapes().empty());
 }
 
+TEST_F(GizmoDrawerTest, AOneColourLineHasThatColourAtBothEnds)
+{
+    GizmoDrawer& drawer = GizmoDrawer::Inst();
+    const Math::Color orange(0.8f, 0.6f, 0.0f, 1.0f);
+    drawer.DrawLine({1, 2, 3}, {4, 5, 6}, orange, 0.0f);
+    const auto& shapes = drawer.GetShapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].Kind, GizmoDrawer::ShapeKind::Line);
+    EXPECT_EQ(shapes[0].From, Math::Vec3(1, 2, 3));
+    EXPECT_EQ(shapes[0].To, Math::Vec3(4, 5, 6));
+    EXPECT_EQ(shapes[0].Colors[0], orange);
+    EXPECT_EQ(shapes[0].Colors[1], orange);
+}
+
 TEST_F(GizmoDrawerTest, FlatShapesLieInTheLevelPlane)
 {
     GizmoDrawer& drawer = GizmoDrawer::Inst();

@@ -72,7 +72,8 @@ bool ParsePath(const char* text, const char* end, System::TVector<Step>& steps)
     return true;
 }
 
-System::TVector<const TiXmlNode*> Evaluate(const TiXmlNode* context, const System::TVector<Step>& steps)
+System::TVector<const TiXmlNode*> Evaluate(const TiXmlNode* context, const System::TVector<Step>& steps,
+                                           ChildIndex* index)
 {
     const TiXmlNode* top = context;
     while (top->Parent())
@@ -84,6 +85,13 @@ System::TVector<const TiXmlNode*> Evaluate(const TiXmlNode* context, const Syste
         next.clear();
         for (const TiXmlNode* node : current)
         {
+            if (step.HasPredicate && index)
+            {
+                const System::TVector<const TiXmlElement*>& children = index->Children(node, step.Name);
+                if (step.Position >= 1 && step.Position <= children.size())
+                    next.push_back(children[step.Position - 1]);
+                continue;
+            }
             unsigned seen = 0;
             for (const TiXmlElement* child = node->FirstChildElement(step.Name); child;
                  child = child->NextSiblingElement(step.Name))
@@ -104,7 +112,21 @@ System::TVector<const TiXmlNode*> Evaluate(const TiXmlNode* context, const Syste
 
 } // namespace
 
-Processor::Processor(const TiXmlNode* context, const char* expression)
+const System::TVector<const TiXmlElement*>& ChildIndex::Children(const TiXmlNode* parent,
+                                                                 const System::TString& name)
+{
+    const auto key = std::make_pair(parent, name);
+    auto found = m_Children.find(key);
+    if (found != m_Children.end())
+        return found->second;
+    System::TVector<const TiXmlElement*>& children = m_Children[key];
+    for (const TiXmlElement* child = parent->FirstChildElement(name); child;
+         child = child->NextSiblingElement(name))
+        children.push_back(child);
+    return children;
+}
+
+Processor::Processor(const TiXmlNode* context, const char* expression, ChildIndex* index)
 {
     static const char CountOpen[] = "count(";
     const char* begin = expression;
@@ -127,7 +149,7 @@ Processor::Processor(const TiXmlNode* context, const char* expression)
     }
     if (!context)
         return;
-    System::TVector<const TiXmlNode*> nodes = Evaluate(context, steps);
+    System::TVector<const TiXmlNode*> nodes = Evaluate(context, steps, index);
     if (counted)
         m_Count = static_cast<int>(std::min<std::size_t>(nodes.size(), std::numeric_limits<int>::max()));
     else

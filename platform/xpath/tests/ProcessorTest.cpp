@@ -70,13 +70,13 @@ protected:
 
     // The loader's context: the document's first element.
     const TiXmlNode* Context() const { return m_Document.FirstChildElement(); }
-    System::TString Text(const std::string& expression) const
+    System::TString Text(const std::string& expression, XPath::ChildIndex* index = nullptr) const
     {
-        return XPath::Processor(Context(), expression.c_str()).GetText(None);
+        return XPath::Processor(Context(), expression.c_str(), index).GetText(None);
     }
-    int Count(const std::string& expression) const
+    int Count(const std::string& expression, XPath::ChildIndex* index = nullptr) const
     {
-        return XPath::Processor(Context(), expression.c_str()).GetInteger();
+        return XPath::Processor(Context(), expression.c_str(), index).GetInteger();
     }
 
     TiXmlDocument m_Document;
@@ -136,8 +136,13 @@ TEST_F(ProcessorTest, TextOfTheOneMatchOrTheDefault)
         // gives a node's value.
         {"/CUTSCENE/ACTOR[2]", "NAME"},
     };
+    // Alone, and through one index that every query of the run shares, as the cut-scene loader does.
+    XPath::ChildIndex index;
     for (const Case& c : cases)
+    {
         EXPECT_EQ(Text(c.Expression), c.Expected) << c.Expression;
+        EXPECT_EQ(Text(c.Expression, &index), c.Expected) << c.Expression << " through the index";
+    }
 }
 
 TEST_F(ProcessorTest, CountsAsIntegers)
@@ -149,6 +154,9 @@ TEST_F(ProcessorTest, CountsAsIntegers)
     EXPECT_EQ(Count("count(/CUTSCENE/ACTOR/TYPE)"), 4);
     EXPECT_EQ(Count("count(/CUTSCENE/ACTOR[3])"), 1);
     EXPECT_EQ(Count("count(/CUTSCENE/actor)"), 0);
+    XPath::ChildIndex index;
+    EXPECT_EQ(Count("count(/CUTSCENE/ACTOR[2]/HIDEMAT)", &index), 2);
+    EXPECT_EQ(Count("count(/CUTSCENE/ACTOR[4]/HIDEMAT)", &index), 0);
     // A path has no integer value; a count has no node set.
     EXPECT_EQ(Count("/CUTSCENE/LOOPS"), 0);
     const XPath::Processor counted(Context(), "count(/CUTSCENE/ACTOR)");

@@ -66,6 +66,9 @@ public:
     std::uint32_t GetSkinClusterCount() const { return static_cast<std::uint32_t>(m_SkinClusters.size()); }
     System::TVector<const SkinPalette*>& AccessSkinClusters() { return m_SkinClusters; }
     bool GetIsSkinned() const { return !m_SkinClusters.empty(); }
+    // The transforms its drawing reads from its matrix index on: one when rigid; when skinned, one past the
+    // highest bone its palettes name.
+    std::uint32_t GetTransformCount() const;
 
     // Forwarded to the vertex buffer; 0 and zero vectors without one.
     std::uint32_t GetVertexCount() const;

@@ -83,7 +83,8 @@ public:
     // The resource's container, or null; the count does not change.
     LodContainer* QueryResource(System::EntityId resourceId) const;
     // Drops one reference and destroys the resource (unless kept) whatever is left; unknown ids do
-    // nothing. For resources that no instance uses.
+    // nothing. For resources that no instance uses. The default mesh is left as it is: it lives as long
+    // as the manager.
     void DeleteResource(System::EntityId resourceId);
     // Destroys every resource that only its registering reference holds, then the pending ones.
     void DeleteUnusedResources();

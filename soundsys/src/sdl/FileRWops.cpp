@@ -5,6 +5,7 @@
 
 #include <SDL_error.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,7 +52,13 @@ int ReadStream(SDL_RWops* context, void* buffer, int size, int count)
 {
     if (size <= 0 || count <= 0)
         return 0;
-    std::uint64_t bytes = StreamOf(context)->Read(buffer, static_cast<std::uint64_t>(size) * count);
+    // Decoders read in blocks and meet the end of every file: asking for no more than is left keeps the
+    // stream from reporting a short read.
+    System::IDataStream* stream = StreamOf(context);
+    const std::uint64_t position = stream->Tell();
+    const std::uint64_t left = stream->GetSize() > position ? stream->GetSize() - position : 0;
+    const std::uint64_t wanted = std::min(static_cast<std::uint64_t>(size) * count, left);
+    std::uint64_t bytes = wanted > 0 ? stream->Read(buffer, wanted) : 0;
     return static_cast<int>(bytes / static_cast<std::uint64_t>(size));
 }
 

@@ -4,6 +4,7 @@
 #include "CF/ClassFactory.h"
 #include "CF/TemplateFactory.h"
 #include "DataBuilder/CreatureAnimations.h"
+#include "DataBuilder/DemoLevelList.h"
 #include "Font/FontManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "New3D/DisplayInfo.h"
@@ -30,6 +31,7 @@
 #include "Vorn/StaticBody.h"
 #include "d3d8/Backend.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace DataBuilder
@@ -141,7 +143,7 @@ std::vector<DemoLevel> DemoLevels()
     // there, up to the goal. The static blocks stand under the ground, their tops inside it.
     return {
         // A gap of 40: the plank (50 long) lies on the flat far side, short of the goal.
-        {"mountains/level1",
+        {"first_gap",
          {0.0f, 20.0f},
          {{{{-125, 8, 0}, {-80, 6, 0}, {-40, 1, 0}, {-20, 0, 0}}},
           {{{20, 0, 0}, {75, 0, 0}, {125, 5, 0}}},
@@ -156,7 +158,7 @@ std::vector<DemoLevel> DemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f}},
         // A gap of 44 after a steeper slope; a wheel stands past the goal.
-        {"mountains/level2",
+        {"steep_gap",
          {0.0f, 20.0f},
          {{{{-125, 14, 0}, {-80, 11, 0}, {-45, 2, 0}, {-22, 0, 0}}},
           {{{22, 0, 0}, {125, 0, 0}}},
@@ -173,7 +175,7 @@ std::vector<DemoLevel> DemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f}},
         // On ice, a gap of 42: crates lie on the far side with the plank.
-        {"mountains/level3",
+        {"ice_gap",
          {0.0f, 20.0f},
          {{{{-125, 4, 0}, {-70, 2, 0}, {-21, 0, 0}}, Vorn::PS_Ice},
           {{{21, 0, 0}, {125, 0, 0}}, Vorn::PS_Ice},
@@ -236,17 +238,28 @@ void DestroyPieces(System::TVector<Vorn::Piece*>& pieces)
 
 bool WriteDemoLevels()
 {
+    const std::vector<DemoLevel> levels = DemoLevels();
     bool written = true;
-    for (const DemoLevel& level : DemoLevels())
-    {
-        System::TVector<Vorn::Piece*> pieces = BuildLevelPieces(level);
-        for (const char* extension : {".xlv", ".blv"})
-            written = Vorn::LevelFiles::WriteLevelFile(
-                          System::TString("~/DATA/levels/") + level.name + extension, pieces) &&
-                      written;
-        DestroyPieces(pieces);
-    }
-    return written;
+    for (const PlanetLevels& planet : DemoPlanets())
+        for (const std::string& name : planet.levels)
+        {
+            const auto level =
+                std::find_if(levels.begin(), levels.end(),
+                             [&name](const DemoLevel& described) { return name == described.name; });
+            if (level == levels.end())
+            {
+                Tprintf("ERROR> The demo level '%s' is listed but not described\n", name.c_str());
+                written = false;
+                continue;
+            }
+            System::TVector<Vorn::Piece*> pieces = BuildLevelPieces(*level);
+            const System::TString file =
+                System::TString("~/DATA/levels/") + LevelFileName(planet.world, name);
+            for (const char* extension : {".xlv", ".blv"})
+                written = Vorn::LevelFiles::WriteLevelFile(file + extension, pieces) && written;
+            DestroyPieces(pieces);
+        }
+    return WriteLevelList() && written;
 }
 
 } // namespace DataBuilder

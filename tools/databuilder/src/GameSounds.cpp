@@ -36,13 +36,17 @@ SoundClip Notes(const std::vector<int>& notes, Wave wave, int beatMilliseconds, 
     return Sequence(beats);
 }
 
-// A melody over a bass line of the same length in beats, repeated `times`.
-SoundClip Tune(const std::vector<int>& melody, const std::vector<int>& bass, Wave lead, int beatMilliseconds,
-               int times)
+// A melody over a bass line of the same length in beats, played whole as often as it takes to last the
+// music's length. Every note fades in and out, so the end runs into the start without a click when the
+// music loops.
+SoundClip Tune(const std::vector<int>& melody, const std::vector<int>& bass, Wave lead, int beatMilliseconds)
 {
     const SoundClip once = Mix(Notes(melody, lead, beatMilliseconds, 0.22f),
                                Notes(bass, Wave::Triangle, beatMilliseconds * 2, 0.25f), 0);
-    return Sequence(std::vector<SoundClip>(static_cast<std::size_t>(times), once));
+    const std::size_t wanted = std::size_t(MusicMilliseconds) * SoundRate / 1000;
+    const std::size_t times =
+        once.samples.empty() ? 1 : (wanted + once.samples.size() - 1) / once.samples.size();
+    return Sequence(std::vector<SoundClip>(times, once));
 }
 
 SoundClip Sparkle()
@@ -80,15 +84,15 @@ std::vector<NamedSound> GameMusics()
 {
     return {
         {"MUSICS/forest", Tune({3, 5, 7, 10, 7, 5, 3, Rest, 0, 3, 5, 7, 5, 3, 0, Rest},
-                               {-21, -14, -16, -21, -23, -16, -21, -21}, Wave::Triangle, 250, 2)},
+                               {-21, -14, -16, -21, -23, -16, -21, -21}, Wave::Triangle, 250)},
         {"MUSICS/space", Tune({0, Rest, 3, Rest, 7, Rest, 5, 3, 0, Rest, -2, Rest, 0, Rest, Rest, Rest},
-                              {-24, -24, -21, -19, -24, -24, -26, -24}, Wave::Sine, 300, 2)},
+                              {-24, -24, -21, -19, -24, -24, -26, -24}, Wave::Sine, 300)},
         {"MUSICS/ice", Tune({12, 15, 19, 24, 19, 15, 12, 15, 10, 14, 17, 22, 17, 14, 10, 14},
-                            {-12, -12, -14, -14, -12, -12, -14, -14}, Wave::Sine, 200, 2)},
+                            {-12, -12, -14, -14, -12, -12, -14, -14}, Wave::Sine, 200)},
         {"MUSICS/mainTheme", Tune({3, 3, 10, 10, 12, 12, 10, Rest, 8, 8, 7, 7, 5, 5, 3, Rest},
-                                  {-21, -14, -16, -14, -18, -16, -21, -21}, Wave::Square, 260, 2)},
+                                  {-21, -14, -16, -14, -18, -16, -21, -21}, Wave::Square, 260)},
         {"MUSICS/cutscene", Tune({0, 3, 7, 3, -2, 2, 5, 2, -4, 0, 3, 0, -5, -1, 2, -1},
-                                 {-24, -26, -28, -29, -24, -26, -28, -29}, Wave::Sine, 320, 1)},
+                                 {-24, -26, -28, -29, -24, -26, -28, -29}, Wave::Sine, 320)},
     };
 }
 

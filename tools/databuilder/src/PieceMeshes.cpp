@@ -103,6 +103,17 @@ std::vector<PieceMesh> PieceMeshes()
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);
 
+    // Small icons without collision: the script pieces take no part in the physics.
+    const Math::Vec3 icon(2.0f, 2.0f, 2.0f);
+    meshes.push_back(PieceMesh{MeshName::ScriptDelay, {BoxPart(TextureName::Metal, icon * -1.0f, icon)}, {}});
+    meshes.push_back(PieceMesh{MeshName::ScriptToggle, {SpherePart(TextureName::Wood, 2.0f, 8, 12)}, {}});
+    meshes.push_back(
+        PieceMesh{MeshName::ScriptInverter, {BoxPart(TextureName::Stone, icon * -1.0f, icon)}, {}});
+    meshes.push_back(PieceMesh{
+        MeshName::ScriptGroup,
+        {BoxPart(TextureName::Selection, Math::Vec3(-3.0f, -1.0f, -1.0f), Math::Vec3(3.0f, 1.0f, 1.0f))},
+        {}});
+
     const Math::Vec3 unit(0.5f, 0.5f, 0.5f);
     meshes.push_back(
         PieceMesh{MeshName::SelectionBox, {BoxPart(TextureName::Selection, unit * -1.0f, unit)}, {}});

@@ -1,7 +1,9 @@
 #include "DataBuilder/PlanetModel.h"
 
+#include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/GameTextures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,21 +15,32 @@ namespace
 
 constexpr float PlanetPi = 3.14159265f;
 
-// Longitude and latitude (degrees) of each level; longitude 0 faces the camera.
-const float LevelSpots[PlanetLevelCount][2] = {{-35.0f, 5.0f}, {0.0f, -12.0f}, {35.0f, 10.0f}};
+// Levels lie this far apart in longitude (degrees), closer when many must fit the side facing the camera
+// (longitude 0), and up and down by turns in latitude.
+constexpr float LevelSpacing = 35.0f;
+constexpr float FacingSide = 170.0f;
+constexpr float LevelLatitudes[] = {5.0f, -12.0f, 10.0f, -6.0f};
 
 } // namespace
 
-MeshWriter::LevelDesc PlanetLevel()
+System::TString PlanetMeshPath(const System::TString& world)
+{
+    return System::TString("DATA/objects/planet/") + world;
+}
+
+MeshWriter::LevelDesc PlanetLevel(int levelCount)
 {
     MeshWriter::LevelDesc level = RigidLevel({SpherePart(TextureName::Planet, PlanetRadius, 16, 32)});
-    for (int n = 1; n <= PlanetLevelCount; ++n)
+    const float spacing = levelCount > 1 ? std::min(LevelSpacing, FacingSide / float(levelCount - 1)) : 0.0f;
+    for (int n = 1; n <= levelCount; ++n)
     {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof(name), "LV%02d", n);
+        const float longitude = (float(n - 1) - float(levelCount - 1) / 2.0f) * spacing;
+        const float latitude = LevelLatitudes[(n - 1) % 4];
         Math::Mat4 spot;
-        spot.SetPosition(SpherePoint(PlanetRadius, LevelSpots[n - 1][0] * PlanetPi / 180.0f,
-                                     LevelSpots[n - 1][1] * PlanetPi / 180.0f));
+        spot.SetPosition(
+            SpherePoint(PlanetRadius, longitude * PlanetPi / 180.0f, latitude * PlanetPi / 180.0f));
         level.tags.push_back(New3D::MeshTagRecord{spot, System::FourCC(name), 0});
     }
     return level;
@@ -35,7 +48,11 @@ MeshWriter::LevelDesc PlanetLevel()
 
 bool WritePlanetMeshes()
 {
-    bool written = MeshWriter::WriteLodSet(System::TString("~/") + PlanetMeshName::Planet, {PlanetLevel()});
+    bool written = true;
+    for (const PlanetLevels& planet : DemoPlanets())
+        written = MeshWriter::WriteLodSet(System::TString("~/") + PlanetMeshPath(planet.world.c_str()),
+                                          {PlanetLevel(int(planet.levels.size()))}) &&
+                  written;
     const struct
     {
         const char* name;

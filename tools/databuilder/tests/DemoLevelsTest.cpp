@@ -1,3 +1,4 @@
+#include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/DemoLevels.h"
 #include "DataBuilder/GameData.h"
 #include "Entities/LoadSave.h"
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -68,12 +73,23 @@ TEST(DemoLevelsTest, BothFilesOfEveryLevelReloadToTheSamePieces)
 {
     DemoLevelsRig rig;
     ASSERT_TRUE(DataBuilder::WriteDemoLevels());
-    for (const DataBuilder::DemoLevel& level : DataBuilder::DemoLevels())
+    const std::vector<DataBuilder::DemoLevel> described = DataBuilder::DemoLevels();
+    std::vector<std::pair<std::string, std::string>> listed; // world and name of each listed level
+    for (const DataBuilder::PlanetLevels& planet : DataBuilder::DemoPlanets())
+        for (const std::string& name : planet.levels)
+            listed.emplace_back(planet.world, name);
+    ASSERT_EQ(listed.size(), DataBuilder::DemoLevelNames().size()) << "every listed level lands on a planet";
+    for (const auto& [world, name] : listed)
     {
-        System::TVector<Vorn::Piece*> built = DataBuilder::BuildLevelPieces(level);
+        const auto level =
+            std::find_if(described.begin(), described.end(),
+                         [&](const DataBuilder::DemoLevel& entry) { return name == entry.name; });
+        ASSERT_NE(level, described.end()) << name << " is described";
+        System::TVector<Vorn::Piece*> built = DataBuilder::BuildLevelPieces(*level);
         for (const char* extension : {".xlv", ".blv"})
         {
-            const System::TString path = System::TString("~/DATA/levels/") + level.name + extension;
+            const System::TString path = System::TString("~/DATA/levels/") +
+                                         DataBuilder::LevelFileName(world, name).c_str() + extension;
             SCOPED_TRACE(path);
             Entities::LoadSave::EntityList read = rig.Read(path);
             ASSERT_EQ(read.size(), built.size());
@@ -106,14 +122,45 @@ TEST(DemoLevelsTest, PiecesAreWrittenAsTheirTemplateAndByTheirClassWhenItIsMissi
     DemoLevelsRig rig({DataBuilder::PieceTemplateName::Creature});
     ASSERT_TRUE(DataBuilder::WriteDemoLevels());
     // The writer put "DATA/" into the "data" folder the textures made before it.
-    const std::string xml = rig.folder.ReadFile("data/levels/mountains/level1.xlv");
+    const std::vector<DataBuilder::PlanetLevels> planets = DataBuilder::DemoPlanets();
+    ASSERT_FALSE(planets.empty());
+    const DataBuilder::PlanetLevels& planet = planets.front();
+    const std::string first = planet.levels.front();
+    const std::string xml =
+        rig.folder.ReadFile("data/levels/" + DataBuilder::LevelFileName(planet.world, first) + ".xlv");
     ASSERT_FALSE(xml.empty());
     // The crate by its template; the creature's template is missing, so it is written by its class.
     EXPECT_NE(xml.find("classname=\"Crate\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("classname=\"Character\""), std::string::npos);
-    EXPECT_TRUE(rig.log.Contains("WARNING> No template 'VornCharacter' for the level 'mountains/level1'"))
+    EXPECT_TRUE(rig.log.Contains("WARNING> No template 'VornCharacter' for the level '" + first + "'"))
         << rig.log.Text();
     EXPECT_FALSE(rig.log.Contains("No template 'Crate'"));
+}
+
+TEST(DemoLevelsTest, TheGameReadsTheListOfLevelsByNameInLandingOrder)
+{
+    // Eight levels to a planet: the ninth opens the second planet.
+    std::vector<DataBuilder::PlanetLevels> planets = {{"mountains", {"a", "b"}}, {"ice", {"c"}}};
+    EXPECT_EQ(DataBuilder::LevelListScript(planets),
+              "-- Written by the data builder: the demo planets in order, each with its world and its\n"
+              "-- levels by name, in landing order.\nreturn {\n"
+              "  { world = 'mountains', levels = { 'a', 'b' } },\n"
+              "  { world = 'ice', levels = { 'c' } },\n}\n");
+    const std::vector<DataBuilder::PlanetLevels> demo = DataBuilder::DemoPlanets();
+    ASSERT_FALSE(demo.empty());
+    std::vector<std::string> landed;
+    for (std::size_t i = 0; i < demo.size(); ++i)
+    {
+        EXPECT_EQ(demo[i].world, DataBuilder::DemoPlanetWorlds()[i]);
+        EXPECT_LE(demo[i].levels.size(), std::size_t(DataBuilder::LevelsPerPlanet));
+        if (i + 1 < demo.size())
+        {
+            EXPECT_EQ(demo[i].levels.size(), std::size_t(DataBuilder::LevelsPerPlanet))
+                << "full before the next";
+        }
+        landed.insert(landed.end(), demo[i].levels.begin(), demo[i].levels.end());
+    }
+    EXPECT_EQ(landed, DataBuilder::DemoLevelNames());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DataBuilder/CreatureAnimations.h"
 #include "DataBuilder/CreatureModel.h"
+#include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/DemoLevels.h"
 #include "DataBuilder/GameData.h"
 #include "DataBuilder/GameSounds.h"
@@ -65,11 +66,13 @@ std::set<std::string> CataloguedFiles()
         add(System::TString(sound.name) + ".wav");
     for (const DataBuilder::NamedSound& music : DataBuilder::GameMusics())
         add(System::TString(music.name) + ".ogg");
-    for (const DataBuilder::DemoLevel& level : DataBuilder::DemoLevels())
-    {
-        add(System::TString("DATA/levels/") + level.name + ".xlv");
-        add(System::TString("DATA/levels/") + level.name + ".blv");
-    }
+    // The levels by the list's names, each in its planet's world folder, and the list for the game.
+    for (const DataBuilder::PlanetLevels& planet : DataBuilder::DemoPlanets())
+        for (const std::string& name : planet.levels)
+            for (const char* extension : {".xlv", ".blv"})
+                add(System::TString("DATA/levels/") + DataBuilder::LevelFileName(planet.world, name) +
+                    extension);
+    add("SCRIPTS/demolevels.lua");
     return files;
 }
 

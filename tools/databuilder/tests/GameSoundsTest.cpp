@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace
@@ -56,8 +57,11 @@ TEST_F(GameSoundsTest, EveryMusicLoadsAsAStream)
     for (const DataBuilder::NamedSound& music : DataBuilder::GameMusics())
     {
         SCOPED_TRACE(music.name);
-        // Several seconds: a music loops, it is no blip.
-        EXPECT_GT(music.clip.samples.size(), std::size_t(5 * DataBuilder::SoundRate));
+        // Half a minute at least before it loops, and silent where the loop joins its end to its start.
+        EXPECT_GE(music.clip.samples.size(),
+                  std::size_t(DataBuilder::MusicMilliseconds / 1000 * DataBuilder::SoundRate));
+        EXPECT_LT(std::abs(int(music.clip.samples.front())), 64);
+        EXPECT_LT(std::abs(int(music.clip.samples.back())), 64);
         const System::EntityId id = sounds->LoadAndInstanciateBlocking(music.name, Streamed, 0);
         ASSERT_NE(id, 0u);
         EXPECT_TRUE(sounds->IsStreamingSound(id));

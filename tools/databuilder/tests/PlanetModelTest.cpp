@@ -1,3 +1,4 @@
+#include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/GameTextures.h"
 #include "DataBuilder/PlanetModel.h"
 #include "New3D/MeshInstance.h"
@@ -6,6 +7,8 @@
 #include "support/MeshRig.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -34,18 +37,35 @@ protected:
 
 TEST_F(PlanetModelTest, LevelTagsLieOnTheSurfaceFacingTheCameraAndStopAfterTheLast)
 {
-    New3D::MeshInstance* planet = Load(DataBuilder::PlanetMeshName::Planet);
-    ASSERT_NE(planet, nullptr);
-    for (const char* tag : {"LV01", "LV02", "LV03"})
+    // Every planet of the list, the first one's mesh under its known name.
+    ASSERT_FALSE(DataBuilder::DemoPlanets().empty());
+    EXPECT_EQ(DataBuilder::PlanetMeshPath(DataBuilder::DemoPlanets().front().world.c_str()),
+              DataBuilder::PlanetMeshName::Planet);
+    for (const DataBuilder::PlanetLevels& listed : DataBuilder::DemoPlanets())
     {
-        SCOPED_TRACE(tag);
-        ASSERT_TRUE(planet->TagExists(System::FourCC(tag)));
-        const Math::Vec3 spot = planet->GetStaticTagMatrix(System::FourCC(tag)).GetPosition();
-        EXPECT_NEAR(spot.Length(), DataBuilder::PlanetRadius, 1e-3f);
-        EXPECT_LT(spot.z, 0.0f) << "on the side the camera sees at rest";
+        SCOPED_TRACE(listed.world);
+        New3D::MeshInstance* planet = Load(DataBuilder::PlanetMeshPath(listed.world.c_str()).c_str());
+        ASSERT_NE(planet, nullptr);
+        const int count = int(listed.levels.size());
+        for (int n = 1; n <= count + 1; ++n)
+        {
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "LV%02d", n);
+            SCOPED_TRACE(tag);
+            // The planet counts its levels up to the first missing tag.
+            ASSERT_EQ(planet->TagExists(System::FourCC(tag)), n <= count);
+            if (n > count)
+                break;
+            const Math::Vec3 spot = planet->GetStaticTagMatrix(System::FourCC(tag)).GetPosition();
+            EXPECT_NEAR(spot.Length(), DataBuilder::PlanetRadius, 1e-3f);
+            EXPECT_LT(spot.z, 0.0f) << "on the side the camera sees at rest";
+        }
     }
-    // The planet counts its levels up to the first missing tag.
-    EXPECT_FALSE(planet->TagExists(System::FourCC("LV04")));
+    // A full planet's eight levels all face the camera too.
+    const MeshWriter::LevelDesc full = DataBuilder::PlanetLevel(DataBuilder::LevelsPerPlanet);
+    ASSERT_EQ(full.tags.size(), std::size_t(DataBuilder::LevelsPerPlanet));
+    for (const New3D::MeshTagRecord& tag : full.tags)
+        EXPECT_LT(tag.Matrix.GetPosition().z, 0.0f);
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
 }
 

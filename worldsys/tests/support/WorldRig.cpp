@@ -25,7 +25,7 @@ void WorldRig::Load(const std::vector<std::uint8_t>& bytes)
 {
     System::MemoryAllocator& large =
         System::MemoryAllocator::GetAllocator(System::MemoryAllocator::LargeBlocks);
-    void* block = large.Allocate(bytes.empty() ? 1 : bytes.size(), 32);
+    void* block = large.Allocate(bytes.size(), 32);
     if (!bytes.empty())
         std::memcpy(block, bytes.data(), bytes.size());
     auto* stream = new System::RefCountedMemoryStream(block, bytes.size(), large, false);

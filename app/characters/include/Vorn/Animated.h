@@ -83,6 +83,8 @@ public:
     };
 
     static constexpr unsigned TouchEvent = 0x3787992A;
+    // "OnSpecial": a text message (its script label) that a piece sends itself from animation events.
+    static constexpr unsigned SpecialMessage = 0x360C49CC;
     static constexpr unsigned DamageEvent = 0x3444792A;
     static constexpr unsigned LockMessage = 0x0156156F;
     static constexpr unsigned MoveChangedMessage = 0x360C49A2;

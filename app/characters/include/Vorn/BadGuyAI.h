@@ -16,9 +16,6 @@ class BadGuyAI : public CreatureAI
 {
     CF_DECLARE_CLASS(BadGuyAI, CreatureAI, 0x0BBCDDCC)
 public:
-    // The eating steps the bad guy sends itself, told apart by their script labels.
-    static constexpr unsigned SpecialMessage = 0x360C49CC;
-
     // Looks for prey; the step is not used.
     void Think(float dtMs, Character* creature) override;
     void Eat(Character* creature, Character* prey);

@@ -118,6 +118,8 @@ public:
     void TryGrab(bool groundContact, const Math::Vec2& normal) override;
     // Upright at the body's place, turned by the yaw.
     void AfterAnimation() override;
+    // The rigid body's transform pass, then the placement above: the facing holds between drawn frames.
+    void FeedTransform() override;
 
     // ---- operations other pieces call
 

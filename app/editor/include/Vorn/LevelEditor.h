@@ -344,6 +344,12 @@ public:
     void EndPress();
     static bool IsSplinePiece(const Piece* piece);
     void StartLink(ScriptPiece* piece);
+    // The link source links to the hovered piece, if any, and is forgotten.
+    void FinishLink();
+    // The piece as a script piece, or null when its class is none.
+    static ScriptPiece* AsScriptPiece(Piece* piece);
+    // Null while no link is being drawn.
+    ScriptPiece* GetLinkSource() const { return m_LinkSource; }
     void RefreshPropertyWindow();
     void EndDecorationPainting();
     void PaintDecorationAt(SplineDecoration* decoration, const Math::Vec2& point);

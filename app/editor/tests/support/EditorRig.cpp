@@ -205,6 +205,8 @@ void EditorRig::Input(std::initializer_list<Input::InputEvent> events)
     Input::InputFrame frame;
     frame.ElapsedMs = 20.0f;
     frame.Events.assign(events.begin(), events.end());
+    // The step that read the last input has ended (as the frame loop's step ends): what it held back acts.
+    Input::InputManager::Inst().EndStep();
     Input::InputManager::Inst().ApplyFrame(frame);
 }
 

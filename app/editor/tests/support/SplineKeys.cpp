@@ -26,6 +26,7 @@ void ApplyKey(unsigned char key, bool down)
     frame.ElapsedMs = 20.0f;
     frame.Events.push_back(Input::InputEvent::Key(key, down));
     Input::InputManager& input = Input::InputManager::Inst();
+    input.EndStep();
     input.ApplyFrame(frame);
     input.GetKeyboard().Read();
 }

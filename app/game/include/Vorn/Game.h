@@ -65,7 +65,8 @@ public:
     };
     struct CursorSlot
     {
-        Piece* HeldPiece = nullptr; // state slots only; not owned
+        // State slots only. The held piece is looked up by id, so one destroyed while held is simply gone.
+        System::EntityId HeldPiece = 0;
         bool PreviousAction = false;
         Cursor Record;
     };
@@ -337,6 +338,8 @@ private:
     void PreProcessCursorInputs();
     void ProcessCursors();
     void DragHeldPieces();
+    // The piece a slot holds by this id, or null (none, or gone).
+    static Piece* FindHeldPiece(System::EntityId id);
     void EndLevel();
     // The piece's entries in the zone table and the current zone are dropped.
     void ForgetZone(Piece* piece);

@@ -1,6 +1,6 @@
-// The one place a piece is taken for a creature or a mini-level zone: its class must be (or derive from)
-// the role's class id, and the piece must then really carry the role's interface. Anything else, null
-// included, answers none.
+// The one place a piece is taken for a creature, a mini-level zone or a piece creator: its class must be
+// (or derive from) the role's class id (for a creator, the spawner's or the item factory's), and the piece
+// must then really carry the role's interface. Anything else, null included, answers none.
 #pragma once
 
 namespace Vorn
@@ -8,9 +8,11 @@ namespace Vorn
 
 class ICreature;
 class IMiniLevelZone;
+class IPieceCreator;
 class Piece;
 
 ICreature* AsCreature(Piece* piece);
 IMiniLevelZone* AsMiniLevelZone(Piece* piece);
+IPieceCreator* AsPieceCreator(Piece* piece);
 
 } // namespace Vorn

@@ -62,8 +62,9 @@ Vorn::StaticBody& LevelBuilder::AddStaticBox(System::EntityId id, const Math::Ve
     auto* body = static_cast<Vorn::StaticBody*>(Vorn::StaticBody::Inst());
     const Math::Vec2 half = size * 0.5f;
     CF::ArrayOfVec2s points(Math::Vec2(0.0f, 0.0f));
-    for (const Math::Vec2& corner : {Math::Vec2(-half.x, -half.y), Math::Vec2(half.x, -half.y),
-                                     Math::Vec2(half.x, half.y), Math::Vec2(-half.x, half.y)})
+    // Clockwise: each line's left normal faces out of the box, so the top line holds what lands on it.
+    for (const Math::Vec2& corner : {Math::Vec2(-half.x, -half.y), Math::Vec2(-half.x, half.y),
+                                     Math::Vec2(half.x, half.y), Math::Vec2(half.x, -half.y)})
         points.Append(corner);
     CF::ArrayOfInts lines(-1);
     for (int index : {0, 1, 1, 2, 2, 3, 3, 0})

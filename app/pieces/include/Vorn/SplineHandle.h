@@ -1,6 +1,7 @@
 // A counted reference to a Vorn::Spline. Create makes a spline with one reference; copying a handle
 // adds one; Release drops the holder's one and destroys the spline with the last. Each holder releases
 // exactly once; a handle left without Release keeps its reference (the handle's end does not release).
+// Moving a handle hands its reference over, so a handle made from a temporary holds exactly one.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ public:
     // Shares other's spline, adding a reference. The spline held before is not released: its holder
     // releases it first, exactly once.
     SplineHandle& operator=(const SplineHandle& other);
+    // Takes other's reference over and leaves other empty; the spline held before is not released either.
+    SplineHandle(SplineHandle&& other) noexcept;
+    SplineHandle& operator=(SplineHandle&& other) noexcept;
 
     // A new spline with one reference.
     static SplineHandle Create();

@@ -57,6 +57,8 @@ public:
     void CameraUpdate(Entities::Camera& camera, unsigned flags) override;
     int GetRenderingLayer() const override;
     void OnGameStart(IPhysicsWorld* world) override;
+    // The rigid body's checks, and a LEVEL DESIGN line for an outline that runs counter-clockwise.
+    void OnLevelLoaded() override;
     bool IsDynamic() override { return false; }
 
     const bool& GetNotStaticForRaycast() const { return m_NotStaticForRaycast; }

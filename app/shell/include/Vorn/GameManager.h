@@ -247,6 +247,11 @@ public:
     void StopAllSounds() { m_Media.StopAllSounds(); }
     System::EntityId LoadMaterial(const System::TString& name) { return m_Media.LoadMaterial(name); }
     void UnloadMaterial(System::EntityId handle) { m_Media.UnloadMaterial(handle); }
+    // Switches to the mapped light setup of that name; an empty name clears the lights. Nothing without a
+    // lights manager.
+    void SetLights(const System::TString& name);
+    // Loads the light file as no named setup and applies its lights.
+    void SetLightsFile(const System::TString& file);
     void LoadAnimations(const System::TString& file, bool verbose) { m_Media.LoadAnimations(file, verbose); }
     void UnloadAnimations(const System::TString& file) { m_Media.UnloadAnimations(file); }
     const char* Translate(const System::TString& key) { return m_Media.Translate(key); }

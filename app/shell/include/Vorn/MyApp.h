@@ -172,9 +172,11 @@ public:
     // Makes the file accessor and registers the kinds "physfs" and "win32".
     static void InitFileSystems(bool useMemoryMappedFiles);
     // Mounts "~" (the package "game.pak" when present, then the data folder), "#" and "@", starts the log
-    // file, then reads the mount configuration "FilesConfig.ini".
+    // file, then reads the mount configuration "FilesConfig.ini": beside the data, in the working folder, or
+    // else in the game data itself (the package).
     static void MountFileSystems(const char* dataFolder);
-    // Adds the mounts one configuration file declares; false only when it cannot be opened.
+    // Adds the mounts one configuration file declares (a native path, or "~/..." in the game data); false
+    // only when it cannot be opened.
     static bool LoadMountConfig(const System::TString& configPath, const System::TString& dataFolder,
                                 const char* executableFolder);
     // Rewrites a path that starts with "~", "#" or "@" into a native path, with "/" separators, simplified

@@ -18,8 +18,7 @@ class MiniLevelTriggerOut : public Animated
 {
     CF_DECLARE_CLASS(MiniLevelTriggerOut, Animated, 0xF1642B5B)
 public:
-    // The message type of the text messages the gate answers, and the one text that opens it.
-    static constexpr unsigned SpecialMessage = 0x360C49CC;
+    // The one text of Animated::SpecialMessage that opens the gate.
     static const char* const OpenText;
 
     // Plays the opening animation when the message's text is exactly OpenText.

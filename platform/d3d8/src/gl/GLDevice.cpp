@@ -200,7 +200,15 @@ HRESULT GLDevice::BackendReset(const D3DPRESENT_PARAMETERS& p)
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL,
                         !p.Windowed && p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE);
     const Uint32 flags = SDL_OPENGL | (p.Windowed ? 0 : SDL_FULLSCREEN);
-    if (!SDL_SetVideoMode(int(p.BackBufferWidth), int(p.BackBufferHeight), 0, flags))
+    bool opened = SDL_SetVideoMode(int(p.BackBufferWidth), int(p.BackBufferHeight), 0, flags) != nullptr;
+    if (!opened && !p.Windowed)
+    {
+        // The adapter lists every standard size up to the desktop's; the X server may switch to fewer.
+        Tprintf("WARNING> The screen can't switch to %u x %u (%s): a window of that size instead\n",
+                p.BackBufferWidth, p.BackBufferHeight, SDL_GetError());
+        opened = SDL_SetVideoMode(int(p.BackBufferWidth), int(p.BackBufferHeight), 0, SDL_OPENGL) != nullptr;
+    }
+    if (!opened)
     {
         Tprintf("ERROR> Can't open the %u x %u OpenGL display: %s\n", p.BackBufferWidth, p.BackBufferHeight,
                 SDL_GetError());

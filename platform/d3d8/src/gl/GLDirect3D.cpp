@@ -3,6 +3,7 @@
 #include "Formats.h"
 
 #include "System/Log.h"
+#include "d3d8/AdapterModes.h"
 #include "gl/GL.h"
 #include "gl/GLDevice.h"
 
@@ -36,25 +37,10 @@ GLDirect3D* GLDirect3D::Create()
 
 std::vector<D3DDISPLAYMODE> GLDirect3D::Modes()
 {
-    std::vector<D3DDISPLAYMODE> modes;
-    SDL_Rect** listed = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_OPENGL);
-    if (listed == reinterpret_cast<SDL_Rect**>(-1))
-    {
-        // Any size goes: offer the usual ones that fit the desktop.
-        static const UINT kSizes[][2] = {{640, 480},  {800, 600},   {1024, 576}, {1024, 768}, {1280, 720},
-                                         {1280, 960}, {1280, 1024}, {1600, 900}, {1600, 1200}};
-        for (const auto& size : kSizes)
-            if (size[0] <= m_Desktop.Width && size[1] <= m_Desktop.Height)
-                modes.push_back(D3DDISPLAYMODE{size[0], size[1], kRefreshRate, D3DFMT_X8R8G8B8});
-    }
-    else if (listed)
-    {
-        for (int i = 0; listed[i]; ++i)
-            modes.push_back(D3DDISPLAYMODE{listed[i]->w, listed[i]->h, kRefreshRate, D3DFMT_X8R8G8B8});
-    }
-    if (modes.empty())
-        modes.push_back(m_Desktop);
-    return modes;
+    // SDL's full-screen list is often the desktop mode alone (Xvfb, XWayland, one-mode monitors): the
+    // adapter lists what a monitor of the desktop's size shows, and a full-screen size SDL then refuses
+    // becomes a window of that size.
+    return AdapterModes(m_Desktop);
 }
 
 bool GLDirect3D::FormatSupported(DWORD usage, D3DFORMAT format)

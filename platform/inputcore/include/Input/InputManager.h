@@ -3,7 +3,10 @@
 //
 // The devices are views of the frame. Each frame the application's pump hands the manager the frame's
 // events, live from SDL or the next frame of a recorded input, and the manager applies them to the
-// devices before the frame's update, so every read in a frame sees the same input. A device that could
+// devices before the frame's update, so every read in a frame sees the same input. A press or release
+// that would undo a change of its key or button the frame loop has not yet read (a tap shorter than a
+// step, or than a frame without a step) is held back, with every event after it, until the loop's step
+// ends: each press and release is seen once, in order, however short. A device that could
 // not be made is absent: unavailable, its reads fail and its keys stay up; callers never get null. Live
 // input can be recorded (the file is written whole, atomically, when the recording stops), and a
 // recording can be played in place of the live input.
@@ -56,9 +59,13 @@ public:
     IJoystick& GetJoystick() const { return *m_Joystick; }
 
     // Applies one frame to the devices: first the frame's time passes for the held keys (a time that is
-    // not a number of milliseconds from 0 to an hour counts as 0), then the events act in order. Characters
-    // are left to the pump (OnCharacter). A running recording keeps the frame.
+    // not a number of milliseconds from 0 to an hour counts as 0), then the events act in order, up to one
+    // that is held back (above). Characters are left to the pump (OnCharacter). A running recording keeps
+    // the frame.
     void ApplyFrame(const InputFrame& frame);
+    // The frame loop's step has read the input: the events held back act now, up to the next one that
+    // would undo a change this makes.
+    void EndStep();
     // A live frame from the pump: its SDL events turned into the system's own, then applied.
     void ApplyFrame(const SDL_Event* events, size_t count, float elapsedMs) override;
     // While a recording plays: its next frame, scaled to the window and applied. At its end the recording
@@ -84,6 +91,15 @@ private:
     InputManager();
     // Writes a running recording and leaves the pump.
     ~InputManager() override;
+
+    // Whether `event` presses or releases a key or button that already changed since the step began.
+    bool UndoesUnreadChange(const InputEvent& event) const;
+    void Apply(const InputEvent& event);
+
+    // Events held back, in order, and the keys and buttons changed since the last step ended.
+    System::TVector<InputEvent> m_HeldBack;
+    bool m_KeyChanged[256] = {};
+    bool m_ButtonChanged[3] = {};
 
     std::unique_ptr<IKeyboard> m_Keyboard;
     std::unique_ptr<IMouse> m_Mouse;

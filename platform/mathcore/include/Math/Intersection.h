@@ -35,6 +35,10 @@ IntersectState TestAABBAgainstPlanes(const AABB& box, const Vec4* planes, unsign
 
 } // namespace Intersection
 
+// The distance from the point to the nearest point of the segment from a to b; a segment of zero length
+// is its end point.
+float SegmentDistToPoint(const Vec2& a, const Vec2& b, const Vec2& point);
+
 // Crossing of the lines p + t·r and q + u·s: writes t and u and returns true; returns
 // false (writing nothing) when the lines are parallel or r or s is zero.
 bool IntersectLines2D(const Vec2& p, const Vec2& r, const Vec2& q, const Vec2& s, float* t, float* u);

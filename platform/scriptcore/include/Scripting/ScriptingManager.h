@@ -2,9 +2,11 @@
 //
 // The manager owns the state (its first data member, which the binding set-up reads) and closes it when
 // it is destroyed. Scripts and modules are read through System::FileAccessor, so they come from the
-// mounted game data (folders or packages); `require` finds modules there as "SCRIPTS/<name>.lua".
-// Every call that runs Lua is protected: a Lua error is logged as "ERROR> Lua: ..." and reported as
-// false, never raised into native code. Single-threaded: the game loop's thread only.
+// mounted game data (folders or packages); `require` finds modules there as "SCRIPTS/<name>.lua". Only source
+// text is compiled: the host's loadstring, load, loadfile and dofile refuse precompiled chunks (loadfile and
+// dofile read the game data too), and Lua's own module searchers and package.loadlib are gone. Every call
+// that runs Lua is protected: a Lua error is logged as "ERROR> Lua: ..." and reported as false, never raised
+// into native code. Single-threaded: the game loop's thread only.
 #pragma once
 
 #include "System/Singleton.h"

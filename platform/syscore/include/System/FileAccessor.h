@@ -25,6 +25,8 @@ namespace System
 {
 
 class IDataStream;
+class IFileWriteCalls;
+IFileWriteCalls& SystemFileWriteCalls();
 
 class FileAccessor : public Singleton<FileAccessor>
 {
@@ -85,15 +87,28 @@ public:
     // A new stream on the file (mode Read or Write; Write replaces the file), owned by the caller; null
     // when the file is missing, the path is refused or the mount may not be written.
     IDataStream* Open(const TString& path, unsigned mode);
-    // Writes a user file whole or not at all: `write` fills a stream on a temporary file in the file's
-    // folder, which is flushed, closed and renamed over the file only when `write` returned true and every
-    // write succeeded. Otherwise the old file stays byte for byte, the temporary is removed, and the call
-    // returns false with an ERROR line. Every file written for the user goes through here.
+    // Writes a user file whole or not at all, durably: `write` fills a stream in memory; when it returns
+    // true the bytes go to a temporary file in the file's folder, which is flushed, synced to the storage,
+    // closed and renamed over the file, and then the folder is synced. The new file keeps the permissions
+    // of the one it replaces (a new one gets those of open(..., 0666) under the umask). On any failure the
+    // call returns false with one ERROR line: up to the rename the old file stays byte for byte and the
+    // temporary is removed; when only the folder's sync fails the new file is in place, not yet known to
+    // survive a power cut. Every file written for the user goes through here.
     bool WriteAtomically(const TString& path, const std::function<bool(IDataStream& stream)>& write);
     // Copies the file whole to `destination` through the atomic write path. With failIfExists an existing
     // destination is left as it is. False, with an ERROR line, when the source cannot be read or the copy
     // not written.
     bool Copy(const TString& source, const TString& destination, bool failIfExists);
+    // Removes, from the writable folders of the mount and their sub-folders, the temporaries that a write
+    // cut short by a killed process left (".<name>.XXXXXX"), with a DEBUG line for each; nothing else.
+    // Called once at start-up, while the single-instance lock is held.
+    void RemoveStrayTemporaries(const TString& mount);
+    // True for a name of the atomic write path's temporaries.
+    static bool IsWriteTemporaryName(const std::string& name);
+    // The operating-system calls of WriteAtomically; null puts the process's real ones back. The accessor
+    // does not own them.
+    void SetWriteCalls(IFileWriteCalls* calls);
+
     // True when a file or folder of that path exists.
     bool Exists(const TString& path) const;
     // Appends to `out` the files of the folder (and of its sub-folders when `recursive`), each as the folder
@@ -152,6 +167,7 @@ private:
     TMap<TString, FileSystemFactory> m_FileSystemKinds;
     TMap<TString, TVector<StreamKind>> m_StreamKinds;
     bool m_CaseSensitive = false;
+    IFileWriteCalls* m_WriteCalls = &SystemFileWriteCalls();
 };
 
 } // namespace System

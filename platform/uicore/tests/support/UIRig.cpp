@@ -50,6 +50,8 @@ void UIRig::Step(std::initializer_list<Input::InputEvent> events, float ms)
     Input::InputFrame frame;
     frame.ElapsedMs = ms;
     frame.Events = events;
+    // The step that read the last input has ended (as the frame loop's step ends): what it held back acts.
+    Input::InputManager::Inst().EndStep();
     Input::InputManager::Inst().ApplyFrame(frame);
     // The game reads the keyboard's tables once a step.
     Input::InputManager::Inst().GetKeyboard().Read();

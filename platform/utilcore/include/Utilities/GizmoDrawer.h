@@ -101,6 +101,8 @@ public:
                     const Math::Color& zColor, const Math::Color& originColor, float size, float thickness);
     void DrawSphere(const Math::Vec3& centre, float radius, const Math::Color& color, int segments,
                     float thickness);
+    // A line of one colour.
+    void DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& color, float thickness);
     // A line whose colour runs from fromColor to toColor.
     void DrawLine(const Math::Vec3& from, const Math::Vec3& to, const Math::Color& fromColor,
                   const Math::Color& toColor, float thickness);

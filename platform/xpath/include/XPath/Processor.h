@@ -7,21 +7,41 @@
 // "ERROR> " line naming it.
 #pragma once
 
+#include "System/TMap.h"
 #include "System/TString.h"
 #include "System/TVector.h"
 
+#include <utility>
+
+class TiXmlElement;
 class TiXmlNode;
 
 namespace XPath
 {
+
+// The same-named children of the nodes that numbered steps of a run of queries on one document went
+// through, so that "/A/B[1]/C", "/A/B[2]/C", ... find B's n-th child without walking its elder siblings
+// again: a document read by number throughout costs time in proportion to its size, not to its square.
+// It points into the document, which must outlive it and stay unchanged while it is used.
+class ChildIndex
+{
+public:
+    // The element children of `parent` named `name`, in document order.
+    const System::TVector<const TiXmlElement*>& Children(const TiXmlNode* parent,
+                                                         const System::TString& name);
+
+private:
+    System::TMap<std::pair<const TiXmlNode*, System::TString>, System::TVector<const TiXmlElement*>>
+        m_Children;
+};
 
 class Processor
 {
 public:
     // Paths are absolute: they start at the top of the context node's document (its topmost ancestor
     // when it lies outside a document), whichever node of it the context is. A null context matches
-    // nothing.
-    Processor(const TiXmlNode* context, const char* expression);
+    // nothing. With an index, numbered steps look their children up in it.
+    Processor(const TiXmlNode* context, const char* expression, ChildIndex* index = nullptr);
 
     // The elements a path matches, in document order; empty for a count expression.
     const System::TVector<const TiXmlNode*>& GetNodeSet() const { return m_Nodes; }

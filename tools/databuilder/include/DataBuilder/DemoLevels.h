@@ -1,5 +1,6 @@
-// The three demo levels of the planet "mountains", written as the level editor saves them, in both forms
-// ("DATA/levels/mountains/level1.xlv" and ".blv", to level3). Each level is one mini-level: its level
+// The demo levels' descriptions, each under its name, written as the level editor saves them, in both
+// forms ("DATA/levels/<world>/<name>.xlv" and ".blv"), where the list of levels by name (DemoLevelList.h)
+// lands them. Each level described here is one mini-level: its level
 // properties, a camera start, spline ground with a gap over a pit of killing ground, a plank beyond the gap
 // that the player drags over it, crates, a wheel and a static block, creatures waiting in a checkpoint on
 // the left, the goal with its exit gate on the right, and a mini-level zone round the whole play area.
@@ -54,7 +55,7 @@ struct PlacedPiece
 
 struct DemoLevel
 {
-    const char* name; // below "DATA/levels/", without extension: "mountains/level1"
+    const char* name; // as the list of levels names it: "first_gap"
     Math::Vec2 start; // where the camera starts
     std::vector<GroundDesc> grounds;
     std::vector<PlacedPiece> pieces;
@@ -85,8 +86,8 @@ std::vector<DemoLevel> DemoLevels();
 System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level);
 // Ends every piece of the list and empties it.
 void DestroyPieces(System::TVector<Vorn::Piece*>& pieces);
-// Writes both files of every level below "~", with LevelClasses alive; false when a file could not be
-// written.
+// Writes both files of every listed level below "~" and the list for the game, with LevelClasses alive;
+// false when a file could not be written or a listed level is not described (logged).
 bool WriteDemoLevels();
 
 } // namespace DataBuilder

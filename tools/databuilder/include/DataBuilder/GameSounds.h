@@ -17,7 +17,11 @@ struct NamedSound
 
 // Played whole from WAV files.
 std::vector<NamedSound> GameSounds();
-// Streamed from Ogg files, each a loop of a few bars.
+// How long a music lasts at least before it loops, in milliseconds.
+constexpr int MusicMilliseconds = 30000;
+
+// Streamed from Ogg files, each a tune repeated whole to last at least MusicMilliseconds, so it loops
+// seamlessly.
 std::vector<NamedSound> GameMusics();
 // Writes every sound and music below "~"; false when one could not be written.
 bool WriteGameSounds();

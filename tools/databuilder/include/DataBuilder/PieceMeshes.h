@@ -1,7 +1,7 @@
 // The meshes of the level pieces, each with the collision model the piece reads beside it: dynamic
 // crates, planks, wheels and the four pinballs, static stone blocks, the checkpoint, goal and exit gate of a
-// mini-level, the spline ground's border tiles and the editor's three selection boxes. Sizes are in level
-// units (a level is a few hundred units wide).
+// mini-level, the spline ground's border tiles, the script pieces' icons and the editor's three selection
+// boxes. Sizes are in level units (a level is a few hundred units wide).
 #pragma once
 
 #include "DataBuilder/CollisionModelFile.h"
@@ -29,6 +29,11 @@ constexpr const char* Pinballs = "DATA/objects/pieces/pinball_%s";
 // Border tiles: the pattern is formatted with the tile's number, 0 to 2.
 constexpr const char* JungleTiles = "DATA/objects/ground/jungle_%d";
 constexpr const char* IceTiles = "DATA/objects/ground/ice_%d";
+// The editor's icons of the script pieces, which are picked by their model's box.
+constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
+constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";
+constexpr const char* ScriptInverter = "DATA/objects/scripts/inverter";
+constexpr const char* ScriptGroup = "DATA/objects/scripts/group";
 constexpr const char* SelectionBox = "DATA/objects/UI/selectionbox";
 constexpr const char* DragBox = "DATA/objects/UI/dragbox";
 constexpr const char* InvalidBox = "DATA/objects/UI/invalidbox";

@@ -1,6 +1,6 @@
-// The level-select planet of the world "mountains": a textured sphere whose tags "LV01" to "LV03" mark
-// where the three levels lie on its surface (facing negative z at rest), and the four level markers it
-// draws there.
+// The level-select planets: for each planet of the list of demo levels a textured sphere whose tags
+// "LV01" on mark where its levels lie on its surface (facing negative z at rest), and the four level
+// markers the planets draw there.
 #pragma once
 
 #include "DataBuilder/MeshShapes.h"
@@ -13,7 +13,7 @@ namespace DataBuilder
 
 namespace PlanetMeshName
 {
-constexpr const char* Planet = "DATA/objects/planet/mountains";
+constexpr const char* Planet = "DATA/objects/planet/mountains"; // the first planet's
 constexpr const char* UnlockedLevel = "DATA/objects/planet/level_unlocked";
 constexpr const char* LockedLevel = "DATA/objects/planet/level_locked";
 constexpr const char* SelectedLevel = "DATA/objects/planet/level_selected";
@@ -21,11 +21,13 @@ constexpr const char* FinishedLevel = "DATA/objects/planet/level_finished";
 } // namespace PlanetMeshName
 
 constexpr float PlanetRadius = 30.0f;
-constexpr int PlanetLevelCount = 3;
 
-// The planet's level: the sphere and one tag a level, "LV01" on.
-MeshWriter::LevelDesc PlanetLevel();
-// Writes the planet and its markers below "~"; false when a file could not be written.
+// The planet mesh of a world: "DATA/objects/planet/<world>".
+System::TString PlanetMeshPath(const System::TString& world);
+// A planet of `levelCount` levels: the sphere and one tag a level, "LV01" on, spread across the side that
+// faces the camera.
+MeshWriter::LevelDesc PlanetLevel(int levelCount);
+// Writes each listed planet and the markers below "~"; false when a file could not be written.
 bool WritePlanetMeshes();
 
 } // namespace DataBuilder

@@ -1,0 +1,133 @@
+#include "support/ScriptKit.h"
+
+#include "CF/ClassFactory.h"
+#include "Entities/EntitiesManager.h"
+#include "Vorn/SAAInverter.h"
+#include "Vorn/SAAToggle.h"
+#include "Vorn/SAActivator.h"
+#include "Vorn/ScriptRelGroup.h"
+#include "support/LevelCreature.h"
+
+namespace ScriptTest
+{
+
+void RegisterScriptKit()
+{
+    Vorn::SAAInverter::RegClass();
+    Vorn::SAAToggle::RegClass();
+    Vorn::ScriptAction::RegClass();
+    Vorn::ScriptPiece::RegClass();
+    Vorn::ScriptEvent::RegClass();
+    Vorn::ScriptRelGroup::RegClass();
+    Vorn::SAActivator::RegClass();
+    RecordingAction::RegClass();
+    FiringAction::RegClass();
+    OriginatorEvent::RegClass();
+    TestCreator::RegClass();
+    CF::ClassFactory::Inst().BuildInheritanceTable();
+}
+
+CF_IMPLEMENT_CLASS(RecordingAction, "RecordingAction", 1)
+
+void RecordingAction::Describe(CF::ClassBuilder<RecordingAction>&) {}
+
+void RecordingAction::Execute(Vorn::ScriptPiece* source)
+{
+    Vorn::ScriptAction::Execute(source);
+    Run run;
+    run.Source = source;
+    PieceList pieces;
+    GetRelationships(pieces);
+    for (Vorn::Piece* piece : pieces)
+        run.Relationships.push_back(piece->GetId());
+    pieces.clear();
+    GetOriginators(pieces);
+    for (Vorn::Piece* piece : pieces)
+        run.Originators.push_back(piece->GetId());
+    Runs.push_back(run);
+}
+
+void RecordingAction::Update(float dt)
+{
+    ++Updates;
+    Vorn::ScriptAction::Update(dt);
+}
+
+bool RecordingAction::AcceptsRelationship(System::ClassId classId)
+{
+    return RefusedClass == 0 || !CF::ClassFactory::Inst().InheritsFrom(classId, RefusedClass);
+}
+
+CF_IMPLEMENT_CLASS(FiringAction, "FiringAction", 1)
+
+void FiringAction::Describe(CF::ClassBuilder<FiringAction>&) {}
+
+void FiringAction::Execute(Vorn::ScriptPiece* source)
+{
+    Vorn::ScriptAction::Execute(source);
+    ++Executions;
+    TriggerTargets(nullptr);
+}
+
+CF_IMPLEMENT_CLASS(OriginatorEvent, "OriginatorEvent", 1)
+
+void OriginatorEvent::Describe(CF::ClassBuilder<OriginatorEvent>&) {}
+
+void OriginatorEvent::GetOriginators(PieceList& out)
+{
+    ResolveLinks(Originators, out);
+}
+
+CF_IMPLEMENT_CLASS(TestCreator, "TestCreator", 1)
+
+void TestCreator::Describe(CF::ClassBuilder<TestCreator>&) {}
+
+void TestCreator::AddCreationCallback(Vorn::PieceCreatedCallback callback, System::EntityId listener)
+{
+    Callbacks.emplace_back(callback, listener);
+}
+
+void TestCreator::Create(Vorn::Piece* created)
+{
+    for (const auto& entry : Callbacks)
+        entry.first(this, created, entry.second);
+}
+
+ScriptScene::ScriptScene() : m_Builder(m_Rig.Page())
+{
+    if (m_Rig.Ok())
+        RegisterScriptKit();
+}
+
+ScriptScene::~ScriptScene()
+{
+    if (m_Rig.Ok())
+        m_Rig.ClearLevel();
+}
+
+Vorn::DynamicBody& ScriptScene::AddCrate(System::EntityId id, const Math::Vec2& position)
+{
+    Vorn::DynamicBody& crate = m_Builder.AddCrate(id, position, Math::Vec2(2.0f, 2.0f));
+    m_Builder.Flush();
+    return crate;
+}
+
+Vorn::Piece& ScriptScene::AddCreature(System::EntityId id, const Math::Vec2& position)
+{
+    Vorn::Piece& creature = m_Builder.AddCreature(id, position, 1);
+    m_Builder.Flush();
+    return creature;
+}
+
+void ScriptScene::Start(Vorn::ScriptPiece& piece)
+{
+    piece.OnGameStart(&m_Game);
+}
+
+void ScriptScene::Release(System::EntityId id)
+{
+    m_Rig.Manager().Release(id, true);
+    m_Rig.Manager().Flush();
+}
+
+} // namespace ScriptTest
