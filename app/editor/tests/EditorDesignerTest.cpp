@@ -13,15 +13,21 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -77,6 +83,45 @@ bool FindInLayout(const TiXmlElement& parent, const Box& parentBox, std::vector<
         return children && FindInLayout(*children, box, path, found);
     }
     return false;
+}
+
+// The mean colours of a four-by-four grid over a part of a picture (pixels, right and bottom excluded).
+std::vector<double> GridMeans(const TestSupport::Picture& picture, unsigned left, unsigned top,
+                              unsigned width, unsigned height)
+{
+    std::vector<double> means;
+    for (unsigned row = 0; row < 4; ++row)
+        for (unsigned column = 0; column < 4; ++column)
+        {
+            double sum[3] = {};
+            unsigned count = 0;
+            for (unsigned y = top + row * height / 4; y < top + (row + 1) * height / 4; ++y)
+                for (unsigned x = left + column * width / 4; x < left + (column + 1) * width / 4; ++x)
+                {
+                    if (x >= picture.Width() || y >= picture.Height())
+                        continue;
+                    const std::uint32_t pixel = picture.At(x, y);
+                    for (int channel = 0; channel < 3; ++channel)
+                        sum[channel] += (pixel >> (16 - 8 * channel)) & 0xFF;
+                    ++count;
+                }
+            for (double channel : sum)
+                means.push_back(count ? channel / count : 0.0);
+        }
+    return means;
+}
+
+// How far the look of a part of the screen is from an icon drawn over it: the grid means compared.
+double LookDifference(const TestSupport::Picture& screen, const Box& part, const TestSupport::Picture& icon)
+{
+    const unsigned left = unsigned(part.X * ScreenWidth), top = unsigned(part.Y * ScreenHeight);
+    const std::vector<double> shown = GridMeans(screen, left, top, unsigned(part.Width * ScreenWidth),
+                                                unsigned(part.Height * ScreenHeight));
+    const std::vector<double> wanted = GridMeans(icon, 0, 0, icon.Width(), icon.Height());
+    double difference = 0.0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        difference += std::abs(shown[i] - wanted[i]);
+    return difference;
 }
 
 class EditorDesigner : public testing::Test
@@ -161,7 +206,7 @@ protected:
     }
 
     // The in-game file dialog: the window the dialog opens (fractions of the screen), its places down the
-    // left, the list of entries, and OK.
+    // left, the entries of its list, and OK.
     static Box Dialog() { return {0.2f, 0.15f, 0.6f, 0.7f}; }
     static Box DialogPlace(int index)
     {
@@ -172,6 +217,87 @@ protected:
         return Dialog().Inside(0.26f, 0.1f, 0.72f, 0.5f).Inside(0.01f, 0.1f * float(index), 0.9f, 0.1f);
     }
     static Box DialogOk() { return Dialog().Inside(0.52f, 0.9f, 0.2f, 0.07f); }
+
+    // The native folder of a game-data folder: the data mixes "DATA/" and "data/", which the game's file
+    // reading takes in any case.
+    std::filesystem::path DataFolder(const std::string& folder) const
+    {
+        std::filesystem::path path = m_Demo;
+        std::stringstream parts(folder);
+        for (std::string part; std::getline(parts, part, '/');)
+        {
+            std::filesystem::path next = path / part;
+            if (!std::filesystem::exists(next) && std::filesystem::is_directory(path))
+                for (const auto& entry : std::filesystem::directory_iterator(path))
+                    if (strcasecmp(entry.path().filename().c_str(), part.c_str()) == 0)
+                        next = entry.path();
+            path = next;
+        }
+        return path;
+    }
+
+    // Where the dialog lists `name` in the game data's folder `folder` ("DATA/levels"): ".." first, then
+    // the sub-folders, then the files that end as `ending`, each group by name.
+    int GameEntry(const std::string& folder, const std::string& name, const std::string& ending) const
+    {
+        std::set<std::string> folders, files;
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder(folder)))
+        {
+            const std::string found = entry.path().filename().string();
+            if (entry.is_directory())
+                folders.insert(found);
+            else if (found.size() >= ending.size() &&
+                     found.compare(found.size() - ending.size(), ending.size(), ending) == 0)
+                files.insert(found);
+        }
+        int index = 1;
+        for (const std::string& shown : folders)
+        {
+            if (shown == name)
+                return index;
+            ++index;
+        }
+        for (const std::string& shown : files)
+        {
+            if (shown == name)
+                return index;
+            ++index;
+        }
+        ADD_FAILURE() << name << " is not in " << folder;
+        return 0;
+    }
+
+    // The inventory button of the shown world window whose picture is most like the piece's icon (the
+    // data builder's "data/textures/icons/<piece>.png", or the texture the template names), wherever the
+    // window's scrolling has put it: the designer finds the piece by its look.
+    Box InventoryButton(const TestSupport::Picture& screen, const std::string& picture)
+    {
+        const TestSupport::Picture icon = TestSupport::ReadPngPicture(m_Demo + "/" + picture);
+        EXPECT_FALSE(icon.Empty()) << picture;
+        const Box window = Editor("/Inventory/InventoryWindowCenterPiece");
+        const Box first = window.Inside(0.004f, 0.04f, 0.115f, 0.85f);
+        Box best = first;
+        double bestDifference = 1e18;
+        const float step = 2.0f / ScreenWidth;
+        for (Box button = first; button.X + button.Width <= window.X + window.Width; button.X += step)
+        {
+            const double difference = LookDifference(screen, button, icon);
+            if (difference < bestDifference)
+            {
+                bestDifference = difference;
+                best = button;
+            }
+        }
+        return best;
+    }
+
+    // Drags the shown world window's scroll bar from its start to its end.
+    void ScrollInventoryToTheEnd()
+    {
+        const Box window = Editor("/Inventory/InventoryWindowCenterPiece");
+        const int y = window.PixelY(0.975f);
+        ASSERT_TRUE(m_Window->Drag(window.PixelX(0.02f), y, window.PixelX(0.999f), y, 600));
+    }
 
     // Saves through "Save as": the dialog starts in "My levels"; the name typed, Return.
     void SaveAs(const std::string& name)
@@ -222,6 +348,11 @@ std::vector<SavedPiece> ReadXmlLevel(const std::string& path)
             continue;
         SavedPiece piece;
         piece.Name = record->Attribute("classname") ? record->Attribute("classname") : "";
+        std::transform(piece.Name.begin(), piece.Name.end(), piece.Name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        // The piece's own data block (a script piece's links) follows its record.
+        if (const TiXmlElement* custom = entity->FirstChildElement("CustomData"))
+            piece.Properties["CustomData"] = custom->GetText() ? custom->GetText() : "";
         for (const TiXmlElement* property = record->FirstChildElement(); property;
              property = property->NextSiblingElement())
         {
@@ -238,6 +369,22 @@ std::string IdOf(const SavedPiece& piece)
 {
     const auto found = piece.Properties.find("Id");
     return found == piece.Properties.end() ? std::string() : found->second;
+}
+
+std::uint32_t IdNumber(const SavedPiece& piece)
+{
+    std::smatch digits;
+    const std::string id = IdOf(piece);
+    return std::regex_search(id, digits, std::regex("[0-9]+")) ? std::uint32_t(std::stoul(digits[0])) : 0;
+}
+
+// A 32-bit word as a data block shows it: its four bytes in file order (least significant first), in hex.
+std::string WordHex(std::uint32_t word)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF,
+                  word >> 24);
+    return text;
 }
 
 // The pieces of `level` whose ids `original` does not hold.
@@ -280,8 +427,26 @@ bool Drawn(const TestSupport::Picture& picture)
     return picture.NearBlackShare() < 0.5 && picture.DistinctColours() > 100;
 }
 
-TEST_F(EditorDesigner, OpensADemoLevelAddsAndEditsAPieceSavesBothFormsPlaysStopsAndReopensThem)
+// The first demo planet's world and its first level, from the list the data builder writes.
+bool FirstDemoLevel(const std::string& demo, std::string& world, std::string& level)
 {
+    std::ifstream stream(demo + "/SCRIPTS/demolevels.lua");
+    std::stringstream text;
+    text << stream.rdbuf();
+    const std::regex first("world = '([a-z_]+)', levels = \\{ '([a-z_0-9]+)'");
+    std::smatch found;
+    const std::string script = text.str();
+    if (!std::regex_search(script, found, first))
+        return false;
+    world = found[1];
+    level = found[2];
+    return true;
+}
+
+TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlaysStopsAndReopensThem)
+{
+    std::string world, level;
+    ASSERT_TRUE(FirstDemoLevel(m_Demo, world, level));
     bool drawn = false;
     m_Window->WaitForPicture(Drawn, 30000, Shot("players"), drawn);
     ASSERT_TRUE(drawn) << Log();
@@ -290,41 +455,60 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsAndEditsAPieceSavesBothFormsPlaysStops
     Click(Place("Profiles.layout", "/ProfilesUI/Editor"));
     const TestSupport::Picture editor = Settle("editor", 2500);
     // The editing area: below the toolbar and inventory, left of the property window.
-    const TestSupport::PictureArea level{0, unsigned(0.25f * ScreenHeight), unsigned(0.7f * ScreenWidth),
-                                         unsigned(0.75f * ScreenHeight)};
+    const TestSupport::PictureArea area{0, unsigned(0.25f * ScreenHeight), unsigned(0.7f * ScreenWidth),
+                                        unsigned(0.75f * ScreenHeight)};
     const TestSupport::PictureArea toolbar{0, 0, ScreenWidth, unsigned(0.18f * ScreenHeight)};
     EXPECT_GT(editor.DistinctColours(toolbar), 50u) << "the toolbar and inventory are drawn";
 
-    // Open demo level 1 through the dialog: "Game levels", its planet's folder, the level, OK.
+    // The first demo level through the dialog: "Game levels", its world's folder, the level, OK.
     Click(Editor("/Inventory/InventoryWindowOpen"));
     Settle("open-dialog");
     Click(DialogPlace(1));
     Settle("open-game-levels", 400);
-    Click(DialogEntry(1));
-    Settle("open-planet", 400);
-    Click(DialogEntry(1));
-    Settle("open-level1-chosen", 300);
+    Click(DialogEntry(GameEntry("DATA/levels", world, ".blv")));
+    Settle("open-world", 400);
+    Click(DialogEntry(GameEntry("DATA/levels/" + world, level + ".blv", ".blv")));
+    Settle("open-level-chosen", 300);
     Click(DialogOk());
-    const TestSupport::Picture opened = Settle("level1", 2000);
-    EXPECT_LT(opened.NearBlackShare(level), 0.05) << "no near-black pieces";
+    const TestSupport::Picture opened = Settle("level", 2000);
+    EXPECT_LT(opened.NearBlackShare(area), 0.05) << "no near-black pieces";
+    // An untouched copy, to tell the new pieces from the level's own.
+    SaveAs("untouched.xlv");
 
-    // The crate (the fourth button of the shown window: the buttons follow the templates' names), dropped
-    // on the level, then dragged to the right.
-    const Box window = Editor("/Inventory/InventoryWindowCenterPiece");
-    Click(window.Inside(0.004f + 3 * 0.12f, 0.04f, 0.115f, 0.85f));
+    // The crate, found by its picture in the inventory, dropped on the level, then dragged aside.
+    const TestSupport::Picture inventory = Settle("inventory", 200);
+    Click(InventoryButton(inventory, "data/textures/icons/crate.png"));
     const int dropX = int(0.3f * ScreenWidth), dropY = int(0.45f * ScreenHeight);
     ASSERT_TRUE(m_Window->MoveTo(dropX, dropY, 400));
-    const TestSupport::Picture carried = Settle("piece-carried", 300);
+    Settle("crate-carried", 300);
     ASSERT_TRUE(m_Window->Click(dropX, dropY, 110));
-    const TestSupport::Picture dropped = Settle("piece-dropped", 500);
-    EXPECT_GT(MeanDifference(opened, dropped, level), 0.05) << "the piece shows on the level";
-    ASSERT_TRUE(m_Window->Drag(dropX, dropY, dropX + 90, dropY, 700));
-    Settle("piece-dragged", 500);
+    const TestSupport::Picture dropped = Settle("crate-dropped", 500);
+    EXPECT_GT(MeanDifference(opened, dropped, area), 0.05) << "the crate shows on the level";
+    const int crateX = dropX + 90, crateY = dropY;
+    ASSERT_TRUE(m_Window->Drag(dropX, dropY, crateX, crateY, 700));
+    Settle("crate-dragged", 500);
 
-    // Its first property in the property window, a check box at the start of the first row.
+    // The first row of the property window is a check box, "Respawn after destruction": ticked, it shows
+    // lighter.
     const Box properties = Editor("/Prop/PropWindow");
-    ASSERT_TRUE(m_Window->Click(properties.PixelX(0.05f + 0.017f), properties.PixelY(0.1f + 0.008f), 110));
-    Settle("property-changed", 500);
+    const int boxX = properties.PixelX(0.067f), boxY = properties.PixelY(0.108f);
+    const TestSupport::PictureArea box{unsigned(boxX - 2), unsigned(boxY - 2), 5, 5};
+    const TestSupport::Picture unticked = m_Window->Grab();
+    ASSERT_TRUE(m_Window->Click(boxX, boxY, 110));
+    const TestSupport::Picture ticked = Settle("property-changed", 500);
+    EXPECT_GT(MeanDifference(unticked, ticked, box), 40.0) << "the ticked box shows its state";
+
+    // A relation group from the end of the inventory, put down above the crate and linked to it with a
+    // right drag from the group to the crate.
+    ScrollInventoryToTheEnd();
+    const TestSupport::Picture scrolled = Settle("inventory-scrolled", 400);
+    Click(InventoryButton(scrolled, "data/textures/icons/script_group.png"));
+    const int groupX = crateX, groupY = crateY - 110;
+    ASSERT_TRUE(m_Window->MoveTo(groupX, groupY, 400));
+    ASSERT_TRUE(m_Window->Click(groupX, groupY, 110));
+    Settle("group-dropped", 500);
+    ASSERT_TRUE(m_Window->Drag(groupX, groupY, crateX, crateY, 700, 120, 3));
+    Settle("group-linked", 500);
 
     SaveAs("designed.xlv");
     SaveAs("designed.blv");
@@ -338,41 +522,47 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsAndEditsAPieceSavesBothFormsPlaysStops
     Settle("playing", 1500);
     ASSERT_TRUE(m_Window->Tap("space", 120));
     const TestSupport::Picture running = Settle("creatures-out", 3000);
-    EXPECT_GT(MeanDifference(beforePlay, running, level), 0.05) << "the level moves in play";
+    EXPECT_GT(MeanDifference(beforePlay, running, area), 0.05) << "the level moves in play";
     Click(Editor("/Inventory/InventoryWindowStop"));
     const TestSupport::Picture stopped = Settle("stopped", 1000);
-    EXPECT_LT(MeanDifference(beforePlay, stopped, level), MeanDifference(beforePlay, running, level))
+    EXPECT_LT(MeanDifference(beforePlay, stopped, area), MeanDifference(beforePlay, running, area))
         << "back as before Play";
 
-    // Both files open again and keep the new piece where it was put, with its property: each is saved
-    // again as XML to be read here.
+    // Both files open again and keep the new pieces where they were put, with the property and the link:
+    // each is saved again as XML to be read here.
     OpenMine("designed.xlv");
     SaveAs("reopened_xlv.xlv");
     OpenMine("designed.blv");
     const TestSupport::Picture reopened = Settle("reopened-blv", 500);
-    EXPECT_LT(reopened.NearBlackShare(level), 0.05);
+    EXPECT_LT(reopened.NearBlackShare(area), 0.05);
     SaveAs("reopened_blv.xlv");
 
-    const std::vector<SavedPiece> original = ReadXmlLevel(m_Demo + "/DATA/levels/mountains/level1.xlv");
+    const std::vector<SavedPiece> original = ReadXmlLevel(userLevels + "untouched.xlv");
+    ASSERT_GT(original.size(), 1u) << "the demo level was opened";
     const std::vector<SavedPiece> designed = ReadXmlLevel(userLevels + "designed.xlv");
     const std::vector<SavedPiece> added = NewPieces(designed, original);
-    ASSERT_EQ(added.size(), 1u) << "one piece was added";
-    // Its record holds more than its template and where it lies: the property changed in the window.
-    std::size_t changed = 0;
-    for (const auto& property : added.front().Properties)
-        changed += std::set<std::string>{"Id", "Transform", "Flags", "Parent_", "Template"}.count(property.first) ? 0 : 1;
-    EXPECT_GE(changed, 1u) << "the property changed in the window is saved";
+    ASSERT_EQ(added.size(), 2u) << "the crate and the group were added";
+    const SavedPiece& crate = added[0].Name == "crate" ? added[0] : added[1];
+    const SavedPiece& group = added[0].Name == "crate" ? added[1] : added[0];
+    EXPECT_EQ(crate.Name, "crate");
+    EXPECT_EQ(group.Name, "scriptgroup");
+    EXPECT_EQ(crate.Properties.count("RespawnAfterDestruction"), 1u) << "the property ticked in the window";
+    ASSERT_EQ(group.Properties.count("CustomData"), 1u);
+    EXPECT_NE(group.Properties.at("CustomData").find(WordHex(IdNumber(crate))), std::string::npos)
+        << "the group's data block keeps its link to the crate";
     for (const char* again : {"reopened_xlv.xlv", "reopened_blv.xlv"})
     {
         SCOPED_TRACE(again);
         const std::vector<SavedPiece> reread = NewPieces(ReadXmlLevel(userLevels + again), original);
-        ASSERT_EQ(reread.size(), 1u);
-        EXPECT_EQ(reread.front().Name, added.front().Name);
-        EXPECT_EQ(reread.front().Properties, added.front().Properties);
+        ASSERT_EQ(reread.size(), added.size());
+        for (std::size_t i = 0; i < added.size(); ++i)
+        {
+            EXPECT_EQ(reread[i].Name, added[i].Name);
+            EXPECT_EQ(reread[i].Properties, added[i].Properties);
+        }
     }
 
-    ASSERT_TRUE(m_Window->Click(Editor("/Inventory/InventoryWindowMain").CentreX(),
-                                Editor("/Inventory/InventoryWindowMain").CentreY(), 110));
+    Click(Editor("/Inventory/InventoryWindowMain"));
     Settle("back-to-players", 1500);
     ASSERT_TRUE(m_Window->Tap("Escape", 120));
     EXPECT_EQ(m_Window->WaitForExit(15000), 0) << Log();

@@ -286,7 +286,9 @@ TEST_F(LevelEditorFilesTest, ThePageBeginsOnTheLevelItsScriptNamesOrOnANewLevel)
         ASSERT_EQ(Page().GetPieces().size(), entry.Pieces);
         EXPECT_TRUE(IsLevelProperties(Page().GetPieces().front()));
         if (entry.Name)
+        {
             EXPECT_EQ(Page().GetOpenedLevelPath(), entry.Opened);
+        }
         // The game's level is no file of the designer's: Save asks where to save.
         EXPECT_EQ(Page().GetLevelFileName(), "");
     }

@@ -69,7 +69,6 @@ protected:
         Input::InputFrame frame;
         frame.ElapsedMs = 20.0f;
         frame.Events = events;
-        Input::InputManager::Inst().EndStep();
         Input::InputManager::Inst().ApplyFrame(frame);
     }
     std::vector<std::string> Entries() const

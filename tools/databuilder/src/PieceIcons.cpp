@@ -21,7 +21,12 @@ constexpr unsigned IconWidth = 128;
 constexpr unsigned IconHeight = 64;
 // Room kept clear round the drawing, in pixels.
 constexpr float IconMargin = 4.0f;
-const char* const PieceMeshFolder = "DATA/objects/pieces/";
+// The folders of the placeable pieces' meshes, with what their icons' names begin with.
+const struct
+{
+    const char* Folder;
+    const char* IconPrefix;
+} IconMeshFolders[] = {{"DATA/objects/pieces/", ""}, {"DATA/objects/scripts/", "script_"}};
 const char* const LookSuffixes[] = {"", "_hover", "_pushed", "_disabled"};
 
 bool WriteText(const System::TString& path, const System::TString& text)
@@ -202,10 +207,14 @@ Image DrawPieceIcon(const std::vector<MeshPart>& parts, const std::vector<NamedI
 std::vector<PieceIconSource> PieceIconSources()
 {
     std::vector<PieceIconSource> sources;
-    const System::TString folder = PieceMeshFolder;
     for (PieceMesh& mesh : PieceMeshes())
-        if (mesh.name.compare(0, folder.size(), folder) == 0)
-            sources.push_back({mesh.name.substr(folder.size()), std::move(mesh.parts)});
+        for (const auto& icons : IconMeshFolders)
+        {
+            const System::TString folder = icons.Folder;
+            if (mesh.name.compare(0, folder.size(), folder) == 0)
+                sources.push_back(
+                    {icons.IconPrefix + mesh.name.substr(folder.size()), std::move(mesh.parts)});
+        }
     sources.push_back({"creature", CreatureParts(TextureName::Creature)});
     sources.push_back({"creature_female", CreatureParts(TextureName::CreatureFemale)});
     return sources;

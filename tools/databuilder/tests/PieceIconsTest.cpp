@@ -47,7 +47,7 @@ TEST(PieceIconsTest, EveryPieceIsDrawnWholeAndLitAndItsFourLooksDiffer)
     using DataBuilder::IconLook;
     const std::vector<DataBuilder::NamedImage> textures = DataBuilder::GameTextures();
     const std::vector<DataBuilder::PieceIconSource> sources = DataBuilder::PieceIconSources();
-    ASSERT_GE(sources.size(), 11u);
+    ASSERT_GE(sources.size(), 15u);
     for (const DataBuilder::PieceIconSource& source : sources)
     {
         SCOPED_TRACE(source.piece);

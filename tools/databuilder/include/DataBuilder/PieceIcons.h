@@ -34,7 +34,8 @@ Image DrawPieceIcon(const std::vector<MeshPart>& parts, const std::vector<NamedI
                     IconLook look, unsigned width, unsigned height);
 
 // The pieces that get icons, by the names their templates give them: "crate", "plank", "wheel",
-// "block", "checkpoint", "goal", "exitgate", "pinball_<colour>", "creature", "creature_female".
+// "block", "checkpoint", "goal", "exitgate", "pinball_<colour>", "creature", "creature_female", and the
+// script pieces' "script_delay", "script_toggle", "script_inverter", "script_group".
 struct PieceIconSource
 {
     System::TString piece;
