@@ -520,13 +520,15 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
     const TestSupport::Picture beforePlay = Settle("before-play", 300);
     Click(Editor("/Inventory/InventoryWindowPlay"));
     Settle("playing", 1500);
-    ASSERT_TRUE(m_Window->Tap("space", 120));
+    Click(Editor("/Menu/Go"));
     const TestSupport::Picture running = Settle("creatures-out", 3000);
     EXPECT_GT(MeanDifference(beforePlay, running, area), 0.05) << "the level moves in play";
     Click(Editor("/Inventory/InventoryWindowStop"));
     const TestSupport::Picture stopped = Settle("stopped", 1000);
     EXPECT_LT(MeanDifference(beforePlay, stopped, area), MeanDifference(beforePlay, running, area))
         << "back as before Play";
+    // The editing view shows the level again, not an empty sky.
+    EXPECT_GT(stopped.DistinctColours(area), 300u) << "the level shows after Stop";
 
     // Both files open again and keep the new pieces where they were put, with the property and the link:
     // each is saved again as XML to be read here.
@@ -535,6 +537,7 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
     OpenMine("designed.blv");
     const TestSupport::Picture reopened = Settle("reopened-blv", 500);
     EXPECT_LT(reopened.NearBlackShare(area), 0.05);
+    EXPECT_GT(reopened.DistinctColours(area), 300u) << "the reopened level shows";
     SaveAs("reopened_blv.xlv");
 
     const std::vector<SavedPiece> original = ReadXmlLevel(userLevels + "untouched.xlv");

@@ -69,7 +69,8 @@ Texel Dress(Texel texel, IconLook look)
         return {texel.r * 0.7f, texel.g * 0.7f, texel.b * 0.7f, texel.a};
     case IconLook::Disabled:
     {
-        const float grey = 0.2f + 0.3f * (texel.r * 0.3f + texel.g * 0.59f + texel.b * 0.11f);
+        // Grey, and darker than the piece however dark its texture.
+        const float grey = 0.7f * (texel.r * 0.3f + texel.g * 0.59f + texel.b * 0.11f);
         return {grey, grey, grey, texel.a * 0.6f};
     }
     }

@@ -495,6 +495,8 @@ protected:
     Cam::ICameraMode* m_RotatingCamera = nullptr;
     AutomaticCameraMode* m_ReplayCamera = nullptr;
     Entities::IController* m_DetachedController = nullptr;
+    // The first camera's field of view when Play began.
+    float m_EditingFOV = 1.4f;
     std::int32_t m_NumActivePlayers = 0;
     bool m_RetryRequest = false;
     SplineEditor m_SplineEditor;
