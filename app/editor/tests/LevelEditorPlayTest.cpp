@@ -102,7 +102,7 @@ TEST_F(LevelEditorPlayTest, PlayThenStopGivesTheLevelBackAsItWasBeforePlay)
     Vorn::Piece* crate = m_Rig.AddCrate(5.0f, 7.5f);
     const System::EntityId id = crate->GetId();
     Page().Select(crate);
-    Entities::Camera* camera = Entities::EntitiesManager::Inst().GetFirstCamera();
+    Entities::Camera* camera = m_Rig.AddCamera(Math::Vec3(0.0f, 0.0f, 200.0f));
     ASSERT_NE(camera, nullptr);
     camera->SetFOV(1.2f);
 
