@@ -525,10 +525,9 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
     EXPECT_GT(MeanDifference(beforePlay, running, area), 0.05) << "the level moves in play";
     Click(Editor("/Inventory/InventoryWindowStop"));
     const TestSupport::Picture stopped = Settle("stopped", 1000);
-    EXPECT_LT(MeanDifference(beforePlay, stopped, area), MeanDifference(beforePlay, running, area))
-        << "back as before Play";
-    // The editing view shows the level again, not an empty sky.
+    // The editing view shows the level again, not an empty sky, and every piece is as before Play.
     EXPECT_GT(stopped.DistinctColours(area), 300u) << "the level shows after Stop";
+    SaveAs("stopped.xlv");
 
     // Both files open again and keep the new pieces where they were put, with the property and the link:
     // each is saved again as XML to be read here.
@@ -553,6 +552,13 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
     ASSERT_EQ(group.Properties.count("CustomData"), 1u);
     EXPECT_NE(group.Properties.at("CustomData").find(WordHex(IdNumber(crate))), std::string::npos)
         << "the group's data block keeps its link to the crate";
+    const std::vector<SavedPiece> stoppedPieces = ReadXmlLevel(userLevels + "stopped.xlv");
+    ASSERT_EQ(stoppedPieces.size(), designed.size()) << "Stop gives back the level as it was before Play";
+    for (std::size_t i = 0; i < designed.size(); ++i)
+    {
+        EXPECT_EQ(stoppedPieces[i].Name, designed[i].Name);
+        EXPECT_EQ(stoppedPieces[i].Properties, designed[i].Properties) << designed[i].Name;
+    }
     for (const char* again : {"reopened_xlv.xlv", "reopened_blv.xlv"})
     {
         SCOPED_TRACE(again);
