@@ -299,11 +299,25 @@ protected:
         ASSERT_TRUE(m_Window->Drag(window.PixelX(0.02f), y, window.PixelX(0.999f), y, 600));
     }
 
+    // Waits, as a designer does, until the dialog's window shows (its frame colour along its top).
+    void WaitForDialog(const std::string& step)
+    {
+        const Box frame = Dialog();
+        const TestSupport::PictureArea top{unsigned(frame.PixelX(0.0f)), unsigned(frame.PixelY(0.0f)),
+                                           unsigned(frame.Width * ScreenWidth), 20};
+        bool shown = false;
+        m_Window->WaitForPicture([&](const TestSupport::Picture& picture)
+                                 { return picture.ShareNear(0x40404D, 12, top) > 0.5; },
+                                 20000, Shot(step), shown);
+        ASSERT_TRUE(shown) << step;
+        TestSupport::LiveWindow::Pause(300);
+    }
+
     // Saves through "Save as": the dialog starts in "My levels"; the name typed, Return.
     void SaveAs(const std::string& name)
     {
         Click(Editor("/Inventory/InventoryWindowSaveas"));
-        Settle("save-" + name + "-dialog");
+        WaitForDialog("save-" + name + "-dialog");
         Type(name);
         ASSERT_TRUE(m_Window->Tap("Return", 100));
         Settle("saved-" + name, 500);
@@ -311,7 +325,7 @@ protected:
     void OpenMine(const std::string& name)
     {
         Click(Editor("/Inventory/InventoryWindowOpen"));
-        Settle("open-" + name + "-dialog");
+        WaitForDialog("open-" + name + "-dialog");
         Type(name);
         ASSERT_TRUE(m_Window->Tap("Return", 100));
         Settle("opened-" + name, 1200);
@@ -453,7 +467,15 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
 
     // The players' screen's editor button.
     Click(Place("Profiles.layout", "/ProfilesUI/Editor"));
-    const TestSupport::Picture editor = Settle("editor", 2500);
+    // The editor is up when its property window's panel shows on the right.
+    bool up = false;
+    const TestSupport::PictureArea panel{unsigned(0.75f * ScreenWidth), unsigned(0.5f * ScreenHeight), 50,
+                                         50};
+    m_Window->WaitForPicture([&](const TestSupport::Picture& picture)
+                             { return picture.ShareNear(0x333352, 16, panel) > 0.8; },
+                             30000, Shot("editor-up"), up);
+    ASSERT_TRUE(up) << Log();
+    const TestSupport::Picture editor = Settle("editor", 1500);
     // The editing area: below the toolbar and inventory, left of the property window.
     const TestSupport::PictureArea area{0, unsigned(0.25f * ScreenHeight), unsigned(0.7f * ScreenWidth),
                                         unsigned(0.75f * ScreenHeight)};
@@ -462,7 +484,7 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
 
     // The first demo level through the dialog: "Game levels", its world's folder, the level, OK.
     Click(Editor("/Inventory/InventoryWindowOpen"));
-    Settle("open-dialog");
+    WaitForDialog("open-dialog");
     Click(DialogPlace(1));
     Settle("open-game-levels", 400);
     Click(DialogEntry(GameEntry("DATA/levels", world, ".blv")));
