@@ -15,6 +15,10 @@ lgame.Planet = planets[1].world
 lgame.Levels = planets[1].levels
 lgame.NumLevels = #lgame.Levels
 
+-- The level file (below "DATA/levels/") of the level played last in this run, which the editor opens;
+-- nil before the first.
+lgame.lastPlayedLevel = nil
+
 -- DirectInput scan codes of the keys the screens take.
 lgame.EnterKey = 28
 lgame.EscapeKey = 1

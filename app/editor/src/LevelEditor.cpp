@@ -258,6 +258,8 @@ void LevelEditor::BeginState(const System::TString& previousName)
     }
 
     ClearLevel(true, true);
+    if (!m_GameMode)
+        OpenLastPlayedLevel();
 
     if (UI::WidgetManager* widgets = UI::WidgetManager::Inst())
         if (UI::Widget* root = widgets->GetRoot())

@@ -3,6 +3,7 @@
 #include "CF/ClassFactory.h"
 #include "CF/TemplateFactory.h"
 #include "Entities/EntitiesManager.h"
+#include "Localization/LocaleManager.h"
 #include "New3D/MeshManager.h"
 #include "OSWin/Dialogs.h"
 #include "System/Deterministic.h"
@@ -19,6 +20,7 @@
 #include "Vorn/SplinePiece.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace Vorn
@@ -34,6 +36,31 @@ const char LevelFilter[] = "All (*.*)\0*.*\0"
                            "Replay (*.rpl)\0*.rpl\0";
 // "Binary level (*.blv)".
 constexpr DWORD PresetFilterIndex = 3;
+// Where the dialogs start: the designer's own levels, made on first use. The game's levels are offered
+// beside them, to open only: the game data may be read-only.
+const char UserLevelFolder[] = "@/Levels/";
+const System::TString GameLevelFolder = "~/DATA/levels/";
+
+System::TString TranslatedText(const char* key)
+{
+    Localization::LocaleManager* locale = Localization::LocaleManager::Inst();
+    bool found = false;
+    const System::TString text = locale ? locale->Translate(key, &found) : System::TString();
+    return found ? text : System::TString(key + std::strlen("#ui:"));
+}
+
+void MakeUserLevelFolder()
+{
+    std::string native;
+    System::FileAccessor* files = System::FileAccessor::Inst();
+    if (!files || files->Exists(UserLevelFolder) || !files->WritableNativePath(UserLevelFolder, native))
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(native, error);
+    if (error)
+        Tprintf("WARNING> Unable to make the level folder '%s': %s\n", native.c_str(),
+                error.message().c_str());
+}
 
 System::TVector<OSWin::FileFilter> ParseFilter(const char* filter)
 {
@@ -76,6 +103,10 @@ bool LevelEditor::ShowFileDialog(const char* title, const char* filter, System::
     dialog.Filters = ParseFilter(filter);
     dialog.nFilterIndex = PresetFilterIndex;
     dialog.Flags = open ? OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST : OFN_CREATEPROMPT;
+    MakeUserLevelFolder();
+    dialog.File = UserLevelFolder;
+    dialog.Places = {{TranslatedText("#ui:MyLevels"), UserLevelFolder, false},
+                     {TranslatedText("#ui:GameLevels"), GameLevelFolder, true}};
     const BOOL chosen = open ? GetOpenFileNameA(&dialog) : GetSaveFileNameA(&dialog);
     if (!chosen)
         return false;
@@ -121,6 +152,18 @@ bool LevelEditor::OpenLevel(const System::TString& path)
     const bool whole = LoadLevel(*stream, true, IsBinaryLevelFile(path), true, false);
     m_LevelReadInPart = !whole;
     return whole;
+}
+
+void LevelEditor::OpenLastPlayedLevel()
+{
+    const System::TString name = ScriptedEventString("GetLevelName");
+    if (name.empty())
+        return;
+    ClearLevel(false, true);
+    // The level is the game's: Save asks for a place of the designer's own.
+    if (!OpenLevel(GameLevelFolder + name) && !(m_Context && m_Context->CurrentLevel))
+        ClearLevel(true, true);
+    ResetInventoryCounts();
 }
 
 bool LevelEditor::LoadLevel(System::IDataStream& stream, bool levelPropertiesFirst, bool binary,

@@ -113,6 +113,9 @@ void LevelEditor::Play(bool replaying, bool suppressTutorials)
     Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
     Entities::Camera* camera = entities.GetFirstCamera();
     m_DetachedController = camera ? camera->RemoveController() : nullptr;
+    // The game's camera modes narrow the view; Stop gives the editing view its own back.
+    if (camera)
+        m_EditingFOV = camera->GetFOV();
 
     System::Deterministic::Reset();
 
@@ -188,6 +191,7 @@ void LevelEditor::Stop()
         {
             if (m_DetachedController)
                 camera->AddController(m_DetachedController, true);
+            camera->SetFOV(m_EditingFOV);
             Math::Vec3 lookat = camera->GetLookat();
             lookat.z = 0.0f;
             camera->SetLookat(lookat);

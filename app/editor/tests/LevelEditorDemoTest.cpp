@@ -3,11 +3,16 @@
 // stopped in place; the two saved forms reload to the same objects and play the same under the same
 // recorded drag.
 #include "CF/ClassFactory.h"
+#include "CF/TemplateFactory.h"
+#include "CF/TemplateInfo.h"
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "System/AutoMemStream.h"
 #include "TestSupport/LogCapture.h"
+#include "UI/Button.h"
+#include "UI/WidgetManager.h"
 #include "Vorn/DynamicBody.h"
+#include "Vorn/Enumerations.h"
 #include "Vorn/Game.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/Piece.h"
@@ -19,6 +24,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +64,37 @@ void HashIn(std::uint64_t& hash, float value)
         hash ^= (bits >> (8 * i)) & 0xFFu;
         hash *= 0x100000001B3ull;
     }
+}
+
+// The words of a text, as spaces and line ends part them.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// Every widget below `widget` (itself included) that is shown, with the path of each whose laid-out lines
+// split a word of its text.
+void FindSplitWords(const UI::Widget& widget, std::vector<std::string>& split, int& laidOut)
+{
+    if (!widget.GetVisible())
+        return;
+    const System::TVector<System::TString>& lines = widget.GetTextLines();
+    if (!lines.empty())
+    {
+        ++laidOut;
+        std::vector<std::string> wordsOfLines;
+        for (const System::TString& line : lines)
+            for (const std::string& word : Words(line))
+                wordsOfLines.push_back(word);
+        if (wordsOfLines != Words(widget.GetShownText()))
+            split.push_back(widget.GetPath());
+    }
+    for (const UI::Widget* child : widget.GetChildren())
+        FindSplitWords(*child, split, laidOut);
 }
 
 class LevelEditorDemoTest : public testing::Test
@@ -282,6 +319,70 @@ TEST_F(LevelEditorDemoTest, BothSavedFormsReloadToTheSameObjectsAndPlayTheSameUn
     }
     ASSERT_EQ(hashes.size(), 2u);
     EXPECT_EQ(hashes[0], hashes[1]) << "the same state after " << PlayedFrames << " steps";
+    EXPECT_EQ(TestSupport::ErrorLines(m_Rig.Log().Text()), "");
+}
+
+TEST_F(LevelEditorDemoTest, TheEditorShowsItsToolbarTabsAndEveryPlaceablePieceInItsWorldInWholeWords)
+{
+    UI::WidgetManager& widgets = *UI::WidgetManager::Inst();
+    const std::string inventory = "/LevelEditor/Inventory";
+    // Every button the page binds, labelled through the translations.
+    for (const char* name :
+         {"InventoryWindowNew", "InventoryWindowOpen", "InventoryWindowImport", "InventoryWindowSave",
+          "InventoryWindowSaveas", "InventoryWindowMain", "InventoryWindowSelect", "InventoryWindowMove",
+          "InventoryWindowErase", "InventoryWindowGlobal", "InventoryWindowPlay", "InventoryWindowPlay_ff",
+          "InventoryWindowStop", "InventoryButtonMountain", "InventoryButtonIce", "InventoryButtonVolcano",
+          "InventoryButtonSpace", "InventoryButtonCenterPiece"})
+    {
+        SCOPED_TRACE(name);
+        UI::Widget* button = widgets.FindWidget(inventory + "/" + name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->GetVisible());
+        const std::string text = button->GetShownText();
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("UNK STR"), std::string::npos);
+        EXPECT_NE(text[0], '#');
+    }
+    ASSERT_NE(widgets.FindWidget("/LevelEditor/Prop/PropWindow"), nullptr);
+    EXPECT_TRUE(widgets.FindWidget("/LevelEditor/Prop/PropWindow")->GetVisible());
+
+    // One world window at a time, and every placeable piece's button, with its four pictures, in the
+    // window of its world.
+    const char* const windows[] = {"InventoryWindowCenterPiece", "InventoryWindowMountain",
+                                   "InventoryWindowIce", "InventoryWindowVolcano", "InventoryWindowSpace"};
+    int shownWindows = 0;
+    for (const char* window : windows)
+        shownWindows += widgets.FindWidget(inventory + "/" + window)->GetVisible() ? 1 : 0;
+    EXPECT_EQ(shownWindows, 1);
+    int placeable = 0;
+    for (const auto& entry : CF::TemplateFactory::Inst().GetTemplates())
+    {
+        auto* piece = dynamic_cast<Piece*>(entry.second->GetInst());
+        if (!piece || !piece->GetPlaceable())
+            continue;
+        SCOPED_TRACE(entry.first);
+        ++placeable;
+        const int world = piece->GetWitchWorld();
+        ASSERT_GE(world, Vorn::PW_Normal);
+        ASSERT_LE(world, Vorn::PW_Space);
+        const UI::Button* found = nullptr;
+        for (const UI::Widget* child : widgets.FindWidget(inventory + "/" + windows[world])->GetChildren())
+            if (child->GetName().compare(0, entry.first.size() + 2, entry.first + "__") == 0)
+                found = dynamic_cast<const UI::Button*>(child);
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(found->GetNormalMaterial().GetId(), 0u);
+        EXPECT_NE(found->GetHoverMaterial().GetId(), 0u);
+        EXPECT_NE(found->GetPressMaterial().GetId(), 0u);
+        EXPECT_NE(found->GetDisableMaterial().GetId(), 0u);
+    }
+    EXPECT_GE(placeable, 10);
+
+    // Texts wrap between words only.
+    std::vector<std::string> split;
+    int laidOut = 0;
+    FindSplitWords(*widgets.GetRoot(), split, laidOut);
+    EXPECT_GT(laidOut, 20);
+    EXPECT_EQ(split, std::vector<std::string>());
     EXPECT_EQ(TestSupport::ErrorLines(m_Rig.Log().Text()), "");
 }
 

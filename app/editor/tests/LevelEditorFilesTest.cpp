@@ -5,6 +5,7 @@
 #include "CF/TemplateFactory.h"
 #include "Entities/EntitiesManager.h"
 #include "OSWin/ScriptedDialogs.h"
+#include "Scripting/ScriptingManager.h"
 #include "System/AutoMemStream.h"
 #include "System/FileAccessor.h"
 #include "System/MemoryStream.h"
@@ -257,6 +258,43 @@ TEST_F(LevelEditorFilesTest, OpeningSetsThePathAndTellsADamagedLevelFromAWholeOn
     }
 }
 
+TEST_F(LevelEditorFilesTest, ThePageBeginsOnTheLevelItsScriptNamesOrOnANewLevel)
+{
+    m_Rig.Data().Write("DATA/levels/demo/one.xlv", File({Level(65535), Loose(10, 1), Loose(11, 2)}, false));
+    Scripting::ScriptingManager& scripts = *Scripting::ScriptingManager::Inst();
+    const struct
+    {
+        const char* Name; // what the script's GetLevelName answers; null leaves it unset
+        const char* Opened;
+        std::size_t Pieces;
+    } cases[] = {
+        {"demo/one.xlv", "~/DATA/levels/demo/one.xlv", 3},
+        // A level that does not open, and none named: a new level of its level properties alone.
+        {"demo/missing.xlv", "~/DATA/levels/demo/missing.xlv", 1},
+        {nullptr, "", 1},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.Name ? entry.Name : "none");
+        scripts.RunString(entry.Name ? (std::string("EditorLevelName = '") + entry.Name + "'").c_str()
+                                     : "EditorLevelName = nil",
+                          0, 0);
+        TestSupport::LogCapture log;
+        Page().EndState(System::TString());
+        Page().SetLevelFileName("@/kept.xlv");
+        Page().BeginState(System::TString());
+        ASSERT_EQ(Page().GetPieces().size(), entry.Pieces);
+        EXPECT_TRUE(IsLevelProperties(Page().GetPieces().front()));
+        if (entry.Name)
+        {
+            EXPECT_EQ(Page().GetOpenedLevelPath(), entry.Opened);
+        }
+        // The game's level is no file of the designer's: Save asks where to save.
+        EXPECT_EQ(Page().GetLevelFileName(), "");
+    }
+    scripts.RunString("EditorLevelName = nil", 0, 0);
+}
+
 TEST_F(LevelEditorFilesTest, SaveAsAppendsTheFiltersExtensionOnlyToAPathWithoutAnyDot)
 {
     const struct
@@ -290,6 +328,15 @@ TEST_F(LevelEditorFilesTest, SaveAsAppendsTheFiltersExtensionOnlyToAPathWithoutA
     ASSERT_EQ(call.File.Filters.size(), 4u);
     EXPECT_EQ(call.File.Filters[2].Description, "Binary level (*.blv)");
     EXPECT_EQ(call.File.Filters[2].Pattern, "*.blv");
+    // The dialog starts in the designer's level folder, made for it, and offers the game's levels to
+    // open but not to save into.
+    EXPECT_EQ(call.File.File, "@/Levels/");
+    EXPECT_TRUE(System::FileAccessor::Inst()->Exists("@/Levels"));
+    ASSERT_EQ(call.File.Places.size(), 2u);
+    EXPECT_EQ(call.File.Places[0].Folder, "@/Levels/");
+    EXPECT_FALSE(call.File.Places[0].ReadOnly);
+    EXPECT_EQ(call.File.Places[1].Folder, "~/DATA/levels/");
+    EXPECT_TRUE(call.File.Places[1].ReadOnly);
 
     // A cancelled dialog writes nothing and keeps the name.
     m_Dialogs.QueueFileCancel();

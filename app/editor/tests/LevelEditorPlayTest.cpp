@@ -1,4 +1,5 @@
 // Play and stop on a test game, the snapshot's byte-order tag and the game's callbacks.
+#include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "System/AutoMemStream.h"
 #include "TestSupport/LogCapture.h"
@@ -101,10 +102,15 @@ TEST_F(LevelEditorPlayTest, PlayThenStopGivesTheLevelBackAsItWasBeforePlay)
     Vorn::Piece* crate = m_Rig.AddCrate(5.0f, 7.5f);
     const System::EntityId id = crate->GetId();
     Page().Select(crate);
+    Entities::Camera* camera = m_Rig.AddCamera(Math::Vec3(0.0f, 0.0f, 200.0f));
+    ASSERT_NE(camera, nullptr);
+    camera->SetFOV(1.2f);
 
     Page().Play(false, false);
     ASSERT_TRUE(Page().IsPlaying());
     EXPECT_EQ(m_Rig.TakeEvents(), "OnShowNewTutorials OnPlay ");
+    // The game's camera narrows the view while it plays.
+    camera->SetFOV(0.3f);
     EXPECT_TRUE(Page().GetSelection().empty());
     ASSERT_EQ(Page().GetPieces().size(), 2u);
     Vorn::Piece* played = FindPiece(id);
@@ -123,6 +129,9 @@ TEST_F(LevelEditorPlayTest, PlayThenStopGivesTheLevelBackAsItWasBeforePlay)
     EXPECT_EQ(restored->GetTemplate(), "Crate");
     EXPECT_EQ(Page().GetPieces().front(), Page().GetContext()->CurrentLevel);
     EXPECT_FALSE(Entities::EntitiesManager::Inst().GetMasterPause());
+    // The editing view comes back: its field of view, 100 in front of the level.
+    EXPECT_FLOAT_EQ(camera->GetFOV(), 1.2f);
+    EXPECT_FLOAT_EQ(camera->GetPosition().z, 100.0f);
 }
 
 TEST_F(LevelEditorPlayTest, ASecondPlayStartsNoSecondGameAndStopWhileEditingChangesNothing)

@@ -83,8 +83,11 @@ bool MyApp::PlayUISound(const System::TString& name)
 bool MyApp::OnInit()
 {
     const bool fullScreen = (GetCreationFlags() & FullScreen) != 0;
-    return InitEngine(D3D8::MainWindowToken(), GetWidth(), GetHeight(), fullScreen, 2048, 2048, m_DisplayInfo,
-                      m_UserSettings);
+    if (!InitEngine(D3D8::MainWindowToken(), GetWidth(), GetHeight(), fullScreen, 2048, 2048, m_DisplayInfo,
+                    m_UserSettings))
+        return false;
+    InstallDialogs();
+    return true;
 }
 
 bool MyApp::OnUpdate(float elapsedMs)

@@ -77,6 +77,7 @@ void MyApp::LoadAnimationPack(const char* pack, bool verbose)
 bool MyApp::Shutdown()
 {
     m_Globals.Initialised = false;
+    RemoveDialogs();
     // The current page ends as it does for the next one: its level stops, and its pieces leave the game
     // while the game is there.
     if (m_Globals.StateMachine)

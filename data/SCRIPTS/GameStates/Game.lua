@@ -58,6 +58,7 @@ end
 
 function Game:BeginState(previous, level)
   self.level = level or 1
+  lgame.lastPlayedLevel = lgame.LevelFile(self.level)
   self.ended = false
   -- One player, with the mouse.
   self.cself:SetNumActivePlayers(1)

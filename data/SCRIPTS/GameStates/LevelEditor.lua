@@ -1,7 +1,9 @@
--- The level editor page: its menu plays the level (Go starts the creatures) and stops it in place, the
--- result of a play shows beside the menu, and Back returns to the players' screen. Escape (or Page Down)
--- stops a play. The editing itself (picking, the inventory, the piece gizmo, the property window,
--- opening and saving) is the page's own.
+-- The level editor page. Its toolbar (the page's own: new, open, import, save, the level settings, the
+-- selection and spline tools, play and stop) plays the level, and Go starts the creatures; "Play fast"
+-- plays at double speed, the result of a play shows over the level, and Back (the toolbar's main
+-- button) returns to the players' screen. Escape (or Page Down) stops a play. The page opens on the
+-- level played last, or on a new level. The editing itself (picking, the inventory, the piece gizmo, the
+-- property window, opening and saving) is the page's own.
 require('lgame')
 require('playpage')
 
@@ -19,13 +21,12 @@ function LevelEditor:BeginState(previous)
   local page = self.cself
   page:SetNumActivePlayers(1)
   self.bindings = lgame.Bindings()
-  self.bindings:Click('/LevelEditor/Menu/Play', function()
+  self.bindings:Click('/LevelEditor/Inventory/InventoryWindowPlay_ff', function()
     if not page:IsPlaying() then
       page:Play(false)
     end
+    page:FastForward(true)
   end)
-  self.bindings:Click('/LevelEditor/Menu/Stop', function() self:StopPlaying() end)
-  self.bindings:Click('/LevelEditor/Menu/Back', function() lgame.ChangeState('Profiles') end)
   self:BindGo(self.bindings)
   self:Hint(nil)
   if self.root then
@@ -33,6 +34,9 @@ function LevelEditor:BeginState(previous)
   end
 end
 
+function LevelEditor:GetLevelName() return lgame.lastPlayedLevel or '' end
+-- The toolbar's main button.
+function LevelEditor:OnPause() lgame.ChangeState('Profiles') end
 function LevelEditor:OnPlay() self:Hint(nil) end
 function LevelEditor:OnStop()
   self:Hint(nil)

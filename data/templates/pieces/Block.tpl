@@ -1,1 +1,1 @@
-<Template parent="StaticBody"><Model>DATA/objects/pieces/block</Model><Friction>0.7</Friction><CollisionMask>65537</CollisionMask><Image>data/textures/stone</Image></Template>
+<Template parent="StaticBody"><Model>DATA/objects/pieces/block</Model><Friction>0.7</Friction><CollisionMask>65537</CollisionMask><Image>data/ui/icons/block</Image><HoverImage>data/ui/icons/block_hover</HoverImage><PushedImage>data/ui/icons/block_pushed</PushedImage><DisabledImage>data/ui/icons/block_disabled</DisabledImage></Template>

@@ -1,1 +1,1 @@
-<Template parent="LevelProperties"><Background>mountains</Background></Template>
+<Template parent="LevelProperties"><Background>mountains</Background><Placeable>false</Placeable></Template>

@@ -1,1 +1,1 @@
-<Template parent="SplinePiece"><CollisionMask>65537</CollisionMask></Template>
+<Template parent="SplinePiece"><CollisionMask>65537</CollisionMask><Placeable>false</Placeable></Template>

@@ -1,1 +1,1 @@
-<Template parent="Button"><Position> (0.22,0.94) </Position><Size> (0.06,0.04) </Size><ToggleSwitch> 1 </ToggleSwitch><TranslateText> false </TranslateText><Color> (0.3,0.3,0.4,1) </Color></Template>
+<Template parent="Button"><Position> (0.385,0.054) </Position><Size> (0.056,0.031) </Size><ToggleSwitch> 1 </ToggleSwitch><TranslateText> false </TranslateText><TextScale> (0.6,0.6) </TextScale><Color> (0.3,0.3,0.4,1) </Color><TextColor2> (1,0.85,0.3,1) </TextColor2></Template>

@@ -119,24 +119,8 @@ void Font::BreakLines(const System::TString& text, float maxWidth,
                 }
                 if (!current.empty())
                     lines.push_back(current);
-                current.clear();
-                // A word wider than the line is cut between its characters, one at least a line.
-                const char* cursor = word.data();
-                const char* wordEnd = word.data() + word.size();
-                while (cursor < wordEnd)
-                {
-                    const char* before = cursor;
-                    System::TString grown = current;
-                    AppendCodePoint(grown, NextCodePoint(cursor, wordEnd));
-                    if (!current.empty() && MeasureLine(grown) > maxWidth)
-                    {
-                        lines.push_back(current);
-                        current.clear();
-                        cursor = before;
-                        continue;
-                    }
-                    current = grown;
-                }
+                // A word wider than the line stands alone on its line, whole: words are never split.
+                current = word;
             }
             lines.push_back(current);
         }

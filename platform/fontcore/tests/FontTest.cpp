@@ -118,7 +118,7 @@ TEST_F(FontTest, TheAtlasIsAMaterialOverAManagedTextureThatGoesWithTheFont)
     EXPECT_EQ(infos.RefCount, 0u);
 }
 
-TEST_F(FontTest, LinesBreakAtNewLinesAndWrapAtSpacesOrInsideLongWords)
+TEST_F(FontTest, LinesBreakAtNewLinesAndWrapAtSpacesNeverInsideAWord)
 {
     const float space = m_Font->MeasureLine(" ");
     const float word = m_Font->MeasureLine("word");
@@ -132,7 +132,9 @@ TEST_F(FontTest, LinesBreakAtNewLinesAndWrapAtSpacesOrInsideLongWords)
         {"word word word", 0, {"word word word"}},
         {"word word word", 2 * word + space, {"word word", "word"}},
         {"word  word", word, {"word", "word"}},
-        {"wordword", word, {"word", "word"}},
+        // A word wider than the line keeps a line of its own, whole.
+        {"wordword", word, {"wordword"}},
+        {"a wordword b", word, {"a", "wordword", "b"}},
         {"a\n\nb", 1000, {"a", "", "b"}},
         {"", 100, {""}},
     };

@@ -176,14 +176,16 @@ bool LiveWindow::Tap(const std::string& key, int holdMilliseconds)
         {"keydown", "--delay", "0", key, "sleep", Seconds(holdMilliseconds), "keyup", "--delay", "0", key});
 }
 
-bool LiveWindow::Drag(int fromX, int fromY, int toX, int toY, int milliseconds, int holdMilliseconds)
+bool LiveWindow::Drag(int fromX, int fromY, int toX, int toY, int milliseconds, int holdMilliseconds,
+                      int button)
 {
-    if (!MoveTo(fromX, fromY) || !Xdotool({"mousedown", "1"}))
+    const std::string name = std::to_string(button);
+    if (!MoveTo(fromX, fromY) || !Xdotool({"mousedown", name}))
         return false;
     Pause(80);
     const bool moved = MoveTo(toX, toY, milliseconds);
     Pause(holdMilliseconds);
-    return Xdotool({"mouseup", "1"}) && moved;
+    return Xdotool({"mouseup", name}) && moved;
 }
 
 void LiveWindow::Pause(int milliseconds)

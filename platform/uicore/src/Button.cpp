@@ -78,9 +78,10 @@ void Button::DrawSelf(DrawerUI& drawer)
 {
     const WidgetManager* manager = WidgetManager::Inst();
     const Image::Material* image = &m_Normal;
+    const bool down = GetEnabled() && (m_ToggleState == 1 || (manager && manager->IsPressed(this)));
     if (!GetEnabled())
         image = &m_Disable;
-    else if (m_ToggleState == 1 || (manager && manager->IsPressed(this)))
+    else if (down)
         image = &m_Press;
     else if (manager && manager->IsHovered(this))
         image = &m_Hover;
@@ -88,7 +89,15 @@ void Button::DrawSelf(DrawerUI& drawer)
         image = &m_Normal;
     const Rect pixels = GetPixelRect();
     if (!DrawImage(drawer, pixels, image->GetId(), GetColor()))
-        DrawFill(drawer, pixels, GetColor());
+    {
+        // Without pictures a button that is down (a ticked check box, a layer switched on) is filled
+        // lighter, so that its state shows.
+        const Math::Color color = GetColor();
+        DrawFill(
+            drawer, pixels,
+            down ? Math::Color(0.5f + color.r * 0.5f, 0.5f + color.g * 0.5f, 0.5f + color.b * 0.5f, color.a)
+                 : color);
+    }
     DrawText(drawer, GetTextRect(), GetSecondScreenRect().Size.x <= 0.0f);
 }
 

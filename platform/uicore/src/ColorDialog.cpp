@@ -31,6 +31,7 @@ ColorDialog::ColorDialog(CHOOSECOLORA& record)
         m_Channels[i] = slider;
     }
     m_Window.AddAnswerButtons(0.85f);
+    m_Window.AnswerKeys();
     OnSlider(nullptr, nullptr, nullptr);
 }
 

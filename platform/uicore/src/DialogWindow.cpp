@@ -1,5 +1,6 @@
 #include "DialogWindow.h"
 
+#include "Msg/Message.h"
 #include "System/Log.h"
 #include "UI/Button.h"
 #include "UI/WidgetManager.h"
@@ -66,6 +67,26 @@ void DialogWindow::AddAnswerButtons(float y, const WidgetDelegate& onOk)
         cancel->SetColor(grey);
         cancel->RegisterEvent(PointerUnClickEvent, WidgetDelegate(this, &DialogWindow::OnCancel), nullptr);
     }
+}
+
+void DialogWindow::AnswerKeys(const WidgetDelegate& onOk)
+{
+    m_KeyOk = onOk;
+    m_Window->RegisterEvent(KeyPressEvent, WidgetDelegate(this, &DialogWindow::OnKey), nullptr);
+}
+
+bool DialogWindow::OnKey(Widget* widget, Msg::Message* message, void*)
+{
+    // Scan codes: Escape, Return and the numeric pad's Enter.
+    constexpr int Escape = 0x01, Return = 0x1C, PadEnter = 0x9C;
+    const int key = message->GetIntData() & 0xFF;
+    if (key == Escape)
+        Answer(false);
+    else if ((key == Return || key == PadEnter) && !m_KeyOk.IsEmpty())
+        m_KeyOk(widget, message, nullptr);
+    else if (key == Return || key == PadEnter)
+        Answer(true);
+    return true;
 }
 
 void DialogWindow::Answer(bool accepted)

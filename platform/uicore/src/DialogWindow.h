@@ -37,14 +37,19 @@ public:
     // An OK and a Cancel button along the bottom-right of the window, at the height `y`. OK accepts, or
     // calls `onOk` when one is given, which answers itself.
     void AddAnswerButtons(float y, const WidgetDelegate& onOk = WidgetDelegate());
+    // The keyboard's answers while the window is open: Return (either key) as OK, or `onOk` when one is
+    // given, and Escape as Cancel.
+    void AnswerKeys(const WidgetDelegate& onOk = WidgetDelegate());
 
 private:
     bool Place(Widget& widget, Widget& parent, const System::TString& name, const Rect& place,
                const System::TString& text);
     bool OnOk(Widget*, Msg::Message*, void*);
     bool OnCancel(Widget*, Msg::Message*, void*);
+    bool OnKey(Widget* widget, Msg::Message* message, void*);
 
     Widget* m_Window = nullptr;
+    WidgetDelegate m_KeyOk;
     bool m_Answered = false;
     bool m_Accepted = false;
 };

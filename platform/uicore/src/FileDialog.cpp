@@ -18,6 +18,16 @@ namespace
 {
 
 constexpr float EntryHeight = 0.1f;
+constexpr float PlaceHeight = 0.08f;
+const char* const ReadOnlyMessage = "This folder cannot be written: save in one of your own folders";
+
+// The mount a path lies in: its text before the first "/", "~" when it names none.
+System::TString MountOf(const System::TString& path)
+{
+    const size_t slash = path.find('/');
+    const System::TString first = path.substr(0, slash);
+    return first == "~" || first == "@" || first == "#" ? first : System::TString("~");
+}
 
 // True when the name ends as one of the ";"-separated patterns ("*.blv;*.xlv") asks; "*" and "*.*"
 // match everything.
@@ -55,7 +65,21 @@ FileDialog::FileDialog(OPENFILENAMEA& record, bool save)
     if (!m_Window.IsOpen())
         return;
     Widget& window = m_Window.GetWindow();
-    m_List = m_Window.Add<ScrollText>(window, "Files", {{0.02f, 0.1f}, {0.96f, 0.58f}}, "");
+    const float listLeft = record.Places.empty() ? 0.02f : 0.26f;
+    for (size_t i = 0; i < record.Places.size(); ++i)
+    {
+        Button* place = m_Window.Add<Button>(
+            window, "Place" + System::TString::FromInt(static_cast<int>(i + 1)),
+            {{0.02f, 0.1f + (PlaceHeight + 0.01f) * static_cast<float>(i)}, {0.22f, PlaceHeight}},
+            record.Places[i].Title);
+        if (!place)
+            continue;
+        place->SetUserData(&record.Places[i]);
+        place->SetColor(Math::Color(0.3f, 0.35f, 0.45f, 1.0f));
+        place->SetTextColor2(Math::Color(1.0f, 0.85f, 0.3f, 1.0f));
+        place->RegisterEvent(PointerUnClickEvent, WidgetDelegate(this, &FileDialog::OnPlace), nullptr);
+    }
+    m_List = m_Window.Add<ScrollText>(window, "Files", {{listLeft, 0.1f}, {0.98f - listLeft, 0.5f}}, "");
     if (m_List)
         m_List->SetColor(Math::Color(0.15f, 0.15f, 0.18f, 1.0f));
     System::TString start = record.File;
@@ -65,6 +89,10 @@ FileDialog::FileDialog(OPENFILENAMEA& record, bool save)
                                    slash == System::TString::npos ? start : start.substr(slash + 1));
     if (m_Name)
         m_Name->SetColor(Math::Color(0.1f, 0.1f, 0.1f, 1.0f));
+    GiveNameTheKeyboard();
+    m_Message = m_Window.Add<Widget>(window, "Message", {{0.02f, 0.615f}, {0.96f, 0.07f}}, "");
+    if (m_Message)
+        m_Message->SetTextColor(Math::Color(1.0f, 0.55f, 0.4f, 1.0f));
     m_Filters = m_Window.Add<ComboBox>(window, "Filters", {{0.02f, 0.81f}, {0.46f, 0.07f}}, "");
     if (m_Filters)
     {
@@ -83,6 +111,7 @@ FileDialog::FileDialog(OPENFILENAMEA& record, bool save)
         m_Filters->RegisterEvent(ComboChangeEvent, WidgetDelegate(this, &FileDialog::OnFilter), nullptr);
     }
     m_Window.AddAnswerButtons(0.9f, WidgetDelegate(this, &FileDialog::OnOk));
+    m_Window.AnswerKeys(WidgetDelegate(this, &FileDialog::OnOk));
     ShowFolder(slash == System::TString::npos ? System::TString("@") : start.substr(0, slash));
 }
 
@@ -149,6 +178,41 @@ void FileDialog::ShowFolder(const System::TString& folder)
     }
 }
 
+bool FileDialog::IsReadOnly(const System::TString& path) const
+{
+    const System::TString mount = MountOf(path);
+    for (const OSWin::FilePlace& place : m_Record.Places)
+        if (place.ReadOnly && MountOf(place.Folder) == mount)
+            return true;
+    return false;
+}
+
+void FileDialog::GiveNameTheKeyboard()
+{
+    if (WidgetManager* manager = WidgetManager::Inst())
+        manager->SetFocus(m_Name);
+}
+
+void FileDialog::Tell(const System::TString& message)
+{
+    if (!m_Message)
+        return;
+    m_Message->SetText(message);
+    m_Message->OnTextChanged();
+}
+
+bool FileDialog::OnPlace(Widget* widget, Msg::Message*, void*)
+{
+    const auto* place = static_cast<const OSWin::FilePlace*>(widget->GetUserData());
+    System::TString folder = place->Folder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    Tell("");
+    ShowFolder(folder);
+    GiveNameTheKeyboard();
+    return true;
+}
+
 bool FileDialog::OnEntry(Widget* widget, Msg::Message*, void*)
 {
     const System::TString name = widget->GetName();
@@ -161,6 +225,7 @@ bool FileDialog::OnEntry(Widget* widget, Msg::Message*, void*)
         m_Name->SetText(name);
         m_Name->OnTextChanged();
     }
+    GiveNameTheKeyboard();
     return true;
 }
 
@@ -186,6 +251,11 @@ bool FileDialog::OnOk(Widget*, Msg::Message*, void*)
     const System::FileAccessor* accessor = System::FileAccessor::Inst();
     if (!m_Save && (m_Record.Flags & OFN_FILEMUSTEXIST) && !(accessor && accessor->Exists(path)))
         return true;
+    if (m_Save && IsReadOnly(path))
+    {
+        Tell(ReadOnlyMessage);
+        return true;
+    }
     m_Window.Answer(true);
     return true;
 }

@@ -1,8 +1,10 @@
-// The in-game file dialog: the entries of a file-accessor folder ("..", its sub-folders, its files that
-// match the selected filter) in a scrolling list, a name box, the filters in a combo box, OK and Cancel.
-// Clicking a folder opens it, clicking a file puts its name in the box. OK answers the folder and the
-// name (nothing while the box is empty, or, for an open dialog that asks for an existing file, while
-// that file is missing).
+// The in-game file dialog: the record's places ("Place1", "Place2", ...) down its left side, the entries
+// of a file-accessor folder ("..", its sub-folders, its files that match the selected filter) in a
+// scrolling list, a name box (which has the keyboard), the filters in a combo box, OK and Cancel.
+// Clicking a place or a folder opens it, clicking a file puts its name in the box. OK (or Return)
+// answers the folder and the name; it does nothing while the box is empty, for an open dialog that asks
+// for an existing file while that file is missing, and for a save into the mount of a read-only place,
+// which the dialog's message line says. Escape cancels.
 #pragma once
 
 #include "DialogWindow.h"
@@ -30,6 +32,12 @@ private:
     bool Matches(const System::TString& name) const;
     System::TString ChosenPath() const;
 
+    bool IsReadOnly(const System::TString& path) const;
+    void Tell(const System::TString& message);
+    // After a click on a place or an entry, typing goes on into the name box.
+    void GiveNameTheKeyboard();
+
+    bool OnPlace(Widget* widget, Msg::Message*, void*);
     bool OnEntry(Widget* widget, Msg::Message*, void*);
     bool OnFilter(Widget*, Msg::Message*, void*);
     bool OnOk(Widget*, Msg::Message*, void*);
@@ -40,6 +48,7 @@ private:
     System::TString m_Folder;
     ScrollText* m_List = nullptr;
     EditBox* m_Name = nullptr;
+    Widget* m_Message = nullptr;
     ComboBox* m_Filters = nullptr;
     System::TVector<Widget*> m_Entries;
     DWORD m_Filter = 1;

@@ -3,6 +3,7 @@
 #include "ColorDialog.h"
 #include "FileDialog.h"
 
+#include "Input/InputManager.h"
 #include "System/Log.h"
 #include "UI/WidgetManager.h"
 
@@ -31,6 +32,9 @@ bool GameDialogs::Run(const bool& answered, const char* what)
         if (!m_Pump(elapsed))
             return false;
         manager->Update(elapsed);
+        // The step has read the input: a press or release held back behind it counts from the next one,
+        // as in the game's own frames (a click's release would otherwise never reach the dialog).
+        Input::InputManager::Inst().EndStep();
         if (m_Frame)
             m_Frame();
     }

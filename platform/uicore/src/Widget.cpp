@@ -272,9 +272,15 @@ void Widget::DrawText(DrawerUI& drawer, const Rect& pixels, bool centred) const
     const std::uint32_t color = Font::ToVertexColor(IsHighlighted() ? m_TextColor2 : m_TextColor);
     for (size_t i = 0; i < m_Lines.size(); ++i, top += lineHeight)
     {
+        // A word wider than the widget has a line of its own (lines never split words): it is drawn
+        // shrunk to the widget's width, on the middle of its line.
         const float width = m_LineWidths[i] * scale.x;
-        const float left = centred ? pixels.Min.x + (pixels.Size.x - width) / 2 : pixels.Min.x;
-        m_LoadedFont->Draw2D(drawer, m_Lines[i], Math::Vec2(left, top), scale, color);
+        const float fit = width > pixels.Size.x && width > 0.0f ? pixels.Size.x / width : 1.0f;
+        const Math::Vec2 lineScale = scale * fit;
+        const float shownWidth = width * fit;
+        const float left = centred ? pixels.Min.x + (pixels.Size.x - shownWidth) / 2 : pixels.Min.x;
+        const float lineTop = top + lineHeight * (1.0f - fit) / 2;
+        m_LoadedFont->Draw2D(drawer, m_Lines[i], Math::Vec2(left, lineTop), lineScale, color);
     }
 }
 

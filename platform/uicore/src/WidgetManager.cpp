@@ -333,11 +333,21 @@ void WidgetManager::AttachKeyboard()
 
 void WidgetManager::OnKeyPress(unsigned char key)
 {
-    if (GetModalsOpen())
-        return;
     Msg::Message message;
     message.SetIntData(key);
+    // An open modal window has the keys alone (a dialog's Return and Escape).
+    if (Widget* modal = TopModal())
+    {
+        HandlingScope scope(this);
+        modal->RaiseEvent(KeyPressEvent, message);
+        return;
+    }
     m_Root->RaiseEvent(KeyPressEvent, message);
+}
+
+void WidgetManager::SetFocus(Widget* widget)
+{
+    m_Focus = widget && widget->TakesFocus() ? widget : nullptr;
 }
 
 void WidgetManager::ProcessCharacterInput(unsigned codePoint, bool keyDown)

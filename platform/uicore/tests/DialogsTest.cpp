@@ -69,7 +69,6 @@ protected:
         Input::InputFrame frame;
         frame.ElapsedMs = 20.0f;
         frame.Events = events;
-        Input::InputManager::Inst().EndStep();
         Input::InputManager::Inst().ApplyFrame(frame);
     }
     std::vector<std::string> Entries() const
@@ -177,6 +176,64 @@ TEST_F(DialogsTest, CancelAMissingFileAndAClosingApplicationAllAnswerNo)
     ClickOn("/FileDialog/OK");
     EXPECT_EQ(GetSaveFileNameA(&record), TRUE);
     EXPECT_EQ(record.File, "@/levels/new.xlv");
+}
+
+TEST_F(DialogsTest, PlacesOpenTheirFoldersASaveIntoAReadOnlyPlaceIsRefusedAndTheKeysAnswer)
+{
+    TestSupport::ScratchFolder game;
+    game.WriteFile("levels/game.blv", "g");
+    System::FileAccessor::Inst()->Mount("~", game.Path().c_str(),
+                                        System::FileAccessor::Read | System::FileAccessor::Write);
+    const auto withPlaces = [](const char* file)
+    {
+        OPENFILENAMEA record = Levels(file);
+        record.Filters.clear();
+        record.Places = {{"Mine", "@/levels/", false}, {"Game", "~/levels", true}};
+        return record;
+    };
+    const auto key = [this](int code)
+    {
+        m_Script.push_back([this, code] { Apply({InputEvent::Key(code, true)}); });
+        m_Script.push_back([this, code] { Apply({InputEvent::Key(code, false)}); });
+    };
+    // A key that answers closes the dialog as it goes down: its release is never asked for.
+    const auto answer = [this](int code)
+    { m_Script.push_back([this, code] { Apply({InputEvent::Key(code, true)}); }); };
+
+    OPENFILENAMEA save = withPlaces("@/levels/new.xlv");
+    std::vector<std::string> gameEntries;
+    std::string message;
+    // The name box has the keyboard from the start, and Return answers with it.
+    Type('s');
+    ClickOn("/FileDialog/Place2");
+    m_Script.push_back([&] { gameEntries = Entries(); });
+    key(0x1C);
+    m_Script.push_back(
+        [&]
+        {
+            ASSERT_NE(m_Rig.UI().FindWidget("/FileDialog"), nullptr)
+                << "a save into the game data is refused";
+            message = m_Rig.UI().FindWidget("/FileDialog/Message")->GetText();
+        });
+    ClickOn("/FileDialog/Place1");
+    Type('2');
+    answer(0x1C);
+    EXPECT_EQ(GetSaveFileNameA(&save), TRUE);
+    EXPECT_EQ(gameEntries, (std::vector<std::string>{"..", "game.blv"}));
+    EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
+    EXPECT_EQ(save.File, "@/levels/new.xlvs2");
+
+    // The game's levels open; Escape cancels.
+    OPENFILENAMEA open = withPlaces("@/levels/");
+    ClickOn("/FileDialog/Place2");
+    ClickOn("/FileDialog/Files/game.blv");
+    ClickOn("/FileDialog/OK");
+    EXPECT_EQ(GetOpenFileNameA(&open), TRUE);
+    EXPECT_EQ(open.File, "~/levels/game.blv");
+    OPENFILENAMEA cancelled = withPlaces("@/levels/");
+    answer(0x01);
+    EXPECT_EQ(GetOpenFileNameA(&cancelled), FALSE);
+    EXPECT_TRUE(m_Script.empty());
 }
 
 TEST_F(DialogsTest, WithoutAPumpADialogCancels)

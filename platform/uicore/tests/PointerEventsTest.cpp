@@ -223,7 +223,7 @@ TEST_F(PointerEventsTest, PointerZeroFollowsTheMouseAndPointersAreDrawnWhileShow
     EXPECT_EQ(first.GetActivePointerImage(), 0);
 }
 
-TEST_F(PointerEventsTest, KeyPressesGoToTheRootWithTheirCodesRepeatsIncluded)
+TEST_F(PointerEventsTest, KeyPressesGoToTheRootOrTheOpenModalWindowWithTheirCodesRepeatsIncluded)
 {
     m_Journal.On(m_Rig.UI().GetRoot(), UI::KeyPressEvent, "key", true);
     Input::InputManager::Inst().GetKeyboard().SetRepeatDelay(100.0f);
@@ -234,10 +234,13 @@ TEST_F(PointerEventsTest, KeyPressesGoToTheRootWithTheirCodesRepeatsIncluded)
     EXPECT_EQ(m_Journal.Seen[0].substr(m_Journal.Seen[0].rfind(':') + 1), "30");
     m_Rig.Step({InputEvent::Key(0x1E, false)});
     const size_t before = m_Journal.Seen.size();
-    // Not while a modal window is open.
-    m_Rig.UI().FindWidget("/Dialog")->Show(true);
+    // While a modal window is open it has the keys alone.
+    UI::Widget* dialog = m_Rig.UI().FindWidget("/Dialog");
+    dialog->Show(true);
+    m_Journal.On(dialog, UI::KeyPressEvent, "dialog key", true);
     m_Rig.Step({InputEvent::Key(0x30, true)});
-    EXPECT_EQ(m_Journal.Seen.size(), before);
+    ASSERT_EQ(m_Journal.Seen.size(), before + 1);
+    EXPECT_EQ(m_Journal.Seen.back().substr(0, 10), "dialog key");
 }
 
 TEST_F(PointerEventsTest, AHandlerMayRemoveItsOwnWidget)

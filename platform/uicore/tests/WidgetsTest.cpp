@@ -325,4 +325,42 @@ TEST_F(WidgetsTest, TextWrapsToTheWidgetAndFollowsItsScaleAndFont)
     EXPECT_NE(label.GetLoadedFont(), nullptr) << "no name: the default font";
 }
 
+TEST_F(WidgetsTest, TextWrapsOnlyBetweenWordsAndAWordWiderThanTheWidgetIsDrawnShrunkInside)
+{
+    auto& label = Find<UI::Widget>("/Form/Label");
+    label.SetText("Gameplay Dynamic Disabled");
+    label.OnTextChanged();
+    const struct
+    {
+        float width; // fractions of the form
+        std::vector<std::string> lines;
+    } rows[] = {
+        {0.9f, {"Gameplay Dynamic Disabled"}},
+        // Narrower than every word: each word stands whole on its line.
+        {0.03f, {"Gameplay", "Dynamic", "Disabled"}},
+    };
+    for (const auto& row : rows)
+    {
+        label.SetSize(Math::Vec2(row.width, 0.3f));
+        const System::TVector<System::TString>& lines = label.GetTextLines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end()), row.lines) << row.width;
+    }
+    // The narrowest label draws its words shrunk to its width.
+    Find<UI::Widget>("/Form/Combo").SetVisible(false);
+    Find<UI::Widget>("/Form/Slider").SetVisible(false);
+    Find<UI::Widget>("/Form/Check").SetVisible(false);
+    Find<UI::Widget>("/Form/Edit").SetVisible(false);
+    Find<UI::Widget>("/Form").SetDisplay(false);
+    m_Rig.Drawer().Reset();
+    m_Rig.UI().Draw();
+    const UI::Rect pixels = label.GetPixelRect();
+    ASSERT_FALSE(m_Rig.Drawer().GetVertices().empty());
+    for (const auto& vertex : m_Rig.Drawer().GetVertices())
+    {
+        EXPECT_GE(vertex.x, pixels.Min.x - 0.01f);
+        EXPECT_LE(vertex.x, pixels.Max().x + 0.01f);
+    }
+    m_Rig.Drawer().Reset();
+}
+
 } // namespace

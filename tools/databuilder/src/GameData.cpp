@@ -6,6 +6,7 @@
 #include "DataBuilder/DemoLevels.h"
 #include "DataBuilder/GameSounds.h"
 #include "DataBuilder/GameTextures.h"
+#include "DataBuilder/PieceIcons.h"
 #include "DataBuilder/PieceMeshes.h"
 #include "DataBuilder/PlanetModel.h"
 
@@ -18,6 +19,7 @@ bool WriteGameAssets()
     bool written = WriteDefaultAssets();
     written = WriteGameTextures() && written;
     written = WritePieceMeshes() && written;
+    written = WritePieceIcons() && written;
     written = WritePlanetMeshes() && written;
     written = WriteCreatureMesh() && written;
     written = WriteAnimationPack() && written;

@@ -5,6 +5,7 @@
 #include "DataBuilder/GameData.h"
 #include "DataBuilder/GameSounds.h"
 #include "DataBuilder/GameTextures.h"
+#include "DataBuilder/PieceIcons.h"
 #include "DataBuilder/PieceMeshes.h"
 #include "DataBuilder/PlanetModel.h"
 #include "System/FileAccessor.h"
@@ -37,6 +38,13 @@ std::set<std::string> CataloguedFiles()
     const auto add = [&files](const System::TString& path) { files.insert(LowerPath(path)); };
     for (const DataBuilder::NamedImage& texture : DataBuilder::GameTextures())
         add(texture.name + ".png");
+    for (const DataBuilder::PieceIconSource& icon : DataBuilder::PieceIconSources())
+        for (DataBuilder::IconLook look : {DataBuilder::IconLook::Normal, DataBuilder::IconLook::Hover,
+                                           DataBuilder::IconLook::Pushed, DataBuilder::IconLook::Disabled})
+        {
+            add(DataBuilder::PieceIconName(icon.piece.c_str(), look) + ".png");
+            add(DataBuilder::PieceIconMaterialName(icon.piece.c_str(), look) + ".mat");
+        }
     for (const DataBuilder::PieceMesh& mesh : DataBuilder::PieceMeshes())
     {
         add(mesh.name + ".meshdx");

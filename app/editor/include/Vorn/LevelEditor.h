@@ -241,12 +241,16 @@ public:
 
     // True for a path that ends with ".blv", in any case.
     static bool IsBinaryLevelFile(const System::TString& path);
-    // The common dialog: false when the user cancels; a saved name without any "." gets the extension of
-    // the filter chosen.
+    // The common dialog, started in the designer's level folder "@/Levels/" (made on first use) with the
+    // game's levels offered to open: false when the user cancels; a saved name without any "." gets the
+    // extension of the filter chosen.
     static bool ShowFileDialog(const char* title, const char* filter, System::TString& path, bool open);
     bool WriteLevelFile(const System::TString& path);
     bool SaveLevelToStream(System::IDataStream& stream, bool binary);
     bool OpenLevel(const System::TString& path);
+    // The page begins on the level its script's "GetLevelName" names below the game's level folder (the
+    // one the player last played), or on a new level when it names none or that one does not open.
+    void OpenLastPlayedLevel();
     bool LoadLevel(System::IDataStream& stream, bool levelPropertiesFirst, bool binary, bool rebuildSplines,
                    bool newIds);
     const System::TString& GetOpenedLevelPath() const { return m_OpenedLevelPath; }
@@ -496,6 +500,8 @@ protected:
     Cam::ICameraMode* m_RotatingCamera = nullptr;
     AutomaticCameraMode* m_ReplayCamera = nullptr;
     Entities::IController* m_DetachedController = nullptr;
+    // The first camera's field of view when Play began.
+    float m_EditingFOV = 1.4f;
     std::int32_t m_NumActivePlayers = 0;
     bool m_RetryRequest = false;
     SplineEditor m_SplineEditor;

@@ -58,6 +58,8 @@ for _, name in ipairs(events) do
 end
 function page:OnAnchorEvent(cursor, held) EditorRecord("OnAnchorEvent(" .. cursor .. "," .. tostring(held) .. ")") end
 function page:IsLoadingScreenDisplayed() return false end
+-- The level the page begins on: the global EditorLevelName, none when it is not set.
+function page:GetLevelName() return EditorLevelName or '' end
 return page
 )lua";
 

@@ -16,6 +16,7 @@
 #include "System/IApplication.h"
 #include "System/TMap.h"
 #include "System/TString.h"
+#include "UI/GameDialogs.h"
 #include "Vorn/LevelContext.h"
 
 #include <cstdint>
@@ -310,10 +311,15 @@ private:
 
     void RunStep(unsigned index, unsigned steps, float total);
     void MeasureFrameRates();
+    // The editor's open, save and colour dialogs as in-game windows, each running frames of input and of
+    // the interface until it is answered; installed unless others (a test's) already are.
+    void InstallDialogs();
+    void RemoveDialogs();
 
     New3D::DisplayInfo* m_DisplayInfo;
     Vorn::GlobalInfo* m_UserSettings;
     Globals m_Globals;
+    UI::GameDialogs m_Dialogs;
     Fader m_Fader;
     FrameRates m_Rates;
     System::TString m_ScreenshotPath;

@@ -84,8 +84,9 @@ public:
     float MeasureLine(const System::TString& line) const;
     // The widest line and the height of all lines, at scale 1.
     Math::Vec2 Measure(const System::TString& text) const;
-    // Splits the text at its '\n' and wraps each line at spaces (a word wider than `maxWidth` at its
-    // characters) so that no line is wider than `maxWidth` at scale 1; 0 or less does not wrap.
+    // Splits the text at its '\n' and wraps each line at spaces so that no line is wider than `maxWidth`
+    // at scale 1, except a word wider than that, which stands whole on a line of its own; 0 or less does
+    // not wrap.
     void BreakLines(const System::TString& text, float maxWidth,
                     System::TVector<System::TString>& lines) const;
 

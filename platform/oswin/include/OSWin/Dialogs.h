@@ -45,6 +45,15 @@ struct FileFilter
     System::TString Pattern;
 };
 
+// A folder the file dialog offers beside its list, as the places bar does: "My levels", "@/Levels".
+// Nothing is saved into the mount of a read-only place (the game data may not be written).
+struct FilePlace
+{
+    System::TString Title;
+    System::TString Folder;
+    bool ReadOnly = false;
+};
+
 } // namespace OSWin
 
 struct OPENFILENAMEA
@@ -57,6 +66,7 @@ struct OPENFILENAMEA
     // The chosen file-accessor path (in: the name the dialog starts with).
     System::TString File;
     DWORD Flags = 0;
+    System::TVector<OSWin::FilePlace> Places;
 };
 
 struct CHOOSECOLORA

@@ -64,6 +64,9 @@ public:
     unsigned GetFrameNumber() const { return m_FrameNumber; }
     // True during the last frame of a run with a frame limit.
     bool IsLastFrame() const { return m_FrameLimit != 0 && m_FrameNumber == m_FrameLimit; }
+    // One frame's events and elapsed time; false when a quit event came. Run calls it for each frame, and
+    // so may a loop that runs inside a frame until the user answers (an in-game dialog).
+    bool PumpFrame(float& elapsedMs);
 
     const TString& GetTitle() const { return m_Title; }
     unsigned GetCreationFlags() const { return m_Flags; }
@@ -95,9 +98,6 @@ protected:
     virtual void OnCharacter(unsigned /*character*/, unsigned /*flags*/) {}
 
 private:
-    // One frame's events and elapsed time; false when a quit event came.
-    bool PumpFrame(float& elapsedMs);
-
     TString m_Title;
     int m_Width = 0;
     int m_Height = 0;

@@ -56,9 +56,10 @@ public:
     bool Click(int x, int y, int holdMilliseconds = 90, int button = 1);
     // Presses the key (an X key name: "Return", "Escape", "space") and lets it go `holdMilliseconds` later.
     bool Tap(const std::string& key, int holdMilliseconds);
-    // Presses the left button at `from`, glides to `to` over `milliseconds`, holds it there
+    // Presses `button` (1 left, 3 right) at `from`, glides to `to` over `milliseconds`, holds it there
     // `holdMilliseconds`, lets go.
-    bool Drag(int fromX, int fromY, int toX, int toY, int milliseconds = 500, int holdMilliseconds = 80);
+    bool Drag(int fromX, int fromY, int toX, int toY, int milliseconds = 500, int holdMilliseconds = 80,
+              int button = 1);
     static void Pause(int milliseconds);
 
     // The window's part of the screen as it shows now; empty when it cannot be read.

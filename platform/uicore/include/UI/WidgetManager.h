@@ -107,6 +107,8 @@ public:
     void DisableAltButtonLeftClick(bool disable) { m_AltClickDisabled = disable; }
     // The widget that has the keyboard, or null.
     Widget* GetFocus() const { return m_Focus; }
+    // Gives the keyboard to the widget when it takes it (an edit box); null or another widget takes it away.
+    void SetFocus(Widget* widget);
 
     // ---- sound, locale and drawer
 
