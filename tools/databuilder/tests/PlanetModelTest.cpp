@@ -60,6 +60,16 @@ TEST_F(PlanetModelTest, LevelTagsLieOnTheSurfaceFacingTheCameraAndStopAfterTheLa
             EXPECT_NEAR(spot.Length(), DataBuilder::PlanetRadius, 1e-3f);
             EXPECT_LT(spot.z, 0.0f) << "on the side the camera sees at rest";
         }
+        // Seen from that side (-z, its right towards -x), the levels read from left to right.
+        for (int n = 1; n < count; ++n)
+        {
+            char here[16], next[16];
+            std::snprintf(here, sizeof here, "LV%02d", n);
+            std::snprintf(next, sizeof next, "LV%02d", n + 1);
+            EXPECT_GT(planet->GetStaticTagMatrix(System::FourCC(here)).GetPosition().x,
+                      planet->GetStaticTagMatrix(System::FourCC(next)).GetPosition().x)
+                << here << " before " << next;
+        }
     }
     // A full planet's eight levels all face the camera too.
     const MeshWriter::LevelDesc full = DataBuilder::PlanetLevel(DataBuilder::LevelsPerPlanet);
