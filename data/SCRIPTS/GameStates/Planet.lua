@@ -1,6 +1,8 @@
--- The level-select planet: its markers show the current profile's open and finished levels; a click
--- on a marker (or the planet's own choice of the last open level) selects a level, and Play or Return
--- starts it.
+-- The level-select planets. Close up, the current planet's markers show the current profile's open and
+-- finished levels; a click on a marker (or the planet's own choice of the last open level) selects a
+-- level, and Play or Return starts it. When the data holds several planets, Back (or Escape) shows them
+-- all on their orbits, each with its label; a click on an open one brings it close up. Back from there,
+-- or from a lone planet, returns to the players' screen.
 require('lgame')
 
 local Planet = {}
@@ -8,59 +10,129 @@ local Planet = {}
 local SceneFile = 'data/planets/planets.scn'
 local SceneName = 'planets'
 local CameraName = 'PlanetCamera'
--- The planet is lit by its own setup: a level's end clears the lights of its world.
+local SystemCameraName = 'PlanetSystemCamera'
+-- The planets are lit by their own setup: a level's end clears the lights of its world.
 local LightSetup = 'planets'
+
+local function Widget(path)
+  return UI.WidgetManager:Inst():FindWidget(path)
+end
 
 function Planet:Select(n)
   self.selected = n
-  local label = UI.WidgetManager:Inst():FindWidget('/PlanetUI/LevelName')
+  local label = Widget('/PlanetUI/LevelName')
   if label then
     label:SetText(n > 0 and ('#planets:' .. lgame.Planet .. '_level' .. n) or '')
   end
 end
 
 function Planet:Start()
-  if self.selected > 0 then
+  if self.closeUp and self.selected > 0 then
     lgame.ChangeState('Game', self.selected)
+  end
+end
+
+-- Planet i of the list close up, its last open level chosen.
+function Planet:ShowCloseUp(i)
+  lgame.SetPlanet(i)
+  self.closeUp = true
+  self:Select(0)
+  local title = Widget('/PlanetUI/Title')
+  if title then
+    title:SetText('#planets:' .. lgame.Planet)
+  end
+  if self.system then
+    self.system:Hide()
+  end
+  if self.root then
+    self.root:Show(false)
+  end
+  local planet = self.planets[i]
+  if planet then
+    self.scene:SetActiveCamera(CameraName, 0, false, 0)
+    planet:SetActive(true, true)
+  end
+end
+
+-- Every planet on its orbit, none active.
+function Planet:ShowSystem()
+  self.closeUp = false
+  for _, planet in pairs(self.planets) do
+    planet:SetActive(false)
+  end
+  if self.root then
+    self.root:Hide()
+  end
+  if self.scene then
+    self.scene:SetActiveCamera(SystemCameraName, 0, false, 0)
+  end
+  if self.system then
+    self.system:Show(false)
+  end
+end
+
+function Planet:Back()
+  if self.closeUp and #lgame.Planets > 1 then
+    self:ShowSystem()
+  else
+    lgame.ChangeState('Profiles')
   end
 end
 
 function Planet:BeginState(previous)
   local game = Vorn.GameManager:Inst()
-  -- The planet finds its widgets when it starts: the layout comes first.
+  -- The planets find their widgets when they start: the layout comes first.
   self.root = lgame.Screen('data/uimenu/Planet.layout', '/PlanetUI')
+  self.system = Widget('/PlanetSystemUI')
   self.selected = 0
   game:SetLights(LightSetup)
-  local scene = Scenes.ScenesManager:Inst():Load(SceneFile, SceneName)
-  local entity = scene and scene:GetSceneEntity(lgame.Planet)
-  self.planet = entity and tolua.cast(entity, 'Vorn::Planet')
-  if self.planet then
-    self.planet:SetControlledCamera(scene:GetCamera(CameraName))
-    scene:SetActiveCamera(CameraName, 0, false, 0)
-    self.planet:SetAllowStartLevel(true)
-    self.planet:RegisterEvent('OnLevelSelected', function(n) self:Select(n) end)
-    self.planet:SetActive(true, true)
+  self.scene = Scenes.ScenesManager:Inst():Load(SceneFile, SceneName)
+  self.planets = {}
+  local camera = self.scene and self.scene:GetCamera(CameraName)
+  for i, entry in ipairs(lgame.Planets) do
+    local entity = self.scene and self.scene:GetSceneEntity(entry.world)
+    local planet = entity and tolua.cast(entity, 'Vorn::Planet')
+    if planet then
+      self.planets[i] = planet
+      planet:SetControlledCamera(camera)
+      planet:SetAllowStartLevel(true)
+      planet:RegisterEvent('OnLevelSelected', function(n) self:Select(n) end)
+      planet:RegisterEvent('OnPlanetClicked', function()
+        if not self.closeUp and not planet:IsLocked() then
+          self:ShowCloseUp(i)
+        end
+      end)
+      local label = Widget('/PlanetSystemUI/PlanetLabel' .. (planet:GetThisPlanetId() + 1))
+      if label then
+        label:SetText('#planets:' .. entry.world)
+      end
+    end
   end
   self.bindings = lgame.Bindings()
   self.bindings:Click('/PlanetUI/Play', function() self:Start() end)
-  self.bindings:Click('/PlanetUI/Back', function() lgame.ChangeState('Profiles') end)
+  self.bindings:Click('/PlanetUI/Back', function() self:Back() end)
+  self.bindings:Click('/PlanetSystemUI/Back', function() self:Back() end)
   self.bindings:Key(lgame.EnterKey, function() self:Start() end)
-  self.bindings:Key(lgame.EscapeKey, function() lgame.ChangeState('Profiles') end)
+  self.bindings:Key(lgame.EscapeKey, function() self:Back() end)
   game:PlayMusic(lgame.Planet)
-  if self.root then
-    self.root:Show(false)
-  end
+  -- The planet shown last, unless it is closed now.
+  local current = self.planets[lgame.PlanetIndex]
+  self:ShowCloseUp((current and not current:IsLocked()) and lgame.PlanetIndex or 1)
 end
 
 function Planet:EndState(nextName)
   self.bindings:Release()
-  if self.planet then
-    self.planet:SetActive(false)
+  for _, planet in pairs(self.planets) do
+    planet:SetActive(false)
   end
-  self.planet = nil
+  self.planets = {}
   Scenes.ScenesManager:Inst():Unload(SceneName)
+  self.scene = nil
   if self.root then
     self.root:Hide()
+  end
+  if self.system then
+    self.system:Hide()
   end
 end
 
