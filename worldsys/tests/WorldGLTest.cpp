@@ -88,7 +88,8 @@ protected:
     {
         const Math::Vec3 eye(15, 0, -40);
         const float aspect = static_cast<float>(m_Width) / static_cast<float>(m_Height);
-        m_View = Math::Mat4::MakeLookat(eye + Math::Vec3(0, 0, 1), eye, Math::Vec3(0, 1, 0)).InversedRotTrans();
+        m_View =
+            Math::Mat4::MakeLookat(eye + Math::Vec3(0, 0, 1), eye, Math::Vec3(0, 1, 0)).InversedRotTrans();
         m_Renderer->SetViewTransform(m_View);
         m_Projection = Math::Mat4::MakeProj(1.0472f, aspect, 1.0f, 500.0f);
         m_Renderer->SetProjectionTransform(m_Projection);

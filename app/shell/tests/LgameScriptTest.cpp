@@ -83,13 +83,14 @@ TEST_F(LgameScriptTest, TheFirstPlanetsLevelsAreTheBinaryFilesOfTheirNames)
 // the last planet's last level opens nothing. The game manager is a Lua stand-in that records the calls.
 TEST_F(LgameScriptTest, AWinOpensTheNextLevelAndAPlanetsLastLevelTheNextPlanet)
 {
-    ASSERT_EQ(ScriptingTest::RunLuaChunk(
-                  "opened = {} local fake = {} "
-                  "function fake:GetLevelScore() return 0 end function fake:SetLevelScore() end "
-                  "function fake:SaveAll() return true end "
-                  "function fake:UnlockLevel(world, level) opened[#opened + 1] = world .. level end "
-                  "RealGameManager = Vorn.GameManager Vorn.GameManager = { Inst = function() return fake end }"),
-              "");
+    ASSERT_EQ(
+        ScriptingTest::RunLuaChunk(
+            "opened = {} local fake = {} "
+            "function fake:GetLevelScore() return 0 end function fake:SetLevelScore() end "
+            "function fake:SaveAll() return true end "
+            "function fake:UnlockLevel(world, level) opened[#opened + 1] = world .. level end "
+            "RealGameManager = Vorn.GameManager Vorn.GameManager = { Inst = function() return fake end }"),
+        "");
     const struct
     {
         int planet, level;

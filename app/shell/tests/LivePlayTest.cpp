@@ -108,10 +108,11 @@ constexpr Spot PlanetBack{0.1, 0.925};
 constexpr Spot LevelGo{0.5, 0.90};
 // Where the pointer rests while a page loads: away from the borders, which scroll a level's camera.
 constexpr Spot Rest{0.5, 0.4};
-// The first level, framed by its camera: the plank lying beyond the gap, and the place over the gap
-// where, let go, it bridges it.
+// The first level, framed by its camera: the plank lying beyond the gap, a height above the ground, and
+// the place just over the gap where, let go, it falls flat across it.
 constexpr Spot Plank{0.6475, 0.566};
-constexpr Spot Bridge{0.5, 0.557};
+constexpr double Lifted = 0.508;
+constexpr Spot Bridge{0.5, 0.55};
 // On the end panel (0.3, 0.3 to 0.7, 0.64).
 constexpr Spot EndContinue{0.596, 0.569};
 // Spots of the planet's Back button and of the level's, each outside the other.
@@ -219,8 +220,14 @@ TEST_P(LivePlayPath, APlayerWinsTheFirstLevelAndGoesOnToTheSecond)
     ClickAndRest(PlanetPlay);
     const TestSupport::Picture level = Step("3-level", LevelWaiting, 30000);
     Click(LevelGo);
-    // While the creatures walk to the gap, the plank is laid over it.
-    ASSERT_TRUE(m_Window->Drag(X(Plank), Y(Plank), X(Bridge), Y(Bridge), 1000, 400));
+    // While the creatures walk to the gap, the plank is lifted off the ground, carried over the gap and
+    // lowered onto it, as a hand does.
+    ASSERT_TRUE(m_Window->Press(X(Plank), Y(Plank)));
+    ASSERT_TRUE(m_Window->MoveTo(X(Plank), int(Lifted * m_Window->Height()), 250));
+    ASSERT_TRUE(m_Window->MoveTo(X(Bridge), int(Lifted * m_Window->Height()), 700));
+    ASSERT_TRUE(m_Window->MoveTo(X(Bridge), Y(Bridge), 300));
+    TestSupport::LiveWindow::Pause(500);
+    ASSERT_TRUE(m_Window->Release());
     ASSERT_TRUE(m_Window->MoveTo(X(Rest), Y(Rest), 200));
     Step("4-level-won", LevelEnded, 90000);
     ClickAndRest(EndContinue);

@@ -178,12 +178,24 @@ bool LiveWindow::Tap(const std::string& key, int holdMilliseconds)
 
 bool LiveWindow::Drag(int fromX, int fromY, int toX, int toY, int milliseconds, int holdMilliseconds)
 {
-    if (!MoveTo(fromX, fromY) || !Xdotool({"mousedown", "1"}))
+    if (!Press(fromX, fromY))
         return false;
-    Pause(80);
     const bool moved = MoveTo(toX, toY, milliseconds);
     Pause(holdMilliseconds);
-    return Xdotool({"mouseup", "1"}) && moved;
+    return Release() && moved;
+}
+
+bool LiveWindow::Press(int x, int y)
+{
+    if (!MoveTo(x, y) || !Xdotool({"mousedown", "1"}))
+        return false;
+    Pause(80);
+    return true;
+}
+
+bool LiveWindow::Release()
+{
+    return Xdotool({"mouseup", "1"});
 }
 
 void LiveWindow::Pause(int milliseconds)

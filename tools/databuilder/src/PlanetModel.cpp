@@ -31,19 +31,21 @@ constexpr float PlanetCameraDistance = 100.0f;
 
 std::string PlanetClass(const std::string& world, float orbit, float angle)
 {
-    char placement[96];
-    std::snprintf(placement, sizeof(placement), "<Position>(%g,0,0)</Position><InitialAngle>%g</InitialAngle>",
-                  orbit, angle);
+    char placement[160];
+    std::snprintf(placement, sizeof(placement),
+                  "<Transform>(1,0,0,0,1,0,0,0,1,%g,0,0)</Transform><InitialAngle>%g</InitialAngle>", orbit,
+                  angle);
     char distance[48];
     std::snprintf(distance, sizeof(distance), "<CameraDist>%g</CameraDist>", PlanetCameraDistance);
     const std::string path = "<UnlockedPathMaterial>data/textures/planet_path</UnlockedPathMaterial>"
                              "<LockedPathMaterial>data/textures/planet_path</LockedPathMaterial>";
     return "<Class classname=\"Planet\"><Name>" + world + "</Name>" + placement + "<Model>" +
            PlanetMeshPath(world.c_str()).c_str() + "</Model>" + distance + path + "<UnlockedLevelMesh>" +
-           PlanetMeshName::UnlockedLevel + "</UnlockedLevelMesh><LockedLevelMesh>" + PlanetMeshName::LockedLevel +
-           "</LockedLevelMesh><SelectedLevelMesh>" + PlanetMeshName::SelectedLevel +
-           "</SelectedLevelMesh><FirstLevelMesh>" + PlanetMeshName::FinishedLevel +
-           "</FirstLevelMesh><LastLevelMesh>" + PlanetMeshName::FinishedLevel + "</LastLevelMesh></Class>\n";
+           PlanetMeshName::UnlockedLevel + "</UnlockedLevelMesh><LockedLevelMesh>" +
+           PlanetMeshName::LockedLevel + "</LockedLevelMesh><SelectedLevelMesh>" +
+           PlanetMeshName::SelectedLevel + "</SelectedLevelMesh><FirstLevelMesh>" +
+           PlanetMeshName::FinishedLevel + "</FirstLevelMesh><LastLevelMesh>" +
+           PlanetMeshName::FinishedLevel + "</LastLevelMesh></Class>\n";
 }
 
 } // namespace
@@ -73,13 +75,14 @@ MeshWriter::LevelDesc PlanetLevel(int levelCount)
 
 std::string PlanetSceneText(const std::vector<PlanetLevels>& planets)
 {
-    std::string text = "<Scene>\n<Class classname=\"FixedCameraMode\"><Name>PlanetCamera</Name>"
-                       "<Position>(0,0,100)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
-                       "</Class>\n"
-                       // Above the orbits, seeing them all.
-                       "<Class classname=\"FixedCameraMode\"><Name>PlanetSystemCamera</Name>"
-                       "<Position>(0,450,-450)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
-                       "</Class>\n";
+    std::string text =
+        "<Scene>\n<Class classname=\"FixedCameraMode\"><Name>PlanetCamera</Name>"
+        "<Position>(0,0,100)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
+        "</Class>\n"
+        // Above the orbits, seeing them all.
+        "<Class classname=\"FixedCameraMode\"><Name>PlanetSystemCamera</Name>"
+        "<Position>(0,450,-450)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
+        "</Class>\n";
     for (std::size_t i = 0; i < planets.size(); ++i)
         text += PlanetClass(planets[i].world, FirstOrbit + OrbitStep * float(i),
                             2.0f * PlanetPi * float(i) / float(planets.size()));

@@ -108,7 +108,7 @@ TEST_F(PlanetModelTest, TheSceneHoldsOnePlanetForEachListedPlanetEachOnItsOwnOrb
         {
             const std::size_t name = at + mark.size();
             names.push_back(scene.substr(name, scene.find('<', name) - name));
-            const std::size_t orbit = scene.find("<Position>", name);
+            const std::size_t orbit = scene.find("<Transform>", name);
             orbits.push_back(scene.substr(orbit, scene.find('<', orbit + 1) - orbit));
             EXPECT_NE(scene.find("<Model>DATA/objects/planet/" + names.back() + "</Model>", name),
                       std::string::npos);

@@ -59,6 +59,9 @@ public:
     // Presses the left button at `from`, glides to `to` over `milliseconds`, holds it there
     // `holdMilliseconds`, lets go.
     bool Drag(int fromX, int fromY, int toX, int toY, int milliseconds = 500, int holdMilliseconds = 80);
+    // Moves to (x, y) and presses the left button, for a drag whose path MoveTo gives; Release lets it go.
+    bool Press(int x, int y);
+    bool Release();
     static void Pause(int milliseconds);
 
     // The window's part of the screen as it shows now; empty when it cannot be read.
