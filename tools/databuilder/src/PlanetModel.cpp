@@ -75,14 +75,9 @@ MeshWriter::LevelDesc PlanetLevel(int levelCount)
 
 std::string PlanetSceneText(const std::vector<PlanetLevels>& planets)
 {
-    std::string text =
-        "<Scene>\n<Class classname=\"FixedCameraMode\"><Name>PlanetCamera</Name>"
-        "<Position>(0,0,100)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
-        "</Class>\n"
-        // Above the orbits, seeing them all.
-        "<Class classname=\"FixedCameraMode\"><Name>PlanetSystemCamera</Name>"
-        "<Position>(0,450,-450)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
-        "</Class>\n";
+    std::string text = "<Scene>\n<Class classname=\"FixedCameraMode\"><Name>PlanetCamera</Name>"
+                       "<Position>(0,0,100)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
+                       "</Class>\n";
     for (std::size_t i = 0; i < planets.size(); ++i)
         text += PlanetClass(planets[i].world, FirstOrbit + OrbitStep * float(i),
                             2.0f * PlanetPi * float(i) / float(planets.size()));

@@ -29,9 +29,9 @@ System::TString PlanetMeshPath(const System::TString& world);
 // A planet of `levelCount` levels: the sphere and one tag a level, "LV01" on, spread across the side that
 // faces the camera.
 MeshWriter::LevelDesc PlanetLevel(int levelCount);
-// The level-select scene: the camera the active planet drives, a camera above that sees every orbit, and
-// one planet per listed planet, named by its world, with its mesh and the markers, each on an orbit of its
-// own round the origin (the first nearest), spread round it.
+// The level-select scene: the camera the active planet drives, and one planet per listed planet, named by its
+// world, with its mesh and the markers, each on an orbit of its own round the origin (the first nearest),
+// spread round it.
 std::string PlanetSceneText(const std::vector<PlanetLevels>& planets);
 // Writes each listed planet, the markers and the scene "~/DATA/planets/planets.scn" below "~"; false when a
 // file could not be written.
