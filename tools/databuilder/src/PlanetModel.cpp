@@ -22,10 +22,10 @@ constexpr float LevelSpacing = 35.0f;
 constexpr float FacingSide = 170.0f;
 constexpr float LevelLatitudes[] = {5.0f, -12.0f, 10.0f, -6.0f};
 
-// The first planet's orbit radius and how much farther each next one lies: far enough apart that an
-// active planet's camera sees no other planet close up, near enough that an orbit takes tens of seconds.
+// The first planet's orbit radius and how much farther each next one lies: far enough apart that the
+// active planet's camera sees the others only small and far off.
 constexpr float FirstOrbit = 300.0f;
-constexpr float OrbitStep = 120.0f;
+constexpr float OrbitStep = 300.0f;
 // The distance of the camera that the active planet drives.
 constexpr float PlanetCameraDistance = 100.0f;
 
