@@ -24,7 +24,7 @@ namespace
 using EditorTest::DemoEditorRig;
 using EditorTest::RecordedFrames;
 
-const char* const HandednessLevel = "DATA/levels/mountains/level1.blv";
+const char* const HandednessLevel = "DATA/levels/mountains/first_gap.blv";
 // A face counts as turned towards or away from the eye beyond this cosine; edge-on faces are left out.
 constexpr float FacingCosine = 0.1f;
 
