@@ -111,10 +111,11 @@ void PrintTo(const InputCase& c, std::ostream* os)
     *os << c.Name;
 }
 
-// Every case starts at (0, 0, -10) looking at the origin: forward is +z and the camera's left is -x.
-// Orbiting by 0.03 rad about the look-at point; looking round by 0.018 rad about the eye.
-const Vec3 kOrbited(10 * std::sin(0.03f), 0, -10 * std::cos(0.03f));
-const Vec3 kLooked(-10 * std::sin(0.018f), 0, -10 + 10 * std::cos(0.018f));
+// Every case starts at (0, 0, -10) looking at the origin: forward is +z and the camera's left is +x (it
+// looks at the level from behind). Orbiting by 0.03 rad about the look-at point, towards the camera's
+// right; looking round by 0.018 rad about the eye, towards its left.
+const Vec3 kOrbited(-10 * std::sin(0.03f), 0, -10 * std::cos(0.03f));
+const Vec3 kLooked(10 * std::sin(0.018f), 0, -10 + 10 * std::cos(0.018f));
 // Events of the second frame: Left Alt held, a button held, the pointer 10 pixels right.
 #define ALT "key 56 down\n"
 #define B0 "button 0 down\n"
@@ -125,17 +126,17 @@ const Vec3 kLooked(-10 * std::sin(0.018f), 0, -10 + 10 * std::cos(0.018f));
 const InputCase kInputCases[] = {
     {"UpArrowMovesForward",                   {},            true,  "key 200 down\n",               {0, 0, -6.16f},    {0, 0, 3.84f}},
     {"DownArrowMovesBack",                    {},            true,  "key 208 down\n",               {0, 0, -13.84f},   {0, 0, -3.84f}},
-    {"LeftArrowPansLeft",                     {},            true,  "key 203 down\n",               {-0.896f, 0, -10}, {-0.896f, 0, 0}},
-    {"RightArrowPansRight",                   {},            true,  "key 205 down\n",               {0.896f, 0, -10},  {0.896f, 0, 0}},
-    {"KKeyPansLikeTheLeftArrow",              WASD(),        true,  "key 37 down\n",                {-0.896f, 0, -10}, {-0.896f, 0, 0}},
+    {"LeftArrowPansLeft",                     {},            true,  "key 203 down\n",               {0.896f, 0, -10},  {0.896f, 0, 0}},
+    {"RightArrowPansRight",                   {},            true,  "key 205 down\n",               {-0.896f, 0, -10}, {-0.896f, 0, 0}},
+    {"KKeyPansLikeTheLeftArrow",              WASD(),        true,  "key 37 down\n",                {0.896f, 0, -10},  {0.896f, 0, 0}},
     {"UKeyMovesForward",                      WASD(),        true,  "key 22 down\n",                {0, 0, -6.16f},    {0, 0, 3.84f}},
     {"YKeyRises",                             WASD(),        true,  "key 21 down\n",                {0, 0.896f, -10},  {0, 0.896f, 0}},
     {"ArrowsDoNothingInWASDMode",             WASD(),        true,  "key 200 down\n",               {0, 0, -10},       {0, 0, 0}},
     {"KeysDoNothingWithTheFlagOff",           {},            false, "key 200 down\nkey 203 down\n", {0, 0, -10},       {0, 0, 0}},
-    {"AltStillEnablesTheMouseWithFlagOff",    {},            false, ALT B2 DX10,                    {-1.5f, 0, -10},   {-1.5f, 0, 0}},
-    {"RightAltPansByOneAndAHalf",             {},            true,  "key 184 down\n" B2 DX10,       {-1.5f, 0, -10},   {-1.5f, 0, 0}},
+    {"AltStillEnablesTheMouseWithFlagOff",    {},            false, ALT B2 DX10,                    {1.5f, 0, -10},    {1.5f, 0, 0}},
+    {"RightAltPansByOneAndAHalf",             {},            true,  "key 184 down\n" B2 DX10,       {1.5f, 0, -10},    {1.5f, 0, 0}},
     {"NoAltNoMouse",                          {},            true,  B2 B0 DX10,                     {0, 0, -10},       {0, 0, 0}},
-    {"WithoutTheAltRuleNoAltIsNeeded",        NoAltNeeded(), true,  B2 DX10,                        {-1.5f, 0, -10},   {-1.5f, 0, 0}},
+    {"WithoutTheAltRuleNoAltIsNeeded",        NoAltNeeded(), true,  B2 DX10,                        {1.5f, 0, -10},    {1.5f, 0, 0}},
     {"AltButton0OrbitsThreeHundredthsOfARad", {},            true,  ALT B0 DX10,                    kOrbited,          {0, 0, 0}},
     {"TheFirstHeldButtonWins",                {},            true,  ALT B0 B2 DX10,                 kOrbited,          {0, 0, 0}},
     {"DollyCloser",                           {},            true,  ALT B1 DX10,                    {0, 0, -8.5f},     {0, 0, 0}},

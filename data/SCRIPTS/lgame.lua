@@ -8,12 +8,18 @@
 lgame = lgame or {}
 
 -- The demo's planets and their levels by name, in landing order, as the data builder lists them in
--- "SCRIPTS/demolevels.lua"; the screens show the first planet.
+-- "SCRIPTS/demolevels.lua". The screens show one planet at a time: its number in the list, its world and
+-- its levels; the first one to begin with.
 local planets = require('demolevels')
 lgame.Planets = planets
-lgame.Planet = planets[1].world
-lgame.Levels = planets[1].levels
-lgame.NumLevels = #lgame.Levels
+
+function lgame.SetPlanet(i)
+  lgame.PlanetIndex = i
+  lgame.Planet = planets[i].world
+  lgame.Levels = planets[i].levels
+  lgame.NumLevels = #lgame.Levels
+end
+lgame.SetPlanet(1)
 
 -- The level file (below "DATA/levels/") of the level played last in this run, which the editor opens;
 -- nil before the first.
@@ -32,13 +38,13 @@ local function Manager()
   return Vorn.GameManager:Inst()
 end
 
--- The level file of level n (from 1) of the demo planet, as the play page opens it below
+-- The level file of level n (from 1) of the current planet, as the play page opens it below
 -- "DATA/levels/": the binary form, which keeps the ground's curves.
 function lgame.LevelFile(n)
   return lgame.Planet .. '/' .. tostring(lgame.Levels[n]) .. '.blv'
 end
 
--- The number (from 1) of a level of the demo planet given by its number or its name; nil for none.
+-- The number (from 1) of a level of the current planet given by its number or its name; nil for none.
 function lgame.LevelNumber(value)
   local number = tonumber(value)
   if number then
@@ -140,8 +146,8 @@ function lgame.LoadProfiles()
   end
 end
 
--- Makes profile n (1 to 4) current, named `name` and new when the slot is empty; its first level is
--- open from the start. A new or changed profile is saved at once.
+-- Makes profile n (1 to 4) current, named `name` and new when the slot is empty; the first planet's
+-- first level is open from the start. A new or changed profile is saved at once.
 function lgame.UseProfile(n, name)
   local game = Manager()
   local changed = game:GetProfileName(n) == ''
@@ -149,8 +155,8 @@ function lgame.UseProfile(n, name)
     game:CreateEmptyProfile(n, name)
   end
   game:SetCurrentProfile(n)
-  if not game:IsLevelUnlocked(lgame.Planet, 0) then
-    game:UnlockLevel(lgame.Planet, 0)
+  if not game:IsLevelUnlocked(planets[1].world, 0) then
+    game:UnlockLevel(planets[1].world, 0)
     changed = true
   end
   if changed then
@@ -158,14 +164,18 @@ function lgame.UseProfile(n, name)
   end
 end
 
--- The end of a level: a won level keeps its best score and opens the next one; the profile is saved.
+-- The end of a level of the current planet: a won level keeps its best score and opens the next one, the
+-- planet's last level the next planet's first; the profile is saved.
 function lgame.LevelWon(n, score)
   local game = Manager()
   if score > game:GetLevelScore(lgame.Planet, n - 1) then
     game:SetLevelScore(lgame.Planet, n - 1, score)
   end
+  local nextPlanet = planets[lgame.PlanetIndex + 1]
   if n < lgame.NumLevels then
     game:UnlockLevel(lgame.Planet, n)
+  elseif nextPlanet then
+    game:UnlockLevel(nextPlanet.world, 0)
   end
   return game:SaveAll()
 end
@@ -181,7 +191,7 @@ function lgame.Update(seconds, realTime)
   end
 end
 
--- "open" typed on the planet, each key within a second of the last, opens every level of the demo.
+-- "open" typed on the planet, each key within a second of the last, opens every level of every planet.
 function lgame.UpdateCheatCode(stateName, key, seconds)
   if stateName ~= 'Planet' or seconds > 1 then
     cheatKeys = ''
@@ -189,8 +199,10 @@ function lgame.UpdateCheatCode(stateName, key, seconds)
   cheatKeys = string.sub(cheatKeys .. string.lower(key or ''), -4)
   if cheatKeys == 'open' then
     local game = Manager()
-    for level = 0, lgame.NumLevels - 1 do
-      game:UnlockLevel(lgame.Planet, level)
+    for _, planet in ipairs(planets) do
+      for level = 0, #planet.levels - 1 do
+        game:UnlockLevel(planet.world, level)
+      end
     end
     game:SaveAll()
     cheatKeys = ''

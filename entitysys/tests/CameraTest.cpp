@@ -144,11 +144,11 @@ TEST_F(CameraTest, ToRendererSendsTheHandComputedViewAndProjectionToTheDevice)
     camera->SetViewportSize(Math::Vec2(0.5f, 1.0f));
     camera->ToRenderer();
 
-    // Looking along +x with +y up: the camera's X axis is -z, Y is +y, Z is +x.
-    const Math::Mat4 view(0, 0, 1, 0,  //
-                          0, 1, 0, 0,  //
-                          -1, 0, 0, 0, //
-                          3, -2, -1, 1);
+    // Looking along +x with +y up: the camera's X axis (the screen's right) is +z, Y is +y, Z is +x.
+    const Math::Mat4 view(0, 0, 1, 0, //
+                          0, 1, 0, 0, //
+                          1, 0, 0, 0, //
+                          -3, -2, -1, 1);
     const float yScale = 1.0f / std::tan(0.7f);
     const float aspect = 640.0f / 480.0f;
     const float q = 512.0f / (512.0f - 0.1f);
@@ -160,7 +160,7 @@ TEST_F(CameraTest, ToRendererSendsTheHandComputedViewAndProjectionToTheDevice)
     ExpectViewNear(camera->GetProjectionMatrix(), projection);
     EXPECT_TRUE(camera->GetAreMatricesValid());
     // The camera entity now faces what it looks at.
-    ExpectViewNear(camera->GetTransform(), Math::Mat4(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1));
+    ExpectViewNear(camera->GetTransform(), Math::Mat4(0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1));
     EXPECT_EQ(Renderer().GetViewOrg(), eye);
     EXPECT_EQ(Renderer().GetViewDir(), Math::Vec3(1, 0, 0));
     Math::Vec2 origin, size;
@@ -204,6 +204,16 @@ TEST_F(CameraTest, PointsOnTheViewingAxisProjectToTheScreenCentre)
     // Up in the world is up on the screen's y: not flipped.
     camera->ProjectPoint(Math::Vec3(1, 3, 20), &screen);
     EXPECT_GT(screen.y, 240.0f);
+    // Seen from below (looking along +z), world +x lies on the screen's left; seen from above, on its
+    // right.
+    camera->ProjectPoint(Math::Vec3(2, 2, 20), &screen);
+    EXPECT_LT(screen.x, 320.0f);
+    camera->SetPosition(Math::Vec3(1, 2, 30));
+    camera->ToRenderer();
+    camera->ProjectPoint(Math::Vec3(2, 2, 20), &screen);
+    EXPECT_GT(screen.x, 320.0f);
+    camera->SetPosition(Math::Vec3(1, 2, 3));
+    camera->ToRenderer();
 
     Math::Vec3 world;
     EXPECT_TRUE(camera->UnProjectPoint(Math::Vec3(320, 240, 0.5f), &world));

@@ -83,13 +83,14 @@ protected:
         D3D8::SelectBackend(D3D8::Backend::Recording);
     }
 
-    // At (15, 0, -40) looking along +z.
+    // At (15, 0, -40) looking along +z: it sees the x-y plane from behind, +x on its left.
     void PlaceCamera()
     {
         const Math::Vec3 eye(15, 0, -40);
         const float aspect = static_cast<float>(m_Width) / static_cast<float>(m_Height);
-        m_Renderer->SetViewTransform(
-            Math::Mat4::MakeLookat(eye + Math::Vec3(0, 0, 1), eye, Math::Vec3(0, 1, 0)).InversedRotTrans());
+        m_View =
+            Math::Mat4::MakeLookat(eye + Math::Vec3(0, 0, 1), eye, Math::Vec3(0, 1, 0)).InversedRotTrans();
+        m_Renderer->SetViewTransform(m_View);
         m_Projection = Math::Mat4::MakeProj(1.0472f, aspect, 1.0f, 500.0f);
         m_Renderer->SetProjectionTransform(m_Projection);
         m_Renderer->SetViewOrg(eye);
@@ -125,9 +126,7 @@ protected:
     // The pixel where the world point lands.
     void ExpectAt(const Math::Vec3& point, Rgb expected, const char* what)
     {
-        const Math::Vec3 eye(15, 0, -40);
-        const Math::Vec4 clip =
-            Math::Vec4(point - eye, 1.0f) * m_Projection; // the view only moves the eye to the origin
+        const Math::Vec4 clip = Math::Vec4(point, 1.0f) * m_View * m_Projection;
         const float x = clip.x / clip.w, y = clip.y / clip.w;
         const auto px = static_cast<unsigned>((x + 1.0f) * 0.5f * static_cast<float>(m_Width));
         const auto py = static_cast<unsigned>((1.0f - y) * 0.5f * static_cast<float>(m_Height));
@@ -143,6 +142,7 @@ protected:
     RenderTest::DataFolder m_Data;
     New3D::DX8RenderManager* m_Renderer = nullptr;
     Engine::WorldContainer* m_World = nullptr;
+    Math::Mat4 m_View;
     Math::Mat4 m_Projection;
     unsigned m_Width = 0, m_Height = 0;
     D3D8Test::Screenshot m_Shot;

@@ -166,11 +166,12 @@ void Character::DrawLostArrow(const Entities::Camera& camera)
     if (m_LostArrowMaterialLeft.GetId() == 0 || !materials ||
         m_LostArrowMaterialLeft.Get() == materials->QueryInlined(0))
         return;
-    // V is the camera's frame scaled so that the screen spans -1 to 1 across at depth -1.
+    // V is the camera's frame (x to the screen's right, y up) scaled so that the screen spans -1 to 1
+    // across at depth -1.
     const float t = std::tan(camera.GetFOV() * 0.5f);
     Math::Mat4 view =
         Math::Mat4::MakeLookat(camera.GetLookat(), camera.GetWorldPosition(), camera.GetUpVector());
-    view.Scale(Math::Vec3(-2.0f * t, 2.0f * t, -2.0f));
+    view.Scale(Math::Vec3(2.0f * t, 2.0f * t, -2.0f));
     const Math::Vec3 p = view.Inversed().TransformPoint(GetBodyOrigin());
     const float sx = p.x / -p.z;
     const float sy = p.y / -p.z;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -105,6 +106,13 @@ constexpr Spot FirstPlayer{0.5, 0.295};
 constexpr Spot PlanetPlay{0.5, 0.91};
 constexpr Spot PlanetBack{0.1, 0.925};
 constexpr Spot LevelGo{0.5, 0.90};
+// Where the pointer rests while a page loads: away from the borders, which scroll a level's camera.
+constexpr Spot Rest{0.5, 0.4};
+// The first level, framed by its camera: the plank lying beyond the gap, a height above the ground, and
+// the place just over the gap where, let go, it falls flat across it.
+constexpr Spot Plank{0.6475, 0.566};
+constexpr double Lifted = 0.508;
+constexpr Spot Bridge{0.5, 0.55};
 // On the end panel (0.3, 0.3 to 0.7, 0.64).
 constexpr Spot EndContinue{0.596, 0.569};
 // Spots of the planet's Back button and of the level's, each outside the other.
@@ -154,6 +162,19 @@ bool LevelEnded(const TestSupport::Picture& picture)
            picture.ShareNear(PanelBlue, 40, Part(picture, 0.32, 0.32, 0.68, 0.45)) > 0.3;
 }
 
+// The level files the log says were loaded, in order.
+std::vector<std::string> LoadedLevels(const std::string& log)
+{
+    const std::string mark = "### Loading level: ";
+    std::vector<std::string> files;
+    for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    {
+        const std::size_t start = at + mark.size();
+        files.push_back(log.substr(start, log.find(' ', start) - start));
+    }
+    return files;
+}
+
 // The middle of the screen, where the planet and the level's play area lie.
 TestSupport::PictureArea Middle(const TestSupport::Picture& picture)
 {
@@ -166,6 +187,12 @@ protected:
     int X(Spot spot) const { return int(spot.X * m_Window->Width()); }
     int Y(Spot spot) const { return int(spot.Y * m_Window->Height()); }
     void Click(Spot spot) { ASSERT_TRUE(m_Window->Click(X(spot), Y(spot))); }
+    // A click, after which the hand leaves the pointer in the middle of the window.
+    void ClickAndRest(Spot spot)
+    {
+        Click(spot);
+        ASSERT_TRUE(m_Window->MoveTo(X(Rest), Y(Rest), 200));
+    }
 
     // Waits for the step's picture and keeps it; the picture, with a failure when it did not come.
     TestSupport::Picture Step(const std::string& name, bool (*ready)(const TestSupport::Picture&),
@@ -180,32 +207,49 @@ protected:
     }
 };
 
-// The path a new player takes, by real mouse clicks and key taps: the players' screen (a 12 ms tap of
-// Return takes the first player), the planet, Play, Go, the level's end, Continue, the planet again, Back,
-// the players' screen, the first player, the planet, Play and a level again. Every page answers, and the
-// planet and the level after a level are drawn as lit as the first time.
-TEST_P(LivePlayPath, APlayerGoesFromThePlayersScreenThroughALevelAndBackIntoALevel)
+// The path a new player takes, by real mouse clicks, drags and key taps: the players' screen (a 12 ms tap
+// of Return takes the first player), the planet, Play, Go and the plank dragged over the gap, the level
+// won, Continue, the planet again with the second level chosen, Play, the second level, Back, the planet,
+// Back, the players' screen, the first player, the planet and a level again. Every page answers, and the
+// planet and the levels after a level are drawn as lit as the first time.
+TEST_P(LivePlayPath, APlayerWinsTheFirstLevelAndGoesOnToTheSecond)
 {
     Step("1-players", PlayersScreen, 30000);
     ASSERT_TRUE(m_Window->Tap("Return", 12)) << "a tap shorter than a frame";
     const TestSupport::Picture planet = Step("2-planet", PlanetScreen);
-    Click(PlanetPlay);
+    ClickAndRest(PlanetPlay);
     const TestSupport::Picture level = Step("3-level", LevelWaiting, 30000);
     Click(LevelGo);
-    // Left alone, the creatures walk into the pit and the level ends.
-    Step("4-level-end", LevelEnded, 90000);
-    Click(EndContinue);
+    // While the creatures walk to the gap, the plank is lifted off the ground, carried over the gap and
+    // lowered onto it, as a hand does.
+    ASSERT_TRUE(m_Window->Press(X(Plank), Y(Plank)));
+    ASSERT_TRUE(m_Window->MoveTo(X(Plank), int(Lifted * m_Window->Height()), 250));
+    ASSERT_TRUE(m_Window->MoveTo(X(Bridge), int(Lifted * m_Window->Height()), 700));
+    ASSERT_TRUE(m_Window->MoveTo(X(Bridge), Y(Bridge), 300));
+    TestSupport::LiveWindow::Pause(500);
+    ASSERT_TRUE(m_Window->Release());
+    ASSERT_TRUE(m_Window->MoveTo(X(Rest), Y(Rest), 200));
+    Step("4-level-won", LevelEnded, 90000);
+    ClickAndRest(EndContinue);
     const TestSupport::Picture again = Step("5-planet-again", PlanetScreen);
     EXPECT_LT(again.NearBlackShare(Middle(again)), planet.NearBlackShare(Middle(planet)) + 0.05)
         << "the planet is as lit as before the level";
-    Click(PlanetBack);
-    Step("6-players-again", PlayersScreen);
-    Click(FirstPlayer);
-    Step("7-planet-from-the-players", PlanetScreen);
-    Click(PlanetPlay);
-    const TestSupport::Picture next = Step("8-level-again", LevelWaiting, 30000);
-    EXPECT_LT(next.NearBlackShare(Middle(next)), level.NearBlackShare(Middle(level)) + 0.05)
+    // The planet chose the level the win opened.
+    ClickAndRest(PlanetPlay);
+    const TestSupport::Picture second = Step("6-second-level", LevelWaiting, 30000);
+    const std::vector<std::string> loaded = LoadedLevels(Log());
+    ASSERT_EQ(loaded.size(), 2u) << Log();
+    EXPECT_NE(loaded[0], loaded[1]) << "the win opened the next level, and the planet chose it";
+    EXPECT_LT(second.NearBlackShare(Middle(second)), level.NearBlackShare(Middle(level)) + 0.05)
         << "a level after a level is as lit as the first";
+    ClickAndRest(LevelBackOnly);
+    Step("7-planet-from-the-second-level", PlanetScreen);
+    ClickAndRest(PlanetBack);
+    Step("8-players-again", PlayersScreen);
+    ClickAndRest(FirstPlayer);
+    Step("9-planet-from-the-players", PlanetScreen);
+    ClickAndRest(PlanetPlay);
+    Step("10-level-again", LevelWaiting, 30000);
     EXPECT_EQ(TestSupport::ErrorLines(Log()), "");
     EXPECT_EQ(m_Window->Stop(), 0) << Log();
 }

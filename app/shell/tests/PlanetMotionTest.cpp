@@ -113,6 +113,37 @@ TEST_F(PlanetMotionTest, TwoPlanetsDraggedInOneUpdateTurnAlike)
     EXPECT_NEAR((a - b).Length(), 0.0f, 1e-5f);
 }
 
+TEST_F(PlanetMotionTest, TheNearSideFollowsThePointerAcrossTheScreen)
+{
+    // The planet's point that faces the camera, on the screen after a drag from the centre that way.
+    const auto dragged = [this](const Math::Vec2& towards)
+    {
+        m_Rig.Unlock(0, 1);
+        Vorn::Planet* planet = m_Rig.AddPlanet("mountains", Math::Vec3(0, 0, 0));
+        planet->SetActive(true, false);
+        Release();
+        const Math::Vec2 centre(320, 240);
+        m_Rig.SetPointer(centre, true);
+        m_Rig.Raise("/PlanetUI/BG", UI::PointerClickEvent);
+        for (int step = 1; step <= 5; ++step)
+        {
+            m_Rig.SetPointer(centre + towards * (40.0f * step), true);
+            m_Rig.Step();
+        }
+        const Math::Vec2 pixel =
+            m_Rig.ScreenOf(planet->GetTransform().TransformPoint(Math::Vec3(0, 0, -100)));
+        Release();
+        m_Rig.Release(planet);
+        return pixel;
+    };
+    const Math::Vec2 right = dragged(Math::Vec2(1, 0));
+    const Math::Vec2 left = dragged(Math::Vec2(-1, 0));
+    EXPECT_GT(right.x, left.x + 20.0f);
+    const Math::Vec2 down = dragged(Math::Vec2(0, 1));
+    const Math::Vec2 up = dragged(Math::Vec2(0, -1));
+    EXPECT_GT(down.y, up.y + 20.0f) << "pixel rows grow downwards";
+}
+
 TEST_F(PlanetMotionTest, OrbitIsSlowForTheActivePlanetAndItsLikes)
 {
     Vorn::Planet* active = m_Rig.AddPlanet("mountains", Math::Vec3(600, 0, 0));

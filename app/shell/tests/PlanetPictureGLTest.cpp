@@ -125,8 +125,8 @@ TEST(PlanetPictureGL, AnActivePlanetWithThreeMarkersAndTwoPaths)
     EXPECT_TRUE(isBlue(pixel(Math::Vec3(-30, -20, -95))));
 
     // From the side the markers' triangles, upright on their spots, face the camera (the ribbons are seen
-    // edge on, along the surface and 1 unit above it).
-    rig->PlaceCamera(Math::Vec3(120, 0, -100), Math::Vec3(0, 0, -100));
+    // edge on, along the surface and 1 unit above it). A marker's front faces planet up × outward, here -x.
+    rig->PlaceCamera(Math::Vec3(-120, 0, -100), Math::Vec3(0, 0, -100));
     draw();
     for (const Math::Vec3& spot : spots)
     {

@@ -47,6 +47,16 @@ Vec3 LookDirection(const Vec3& target, const Vec3& eye)
     return d == Vec3::Zero ? Vec3::Forward : d;
 }
 
+// The view frame looking along the direction: Z is the direction, Y the up as far as it lies across it
+// and X = Z × Y. The world is right-handed and Direct3D's view space left-handed, so the frame is a
+// reflection (X × Y = -Z): its X row is the screen's right in the view it gives.
+Mat3 ViewFrame(const Vec3& direction, const Vec3& up)
+{
+    Mat3 frame = FrameAlong(direction, V3_Z, up, V3_Y);
+    frame.SetVector(V3_X, -frame.GetVector(V3_X));
+    return frame;
+}
+
 } // namespace
 
 Mat4::Mat4(const Mat3& rotation, const Vec3& position)
@@ -172,16 +182,18 @@ Mat4 Mat4::GetScaleMat(const Vec3& s)
 
 Mat4 Mat4::MakeLookat(const Vec3& target, const Vec3& eye, const Vec3& up)
 {
-    return Mat4(FrameAlong(LookDirection(target, eye), V3_Z, up, V3_Y), eye);
+    return Mat4(ViewFrame(LookDirection(target, eye), up), eye);
 }
 
 Mat4 Mat4::MakeLookat(const Vec3& target, const Vec3& eye, Vec3Axis lookAxis)
 {
     VORN_ASSERT(lookAxis >= V3_X && lookAxis <= V3_Z);
     const Vec3 direction = LookDirection(target, eye);
+    if (lookAxis == V3_Z)
+        return Mat4(ViewFrame(direction, Vec3::Up), eye);
     if (lookAxis == V3_Y)
         return Mat4(FrameAlong(direction, V3_Y, Vec3::Forward, V3_Z), eye);
-    return Mat4(FrameAlong(direction, lookAxis == V3_X ? V3_X : V3_Z, Vec3::Up, V3_Y), eye);
+    return Mat4(FrameAlong(direction, V3_X, Vec3::Up, V3_Y), eye);
 }
 
 Mat4 Mat4::MakeProj(float fovY, float aspect, float zNear, float zFar)

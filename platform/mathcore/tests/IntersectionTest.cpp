@@ -13,7 +13,7 @@ namespace
 {
 
 // A camera at the origin looking along +z with a 90° field of view: the side planes are
-// x = ±z and y = ±z.
+// x = ±z and y = ±z. It sees the x-y plane from behind, so its left is +x.
 class FrustumTest : public ::testing::Test
 {
 protected:
@@ -45,7 +45,7 @@ TEST_F(FrustumTest, PlanesFaceInwardAndAreUnitLength)
         EXPECT_GT(Vec3(p.x, p.y, p.z).Dot(inside) + p.w, 0.0f) << i;
     }
     const Vec4& left = *frustum.GetPlanePointer(Frustum::Left);
-    EXPECT_NEAR(0.0f, left.x * -5 + left.z * 5 + left.w, 1e-4f); // (-5, 0, 5) lies on it
+    EXPECT_NEAR(0.0f, left.x * 5 + left.z * 5 + left.w, 1e-4f); // (5, 0, 5) lies on it
     const Vec4& nearPlane = *frustum.GetPlanePointer(Frustum::Near);
     EXPECT_NEAR(0.0f, nearPlane.z * 1 + nearPlane.w, 1e-5f);
     const Vec4& farPlane = *frustum.GetPlanePointer(Frustum::Far);
@@ -62,8 +62,8 @@ TEST_F(FrustumTest, ThreeAnswers)
     } cases[] = {
         {AABB(Vec3(-1, -1, 9), Vec3(1, 1, 11)), 4, IS_Inside},
         {AABB(Vec3(-1, -1, 9), Vec3(1, 1, 11)), 6, IS_Inside},
-        {AABB(Vec3(-20, -1, 9), Vec3(-5, 1, 11)), 4, IS_Crossing},     // across the left plane
-        {AABB(Vec3(-30, -1, 9), Vec3(-20, 1, 11)), 4, IS_Outside},     // left of it
+        {AABB(Vec3(5, -1, 9), Vec3(20, 1, 11)), 4, IS_Crossing},       // across the left plane
+        {AABB(Vec3(20, -1, 9), Vec3(30, 1, 11)), 4, IS_Outside},       // left of it
         {AABB(Vec3(-1, 50, 9), Vec3(1, 60, 11)), 4, IS_Outside},       // above
         {AABB(Vec3(-1, -1, -11), Vec3(1, 1, -9)), 6, IS_Outside},      // behind the eye
         {AABB(Vec3(-1, -1, 0.5f), Vec3(1, 1, 2)), 6, IS_Crossing},     // across the near plane
@@ -78,7 +78,7 @@ TEST_F(FrustumTest, ThreeAnswers)
 TEST_F(FrustumTest, HintIsTheRejectingPlaneAndStartsTheNextTest)
 {
     // Left of the left plane and below the bottom one.
-    const AABB corner(Vec3(-50, -50, 9), Vec3(-40, -40, 11));
+    const AABB corner(Vec3(40, -50, 9), Vec3(50, -40, 11));
     unsigned hint = 99;
     EXPECT_EQ(IS_Outside, Test(corner, 4, 0, &hint));
     EXPECT_EQ(unsigned(Frustum::Left), hint);
@@ -95,8 +95,8 @@ TEST_F(FrustumTest, HintIsTheRejectingPlaneAndStartsTheNextTest)
 
 TEST_F(FrustumTest, MaskLeavesPlanesOut)
 {
-    const AABB acrossLeft(Vec3(-20, -1, 9), Vec3(-5, 1, 11));
-    const AABB leftOf(Vec3(-30, -1, 9), Vec3(-20, 1, 11));
+    const AABB acrossLeft(Vec3(5, -1, 9), Vec3(20, 1, 11));
+    const AABB leftOf(Vec3(20, -1, 9), Vec3(30, 1, 11));
     const uint32_t allButLeft = ~(1u << Frustum::Left);
     EXPECT_EQ(IS_Inside, Test(acrossLeft, 4, 0, nullptr, allButLeft));
     EXPECT_EQ(IS_Inside, Test(leftOf, 4, 0, nullptr, allButLeft));

@@ -100,11 +100,14 @@ TEST(Mat4, LookatBuildsTheCameraFrame)
         Vec3 x, y, z;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, -10}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
-        {{0, 0, 5}, {0, 5, 5}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        // The game's cameras: above the level looking down, +x on the right.
+        {{0, 0, 0}, {0, 0, 10}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        // Below it looking up, +x is on the left.
+        {{0, 0, 0}, {0, 0, -10}, {0, 1, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
+        {{0, 0, 5}, {0, 5, 5}, {0, 0, 1}, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
         // Only the part of up across the view counts, not its length or its part along it.
-        {{3, 0, 4}, {0, 0, 0}, {1.2f, 2, 1.6f}, {0.8f, 0, -0.6f}, {0, 1, 0}, {0.6f, 0, 0.8f}},
+        {{3, 0, 4}, {0, 0, 0}, {1.2f, 2, 1.6f}, {-0.8f, 0, 0.6f}, {0, 1, 0}, {0.6f, 0, 0.8f}},
     };
     for (const Case& c : cases)
     {
@@ -123,13 +126,13 @@ TEST(Mat4, ViewFromLookatPutsTheTargetAheadOnTheAxis)
     const Vec3 x = m.GetVector(0), y = m.GetVector(1), z = m.GetVector(2);
     const Mat4 view(x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -x.Dot(eye), -y.Dot(eye),
                     -z.Dot(eye), 1);
-    // Hand-computed Direct3D left-handed view for this eye.
-    EXPECT_TRUE(Near(Mat4(0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 10, 1), view));
+    // Hand-computed view for this eye: world -z is the view's right, +y its up, -x its depth.
+    EXPECT_TRUE(Near(Mat4(0, 0, -1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 10, 1), view));
     EXPECT_TRUE(Near(view, m.InversedRotTrans()));
     EXPECT_TRUE(Near(Vec3(0, 0, 10), view.TransformPoint(Vec3::Zero)));
 }
 
-TEST(Mat4, LookatWithDegenerateInputStaysARotation)
+TEST(Mat4, LookatWithDegenerateInputStaysAViewFrame)
 {
     const Mat4 same = Mat4::MakeLookat(Vec3(1, 2, 3), Vec3(1, 2, 3), Vec3::Up);
     EXPECT_TRUE(Near(Vec3::Forward, same.GetVector(2)));
@@ -137,7 +140,25 @@ TEST(Mat4, LookatWithDegenerateInputStaysARotation)
     const Mat3 r = alongUp.GetRotationMat();
     EXPECT_TRUE(Near(Vec3::Up, r.GetVector(2)));
     EXPECT_TRUE(Near(Mat3::Identity, r * r.Transposed()));
-    EXPECT_TRUE(Near(r.GetVector(2), r.GetVector(0).Cross(r.GetVector(1))));
+    EXPECT_TRUE(Near(r.GetVector(2), r.GetVector(1).Cross(r.GetVector(0))));
+}
+
+TEST(Mat4, TheViewFromLookatShowsTheWorldUnmirrored)
+{
+    // Seen from above with +y up, +x lies right of the centre and a triangle turning counter-clockwise
+    // in the level plane turns counter-clockwise on the screen.
+    const Vec3 eye(0, 0, 10);
+    const Mat4 view = Mat4::MakeLookat(Vec3::Zero, eye, Vec3::Up).InversedRotTrans();
+    const Mat4 viewProjection = view * Mat4::MakeProj(1.0f, 1.0f, 0.1f, 100.0f);
+    const auto screen = [&viewProjection](const Vec3& p)
+    {
+        const Vec4 clip = Vec4(p) * viewProjection;
+        return Vec2(clip.x / clip.w, clip.y / clip.w);
+    };
+    EXPECT_GT(screen(Vec3(1, 0, 0)).x, 0.0f);
+    EXPECT_GT(screen(Vec3(0, 1, 0)).y, 0.0f);
+    const Vec2 a = screen(Vec3(0, 0, 0)), b = screen(Vec3(1, 0, 0)), c = screen(Vec3(0, 1, 0));
+    EXPECT_GT((b - a).Cross(c - a), 0.0f);
 }
 
 TEST(Mat4, LookatAlongAnAxis)

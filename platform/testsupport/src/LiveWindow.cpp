@@ -179,13 +179,24 @@ bool LiveWindow::Tap(const std::string& key, int holdMilliseconds)
 bool LiveWindow::Drag(int fromX, int fromY, int toX, int toY, int milliseconds, int holdMilliseconds,
                       int button)
 {
-    const std::string name = std::to_string(button);
-    if (!MoveTo(fromX, fromY) || !Xdotool({"mousedown", name}))
+    if (!Press(fromX, fromY, button))
         return false;
-    Pause(80);
     const bool moved = MoveTo(toX, toY, milliseconds);
     Pause(holdMilliseconds);
-    return Xdotool({"mouseup", name}) && moved;
+    return Release(button) && moved;
+}
+
+bool LiveWindow::Press(int x, int y, int button)
+{
+    if (!MoveTo(x, y) || !Xdotool({"mousedown", std::to_string(button)}))
+        return false;
+    Pause(80);
+    return true;
+}
+
+bool LiveWindow::Release(int button)
+{
+    return Xdotool({"mouseup", std::to_string(button)});
 }
 
 void LiveWindow::Pause(int milliseconds)

@@ -103,7 +103,7 @@ MeshVertex SphereVertex(float radius, unsigned ring, unsigned rings, unsigned se
     return MeshVertex{position, position / radius, u, v};
 }
 
-// The triangle, turned to wind clockwise seen from outside the sphere.
+// The triangle, turned to wind counter-clockwise seen from outside the sphere.
 void AddOutwardTriangle(MeshPart& part, const MeshVertex& a, const MeshVertex& b, const MeshVertex& c)
 {
     const Math::Vec3 outward = (a.position + b.position + c.position);
@@ -117,7 +117,7 @@ void AddOutwardTriangle(MeshPart& part, const MeshVertex& a, const MeshVertex& b
 
 Math::Vec3 SpherePoint(float radius, float longitude, float latitude)
 {
-    return Math::Vec3(radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude),
+    return Math::Vec3(-radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude),
                       -radius * std::cos(latitude) * std::cos(longitude));
 }
 
@@ -125,6 +125,8 @@ void MeshPart::AddQuad(const Math::Vec3& center, const Math::Vec3& right, const 
                        const Math::Vec3& normal, float uScale, float vScale, unsigned columns)
 {
     columns = std::max(1u, columns);
+    // Bottom left, top left, top right turn about up × right.
+    const bool facing = up.Cross(right).Dot(normal) >= 0.0f;
     const std::uint16_t first = static_cast<std::uint16_t>(vertices.size());
     for (unsigned column = 0; column <= columns; ++column)
     {
@@ -139,8 +141,10 @@ void MeshPart::AddQuad(const Math::Vec3& center, const Math::Vec3& right, const 
         const std::uint16_t topLeft = static_cast<std::uint16_t>(bottomLeft + 1);
         const std::uint16_t bottomRight = static_cast<std::uint16_t>(bottomLeft + 2);
         const std::uint16_t topRight = static_cast<std::uint16_t>(bottomLeft + 3);
-        // Bottom left, top left, top right: clockwise from the front.
-        indices.insert(indices.end(), {bottomLeft, topLeft, topRight, bottomLeft, topRight, bottomRight});
+        if (facing)
+            indices.insert(indices.end(), {bottomLeft, topLeft, topRight, bottomLeft, topRight, bottomRight});
+        else
+            indices.insert(indices.end(), {bottomLeft, topRight, topLeft, bottomLeft, bottomRight, topRight});
     }
 }
 
@@ -160,7 +164,6 @@ MeshPart BoxPart(const System::TString& material, const Math::Vec3& min, const M
     const Math::Vec3 x(h.x, 0, 0);
     const Math::Vec3 y(0, h.y, 0);
     const Math::Vec3 z(0, 0, h.z);
-    // For each face: right cross up points into the box, which makes the winding clockwise outside.
     part.AddQuad(c - z, x, y, Math::Vec3(0, 0, -1));
     part.AddQuad(c + z, -x, y, Math::Vec3(0, 0, 1));
     part.AddQuad(c + x, z, y, Math::Vec3(1, 0, 0));
@@ -174,11 +177,11 @@ MeshPart WheelPart(const System::TString& material, float radius, float halfDept
 {
     MeshPart part;
     part.material = material;
-    const Math::Vec3 front(0, 0, -1);
-    const Math::Vec3 back(0, 0, 1);
+    const Math::Vec3 back(0, 0, -1);
+    const Math::Vec3 front(0, 0, 1);
     const auto rimPoint = [&](unsigned i, float z)
     {
-        // Clockwise seen from the front (negative z): the angle falls.
+        // Clockwise seen from +z: the angle falls.
         const float angle = -2.0f * ShapePi * float(i) / float(segments);
         return Math::Vec3(radius * std::cos(angle), radius * std::sin(angle), z);
     };
@@ -189,16 +192,16 @@ MeshPart WheelPart(const System::TString& material, float radius, float halfDept
     {
         const Math::Vec3 a = rimPoint(i, -halfDepth);
         const Math::Vec3 b = rimPoint(i + 1, -halfDepth);
-        part.AddTriangle(faceVertex(Math::Vec3(0, 0, -halfDepth), front), faceVertex(a, front),
-                         faceVertex(b, front));
+        part.AddTriangle(faceVertex(Math::Vec3(0, 0, -halfDepth), back), faceVertex(a, back),
+                         faceVertex(b, back));
         const Math::Vec3 c = rimPoint(i, halfDepth);
         const Math::Vec3 d = rimPoint(i + 1, halfDepth);
-        part.AddTriangle(faceVertex(Math::Vec3(0, 0, halfDepth), back), faceVertex(d, back),
-                         faceVertex(c, back));
+        part.AddTriangle(faceVertex(Math::Vec3(0, 0, halfDepth), front), faceVertex(d, front),
+                         faceVertex(c, front));
         const Math::Vec3 middle = (a + b) * 0.5f;
         const Math::Vec3 out =
             Math::Vec3(middle.x, middle.y, 0.0f) / Math::Vec3(middle.x, middle.y, 0.0f).Length();
-        // Seen from outside the rim: a and b on the front edge, c and d behind them.
+        // Seen from outside the rim: a and b on the back edge, c and d in front of them.
         part.AddTriangle(MeshVertex{a, out, 0, 1}, MeshVertex{c, out, 0, 0}, MeshVertex{d, out, 1, 0});
         part.AddTriangle(MeshVertex{a, out, 0, 1}, MeshVertex{d, out, 1, 0}, MeshVertex{b, out, 1, 1});
     }
@@ -237,7 +240,7 @@ MeshPart GroundTilePart(const System::TString& material, float length, float hal
     const Math::Vec3 x(length * 0.5f, 0, 0);
     const Math::Vec3 y(0, halfThickness, 0);
     const Math::Vec3 z(0, 0, halfDepth);
-    part.AddQuad(c - z, x, y, Math::Vec3(0, 0, -1), repeats, 1.0f, columns);
+    part.AddQuad(c + z, x, y, Math::Vec3(0, 0, 1), repeats, 1.0f, columns);
     part.AddQuad(c + y, x, z, Math::Vec3(0, 1, 0), repeats, 1.0f, columns);
     part.AddQuad(c - y, x, -z, Math::Vec3(0, -1, 0), repeats, 1.0f, columns);
     return part;

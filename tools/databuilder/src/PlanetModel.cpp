@@ -2,6 +2,7 @@
 
 #include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/GameTextures.h"
+#include "MeshWriter/ChunkBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,32 @@ constexpr float PlanetPi = 3.14159265f;
 constexpr float LevelSpacing = 35.0f;
 constexpr float FacingSide = 170.0f;
 constexpr float LevelLatitudes[] = {5.0f, -12.0f, 10.0f, -6.0f};
+
+// The first planet's orbit radius and how much farther each next one lies: far enough apart that the
+// active planet's camera sees the others only small and far off.
+constexpr float FirstOrbit = 300.0f;
+constexpr float OrbitStep = 300.0f;
+// The distance of the camera that the active planet drives.
+constexpr float PlanetCameraDistance = 100.0f;
+
+std::string PlanetClass(const std::string& world, float orbit, float angle)
+{
+    char placement[160];
+    std::snprintf(placement, sizeof(placement),
+                  "<Transform>(1,0,0,0,1,0,0,0,1,%g,0,0)</Transform><InitialAngle>%g</InitialAngle>", orbit,
+                  angle);
+    char distance[48];
+    std::snprintf(distance, sizeof(distance), "<CameraDist>%g</CameraDist>", PlanetCameraDistance);
+    const std::string path = "<UnlockedPathMaterial>data/textures/planet_path</UnlockedPathMaterial>"
+                             "<LockedPathMaterial>data/textures/planet_path</LockedPathMaterial>";
+    return "<Class classname=\"Planet\"><Name>" + world + "</Name>" + placement + "<Model>" +
+           PlanetMeshPath(world.c_str()).c_str() + "</Model>" + distance + path + "<UnlockedLevelMesh>" +
+           PlanetMeshName::UnlockedLevel + "</UnlockedLevelMesh><LockedLevelMesh>" +
+           PlanetMeshName::LockedLevel + "</LockedLevelMesh><SelectedLevelMesh>" +
+           PlanetMeshName::SelectedLevel + "</SelectedLevelMesh><FirstLevelMesh>" +
+           PlanetMeshName::FinishedLevel + "</FirstLevelMesh><LastLevelMesh>" +
+           PlanetMeshName::FinishedLevel + "</LastLevelMesh></Class>\n";
+}
 
 } // namespace
 
@@ -46,9 +73,22 @@ MeshWriter::LevelDesc PlanetLevel(int levelCount)
     return level;
 }
 
+std::string PlanetSceneText(const std::vector<PlanetLevels>& planets)
+{
+    std::string text = "<Scene>\n<Class classname=\"FixedCameraMode\"><Name>PlanetCamera</Name>"
+                       "<Position>(0,0,100)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
+                       "</Class>\n";
+    for (std::size_t i = 0; i < planets.size(); ++i)
+        text += PlanetClass(planets[i].world, FirstOrbit + OrbitStep * float(i),
+                            2.0f * PlanetPi * float(i) / float(planets.size()));
+    return text + "</Scene>\n";
+}
+
 bool WritePlanetMeshes()
 {
-    bool written = true;
+    const std::string scene = PlanetSceneText(DemoPlanets());
+    bool written = MeshWriter::WriteFileAtomically("~/DATA/planets/planets.scn",
+                                                   std::vector<std::uint8_t>(scene.begin(), scene.end()));
     for (const PlanetLevels& planet : DemoPlanets())
         written = MeshWriter::WriteLodSet(System::TString("~/") + PlanetMeshPath(planet.world.c_str()),
                                           {PlanetLevel(int(planet.levels.size()))}) &&

@@ -61,6 +61,7 @@ std::set<std::string> CataloguedFiles()
           DataBuilder::PlanetMeshName::LockedLevel, DataBuilder::PlanetMeshName::SelectedLevel,
           DataBuilder::PlanetMeshName::FinishedLevel})
         add(System::TString(mesh) + ".meshdx");
+    add("DATA/planets/planets.scn");
     add(DataBuilder::AnimationPackName);
     for (const DataBuilder::NamedSound& sound : DataBuilder::GameSounds())
         add(System::TString(sound.name) + ".wav");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -19,7 +21,7 @@ struct ShapeCase
     DataBuilder::MeshPart part;
 };
 
-TEST(MeshShapesTest, TrianglesFaceOutwardAndWindClockwiseFromOutside)
+TEST(MeshShapesTest, TrianglesFaceOutwardAndWindCounterClockwiseFromOutside)
 {
     const ShapeCase cases[] = {
         {"box", DataBuilder::BoxPart("box", Math::Vec3(1.0f, 2.0f, -1.0f), Math::Vec3(3.0f, 5.0f, 1.0f))},
@@ -42,8 +44,7 @@ TEST(MeshShapesTest, TrianglesFaceOutwardAndWindClockwiseFromOutside)
             const Math::Vec3 triangleMiddle = (a.position + b.position + d.position) / 3.0f;
             // The normal points away from the shape's middle.
             EXPECT_GT((triangleMiddle - middle).Dot(a.normal), 0.0f);
-            // Seen against the normal in the renderer's left-handed space, a clockwise triangle's edge
-            // product points along the normal.
+            // Counter-clockwise seen from outside: the edge product points along the normal.
             EXPECT_GT((b.position - a.position).Cross(d.position - a.position).Dot(a.normal), 0.0f);
         }
     }
@@ -66,6 +67,18 @@ TEST(MeshShapesTest, GroundTileIsCutIntoColumnsAlongItsLength)
     for (const DataBuilder::MeshVertex& vertex : tile.vertices)
         widestU = std::max(widestU, vertex.u);
     EXPECT_FLOAT_EQ(widestU, 3.0f);
+    // Its front looks at the camera, on +z, with the texture running along +x.
+    const auto front = std::find_if(tile.vertices.begin(), tile.vertices.end(),
+                                    [](const DataBuilder::MeshVertex& v) { return v.normal.z > 0.5f; });
+    ASSERT_NE(front, tile.vertices.end());
+    EXPECT_FLOAT_EQ(front->position.z, 4.0f);
+    for (const DataBuilder::MeshVertex& vertex : tile.vertices)
+    {
+        if (vertex.normal.z > 0.5f)
+        {
+            EXPECT_FLOAT_EQ(vertex.u, vertex.position.x / 4.0f);
+        }
+    }
 }
 
 TEST(MeshShapesTest, LevelHasASubMeshAndMaterialPerPartWithEnclosingBounds)

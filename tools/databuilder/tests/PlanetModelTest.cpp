@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -60,6 +62,16 @@ TEST_F(PlanetModelTest, LevelTagsLieOnTheSurfaceFacingTheCameraAndStopAfterTheLa
             EXPECT_NEAR(spot.Length(), DataBuilder::PlanetRadius, 1e-3f);
             EXPECT_LT(spot.z, 0.0f) << "on the side the camera sees at rest";
         }
+        // Seen from that side (-z, its right towards -x), the levels read from left to right.
+        for (int n = 1; n < count; ++n)
+        {
+            char here[16], next[16];
+            std::snprintf(here, sizeof here, "LV%02d", n);
+            std::snprintf(next, sizeof next, "LV%02d", n + 1);
+            EXPECT_GT(planet->GetStaticTagMatrix(System::FourCC(here)).GetPosition().x,
+                      planet->GetStaticTagMatrix(System::FourCC(next)).GetPosition().x)
+                << here << " before " << next;
+        }
     }
     // A full planet's eight levels all face the camera too.
     const MeshWriter::LevelDesc full = DataBuilder::PlanetLevel(DataBuilder::LevelsPerPlanet);
@@ -79,6 +91,37 @@ TEST_F(PlanetModelTest, EveryLevelMarkerLoads)
         EXPECT_NE(Load(name), nullptr);
     }
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
+}
+
+TEST_F(PlanetModelTest, TheSceneHoldsOnePlanetForEachListedPlanetEachOnItsOwnOrbit)
+{
+    const std::vector<DataBuilder::PlanetLevels> one = {{"mountains", {"a"}}};
+    const std::vector<DataBuilder::PlanetLevels> two = {{"mountains", {"a", "b"}}, {"ice", {"c"}}};
+    for (const auto& planets : {one, two})
+    {
+        SCOPED_TRACE(planets.size());
+        const std::string scene = DataBuilder::PlanetSceneText(planets);
+        std::vector<std::string> names;
+        std::vector<std::string> orbits;
+        const std::string mark = "<Class classname=\"Planet\"><Name>";
+        for (std::size_t at = scene.find(mark); at != std::string::npos; at = scene.find(mark, at + 1))
+        {
+            const std::size_t name = at + mark.size();
+            names.push_back(scene.substr(name, scene.find('<', name) - name));
+            const std::size_t orbit = scene.find("<Transform>", name);
+            orbits.push_back(scene.substr(orbit, scene.find('<', orbit + 1) - orbit));
+            EXPECT_NE(scene.find("<Model>DATA/objects/planet/" + names.back() + "</Model>", name),
+                      std::string::npos);
+        }
+        ASSERT_EQ(names.size(), planets.size());
+        for (std::size_t i = 0; i < planets.size(); ++i)
+            EXPECT_EQ(names[i], planets[i].world);
+        if (orbits.size() == 2)
+        {
+            EXPECT_NE(orbits[0], orbits[1]);
+        }
+        EXPECT_NE(scene.find("<Name>PlanetCamera</Name>"), std::string::npos);
+    }
 }
 
 } // namespace

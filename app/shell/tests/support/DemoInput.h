@@ -46,7 +46,7 @@ constexpr int PageDownKey = 209;
 // the gap and the place over the gap where, let go, it bridges it.
 constexpr int GoX = 512;
 constexpr int GoY = 691;
-constexpr int PlankX = 361;
+constexpr int PlankX = 663;
 constexpr int PlankY = 435;
 constexpr int BridgeX = 512;
 constexpr int BridgeY = 428;

@@ -2,8 +2,9 @@
 
 // 4×4 transform in row-vector convention: a point p goes to p × M, A × B applies A
 // first. Stored row-major as m[4][4]; rows 0 to 2 are the frame's X, Y and Z axes
-// (scaled by the frame's scale) and row 3 is the translation. Views and projections
-// are Direct3D's: left-handed, looking along +z, clip depth 0 to 1. Identity by default.
+// (scaled by the frame's scale) and row 3 is the translation. The world is right-handed;
+// views and projections are Direct3D's: left-handed view space looking along +z with x to
+// the right, clip depth 0 to 1. Identity by default.
 
 #include "Math/Mat3.h"
 #include "Math/Quat.h"
@@ -73,14 +74,19 @@ struct Mat4
 
     static Mat4 GetScaleMat(const Vec3& s);
 
-    // The frame at eye whose Z axis looks at target, X = up × Z and Y = Z × X (all unit);
-    // its translation is eye. The transpose of its rotation, with the translation row
-    // (-X·eye, -Y·eye, -Z·eye), is the Direct3D left-handed view matrix. When target equals
-    // eye the frame looks along +z; an up parallel to the view is replaced by another axis.
+    // The view frame at eye whose Z axis looks at target, X = Z × up and Y = X × Z (all
+    // unit); its translation is eye. The transpose of its rotation, with the translation row
+    // (-X·eye, -Y·eye, -Z·eye), is the Direct3D view matrix, which shows X to the right and
+    // Y up: an eye on +z looking down at the x-y plane with up +y sees +x on its right. The
+    // frame is a reflection (X × Y = -Z), as it takes the right-handed world into the
+    // left-handed view space. When target equals eye the frame looks along +z; an up parallel
+    // to the view is replaced by another axis.
     static Mat4 MakeLookat(const Vec3& target, const Vec3& eye, const Vec3& up);
-    // The same frame with row lookAxis (V3_X, V3_Y or V3_Z) pointing from eye to target
-    // and the other rows kept as close as can be to the world axes: the world Y axis is
-    // the up reference for a look axis X or Z, the world Z axis for a look axis Y.
+    // A frame with row lookAxis (V3_X, V3_Y or V3_Z) pointing from eye to target. V3_Z
+    // gives the view frame above with the world Y axis as up. V3_X and V3_Y give rotations
+    // (X × Y = Z) that place a model along the direction, their other rows kept as close as
+    // can be to the world axes: the world Y axis is the up reference for a look axis X,
+    // the world Z axis for a look axis Y.
     static Mat4 MakeLookat(const Vec3& target, const Vec3& eye, Vec3Axis lookAxis);
     // Direct3D left-handed perspective: vertical field of view in radians, aspect = width
     // / height; depth 0 at zNear and 1 at zFar.

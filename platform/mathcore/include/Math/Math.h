@@ -2,9 +2,9 @@
 
 // The maths library: vectors, matrices, quaternions, colours, boxes, the view frustum,
 // Hermite curves and intersection tests. Conventions: row vectors (p' = p × M, A × B
-// applies A first), Direct3D's left-handed view and projection with depth 0 to 1, angles
-// in radians. Every type is a plain value; nothing here allocates through the system
-// allocator, logs or fails loudly.
+// applies A first), a right-handed world seen through Direct3D's left-handed view and
+// projection with depth 0 to 1, angles in radians. Every type is a plain value; nothing
+// here allocates through the system allocator, logs or fails loudly.
 
 #include "Math/AABB.h"
 #include "Math/AABB2.h"

@@ -60,6 +60,9 @@ public:
     // `holdMilliseconds`, lets go.
     bool Drag(int fromX, int fromY, int toX, int toY, int milliseconds = 500, int holdMilliseconds = 80,
               int button = 1);
+    // Moves to (x, y) and presses `button`, for a drag whose path MoveTo gives; Release lets it go.
+    bool Press(int x, int y, int button = 1);
+    bool Release(int button = 1);
     static void Pause(int milliseconds);
 
     // The window's part of the screen as it shows now; empty when it cannot be read.

@@ -1,6 +1,8 @@
 // Rigid meshes the data builder makes from simple shapes: parts of textured triangles, each with its
-// material, turned into the mesh writer's description of one level of detail. The game looks at the
-// x-y plane from negative z; front faces wind clockwise as seen from outside.
+// material, turned into the mesh writer's description of one level of detail. The game looks down at the
+// x-y plane from positive z, x to the right and y up; front faces wind counter-clockwise as seen from
+// outside (their edges turn about the outward normal by the right-hand rule), the winding the
+// materials' default culling keeps.
 #pragma once
 
 #include "Math/Vec3.h"
@@ -31,12 +33,12 @@ struct MeshPart
     std::vector<MeshVertex> vertices;
     std::vector<std::uint16_t> indices; // a triangle list
 
-    // A flat quad around `center` spanning +-right and +-up, facing `normal`, its texture stretched
-    // from (0, 0) at the top left to (uScale, vScale). It is cut into `columns` strips along `right`, so
-    // that a mesh bent along a curve bends smoothly.
+    // A flat quad around `center` spanning +-right and +-up, facing `normal` (wound to face it), its
+    // texture stretched from (0, 0) at the top left to (uScale, vScale). It is cut into `columns` strips
+    // along `right`, so that a mesh bent along a curve bends smoothly.
     void AddQuad(const Math::Vec3& center, const Math::Vec3& right, const Math::Vec3& up,
                  const Math::Vec3& normal, float uScale = 1.0f, float vScale = 1.0f, unsigned columns = 1);
-    // One triangle of a flat face, clockwise from the front.
+    // One triangle of a flat face, counter-clockwise from the front.
     void AddTriangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
 };
 
@@ -49,11 +51,13 @@ MeshPart WheelPart(const System::TString& material, float radius, float halfDept
 // round it.
 MeshPart SpherePart(const System::TString& material, float radius, unsigned rings, unsigned segments);
 // The point of the sphere of `radius` at the longitude and latitude (radians); longitude 0 latitude 0
-// faces negative z.
+// faces negative z (the side the planet's camera sees at rest) and the longitude grows eastwards, as on
+// a globe: towards -x there, the right of a viewer on that side.
 Math::Vec3 SpherePoint(float radius, float longitude, float latitude);
 // A tile of ground that the spline ground bends along its curve: x from 0 to `length` (cut into
 // `columns`), y across the band from -halfThickness to halfThickness, z through the depth from -halfDepth
-// to halfDepth. Its front, top and bottom show the texture once every `textureLength` along x.
+// to halfDepth. Its front (at +z, towards the camera), top and bottom show the texture once every
+// `textureLength` along x.
 MeshPart GroundTilePart(const System::TString& material, float length, float halfThickness, float halfDepth,
                         unsigned columns, float textureLength);
 

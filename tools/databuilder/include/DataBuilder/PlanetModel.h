@@ -3,9 +3,11 @@
 // markers the planets draw there.
 #pragma once
 
+#include "DataBuilder/DemoLevelList.h"
 #include "DataBuilder/MeshShapes.h"
 #include "MeshWriter/MeshWriter.h"
 
+#include <string>
 #include <vector>
 
 namespace DataBuilder
@@ -27,7 +29,12 @@ System::TString PlanetMeshPath(const System::TString& world);
 // A planet of `levelCount` levels: the sphere and one tag a level, "LV01" on, spread across the side that
 // faces the camera.
 MeshWriter::LevelDesc PlanetLevel(int levelCount);
-// Writes each listed planet and the markers below "~"; false when a file could not be written.
+// The level-select scene: the camera the active planet drives, and one planet per listed planet, named by its
+// world, with its mesh and the markers, each on an orbit of its own round the origin (the first nearest),
+// spread round it.
+std::string PlanetSceneText(const std::vector<PlanetLevels>& planets);
+// Writes each listed planet, the markers and the scene "~/DATA/planets/planets.scn" below "~"; false when a
+// file could not be written.
 bool WritePlanetMeshes();
 
 } // namespace DataBuilder
