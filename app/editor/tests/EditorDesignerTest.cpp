@@ -270,7 +270,8 @@ protected:
     // The inventory button of the shown world window whose picture is most like the piece's icon (the
     // data builder's "data/textures/icons/<piece>.png", or the texture the template names), wherever the
     // window's scrolling has put it: the designer finds the piece by its look.
-    Box InventoryButton(const TestSupport::Picture& screen, const std::string& picture)
+    Box InventoryButton(const TestSupport::Picture& screen, const std::string& picture,
+                        double* difference = nullptr)
     {
         const TestSupport::Picture icon = TestSupport::ReadPngPicture(m_Demo + "/" + picture);
         EXPECT_FALSE(icon.Empty()) << picture;
@@ -288,7 +289,43 @@ protected:
                 best = button;
             }
         }
+        if (difference)
+            *difference = bestDifference;
         return best;
+    }
+
+    // The button showing the picture, wherever the scroll bar must be for it to show: the bar is taken to
+    // the end and then back step by step, the step whose view shows the picture best is taken again.
+    Box ScrollToInventoryButton(const std::string& picture, const std::string& step)
+    {
+        constexpr int Steps = 8;
+        int bestStep = 0;
+        double bestDifference = 1e18;
+        for (int back = 0; back <= Steps; ++back)
+        {
+            ScrollInventoryBack(back);
+            double difference = 0.0;
+            InventoryButton(Settle(step + "-" + std::to_string(back), 300), picture, &difference);
+            if (difference < bestDifference)
+            {
+                bestDifference = difference;
+                bestStep = back;
+            }
+        }
+        ScrollInventoryBack(bestStep);
+        return InventoryButton(Settle(step, 400), picture);
+    }
+
+    // The scroll bar at its end, then its thumb dragged back `back` tenths of the bar.
+    void ScrollInventoryBack(int back)
+    {
+        ScrollInventoryToTheEnd();
+        if (back == 0)
+            return;
+        const Box window = Editor("/Inventory/InventoryWindowCenterPiece");
+        const int y = window.PixelY(0.975f);
+        ASSERT_TRUE(
+            m_Window->Drag(window.PixelX(0.99f), y, window.PixelX(0.99f - 0.1f * float(back)), y, 400));
     }
 
     // Drags the shown world window's scroll bar from its start to its end.
@@ -520,11 +557,9 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
     const TestSupport::Picture ticked = Settle("property-changed", 500);
     EXPECT_GT(MeanDifference(unticked, ticked, box), 40.0) << "the ticked box shows its state";
 
-    // A relation group from the end of the inventory, put down above the crate and linked to it with a
-    // right drag from the group to the crate.
-    ScrollInventoryToTheEnd();
-    const TestSupport::Picture scrolled = Settle("inventory-scrolled", 400);
-    Click(InventoryButton(scrolled, "data/textures/icons/script_group.png"));
+    // A relation group found in the inventory by its picture, put down above the crate and linked to it with
+    // a right drag from the group to the crate.
+    Click(ScrollToInventoryButton("data/textures/icons/script_group.png", "inventory-scrolled"));
     const int groupX = crateX, groupY = crateY - 110;
     ASSERT_TRUE(m_Window->MoveTo(groupX, groupY, 400));
     ASSERT_TRUE(m_Window->Click(groupX, groupY, 110));

@@ -139,6 +139,7 @@ void RegisterClasses()
     CreatureAI::RegClass();
     BadGuyAI::RegClass();
     AIWait::RegClass();
+    Magnet::RegClass();
     SACounter::RegClass();
     SAVornCounter::RegClass();
     SAPlayAnim::RegClass();
@@ -149,7 +150,6 @@ void RegisterClasses()
     SARandomAction::RegClass();
     SAShowTuto::RegClass();
     SATimer::RegClass();
-    Magnet::RegClass();
     SAAInverter::RegClass();
     SAAToggle::RegClass();
     SEDeath::RegClass();

@@ -1,1 +1,1 @@
-<Template parent="Magnet"><Model>DATA/objects/pieces/magnet</Model><ActionRadius>14</ActionRadius><MaxForce>60</MaxForce><MaxVelocity>12</MaxVelocity><Image>data/textures/metal</Image></Template>
+<Template parent="Magnet"><Model>DATA/objects/pieces/magnet</Model><ActionRadius>14</ActionRadius><MaxForce>60</MaxForce><MaxVelocity>12</MaxVelocity><Image>data/ui/icons/magnet</Image><HoverImage>data/ui/icons/magnet_hover</HoverImage><PushedImage>data/ui/icons/magnet_pushed</PushedImage><DisabledImage>data/ui/icons/magnet_disabled</DisabledImage></Template>
