@@ -14,8 +14,7 @@ namespace Fuzz
 
 // The target's set-up, made on the first call and kept to the process's end. LLVMFuzzerInitialize calls it
 // first, so the set-up is not counted against the first input's time; the entry function then uses it.
-template <typename Stage>
-Stage& Once()
+template <typename Stage> Stage& Once()
 {
     static Stage stage;
     return stage;
