@@ -1,5 +1,5 @@
 // What the fuzz targets share. A target's entry function is called with one input after another in one
-// process, so a target sets itself up once, on its first input, and leaves nothing of an input behind.
+// process, so a target sets itself up once, in LLVMFuzzerInitialize, and leaves nothing of an input behind.
 #pragma once
 
 #include "TestSupport/ScratchFolder.h"
@@ -11,6 +11,14 @@
 
 namespace Fuzz
 {
+
+// The target's set-up, made on the first call and kept to the process's end. LLVMFuzzerInitialize calls it
+// first, so the set-up is not counted against the first input's time; the entry function then uses it.
+template <typename Stage> Stage& Once()
+{
+    static Stage stage;
+    return stage;
+}
 
 // Sends every later log line nowhere: the loaders' lines would slow the runs down. Cheap enough to call
 // for every input.

@@ -1,6 +1,8 @@
 // Replays inputs through a fuzz target's entry function without libFuzzer: every file of the folders
 // given, in name order, in one process, as the fuzzer would have run them. A crash names its input on
 // stderr just before. Fails when a folder is missing or no input was found at all.
+//
+// As libFuzzer does, a target's LLVMFuzzerInitialize, where it has one, runs first.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// Weak: a target without set-up leaves it out.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace
 {
@@ -31,6 +35,8 @@ void Replay(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    if (LLVMFuzzerInitialize != nullptr)
+        LLVMFuzzerInitialize(&argc, &argv);
     std::size_t replayed = 0;
     for (int i = 1; i < argc; ++i)
     {

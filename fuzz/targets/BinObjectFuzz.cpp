@@ -29,9 +29,14 @@ void Load(const std::uint8_t* data, std::size_t size, bool swap)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Fuzz::ObjectClasses>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fuzz::ObjectClasses classes;
     Load(data, size, false);
     Load(data, size, true);
     return 0;

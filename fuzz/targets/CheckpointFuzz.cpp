@@ -22,9 +22,15 @@ struct CheckpointStage
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<CheckpointStage>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static CheckpointStage stage;
+    CheckpointStage& stage = Fuzz::Once<CheckpointStage>();
     if (!stage.rig.Ok())
         return 0;
     System::AutoMemStream& stream = stage.play.Stream();

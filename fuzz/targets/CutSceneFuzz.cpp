@@ -47,9 +47,15 @@ struct CutSceneStage
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<CutSceneStage>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static CutSceneStage stage;
+    CutSceneStage& stage = Fuzz::Once<CutSceneStage>();
     const Fuzz::InputCopy input(data, size);
     System::MemoryStream stream(input.Data(), input.Size(), false);
     Entities::CutScene scene;

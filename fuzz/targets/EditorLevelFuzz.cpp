@@ -22,9 +22,15 @@ struct EditorStage
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<EditorStage>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static EditorStage stage;
+    EditorStage& stage = Fuzz::Once<EditorStage>();
     const std::string bytes = Fuzz::Text(data, size);
     for (const char* path : {"levels/fuzz.xlv", "levels/fuzz.blv"})
     {

@@ -27,9 +27,15 @@ void Run(const char* name)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Rig>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Rig rig;
+    Rig& rig = Fuzz::Once<Rig>();
     const std::string text = Fuzz::Text(data, size);
     rig.folders.WriteGameFile("fuzz.emt", text);
     rig.folders.WriteGameFile("fuzz.seq", text);

@@ -4,9 +4,15 @@
 #include "FontUse.h"
 #include "FuzzSupport.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Fuzz::FontStage>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fuzz::FontStage stage;
+    Fuzz::FontStage& stage = Fuzz::Once<Fuzz::FontStage>();
     stage.rig.Write("fonts/face.fnt", "[Font]\nFace = face.ttf\nPixelSize = 16\nRanges = 32-126 0x263A\n");
     stage.rig.Write("fonts/face.ttf", Fuzz::Text(data, size));
     stage.LoadAndUse("fonts/face.fnt", size != 0 && (data[size - 1] & 1) != 0);

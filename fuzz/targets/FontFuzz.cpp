@@ -4,9 +4,15 @@
 #include "FontUse.h"
 #include "FuzzSupport.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Fuzz::FontStage>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fuzz::FontStage stage;
+    Fuzz::FontStage& stage = Fuzz::Once<Fuzz::FontStage>();
     stage.rig.Write("fonts/fuzz.fnt", Fuzz::Text(data, size));
     stage.LoadAndUse("fonts/fuzz.fnt", size != 0 && (data[size - 1] & 1) != 0);
     return 0;

@@ -24,9 +24,15 @@ struct LayoutScene
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<LayoutScene>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static LayoutScene scene;
+    LayoutScene& scene = Fuzz::Once<LayoutScene>();
     UITest::UIRig& rig = scene.rig;
     if (!rig.IsReady())
         return 0;

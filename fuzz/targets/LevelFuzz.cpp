@@ -36,9 +36,14 @@ void Read(const std::uint8_t* data, std::size_t size, bool binary, bool swap, st
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<LevelClasses>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static LevelClasses classes;
     Fuzz::SilenceLog();
     Read(data, size, true, false, 0);
     Read(data, size, true, true, 0);

@@ -41,9 +41,15 @@ struct LightStage
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<LightStage>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static LightStage stage;
+    LightStage& stage = Fuzz::Once<LightStage>();
     stage.data.Write("lights/fuzz.light", Fuzz::Text(data, size));
     Vorn::LightsManager& lights = *stage.lights;
     lights.LoadLightsFromFile("lights/fuzz.light");

@@ -146,9 +146,15 @@ struct Rig
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Rig>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Rig rig;
+    Rig& rig = Fuzz::Once<Rig>();
     rig.folders.WriteGameFile("SCRIPTS/GameStates/Fuzz.lua", Fuzz::Text(data, size));
     Scripting::ScriptingManager* host = Scripting::ScriptingManager::CreateInst();
     tolua_ScriptedState_open(host->GetLuaState());

@@ -25,9 +25,15 @@ struct Rig
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Rig>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Rig rig;
+    Rig& rig = Fuzz::Once<Rig>();
     rig.folders.WriteGameFile("fuzz.mat", Fuzz::Text(data, size));
     New3D::MaterialData material(0, 0, "");
     New3D::ReadMaterialFile("fuzz.mat", "fuzz", 1, material, nullptr);

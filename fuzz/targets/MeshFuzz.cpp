@@ -46,9 +46,15 @@ void ReadLevel(const std::uint8_t* data, std::size_t size, bool swap)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<MeshScene>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static MeshScene scene;
+    MeshScene& scene = Fuzz::Once<MeshScene>();
     ReadLevel(data, size, false);
     ReadLevel(data, size, true);
     const std::vector<std::uint8_t> bytes(data, data + size);

@@ -20,9 +20,15 @@ struct Rig
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Rig>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Rig rig;
+    Rig& rig = Fuzz::Once<Rig>();
     rig.folders.WriteUserFile(Fuzz::ProfileFile, Fuzz::Text(data, size));
     Save::ProfilesManager::Inst()->Initialize();
     return 0;

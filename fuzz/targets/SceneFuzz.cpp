@@ -44,9 +44,14 @@ void LoadBinary(const std::uint8_t* data, std::size_t size, bool swap)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<SceneClasses>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static SceneClasses classes;
     LoadBinary(data, size, false);
     LoadBinary(data, size, true);
 

@@ -22,9 +22,15 @@ struct Rig
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Rig>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Rig rig;
+    Rig& rig = Fuzz::Once<Rig>();
     const std::string input = Fuzz::Text(data, size);
     std::size_t start = 0;
     for (int i = 0; i < FileCount; ++i)

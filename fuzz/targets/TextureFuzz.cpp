@@ -21,9 +21,15 @@ struct Rig
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Rig>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Rig rig;
+    Rig& rig = Fuzz::Once<Rig>();
     IDirect3DTexture8* texture = nullptr;
     if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(
             rig.render.Device(), data, UINT(size), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,

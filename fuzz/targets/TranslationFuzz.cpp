@@ -23,9 +23,15 @@ struct LanguageStage
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<LanguageStage>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static LanguageStage stage;
+    LanguageStage& stage = Fuzz::Once<LanguageStage>();
     stage.folders.WriteGameFile("DATABASE/languages/English/fuzz.ini", Fuzz::Text(data, size));
     Localization::LocaleManager& manager = *Localization::LocaleManager::Inst();
     Localization::Locale& locale = *manager.GetCurrentLocale();

@@ -37,9 +37,15 @@ void Draw(WorldTest::WorldRig& rig)
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<WorldScene>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static WorldScene scene;
+    WorldScene& scene = Fuzz::Once<WorldScene>();
     WorldTest::WorldRig& rig = scene.rig;
     rig.Meshes().Data().Write(Engine::WorldContainer::GetWorldPath("fuzz"), Fuzz::Text(data, size));
     if (rig.World().LoadFrom(System::TString("fuzz")))

@@ -7,9 +7,14 @@
 #include "CF/XMLLoader.h"
 #include "System/MemoryStream.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Fuzz::Once<Fuzz::ObjectClasses>();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Fuzz::ObjectClasses classes;
     // No terminating zero after the text: the reader adds its own.
     const Fuzz::InputCopy input(data, size);
     System::MemoryStream stream(input.Data(), input.Size(), false);

@@ -1,6 +1,7 @@
 #include "Vorn/PropEditor.h"
 
 #include "CF/ClassDescriptor.h"
+#include "CF/ClassFactory.h"
 #include "CF/ConcretePropertyDesc.h"
 #include "CF/Meta.h"
 #include "CF/MetaData.h"
@@ -16,6 +17,8 @@
 #include "Vorn/ColorMaterials.h"
 #include "Vorn/InterfaceNames.h"
 #include "Vorn/Piece.h"
+#include "Vorn/RigidBody.h"
+#include "Vorn/StaticBody.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +33,7 @@ namespace
 const System::TString PropColorBarText("############");
 const System::TString PropNullText("NULL");
 const System::TString PropDefaultText("Default");
+const Math::Vec2 NoteTextScale(0.5f, 0.5f);
 
 bool PropTextsEqualIgnoringCase(System::TString a, System::TString b)
 {
@@ -146,6 +150,22 @@ const System::EnumDesc* PropEnumOf(CF::IPropertyDesc& handle)
                   : nullptr;
 }
 
+// The translation keys of the notes on what the piece's collision set-up makes of it in play, where a
+// designer may expect otherwise; the same checks as the level load's LEVEL DESIGN lines.
+System::TVector<System::TString> DesignNoteKeys(const Piece& piece)
+{
+    System::TVector<System::TString> keys;
+    CF::ClassFactory& classes = CF::ClassFactory::Inst();
+    if (!classes.InheritsFrom(piece.GetClassId(), RigidBody::StaticClassId))
+        return keys;
+    if (static_cast<const RigidBody&>(piece).MaskMeetsNothing())
+        keys.push_back("#props:NoteMaskMeetsNothing");
+    if (classes.InheritsFrom(piece.GetClassId(), StaticBody::StaticClassId) &&
+        static_cast<const StaticBody&>(piece).OutlineRunsCounterClockwise())
+        keys.push_back("#props:NoteOutlineFacesIn");
+    return keys;
+}
+
 CF::IPropertyDesc* PropHandleOf(const UI::Widget* widget)
 {
     return widget ? static_cast<CF::IPropertyDesc*>(widget->GetUserData()) : nullptr;
@@ -183,6 +203,8 @@ void PropEditor::Build(IPieceOwner* owner, Piece* piece, UI::Widget* parent, con
     float y = min.y;
     const float width = max.x - min.x;
     const float rowHeight = ((max.y - min.y) - 0.1f) / 10.0f;
+    if (const UI::Widget* note = AddDesignNote(*piece, *parent, x, y, width, rowHeight))
+        y += note->GetSize().y + 0.01f;
     for (CF::IPropertyDesc* handle : properties->Properties)
     {
         const CF::Meta* meta = PropMetaOf(*handle);
@@ -291,6 +313,42 @@ UI::Widget* PropEditor::AddCaption(const System::TString& captionKey, UI::Widget
     }
     m_Widgets.push_back(caption);
     return caption;
+}
+
+UI::Widget* PropEditor::AddDesignNote(const Piece& piece, UI::Widget& parent, float x, float y, float width,
+                                      float rowHeight)
+{
+    const System::TVector<System::TString> keys = DesignNoteKeys(piece);
+    if (keys.empty())
+        return nullptr;
+    System::TString text;
+    for (const System::TString& key : keys)
+        text += (text.empty() ? "" : "\n") + Lookup(key);
+    auto* note = static_cast<UI::Widget*>(UI::Widget::Inst());
+    if (!note)
+        return nullptr;
+    note->SetName(DesignNoteName);
+    note->SetPosition(Math::Vec2(x, y));
+    note->SetSize(Math::Vec2(width, rowHeight * static_cast<float>(keys.size())));
+    note->SetCreatedByCode(true);
+    note->SetParentPath(parent.GetPath());
+    note->SetColor(Math::Color(0.0f, 0.0f, 0.0f, 0.0f));
+    note->SetTextColor(Math::Color(1.0f, 0.6f, 0.3f, 1.0f));
+    note->SetFont(parent.GetFont());
+    note->LoadFont();
+    note->SetTextScale(NoteTextScale);
+    note->OnTextScaleChanged();
+    note->SetText(text);
+    note->OnTextChanged();
+    note->Init();
+    UI::WidgetManager* manager = UI::WidgetManager::Inst();
+    if (!manager || !manager->AddWidget(note))
+    {
+        note->Destruct(true);
+        return nullptr;
+    }
+    m_Widgets.push_back(note);
+    return note;
 }
 
 UI::Widget* PropEditor::MakeSlider(CF::IPropertyDesc& handle, const System::TString& captionKey,

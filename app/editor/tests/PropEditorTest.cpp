@@ -18,8 +18,10 @@
 #include "UI/WidgetManager.h"
 #include "UI/Window.h"
 #include "Vorn/ColorMaterials.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/PropEditor.h"
+#include "Vorn/StaticBody.h"
 #include "support/EditorRig.h"
 #include "support/PieceRig.h"
 
@@ -137,7 +139,9 @@ const char* const PropEditorTranslations = "Speed = Vitesse\n"
                                            "TintNAME = Teinte\n"
                                            "SmallNAME = Petit\n"
                                            "HugeNAME = Enorme\n"
-                                           "No colorNAME = Sans couleur\n";
+                                           "No colorNAME = Sans couleur\n"
+                                           "NoteMaskMeetsNothing = Ne touche rien\n"
+                                           "NoteOutlineFacesIn = Lignes vers l'interieur\n";
 
 const char* const PropEditorTemplateClasses[][2] = {
     {"PropEditorSlider", "Slider"},     {"PropEditorCheckBox", "Button"},    {"PropEditorEditBox", "EditBox"},
@@ -342,6 +346,76 @@ TEST_F(PropEditorTest, RowsFollowTheirKindsDownTheBandAndPastIt)
     m_Editor.Clear();
     EXPECT_TRUE(m_Window->GetChildren().empty());
     EXPECT_TRUE(m_Editor.GetEntries().empty());
+}
+
+// A designer is told, above the rows, of a collision mask that meets nothing and of an outline whose lines
+// face into the piece, as the level load's log tells of them.
+TEST_F(PropEditorTest, ANoteAboveTheRowsSaysWhatTheCollisionSetUpMakesOfThePiece)
+{
+    WriteTemplates();
+    const std::vector<int> clockwise = {0, 3, 3, 2, 2, 1, 1, 0}, counterClockwise = {0, 1, 1, 2, 2, 3, 3, 0};
+    struct Case
+    {
+        const char* Name;
+        bool Static;
+        std::vector<int> Lines;
+        std::int32_t Mask;
+        const char* Note; // null: none
+    };
+    const Case cases[] = {
+        {"static, clockwise, a category", true, clockwise, 0x00010001, nullptr},
+        {"static, counter-clockwise", true, counterClockwise, 0x00010001, "Lignes vers l'interieur"},
+        {"static, clockwise, mask 0", true, clockwise, 0, "Ne touche rien"},
+        {"static, both", true, counterClockwise, 0, "Ne touche rien\nLignes vers l'interieur"},
+        {"static, a line past the points", true, {0, 1, 1, 7}, 0x00010001, nullptr},
+        {"dynamic, a group but no category", false, {}, 0x0000FFFF, "Ne touche rien"},
+        {"dynamic, a category", false, {}, 0x00020000, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        PieceTest::Owned<Vorn::RigidBody> body(
+            static_cast<Vorn::RigidBody*>(c.Static ? Vorn::StaticBody::Inst() : Vorn::DynamicBody::Inst()));
+        if (c.Static)
+        {
+            CF::ArrayOfVec2s points(Math::Vec2(0.0f, 0.0f));
+            for (const Math::Vec2& point :
+                 {Math::Vec2(0, 0), Math::Vec2(4, 0), Math::Vec2(4, 4), Math::Vec2(0, 4)})
+                points.Append(point);
+            CF::ArrayOfInts lines(-1);
+            for (int index : c.Lines)
+                lines.Append(index);
+            auto& outlined = static_cast<Vorn::StaticBody&>(*body);
+            outlined.SetPoints(points);
+            outlined.SetLines(lines);
+        }
+        body->SetCollisionMask(c.Mask);
+        Build(*body);
+        const UI::Widget* note = Find(Vorn::PropEditor::DesignNoteName);
+        if (!c.Note)
+        {
+            EXPECT_EQ(note, nullptr) << c.Name;
+        }
+        else if (note == nullptr)
+        {
+            ADD_FAILURE() << c.Name << ": no note";
+        }
+        else
+        {
+            EXPECT_EQ(note->GetText(), c.Note) << c.Name;
+            EXPECT_EQ(note->GetPosition(), Math::Vec2(0.05f, 0.1f)) << c.Name;
+            // The rows start below it.
+            for (const UI::Widget* widget : m_Editor.GetWidgets())
+            {
+                const float top = widget == note ? 1.0f : widget->GetPosition().y;
+                EXPECT_GE(top, note->GetPosition().y + note->GetSize().y) << c.Name;
+            }
+        }
+        m_Editor.Clear();
+    }
+
+    // A piece that takes no part in the physics has none.
+    Build(*m_Piece);
+    EXPECT_EQ(Find(Vorn::PropEditor::DesignNoteName), nullptr);
 }
 
 TEST_F(PropEditorTest, SlidersWriteTheNearestStepOrTheValueWithinTheirRange)

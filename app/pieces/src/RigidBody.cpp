@@ -446,18 +446,20 @@ void RigidBody::OnLevelLoaded()
         return;
     const Math::Vec3 position = GetWorldPosition();
     m_MiniLevelId = m_Game->GetMiniLevelZoneAt(Math::Vec2(position.x, position.y));
-    // The collision rule: objects with no common category bit never collide, so a mask with none (the
-    // default 0) meets nothing. That is the designer's to know.
-    const bool collides = !MarksOutARegionOnly() &&
-                          (m_StaticCollision || std::any_of(m_Objects.begin(), m_Objects.end(),
-                                                            [](const VornObject* object)
-                                                            { return object && object->GetShape(); }));
-    const auto mask = static_cast<std::uint32_t>(m_CollisionMask);
-    if (collides && (mask >> 16) == 0)
+    // The collision rule is the designer's to know, for a piece that was given something to collide with.
+    const bool hasCollision = m_StaticCollision || std::any_of(m_Objects.begin(), m_Objects.end(),
+                                                               [](const VornObject* object)
+                                                               { return object && object->GetShape(); });
+    if (hasCollision && MaskMeetsNothing())
         Tprintf(
             "LEVEL DESIGN WARNING> Piece %u '%s' has the collision mask 0x%08X: without a category bit (the "
             "high 16 bits) it meets nothing\n",
-            GetId(), GetName().c_str(), mask);
+            GetId(), GetName().c_str(), static_cast<std::uint32_t>(m_CollisionMask));
+}
+
+bool RigidBody::MaskMeetsNothing() const
+{
+    return !MarksOutARegionOnly() && (static_cast<std::uint32_t>(m_CollisionMask) >> 16) == 0;
 }
 
 float RigidBody::GetAngle()

@@ -402,8 +402,14 @@ void StaticBody::OnGameStart(IPhysicsWorld* world)
 void StaticBody::OnLevelLoaded()
 {
     RigidBody::OnLevelLoaded();
-    if (!GetGame() || !m_StaticCollision)
-        return;
+    if (GetGame() && m_StaticCollision && OutlineRunsCounterClockwise())
+        Tprintf("LEVEL DESIGN WARNING> Static body %u '%s': its outline runs counter-clockwise, so its lines "
+                "face into it (an outline runs clockwise round its solid)\n",
+                GetId(), GetName().c_str());
+}
+
+bool StaticBody::OutlineRunsCounterClockwise() const
+{
     // Each line faces out of the solid on its left, so a solid's outline runs clockwise (its holes the
     // other way): a positive area, summed over the lines as they run, turns the lines into the solid. A
     // mirrored piece reverses its chains, so the outline runs the same way in the world.
@@ -416,13 +422,10 @@ void StaticBody::OnLevelLoaded()
         const int s = lines[k];
         const int e = lines[k + 1];
         if (s < 0 || e < 0 || s >= pointCount || e >= pointCount)
-            return;
+            return false;
         twiceArea += points[static_cast<std::size_t>(s)].Cross(points[static_cast<std::size_t>(e)]);
     }
-    if (twiceArea > 0.0f)
-        Tprintf("LEVEL DESIGN WARNING> Static body %u '%s': its outline runs counter-clockwise, so its lines "
-                "face into it (an outline runs clockwise round its solid)\n",
-                GetId(), GetName().c_str());
+    return twiceArea > 0.0f;
 }
 
 World2D::IShape* StaticBody::BuildCollision()

@@ -3,8 +3,10 @@
 // combo box for enumerations and for texts limited to one, a colour button that opens the colour dialog),
 // each with a translated caption. Which properties show, their captions, ranges and choices come from the
 // editor meta data of the piece's class (CF::MetaEditable, CF::MetaMinMaxFloat, CF::MetaMinMaxInt,
-// CF::MetaEnumId), narrowed by the piece's "PropsHide" triples. An edit goes straight into the piece
-// through the property's handle; building or refreshing the window never writes into the piece.
+// CF::MetaEnumId), narrowed by the piece's "PropsHide" triples. Above the rows, a note says what the
+// piece's collision set-up makes of it in play where a designer may expect otherwise. An edit goes
+// straight into the piece through the property's handle; building or refreshing the window never writes
+// into the piece.
 //
 // Ownership: the widgets are handed to the widget manager as they are made and Clear removes and destroys
 // them; each entry's key is a clone of a property handle that the editor owns until Clear. The level
@@ -55,6 +57,10 @@ public:
     };
     using EntryMap = System::TMap<CF::IPropertyDesc*, Entry>;
 
+    // The note above the rows on what the piece's collision set-up makes of it in play (a collision mask
+    // that meets nothing, an outline whose lines face into it); made only when one applies.
+    static constexpr const char* DesignNoteName = "DesignNote";
+
     PropEditor() = default;
     PropEditor(const PropEditor&) = delete;
     PropEditor& operator=(const PropEditor&) = delete;
@@ -77,6 +83,9 @@ public:
     const EntryMap& GetEntries() const { return m_Entries; }
 
 private:
+    // The design note at row `y`, or null when none applies or it could not be made.
+    UI::Widget* AddDesignNote(const Piece& piece, UI::Widget& parent, float x, float y, float width,
+                              float rowHeight);
     // The editor of the property's kind at row `y`, or null (a type without an editor, a widget that
     // could not be made); `usedHeight` receives the row's height and `caption` its caption widget.
     UI::Widget* MakeEditor(CF::IPropertyDesc& handle, const System::TString& captionKey, UI::Widget& parent,

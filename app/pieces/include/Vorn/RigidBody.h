@@ -205,6 +205,10 @@ public:
     void SetMaxForce(const float& value) { m_MaxForce = value; }
     const std::int32_t& GetCollisionMask() const { return m_CollisionMask; }
     void SetCollisionMask(const std::int32_t& mask) { m_CollisionMask = mask; }
+    // Objects with no common category bit never collide, so a mask without one (the high 16 bits; the
+    // default 0 has none) meets nothing. False for a piece that only marks out a region, which meets
+    // nothing by design.
+    bool MaskMeetsNothing() const;
     const bool& GetIsUsedForMiniLevelTransition() const { return m_IsUsedForMiniLevelTransition; }
     void SetIsUsedForMiniLevelTransition(const bool& on) { m_IsUsedForMiniLevelTransition = on; }
     const bool& GetKills() const { return m_Kills; }
@@ -246,7 +250,7 @@ public:
 
 protected:
     // A piece that only marks out a region of the level meets nothing by design, so its mask is not
-    // reported at level load.
+    // reported.
     virtual bool MarksOutARegionOnly() const { return false; }
     // The level's gravity: the level properties piece's, else the game's.
     Math::Vec2 GetLevelGravity() const;

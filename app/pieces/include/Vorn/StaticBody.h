@@ -65,6 +65,9 @@ public:
     void OnGameStart(IPhysicsWorld* world) override;
     // The rigid body's checks, and a LEVEL DESIGN line for an outline that runs counter-clockwise.
     void OnLevelLoaded() override;
+    // True when the outline's lines, summed as they run, turn counter-clockwise: each line faces out on
+    // its left, so they then face into the solid. False without lines or with a line naming no point.
+    bool OutlineRunsCounterClockwise() const;
     bool IsDynamic() override { return false; }
 
     const bool& GetNotStaticForRaycast() const { return m_NotStaticForRaycast; }
