@@ -17,9 +17,9 @@
 #include "Vorn/PhysicsSetup.h"
 #include "Vorn/Planet.h"
 #include "d3d8/RecordingControls.h"
+#include "support/DemoDataWithPlanets.h"
 #include "support/LuaCalls.h"
 #include "support/StartUpTree.h"
-#include "support/DemoDataWithPlanets.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +170,8 @@ protected:
     std::string GameData(const std::string& demo) override
     {
         const std::string folder = m_Data.Path() + "/game";
-        const std::string failure = DataBuilderTest::WriteDemoDataWithPlanets(demo, folder, DataBuilderTest::TwoPlanets());
+        const std::string failure =
+            DataBuilderTest::WriteDemoDataWithPlanets(demo, folder, DataBuilderTest::TwoPlanets());
         EXPECT_EQ(failure, "");
         return failure.empty() ? folder : "";
     }
@@ -244,7 +245,8 @@ TEST_F(TwoPlanetPages, BackShowsAllPlanetsAndAClickOnAnOpenOneBringsItCloseUp)
     EXPECT_FALSE(first->IsActivePlanet());
     const Entities::Camera* camera = Entities::EntitiesManager::Inst().GetFirstCamera();
     ASSERT_NE(camera, nullptr);
-    EXPECT_LT(Math::Vec3::Dist(camera->GetWorldPosition(), DataBuilder::PlanetSystemCameraPosition(2)), 0.01f);
+    EXPECT_LT(Math::Vec3::Dist(camera->GetWorldPosition(), DataBuilder::PlanetSystemCameraPosition(2)),
+              0.01f);
     const Vorn::Planet* planets[] = {first, second};
     for (std::size_t i = 0; i < 2; ++i)
     {

@@ -99,8 +99,11 @@ TEST_F(LgameScriptTest, AWinOpensTheNextLevelAndAPlanetsLastLevelTheNextPlanet)
         int planet, level;
         const char* opened;
         const char* openedPlanet; // what the planet page is given to show
-    } cases[] = {{1, 1, "hills1", "nil"}, {1, 2, "hills2", "nil"}, {1, 3, "ice0", "2"},
-                 {1, 3, "", "nil"},       {2, 1, "", "nil"}};
+    } cases[] = {{1, 1, "hills1", "nil"},
+                 {1, 2, "hills2", "nil"},
+                 {1, 3, "ice0", "2"},
+                 {1, 3, "", "nil"},
+                 {2, 1, "", "nil"}};
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(testing::Message() << entry.planet << " " << entry.level);
@@ -108,7 +111,8 @@ TEST_F(LgameScriptTest, AWinOpensTheNextLevelAndAPlanetsLastLevelTheNextPlanet)
                                              ") lgame.LevelWon(" + std::to_string(entry.level) +
                                              ", 100) return table.concat(opened, ' ')"),
                   entry.opened);
-        EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.TakeOpenedPlanet())"), entry.openedPlanet);
+        EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.TakeOpenedPlanet())"),
+                  entry.openedPlanet);
         EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.TakeOpenedPlanet())"), "nil") << "once";
     }
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.Planet .. ' ' .. lgame.NumLevels .. ' ' .. "

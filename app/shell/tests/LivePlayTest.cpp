@@ -356,16 +356,16 @@ Blob PlanetDrawn(const TestSupport::Picture& picture, bool faded)
 bool OneLocked(const TestSupport::Picture& picture)
 {
     const std::vector<Blob> blobs = PlanetBlobs(picture);
-    return AllPlanetsScreen(picture) &&
-           std::max(blobs[0].Strength, blobs[1].Strength) > 1.4 * std::min(blobs[0].Strength, blobs[1].Strength);
+    return AllPlanetsScreen(picture) && std::max(blobs[0].Strength, blobs[1].Strength) >
+                                            1.4 * std::min(blobs[0].Strength, blobs[1].Strength);
 }
 
 // Both drawn whole.
 bool BothOpen(const TestSupport::Picture& picture)
 {
     const std::vector<Blob> blobs = PlanetBlobs(picture);
-    return AllPlanetsScreen(picture) &&
-           std::max(blobs[0].Strength, blobs[1].Strength) < 1.25 * std::min(blobs[0].Strength, blobs[1].Strength);
+    return AllPlanetsScreen(picture) && std::max(blobs[0].Strength, blobs[1].Strength) <
+                                            1.25 * std::min(blobs[0].Strength, blobs[1].Strength);
 }
 
 // The demo data with two planets of one level each: a player goes back from the first planet to see both,
@@ -378,7 +378,8 @@ protected:
     std::string GameData(const std::string& demo) override
     {
         const std::string folder = m_Data.Path() + "/game";
-        const std::string failure = DataBuilderTest::WriteDemoDataWithPlanets(demo, folder, DataBuilderTest::TwoPlanets());
+        const std::string failure =
+            DataBuilderTest::WriteDemoDataWithPlanets(demo, folder, DataBuilderTest::TwoPlanets());
         EXPECT_EQ(failure, "");
         return failure.empty() ? folder : "";
     }
@@ -386,8 +387,8 @@ protected:
     // The program ends before its data folder goes.
     void TearDown() override { m_Window.reset(); }
 
-    // A click on a planet as it moves along its orbit: two looks a known time apart give its motion, and
-    // the hand leads it by the time the click takes, so that the press ends over it.
+    // A click on a planet as it moves along its orbit: two looks give its motion, and the hand leads it by
+    // the time a look and the click take, so that the press ends over it.
     void ClickOnPlanet(bool faded)
     {
         const Blob first = PlanetDrawn(m_Window->Grab(), faded);
@@ -397,10 +398,24 @@ protected:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - between).count();
         ASSERT_GT(first.Pixels, 0u);
         ASSERT_GT(second.Pixels, 0u);
-        const double lead = 0.2 / std::max(seconds, 0.05);
+        const double lead = (seconds + 0.3) / std::max(seconds, 0.05);
         ASSERT_TRUE(m_Window->Click(int(second.X + (second.X - first.X) * lead),
                                     int(second.Y + (second.Y - first.Y) * lead), 90));
         ASSERT_TRUE(m_Window->MoveTo(X(Rest), Y(Rest), 200));
+    }
+
+    // Clicks on the open planet until its page shows, as a player tries again who missed a moving target.
+    void ChooseOpenPlanet(const std::string& step)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            ClickOnPlanet(false);
+            bool met = false;
+            m_Window->WaitForPicture(PlanetScreen, 2000, Shot(step), met);
+            if (met)
+                return;
+        }
+        ADD_FAILURE() << step << ": four clicks on the open planet did not bring it close up\n" << Log();
     }
 
     TestSupport::ScratchFolder m_Data;
@@ -416,8 +431,7 @@ TEST_P(LivePlanets, BackShowsBothPlanetsTheOpenOneIsChosenAndTheWinOpensTheSecon
     ClickOnPlanet(true);
     TestSupport::LiveWindow::Pause(1000);
     Step("planets-4-the-locked-one-clicked", OneLocked);
-    ClickOnPlanet(false);
-    Step("planets-5-first-planet-chosen", PlanetScreen);
+    ChooseOpenPlanet("planets-5-first-planet-chosen");
     ClickAndRest(PlanetPlay);
     Step("planets-6-first-planets-level", LevelWaiting, 30000);
     BridgeTheGap();

@@ -118,11 +118,13 @@ Math::Vec3 PlanetSystemCameraPosition(std::size_t planetCount)
 std::string PlanetSceneText(const std::vector<PlanetLevels>& planets)
 {
     // The active planet places its camera itself.
-    std::string text = "<Scene>\n" + CameraClass(PlanetCameraName::CloseUp, Math::Vec3(0.0f, 0.0f, 1.0f), Math::Vec3()) +
+    std::string text = "<Scene>\n" +
+                       CameraClass(PlanetCameraName::CloseUp, Math::Vec3(0.0f, 0.0f, 1.0f), Math::Vec3()) +
                        CameraClass(PlanetCameraName::System, PlanetSystemCameraPosition(planets.size()),
                                    PlanetSystemCameraLookat(planets.size()));
     for (std::size_t i = 0; i < planets.size(); ++i)
-        text += PlanetClass(planets[i].world, PlanetOrbit(i), 2.0f * PlanetPi * float(i) / float(planets.size()));
+        text +=
+            PlanetClass(planets[i].world, PlanetOrbit(i), 2.0f * PlanetPi * float(i) / float(planets.size()));
     return text + "</Scene>\n";
 }
 

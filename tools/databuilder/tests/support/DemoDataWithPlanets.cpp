@@ -83,9 +83,10 @@ std::string WriteDemoDataWithPlanets(const std::string& demoFolder, const std::s
         const std::vector<std::uint8_t> mesh =
             MeshWriter::WriteLevel(DataBuilder::PlanetLevel(int(planet.levels.size())));
         if (failure.empty())
-            failure = Write(OnDisk(to, std::string(DataBuilder::PlanetMeshPath(planet.world.c_str()).c_str())) +=
-                            ".meshdx",
-                            std::string(mesh.begin(), mesh.end()));
+            failure =
+                Write(OnDisk(to, std::string(DataBuilder::PlanetMeshPath(planet.world.c_str()).c_str())) +=
+                      ".meshdx",
+                      std::string(mesh.begin(), mesh.end()));
         for (const std::string& name : planet.levels)
         {
             for (const DataBuilder::PlanetLevels& demo : DataBuilder::DemoPlanets())
