@@ -388,34 +388,39 @@ protected:
     void TearDown() override { m_Window.reset(); }
 
     // A click on a planet as it moves along its orbit: two looks give its motion, and the hand leads it by
-    // the time a look and the click take, so that the press ends over it.
-    void ClickOnPlanet(bool faded)
+    // the time a look and the click take, so that the press ends over it. False when the picture did not
+    // show the two planets.
+    bool ClickOnPlanet(bool faded)
     {
         const Blob first = PlanetDrawn(m_Window->Grab(), faded);
         const auto between = std::chrono::steady_clock::now();
         const Blob second = PlanetDrawn(m_Window->Grab(), faded);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - between).count();
-        ASSERT_GT(first.Pixels, 0u);
-        ASSERT_GT(second.Pixels, 0u);
-        const double lead = (seconds + 0.3) / std::max(seconds, 0.05);
-        ASSERT_TRUE(m_Window->Click(int(second.X + (second.X - first.X) * lead),
-                                    int(second.Y + (second.Y - first.Y) * lead), 90));
-        ASSERT_TRUE(m_Window->MoveTo(X(Rest), Y(Rest), 200));
+        if (first.Pixels == 0 || second.Pixels == 0)
+            return false;
+        const double lead = (seconds + 0.15) / std::max(seconds, 0.05);
+        const int x = int(second.X + (second.X - first.X) * lead);
+        const int y = int(second.Y + (second.Y - first.Y) * lead);
+        // A quick hand: a short glide, and the button let go soon.
+        bool clicked = m_Window->MoveTo(x, y, 40) && m_Window->Press(x, y);
+        TestSupport::LiveWindow::Pause(50);
+        clicked = m_Window->Release() && clicked;
+        return m_Window->MoveTo(X(Rest), Y(Rest), 200) && clicked;
     }
 
     // Clicks on the open planet until its page shows, as a player tries again who missed a moving target.
     void ChooseOpenPlanet(const std::string& step)
     {
-        for (int attempt = 0; attempt < 4; ++attempt)
+        for (int attempt = 0; attempt < 8; ++attempt)
         {
             ClickOnPlanet(false);
             bool met = false;
-            m_Window->WaitForPicture(PlanetScreen, 2000, Shot(step), met);
+            m_Window->WaitForPicture(PlanetScreen, 1500, Shot(step), met);
             if (met)
                 return;
         }
-        ADD_FAILURE() << step << ": four clicks on the open planet did not bring it close up\n" << Log();
+        ADD_FAILURE() << step << ": eight clicks on the open planet did not bring it close up\n" << Log();
     }
 
     TestSupport::ScratchFolder m_Data;
@@ -428,7 +433,15 @@ TEST_P(LivePlanets, BackShowsBothPlanetsTheOpenOneIsChosenAndTheWinOpensTheSecon
     Step("planets-2-first-planet", PlanetScreen);
     ClickAndRest(PlanetBack);
     Step("planets-3-both-the-second-locked", OneLocked);
-    ClickOnPlanet(true);
+    // The two planets may pass each other on the screen: the hand waits until it sees both.
+    bool clicked = false;
+    for (int attempt = 0; attempt < 10 && !clicked; ++attempt)
+    {
+        clicked = ClickOnPlanet(true);
+        if (!clicked)
+            TestSupport::LiveWindow::Pause(300);
+    }
+    ASSERT_TRUE(clicked);
     TestSupport::LiveWindow::Pause(1000);
     Step("planets-4-the-locked-one-clicked", OneLocked);
     ChooseOpenPlanet("planets-5-first-planet-chosen");
