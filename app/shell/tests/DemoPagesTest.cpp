@@ -163,7 +163,7 @@ TEST_F(DemoPages, RetryStartsTheLevelWithTheCameraOfItsFirstStart)
     EXPECT_NEAR(again.z, first.z, 1e-3f);
 }
 
-// The demo data with a second planet, its levels those of the first again.
+// The demo data with two planets of one level each (the demo's first, again on the second).
 class TwoPlanetPages : public DemoPages
 {
 protected:
