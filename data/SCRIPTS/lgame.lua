@@ -33,6 +33,7 @@ local parameters = { n = 0 }
 local loadedLayouts = {}
 local steps = 0
 local cheatKeys = ''
+local openedPlanet = nil
 
 local function Manager()
   return Vorn.GameManager:Inst()
@@ -165,7 +166,8 @@ function lgame.UseProfile(n, name)
 end
 
 -- The end of a level of the current planet: a won level keeps its best score and opens the next one, the
--- planet's last level the next planet's first; the profile is saved.
+-- planet's last level the next planet's first; the profile is saved. A planet opened so is remembered
+-- until the planet page takes it (TakeOpenedPlanet), to show it first.
 function lgame.LevelWon(n, score)
   local game = Manager()
   if score > game:GetLevelScore(lgame.Planet, n - 1) then
@@ -174,10 +176,18 @@ function lgame.LevelWon(n, score)
   local nextPlanet = planets[lgame.PlanetIndex + 1]
   if n < lgame.NumLevels then
     game:UnlockLevel(lgame.Planet, n)
-  elseif nextPlanet then
+  elseif nextPlanet and not game:IsLevelUnlocked(nextPlanet.world, 0) then
     game:UnlockLevel(nextPlanet.world, 0)
+    openedPlanet = lgame.PlanetIndex + 1
   end
   return game:SaveAll()
+end
+
+-- The number of the planet the last win opened, once; nil when none was opened since.
+function lgame.TakeOpenedPlanet()
+  local opened = openedPlanet
+  openedPlanet = nil
+  return opened
 end
 
 function lgame.Update(seconds, realTime)

@@ -79,23 +79,31 @@ TEST_F(LgameScriptTest, TheFirstPlanetsLevelsAreTheBinaryFilesOfTheirNames)
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.LevelNumber('missing'))"), "nil");
 }
 
-// A win opens the next level of its planet, and the last level of a planet the next planet's first level;
-// the last planet's last level opens nothing. The game manager is a Lua stand-in that records the calls.
+// A win opens the next level of its planet, and the last level of a planet the next planet's first level,
+// which the planet page is then given once to show; a win that opens nothing new gives it nothing, and the
+// last planet's last level opens nothing. The game manager is a Lua stand-in that records the calls.
 TEST_F(LgameScriptTest, AWinOpensTheNextLevelAndAPlanetsLastLevelTheNextPlanet)
 {
     ASSERT_EQ(
         ScriptingTest::RunLuaChunk(
-            "opened = {} local fake = {} "
+            "opened = {} unlocked = {} local fake = {} "
             "function fake:GetLevelScore() return 0 end function fake:SetLevelScore() end "
             "function fake:SaveAll() return true end "
-            "function fake:UnlockLevel(world, level) opened[#opened + 1] = world .. level end "
+            "function fake:IsLevelUnlocked(world, level) return unlocked[world .. level] == true end "
+            "function fake:UnlockLevel(world, level) "
+            "  opened[#opened + 1] = world .. level unlocked[world .. level] = true end "
             "RealGameManager = Vorn.GameManager Vorn.GameManager = { Inst = function() return fake end }"),
         "");
     const struct
     {
         int planet, level;
         const char* opened;
-    } cases[] = {{1, 1, "hills1"}, {1, 2, "hills2"}, {1, 3, "ice0"}, {2, 1, ""}};
+        const char* openedPlanet; // what the planet page is given to show
+    } cases[] = {{1, 1, "hills1", "nil"},
+                 {1, 2, "hills2", "nil"},
+                 {1, 3, "ice0", "2"},
+                 {1, 3, "", "nil"},
+                 {2, 1, "", "nil"}};
     for (const auto& entry : cases)
     {
         SCOPED_TRACE(testing::Message() << entry.planet << " " << entry.level);
@@ -103,6 +111,9 @@ TEST_F(LgameScriptTest, AWinOpensTheNextLevelAndAPlanetsLastLevelTheNextPlanet)
                                              ") lgame.LevelWon(" + std::to_string(entry.level) +
                                              ", 100) return table.concat(opened, ' ')"),
                   entry.opened);
+        EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.TakeOpenedPlanet())"),
+                  entry.openedPlanet);
+        EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.TakeOpenedPlanet())"), "nil") << "once";
     }
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.Planet .. ' ' .. lgame.NumLevels .. ' ' .. "
                                          "lgame.LevelFile(1)"),

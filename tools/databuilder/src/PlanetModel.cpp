@@ -28,13 +28,21 @@ constexpr float FirstOrbit = 300.0f;
 constexpr float OrbitStep = 300.0f;
 // The distance of the camera that the active planet drives.
 constexpr float PlanetCameraDistance = 100.0f;
+// The scene loader reads positions in hundredths of the world unit.
+constexpr float SceneUnitsPerWorldUnit = 100.0f;
+// The camera of the view of all planets looks down at the orbits' plane from this high (radians), from this
+// many times the outermost orbit's reach away, at a point that share of the reach nearer than the centre:
+// the near side of the orbits, seen closer, would otherwise leave the screen.
+constexpr float SystemCameraElevation = 1.0f;
+constexpr float SystemCameraReach = 1.2f;
+constexpr float SystemCameraLookNearer = 0.4f;
 
 std::string PlanetClass(const std::string& world, float orbit, float angle)
 {
     char placement[160];
     std::snprintf(placement, sizeof(placement),
-                  "<Transform>(1,0,0,0,1,0,0,0,1,%g,0,0)</Transform><InitialAngle>%g</InitialAngle>", orbit,
-                  angle);
+                  "<Transform>(1,0,0,0,1,0,0,0,1,%g,0,0)</Transform><InitialAngle>%g</InitialAngle>",
+                  orbit * SceneUnitsPerWorldUnit, angle);
     char distance[48];
     std::snprintf(distance, sizeof(distance), "<CameraDist>%g</CameraDist>", PlanetCameraDistance);
     const std::string path = "<UnlockedPathMaterial>data/textures/planet_path</UnlockedPathMaterial>"
@@ -46,6 +54,24 @@ std::string PlanetClass(const std::string& world, float orbit, float angle)
            PlanetMeshName::SelectedLevel + "</SelectedLevelMesh><FirstLevelMesh>" +
            PlanetMeshName::FinishedLevel + "</FirstLevelMesh><LastLevelMesh>" +
            PlanetMeshName::FinishedLevel + "</LastLevelMesh></Class>\n";
+}
+
+// A fixed camera at `position` looking at `lookat` (world units).
+std::string CameraClass(const char* name, const Math::Vec3& position, const Math::Vec3& lookat)
+{
+    const Math::Vec3 at = position * SceneUnitsPerWorldUnit;
+    const Math::Vec3 to = lookat * SceneUnitsPerWorldUnit;
+    char text[320];
+    std::snprintf(text, sizeof(text),
+                  "<Class classname=\"FixedCameraMode\"><Name>%s</Name><Position>(%g,%g,%g)</Position>"
+                  "<Lookat>(%g,%g,%g)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax></Class>\n",
+                  name, at.x, at.y, at.z, to.x, to.y, to.z);
+    return text;
+}
+
+float SystemReach(std::size_t planetCount)
+{
+    return PlanetOrbit(planetCount > 0 ? planetCount - 1 : 0) + PlanetRadius;
 }
 
 } // namespace
@@ -73,14 +99,32 @@ MeshWriter::LevelDesc PlanetLevel(int levelCount)
     return level;
 }
 
+float PlanetOrbit(std::size_t index)
+{
+    return FirstOrbit + OrbitStep * float(index);
+}
+
+Math::Vec3 PlanetSystemCameraLookat(std::size_t planetCount)
+{
+    return Math::Vec3(0.0f, 0.0f, SystemReach(planetCount) * SystemCameraLookNearer);
+}
+
+Math::Vec3 PlanetSystemCameraPosition(std::size_t planetCount)
+{
+    const Math::Vec3 direction(0.0f, std::sin(SystemCameraElevation), std::cos(SystemCameraElevation));
+    return PlanetSystemCameraLookat(planetCount) + direction * SystemReach(planetCount) * SystemCameraReach;
+}
+
 std::string PlanetSceneText(const std::vector<PlanetLevels>& planets)
 {
-    std::string text = "<Scene>\n<Class classname=\"FixedCameraMode\"><Name>PlanetCamera</Name>"
-                       "<Position>(0,0,100)</Position><Lookat>(0,0,0)</Lookat><Zmin>1</Zmin><Zmax>5000</Zmax>"
-                       "</Class>\n";
+    // The active planet places its camera itself.
+    std::string text = "<Scene>\n" +
+                       CameraClass(PlanetCameraName::CloseUp, Math::Vec3(0.0f, 0.0f, 1.0f), Math::Vec3()) +
+                       CameraClass(PlanetCameraName::System, PlanetSystemCameraPosition(planets.size()),
+                                   PlanetSystemCameraLookat(planets.size()));
     for (std::size_t i = 0; i < planets.size(); ++i)
-        text += PlanetClass(planets[i].world, FirstOrbit + OrbitStep * float(i),
-                            2.0f * PlanetPi * float(i) / float(planets.size()));
+        text +=
+            PlanetClass(planets[i].world, PlanetOrbit(i), 2.0f * PlanetPi * float(i) / float(planets.size()));
     return text + "</Scene>\n";
 }
 
