@@ -6,6 +6,8 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Input/InputManager.h"
+#include "Localization/Locale.h"
+#include "Localization/LocaleManager.h"
 #include "New3D/DX8RenderManager.h"
 #include "Scenes/Scene.h"
 #include "Scenes/ScenesManager.h"
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,32 @@ TEST_F(DemoPages, TheSecondLevelAndThePlanetAfterALevelAreLit)
     ASSERT_STREQ(Vorn::GameManager::Inst().GetCurrentGameStateName(), "Game");
     EXPECT_EQ(second, first) << "the second level of the same world is lit as the first";
     EXPECT_EQ(TestSupport::ErrorLines(m_Rig->Log().Text()), "");
+}
+
+// The planet page names the chosen level by its name in the list, so a level appended without a title
+// shows the unknown text.
+TEST_F(DemoPages, EveryLevelOfEveryPlanetHasATitleInEveryLanguage)
+{
+    const std::string names = ScriptingTest::RunLuaChunk(
+        "local names = {} for _, planet in ipairs(lgame.Planets) do for _, name in ipairs(planet.levels) do "
+        "names[#names + 1] = name end end return table.concat(names, ' ')");
+    ASSERT_FALSE(names.empty());
+    Localization::LocaleManager& locales = *Localization::LocaleManager::Inst();
+    Localization::Locale* shown = locales.GetCurrentLocale();
+    for (const char* language : {"English", "French"})
+    {
+        Localization::Locale* locale = locales.Load(language);
+        ASSERT_TRUE(locale->LoadTranslationGroup("planets", System::TString())) << language;
+        locales.SetCurrentLocale(locale);
+        std::istringstream list(names);
+        for (std::string name; list >> name;)
+        {
+            bool found = false;
+            locales.Translate("#planets:" + name, &found);
+            EXPECT_TRUE(found) << language << " has no title for the level " << name;
+        }
+    }
+    locales.SetCurrentLocale(shown);
 }
 
 TEST_F(DemoPages, RetryStartsTheLevelWithTheCameraOfItsFirstStart)

@@ -22,7 +22,7 @@ function Planet:Select(n)
   self.selected = n
   local label = Widget('/PlanetUI/LevelName')
   if label then
-    label:SetText(n > 0 and ('#planets:' .. lgame.Planet .. '_level' .. n) or '')
+    label:SetText(n > 0 and lgame.Levels[n] and ('#planets:' .. lgame.Levels[n]) or '')
   end
 end
 
