@@ -34,6 +34,7 @@
 #include "Vorn/PieceGizmo.h"
 #include "Vorn/PropEditor.h"
 #include "Vorn/ScriptPiece.h"
+#include "Vorn/ScriptedCameras.h"
 #include "Vorn/SoundPlayer.h"
 
 #include <cinttypes>
@@ -103,6 +104,7 @@ Math::Vec3 LargestVec3()
 LevelEditor::LevelEditor() : GameState::ScriptedState()
 {
     CF::ClassLevel<LevelEditor>::ConstructDefaults(*this);
+    SACamera::Init();
     m_SelectionMin = LargestVec2();
     m_SelectionMax = SmallestVec2();
     m_PointerPosition = LargestVec3();

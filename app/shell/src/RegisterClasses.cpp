@@ -47,16 +47,20 @@
 #include "Vorn/SAAInverter.h"
 #include "Vorn/SAAToggle.h"
 #include "Vorn/SAActivator.h"
+#include "Vorn/SELineTrigger.h"
 #include "Vorn/ScriptAction.h"
 #include "Vorn/ScriptEvent.h"
 #include "Vorn/ScriptPiece.h"
 #include "Vorn/ScriptRelGroup.h"
+#include "Vorn/ScriptedCameras.h"
 #include "Vorn/SplineDecoration.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/TargetHelper.h"
+#include "Vorn/VelocityActions.h"
 
 namespace Vorn
 {
@@ -118,14 +122,21 @@ void RegisterClasses()
     CreatureAI::RegClass();
     BadGuyAI::RegClass();
     AIWait::RegClass();
+    SACLookat::RegClass();
+    SADisableCamera::RegClass();
+    SASetVelocity::RegClass();
+    SAEnableSpecialCamera::RegClass();
+    SATimeScale::RegClass();
     SAAInverter::RegClass();
     SAAToggle::RegClass();
     ScriptAction::RegClass();
     ScriptPiece::RegClass();
     ScriptEvent::RegClass();
+    SELineTrigger::RegClass();
     ScriptRelGroup::RegClass();
     SAActivator::RegClass();
     StartLevelPOI::RegClass();
+    TargetHelper::RegClass();
 }
 
 } // namespace Vorn

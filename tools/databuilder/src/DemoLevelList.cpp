@@ -12,6 +12,7 @@ const std::vector<std::string>& DemoLevelNames()
         "first_gap",
         "steep_gap",
         "ice_gap",
+        "scripted_cameras",
     };
     return names;
 }

@@ -23,6 +23,7 @@
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/RegisterClasses.h"
+#include "Vorn/ScriptPiece.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
@@ -102,6 +103,53 @@ void GiveGroundItsSpline(Vorn::SplinePiece& ground, const GroundDesc& desc, Syst
     ground.FinalizeDeserialization(in, static_cast<int>(out.Tell()));
 }
 
+// The level's script pieces after its other pieces, then their links.
+template <typename Add>
+void AddScripts(const DemoLevel& level, System::TVector<Vorn::Piece*>& pieces, std::size_t firstPlaced,
+                std::size_t firstCreature, const Add& add)
+{
+    const std::size_t firstScript = pieces.size();
+    for (const ScriptedPiece& scripted : level.scripts)
+    {
+        Vorn::Piece* piece = add(FromTemplate(scripted.templateName, level.name), scripted.position);
+        if (!piece)
+            continue;
+        for (const auto& property : scripted.properties)
+        {
+            if (!piece->SetProperty(System::TString(property.first), property.second))
+                Tprintf("ERROR> The script piece '%s' of the level '%s' has no property '%s'\n",
+                        scripted.templateName, level.name, property.first);
+        }
+    }
+    if (pieces.size() - firstScript != level.scripts.size() ||
+        firstCreature - firstPlaced != level.pieces.size() + 1)
+    {
+        Tprintf("ERROR> The level '%s' misses pieces: its script links are left out\n", level.name);
+        return;
+    }
+    const auto find = [&](const LevelPieceRef& ref) -> Vorn::Piece*
+    {
+        const std::size_t first = ref.kind == LevelPieceRef::Placed     ? firstPlaced
+                                  : ref.kind == LevelPieceRef::Creature ? firstCreature
+                                                                        : firstScript;
+        const std::size_t count = ref.kind == LevelPieceRef::Placed     ? level.pieces.size()
+                                  : ref.kind == LevelPieceRef::Creature ? level.creatures.size()
+                                                                        : level.scripts.size();
+        return ref.index >= 0 && static_cast<std::size_t>(ref.index) < count
+                   ? pieces[first + static_cast<std::size_t>(ref.index)]
+                   : nullptr;
+    };
+    for (const ScriptLinkDesc& link : level.links)
+    {
+        auto* script = dynamic_cast<Vorn::ScriptPiece*>(find({LevelPieceRef::Script, link.script}));
+        Vorn::Piece* other = find(link.other);
+        if (script && other)
+            script->Link(other);
+        else
+            Tprintf("ERROR> A script link of the level '%s' names no piece\n", level.name);
+    }
+}
+
 } // namespace
 
 LevelClasses::LevelClasses()
@@ -156,7 +204,9 @@ std::vector<DemoLevel> DemoLevels()
          {-113.0f, 7.0f},
          {92.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {},
+         {}},
         // A gap of 44 after a steeper slope; a wheel stands past the goal.
         {"steep_gap",
          {0.0f, 20.0f},
@@ -173,7 +223,9 @@ std::vector<DemoLevel> DemoLevels()
          {-114.0f, 12.0f},
          {94.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {},
+         {}},
         // On ice, a gap of 42: crates lie on the far side with the plank.
         {"ice_gap",
          {0.0f, 20.0f},
@@ -189,7 +241,44 @@ std::vector<DemoLevel> DemoLevels()
          {-114.0f, 3.0f},
          {96.0f, 0.0f},
          {-130.0f, -70.0f},
-         {260.0f, 150.0f}},
+         {260.0f, 150.0f},
+         {},
+         {}},
+        // The first gap with a script: a line before the gap slows time, shows the plank from close by and
+        // throws the crate behind the creatures up out of their way; a line before the goal brings time back,
+        // after which the slow motion's end gives the game camera back.
+        {"scripted_cameras",
+         {0.0f, 20.0f},
+         {{{{-125, 8, 0}, {-80, 6, 0}, {-40, 1, 0}, {-20, 0, 0}}},
+          {{{20, 0, 0}, {75, 0, 0}, {125, 5, 0}}},
+          {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {48.0f, 3.0f}},
+          {PieceTemplateName::Crate, {-122.0f, 16.0f}},
+          {PieceTemplateName::Block, {35.0f, -9.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 14.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 14.0f}}},
+         {-113.0f, 7.0f},
+         {92.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {{PieceTemplateName::LineTrigger, {-45.0f, 6.0f}, {{"Height", "30"}}},
+          {PieceTemplateName::TimeScale, {-45.0f, 30.0f}, {{"TimeScale", "0.5"}}},
+          {PieceTemplateName::LookAtCamera, {-30.0f, 30.0f}, {{"BlendTime", "1"}, {"Distance", "60"}}},
+          {PieceTemplateName::Throw, {-122.0f, 30.0f}, {{"VelAngle", "80"}, {"Velocity", "40"}}},
+          {PieceTemplateName::LineTrigger, {85.0f, 6.0f}, {{"Height", "30"}}},
+          {PieceTemplateName::TimeScale, {85.0f, 30.0f}, {{"TimeScale", "1"}}},
+          {PieceTemplateName::CameraOff, {-15.0f, 40.0f}, {}}},
+         {{0, {LevelPieceRef::Script, 1}},
+          {0, {LevelPieceRef::Script, 2}},
+          {0, {LevelPieceRef::Script, 3}},
+          {0, {LevelPieceRef::Creature, 0}},
+          {0, {LevelPieceRef::Creature, 1}},
+          {2, {LevelPieceRef::Placed, 0}},
+          {3, {LevelPieceRef::Placed, 1}},
+          {4, {LevelPieceRef::Script, 5}},
+          {4, {LevelPieceRef::Creature, 0}},
+          {4, {LevelPieceRef::Creature, 1}},
+          {1, {LevelPieceRef::Script, 6}}}},
     };
 }
 
@@ -215,9 +304,11 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
         GiveGroundItsSpline(*ground, desc, next);
         add(ground, Math::Vec2(0.0f, 0.0f));
     }
+    const std::size_t firstPlaced = pieces.size();
     for (const PlacedPiece& placed : level.pieces)
         add(FromTemplate(placed.templateName, level.name), placed.position);
     add(FromTemplate(PieceTemplateName::CheckPoint, level.name), level.checkPoint);
+    const std::size_t firstCreature = pieces.size();
     for (const PlacedPiece& creature : level.creatures)
         add(FromTemplate(creature.templateName, level.name), creature.position);
     add(FromTemplate(PieceTemplateName::Goal, level.name), level.goal);
@@ -226,6 +317,7 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
     zone->SetHeight(level.zoneSize.y);
     zone->SetNumToSave(static_cast<std::int32_t>(level.creatures.size()));
     add(zone, level.zoneMin);
+    AddScripts(level, pieces, firstPlaced, firstCreature, add);
     return pieces;
 }
 

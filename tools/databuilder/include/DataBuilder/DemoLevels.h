@@ -16,6 +16,7 @@
 #include "System/TVector.h"
 #include "Vorn/PieceSkin.h"
 
+#include <utility>
 #include <vector>
 
 namespace Vorn
@@ -39,6 +40,11 @@ constexpr const char* FemaleCreature = "VornFemale";
 constexpr const char* CheckPoint = "CheckPoint";
 constexpr const char* Goal = "Goal";
 constexpr const char* Ground = "SplinePieceTpl";
+constexpr const char* LineTrigger = "ScriptLineTrigger";
+constexpr const char* TimeScale = "ScriptTimeScale";
+constexpr const char* LookAtCamera = "ScriptLookAtCamera";
+constexpr const char* CameraOff = "ScriptCameraOff";
+constexpr const char* Throw = "ScriptThrow";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -53,6 +59,36 @@ struct PlacedPiece
     Math::Vec2 position;
 };
 
+// A script piece of a level: its template, where it stands and the properties it sets, by name and in their
+// text form.
+struct ScriptedPiece
+{
+    const char* templateName;
+    Math::Vec2 position;
+    std::vector<std::pair<const char*, const char*>> properties;
+};
+
+// One piece of a level by its place in one of the level's lists.
+struct LevelPieceRef
+{
+    enum Kind
+    {
+        Placed,
+        Creature,
+        Script
+    };
+    Kind kind;
+    int index;
+};
+
+// A link the editor would make: the script piece (by its place among the scripts) linked to the other
+// piece, as a target action or a relationship by the other's class.
+struct ScriptLinkDesc
+{
+    int script;
+    LevelPieceRef other;
+};
+
 struct DemoLevel
 {
     const char* name; // as the list of levels names it: "first_gap"
@@ -65,6 +101,8 @@ struct DemoLevel
     Math::Vec2 goal;
     Math::Vec2 zoneMin; // the mini-level zone's corner, and its size
     Math::Vec2 zoneSize;
+    std::vector<ScriptedPiece> scripts; // after the zone, in this order
+    std::vector<ScriptLinkDesc> links;
 };
 
 // While it lives: the engine's managers on the recording device with the game data's default material
