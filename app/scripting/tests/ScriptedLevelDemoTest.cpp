@@ -90,7 +90,8 @@ TEST(ScriptedLevelDemoTest, CrossingTheLinesSlowsTimeShowsThePlankThrowsTheCrate
         slowed |= scale == 0.5f;
         if (slowed && scale == 1.0f)
             backToNormal = true;
-        Cam::ICameraMode* shown = cameras->GetPendingMode() ? cameras->GetPendingMode() : cameras->GetCurrentMode();
+        Cam::ICameraMode* shown =
+            cameras->GetPendingMode() ? cameras->GetPendingMode() : cameras->GetCurrentMode();
         auto* plankNow = static_cast<Piece*>(Entities::EntitiesManager::Inst().QueryEntity(plankId));
         if (slowed && !backToNormal && shown == &Vorn::SACamera::GetView() && plankNow)
         {
@@ -99,7 +100,8 @@ TEST(ScriptedLevelDemoTest, CrossingTheLinesSlowsTimeShowsThePlankThrowsTheCrate
                            Math::Vec2(plankNow->GetPosition().x, plankNow->GetPosition().y))
                               .Length() < 5.0f;
         }
-        if (auto* crateNow = static_cast<Vorn::RigidBody*>(Entities::EntitiesManager::Inst().QueryEntity(crateId)))
+        if (auto* crateNow =
+                static_cast<Vorn::RigidBody*>(Entities::EntitiesManager::Inst().QueryEntity(crateId)))
             crateThrown |= slowed && crateNow->GetLinearVelocity().y > 20.0f;
         if (backToNormal && shown == page.GetGameCameraMode())
             gameCameraBack = true;

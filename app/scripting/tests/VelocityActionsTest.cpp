@@ -1,5 +1,6 @@
 // The velocity action's velocity and editor preview, and the time-scale action on a real game: its scale,
 // the slow-motion widgets, the step, and when its targets fire.
+#include "Cam/FixedCameraMode.h"
 #include "Entities/EntitiesManager.h"
 #include "Math/Constants.h"
 #include "Math/Mat4.h"
@@ -10,6 +11,8 @@
 #include "Vorn/Game.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/MyApp.h"
+#include "Vorn/SELineTrigger.h"
+#include "Vorn/ScriptedCameras.h"
 #include "Vorn/VelocityActions.h"
 #include "support/LevelPlay.h"
 #include "support/ScriptKit.h"
@@ -25,6 +28,7 @@ namespace VelocityActionTests
 
 using ScriptTest::RecordingAction;
 using ScriptTest::ScriptScene;
+using Vorn::SACamera;
 using Vorn::SASetVelocity;
 using Vorn::SATimeScale;
 
@@ -323,6 +327,67 @@ TEST_F(TimeScaleTest, AThrowSetsTheVelocityOnItsBodies)
     EXPECT_NEAR(v.y, 0.0f, 1e-4f);
     play.Step();
     EXPECT_GT(Find<Vorn::RigidBody>(0x5C420010).GetBodyOrigin().x, 0.3f) << "thrown to +x";
+    play.Stop();
+}
+
+// A ball thrown across a line that slows time, flags what crossed it and starts a camera on the ball.
+constexpr System::EntityId Line = 0x5C420020;
+constexpr System::EntityId Special = 0x5C420021;
+constexpr System::EntityId Shot = 0x5C420022;
+constexpr System::EntityId Thrown = 0x5C420023;
+
+void BuildThrowAcrossALine(GameTest::LevelBuilder& builder)
+{
+    auto* throwAction = static_cast<SASetVelocity*>(SASetVelocity::Inst());
+    throwAction->SetVelocity(30.0f);
+    builder.AddPiece(throwAction, Action, {-10.0f, 40.0f});
+    auto* line = static_cast<Vorn::SELineTrigger*>(Vorn::SELineTrigger::Inst());
+    line->SetHeight(30.0f);
+    builder.AddPiece(line, Line, {0.0f, 20.0f});
+    auto* slow = static_cast<SATimeScale*>(SATimeScale::Inst());
+    slow->SetTimeScale(0.5f);
+    builder.AddPiece(slow, Slow, {5.0f, 40.0f});
+    auto* special = static_cast<Vorn::SAEnableSpecialCamera*>(Vorn::SAEnableSpecialCamera::Inst());
+    special->SetRunOnOriginators(true);
+    builder.AddPiece(special, Special, {10.0f, 40.0f});
+    builder.AddPiece(static_cast<Vorn::Piece*>(Vorn::SACLookat::Inst()), Shot, {15.0f, 40.0f});
+    Vorn::Piece& ball = builder.AddBall(Thrown, {-10.0f, 20.0f}, 0.5f);
+    builder.Flush();
+    throwAction->Link(&ball);
+    line->Link(&ball);
+    line->Link(slow);
+    line->Link(special);
+    line->Link(&static_cast<Vorn::Piece&>(*Entities::EntitiesManager::Inst().QueryEntity(Shot)));
+    static_cast<Vorn::SACLookat&>(*Entities::EntitiesManager::Inst().QueryEntity(Shot)).Link(&ball);
+}
+
+TEST_F(TimeScaleTest, AThrownBallCrossingALineSlowsTimeIsFlaggedAndFollowedByTheCamera)
+{
+    GameTest::LevelPlay play(m_Scene.Rig(), &BuildThrowAcrossALine);
+    play.Play();
+    auto& ball = Find<Vorn::RigidBody>(Thrown);
+    play.Step();
+    Find<SASetVelocity>(Action).Trigger(nullptr);
+    int steps = 0;
+    while (SATimeScale::GetCurrent() == nullptr && steps < 100)
+    {
+        play.Step();
+        ++steps;
+    }
+    ASSERT_LT(steps, 100) << "the ball crossed the line";
+    EXPECT_NEAR(ball.GetBodyOrigin().x, 0.0f, 1.0f) << "at the line";
+    EXPECT_FLOAT_EQ(play.Game().GetTimeScale(), 0.5f);
+    EXPECT_TRUE(SlowMotionShown());
+    EXPECT_TRUE(ball.GetCanTriggerSpecialCamera()) << "the crossing ball, as the firing's originator";
+    EXPECT_EQ(SACamera::GetCurrent(), &Find<Vorn::SACLookat>(Shot));
+    for (int i = 0; i < 10; ++i)
+    {
+        play.Step();
+        const Math::Vec3 lookat = SACamera::GetView().GetLookat();
+        EXPECT_NEAR(lookat.x, ball.GetBodyOrigin().x, 1.5f) << "the camera follows the ball";
+        EXPECT_NEAR(lookat.y, ball.GetBodyOrigin().y, 1.5f);
+    }
+    EXPECT_GT(ball.GetBodyOrigin().x, 2.0f) << "still flying on";
     play.Stop();
 }
 
