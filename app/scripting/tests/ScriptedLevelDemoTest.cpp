@@ -10,6 +10,7 @@
 #include "Vorn/LevelEditor.h"
 #include "Vorn/Piece.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/SELineTrigger.h"
 #include "Vorn/ScriptedCameras.h"
 #include "support/DemoEditorRig.h"
 
@@ -17,6 +18,7 @@
 
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace ScriptedLevelDemoTests
 {
@@ -120,6 +122,33 @@ TEST(ScriptedLevelDemoTest, CrossingTheLinesSlowsTimeShowsThePlankThrowsTheCrate
     EXPECT_EQ(game->GetEndState(), Vorn::IGame::Victory) << "after " << frame << " frames";
     EXPECT_EQ(rig.Log().Text().find("ERROR>"), std::string::npos);
     page.OnStopButton(nullptr, nullptr, nullptr);
+}
+
+TEST(ScriptedLevelDemoTest, BothFormsOfTheLevelKeepTheScriptLinks)
+{
+    DemoEditorRig rig;
+    ASSERT_FALSE(rig.DemoFolder().empty()) << "the test command names the demo data's folder";
+    ASSERT_TRUE(rig.Start()) << rig.Log().Text();
+    Vorn::LevelEditor& page = rig.Page();
+    for (const char* path :
+         {"DATA/levels/mountains/scripted_cameras.blv", "DATA/levels/mountains/scripted_cameras.xlv"})
+    {
+        SCOPED_TRACE(path);
+        rig.Dialogs().QueueFile(path);
+        page.OnOpenLevelButton(nullptr, nullptr, nullptr);
+        ASSERT_TRUE(rig.Frames(1));
+        // Each line watches both creatures; the first fires three actions, the one before the goal one.
+        std::vector<std::size_t> targets;
+        for (Piece* piece : page.GetPieces())
+        {
+            if (piece->GetClassId() != Vorn::SELineTrigger::StaticClassId)
+                continue;
+            auto* line = static_cast<Vorn::SELineTrigger*>(piece);
+            EXPECT_EQ(line->GetRelationshipIds().size(), 2u);
+            targets.push_back(line->GetTargetIds().size());
+        }
+        EXPECT_EQ(targets, std::vector<std::size_t>({3, 1}));
+    }
 }
 
 } // namespace ScriptedLevelDemoTests

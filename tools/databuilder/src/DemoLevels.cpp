@@ -23,13 +23,16 @@
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/RegisterClasses.h"
+#include "Vorn/SELineTrigger.h"
 #include "Vorn/ScriptPiece.h"
+#include "Vorn/ScriptedCameras.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/SplineRecord.h"
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/VelocityActions.h"
 #include "d3d8/Backend.h"
 
 #include <algorithm>
@@ -62,6 +65,11 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::CheckPoint, [] { return Vorn::MiniLevelCheckPoint::Inst(); }},
     {PieceTemplateName::Goal, [] { return Vorn::MiniLevelTrigger::Inst(); }},
     {PieceTemplateName::Ground, [] { return Vorn::SplinePiece::Inst(); }},
+    {PieceTemplateName::LineTrigger, [] { return Vorn::SELineTrigger::Inst(); }},
+    {PieceTemplateName::TimeScale, [] { return Vorn::SATimeScale::Inst(); }},
+    {PieceTemplateName::LookAtCamera, [] { return Vorn::SACLookat::Inst(); }},
+    {PieceTemplateName::CameraOff, [] { return Vorn::SADisableCamera::Inst(); }},
+    {PieceTemplateName::Throw, [] { return Vorn::SASetVelocity::Inst(); }},
 };
 
 Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)

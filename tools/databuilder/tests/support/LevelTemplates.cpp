@@ -36,6 +36,16 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<IdleAdditiveAnim>idle</IdleAdditiveAnim></Template>"},
         {Name::Goal, "<Template parent=\"MiniLevelTrigger\"><AnimGroup>gates</AnimGroup></Template>"},
         {Name::Ground, "<Template parent=\"SplinePiece\"><CollisionMask>65537</CollisionMask></Template>"},
+        {Name::LineTrigger,
+         "<Template parent=\"SELineTrigger\"><Model>DATA/objects/scripts/inverter</Model></Template>"},
+        {Name::TimeScale,
+         "<Template parent=\"SATimeScale\"><Model>DATA/objects/scripts/delay</Model></Template>"},
+        {Name::LookAtCamera,
+         "<Template parent=\"SACLookat\"><Model>DATA/objects/scripts/toggle</Model></Template>"},
+        {Name::CameraOff,
+         "<Template parent=\"SADisableCamera\"><Model>DATA/objects/scripts/toggle</Model></Template>"},
+        {Name::Throw,
+         "<Template parent=\"SASetVelocity\"><Model>DATA/objects/scripts/delay</Model></Template>"},
     };
     for (const auto& entry : templates)
     {
