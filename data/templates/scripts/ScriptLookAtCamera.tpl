@@ -1,0 +1,1 @@
+<Template parent="SACLookat"><Model>DATA/objects/scripts/toggle</Model><Placeable>true</Placeable><WitchWorld>0</WitchWorld><Image>data/textures/wood</Image></Template>
