@@ -1,1 +1,1 @@
-<Template parent="TargetHelper"><Model>DATA/objects/scripts/group</Model><Placeable>true</Placeable><WitchWorld>0</WitchWorld><Image>data/textures/ui_selection</Image></Template>
+<Template parent="TargetHelper"><Model>DATA/objects/scripts/group</Model><Placeable>true</Placeable><WitchWorld>0</WitchWorld><Image>data/ui/icons/script_group</Image><HoverImage>data/ui/icons/script_group_hover</HoverImage><PushedImage>data/ui/icons/script_group_pushed</PushedImage><DisabledImage>data/ui/icons/script_group_disabled</DisabledImage></Template>
