@@ -135,27 +135,13 @@ protected:
                 FAIL() << "no X server, but VORN_REQUIRE_SCREEN=1 promised a screen";
             GTEST_SKIP() << "the live window needs an X server (Xvfb)";
         }
-        const char* program = std::getenv("VORN_GAME_PROGRAM");
-        const char* demo = std::getenv("VORN_DEMO_DATA");
-        const char* kept = std::getenv("VORN_SCREENSHOT_DIR");
-        ASSERT_NE(program, nullptr) << "the test command names the game program";
-        ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
-        ASSERT_NE(kept, nullptr) << "the test command names the folder that keeps the pictures";
-        std::filesystem::create_directories(kept);
-        m_Demo = demo;
-        m_Kept = kept;
+        const TestSupport::LiveGameCommand command = TestSupport::LiveGameCommand::Read();
+        ASSERT_TRUE(command.Missing.empty()) << command.Missing;
+        m_Demo = command.GameData;
+        m_Kept = command.PicturesFolder;
         m_Screen = std::make_unique<TestSupport::VirtualScreen>(ScreenWidth, ScreenHeight);
         ASSERT_FALSE(m_Screen->Display().empty()) << "Xvfb did not start";
-        const char* sanitizer = std::getenv("LSAN_OPTIONS");
-        const std::string leakOptions = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
-        m_Window =
-            std::make_unique<TestSupport::LiveWindow>(TestSupport::LiveRun{program,
-                                                                           demo,
-                                                                           m_User.Path(),
-                                                                           m_Screen->Display(),
-                                                                           "Glimmerdale",
-                                                                           {},
-                                                                           {{"LSAN_OPTIONS", leakOptions}}});
+        m_Window = std::make_unique<TestSupport::LiveWindow>(command.Run(m_User.Path(), m_Screen->Display()));
         ASSERT_TRUE(m_Window->Start()) << m_Window->Failure() << "\n" << Log();
     }
 

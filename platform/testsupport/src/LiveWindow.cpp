@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -61,6 +63,40 @@ std::uint8_t ChannelByte(unsigned long pixel, int shift, int bits)
 }
 
 } // namespace
+
+LiveGameCommand LiveGameCommand::Read()
+{
+    LiveGameCommand command;
+    const struct
+    {
+        const char* Variable;
+        std::string LiveGameCommand::*Value;
+        const char* What;
+    } named[] = {
+        {"VORN_GAME_PROGRAM", &LiveGameCommand::Program, "the game program"},
+        {"VORN_DEMO_DATA", &LiveGameCommand::GameData, "the demo data's folder"},
+        {"VORN_SCREENSHOT_DIR", &LiveGameCommand::PicturesFolder, "the folder that keeps the pictures"}};
+    for (const auto& entry : named)
+    {
+        if (const char* value = std::getenv(entry.Variable))
+            command.*entry.Value = value;
+        else
+            command.Missing +=
+                std::string("the test command names no ") + entry.What + " (" + entry.Variable + ")\n";
+    }
+    std::error_code ignored;
+    if (!command.PicturesFolder.empty())
+        std::filesystem::create_directories(command.PicturesFolder, ignored);
+    return command;
+}
+
+LiveRun LiveGameCommand::Run(const std::string& userFolder, const std::string& display) const
+{
+    const char* sanitizer = std::getenv("LSAN_OPTIONS");
+    const std::string leakOptions = std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
+    return LiveRun{
+        Program, GameData, userFolder, display, "Glimmerdale", {}, {{"LSAN_OPTIONS", leakOptions}}};
+}
 
 LiveWindow::LiveWindow(LiveRun run) : m_Run(std::move(run)) {}
 

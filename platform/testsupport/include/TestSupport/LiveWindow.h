@@ -31,6 +31,21 @@ struct LiveRun
     std::vector<std::pair<std::string, std::string>> Environment;
 };
 
+// What a real-window test of the game takes from the test command: the program, its data and the folder
+// that keeps the pictures (made when missing). `Missing` names what the command does not give.
+struct LiveGameCommand
+{
+    std::string Program;
+    std::string GameData;
+    std::string PicturesFolder;
+    std::string Missing;
+
+    static LiveGameCommand Read();
+    // The game's run in the user folder on the display. Mesa's software driver, unloaded as the display
+    // closes, leaves blocks the leak check would report: the program's headless runs check its leaks.
+    LiveRun Run(const std::string& userFolder, const std::string& display) const;
+};
+
 class LiveWindow
 {
 public:
