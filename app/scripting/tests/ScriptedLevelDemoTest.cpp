@@ -28,11 +28,17 @@ using EditorTest::RecordedFrames;
 using Vorn::Piece;
 
 const char* const ScriptedLevel = "DATA/levels/mountains/scripted_cameras.blv";
-// Frames from Play to Go, the drag's moves and hold, and the most the level may take to be won.
+// Frames from Play to Go, the drag's lift, carry, lowering and hold, and the most the level may take to be
+// won.
 constexpr int FramesToGo = 60;
-constexpr int DragMoveFrames = 60;
+constexpr int DragLiftFrames = 15;
+constexpr int DragCarryFrames = 45;
+constexpr int DragLowerFrames = 15;
 constexpr int DragHoldFrames = 25;
 constexpr int MostFrames = 3000;
+// How far above its rest the plank is carried over the gap, and above it let go.
+constexpr float CarryHeight = 6.0f;
+constexpr float LetGoHeight = 1.0f;
 
 Piece* FindByTemplate(Vorn::LevelEditor& page, const char* name)
 {
@@ -69,14 +75,23 @@ TEST(ScriptedLevelDemoTest, CrossingTheLinesSlowsTimeShowsThePlankThrowsTheCrate
     ASSERT_TRUE(rig.Frames(FramesToGo));
     page.StartMiniLevel();
     ASSERT_TRUE(rig.Frames(1));
-    // Over the gap: the plank's height, centred between the two edges at x = -20 and 20.
+    // As a hand does: lifted, carried over the gap and lowered onto it, centred between the two edges at
+    // x = -20 and 20. Slid along at its rest height, the plank tips on the block under the far side and its
+    // leading end jams against the near edge.
     const Math::Vec3 plankAt = plank->GetPosition();
-    const Math::Vec2 from = rig.ScreenPoint(plankAt);
-    const Math::Vec2 to = rig.ScreenPoint(Math::Vec3(0.0f, plankAt.y, 0.0f));
+    Math::Vec2 pointer = rig.ScreenPoint(plankAt);
     RecordedFrames drag;
-    drag.Frame({RecordedFrames::Move(from)}).Frame().Frame({"button 0 down"});
-    for (int i = 1; i <= DragMoveFrames; ++i)
-        drag.Frame({RecordedFrames::Move(from + (to - from) * (static_cast<float>(i) / DragMoveFrames))});
+    drag.Frame({RecordedFrames::Move(pointer)}).Frame().Frame({"button 0 down"});
+    const auto moveTo = [&](const Math::Vec3& world, int frames)
+    {
+        const Math::Vec2 from = pointer;
+        pointer = rig.ScreenPoint(world);
+        for (int i = 1; i <= frames; ++i)
+            drag.Frame({RecordedFrames::Move(from + (pointer - from) * (static_cast<float>(i) / frames))});
+    };
+    moveTo(Math::Vec3(plankAt.x, plankAt.y + CarryHeight, 0.0f), DragLiftFrames);
+    moveTo(Math::Vec3(0.0f, plankAt.y + CarryHeight, 0.0f), DragCarryFrames);
+    moveTo(Math::Vec3(0.0f, plankAt.y + LetGoHeight, 0.0f), DragLowerFrames);
     drag.Idle(DragHoldFrames).Frame({"button 0 up"});
 
     bool slowed = false;
