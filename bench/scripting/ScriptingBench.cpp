@@ -1,10 +1,13 @@
 // Level scripting: 1 000 plain actions in chains of 10, fired and passed on in one step; the relationships
 // of an action through a group of 200 bodies; the camera pass of 200 script pieces of five links each; the
-// step of a death event that watches 200 creatures for any that goes missing.
+// step of a death event that watches 200 creatures for any that goes missing; one step of 20 line triggers
+// watching 100 bodies; the choice of a throw's target among 32 helpers.
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/SEDeath.h"
+#include "Vorn/SELineTrigger.h"
 #include "Vorn/ScriptAction.h"
 #include "Vorn/ScriptRelGroup.h"
+#include "Vorn/TargetHelper.h"
 #include "support/PhysicsScene.h"
 #include "support/ScriptKit.h"
 
@@ -116,5 +119,56 @@ void DeathEventWatchingCreaturesPerStep(benchmark::State& state)
         event.Update(20.0f);
 }
 BENCHMARK(DeathEventWatchingCreaturesPerStep);
+void LineTriggersWatchingBodies(benchmark::State& state)
+{
+    static GameTest::EngineSession session;
+    constexpr int Triggers = 20;
+    constexpr int Bodies = 100;
+    ScriptTest::ScriptScene scene;
+    std::vector<Vorn::DynamicBody*> bodies;
+    for (int i = 0; i < Bodies; ++i)
+        bodies.push_back(
+            &scene.AddCrate(FirstBody + static_cast<System::EntityId>(i),
+                            Math::Vec2(static_cast<float>(i % 10) * 4.0f, static_cast<float>(i / 10))));
+    std::vector<Vorn::SELineTrigger*> triggers;
+    for (int i = 0; i < Triggers; ++i)
+    {
+        auto& trigger = scene.Add<Vorn::SELineTrigger>(FirstPiece + static_cast<System::EntityId>(i),
+                                                       Math::Vec2(static_cast<float>(i) * 2.0f, 5.0f));
+        trigger.SetHeight(20.0f);
+        for (Vorn::DynamicBody* body : bodies)
+            trigger.Link(body);
+        scene.Start(trigger);
+        triggers.push_back(&trigger);
+    }
+    for (auto _ : state)
+    {
+        for (Vorn::SELineTrigger* trigger : triggers)
+            trigger->Update(20.0f);
+    }
+    state.counters["us_per_step"] =
+        benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(LineTriggersWatchingBodies);
+
+void BestTargetAmongHelpers(benchmark::State& state)
+{
+    static GameTest::EngineSession session;
+    constexpr int Helpers = 32;
+    ScriptTest::ScriptScene scene;
+    Vorn::TargetHelper::HelperList helpers;
+    for (int i = 0; i < Helpers; ++i)
+        helpers.push_back(&scene.Add<Vorn::TargetHelper>(
+            FirstPiece + static_cast<System::EntityId>(i),
+            Math::Vec2(10.0f + static_cast<float>(i % 8) * 5.0f, static_cast<float>(i / 8) * 4.0f - 6.0f)));
+    const Math::Vec2 velocity(20.0f, 15.0f);
+    Math::Vec2 result;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            Vorn::TargetHelper::FindBestTarget(Math::Vec2(0.0f, 0.0f), velocity, 40.0f, helpers, &result));
+    state.counters["us_per_choice"] =
+        benchmark::Counter(1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BestTargetAmongHelpers);
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "Vorn/PropEditor.h"
 #include "Vorn/SELevel.h"
 #include "Vorn/ScriptPiece.h"
+#include "Vorn/ScriptedCameras.h"
 #include "Vorn/SoundPlayer.h"
 
 #include <cinttypes>
@@ -104,6 +105,7 @@ Math::Vec3 LargestVec3()
 LevelEditor::LevelEditor() : GameState::ScriptedState()
 {
     CF::ClassLevel<LevelEditor>::ConstructDefaults(*this);
+    SACamera::Init();
     m_SelectionMin = LargestVec2();
     m_SelectionMax = SmallestVec2();
     m_PointerPosition = LargestVec3();

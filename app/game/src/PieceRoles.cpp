@@ -4,6 +4,7 @@
 #include "Vorn/ICreature.h"
 #include "Vorn/IMiniLevelZone.h"
 #include "Vorn/IPieceCreator.h"
+#include "Vorn/ITargetLauncher.h"
 #include "Vorn/Piece.h"
 
 namespace Vorn
@@ -36,6 +37,17 @@ IPieceCreator* AsPieceCreator(Piece* piece)
     if (IPieceCreator* spawner = AsRole<IPieceCreator>(piece, IPieceCreator::SpawnerClassId))
         return spawner;
     return AsRole<IPieceCreator>(piece, IPieceCreator::ItemFactoryClassId);
+}
+
+ITargetLauncher* AsTargetLauncher(Piece* piece)
+{
+    for (System::ClassId classId :
+         {ITargetLauncher::RopeClassId, ITargetLauncher::BouncerClassId, ITargetLauncher::ExplosiveClassId})
+    {
+        if (ITargetLauncher* launcher = AsRole<ITargetLauncher>(piece, classId))
+            return launcher;
+    }
+    return nullptr;
 }
 
 } // namespace Vorn

@@ -63,17 +63,21 @@
 #include "Vorn/SAWalk.h"
 #include "Vorn/SEDeath.h"
 #include "Vorn/SELevel.h"
+#include "Vorn/SELineTrigger.h"
 #include "Vorn/ScriptAction.h"
 #include "Vorn/ScriptEvent.h"
 #include "Vorn/ScriptPiece.h"
 #include "Vorn/ScriptRelGroup.h"
+#include "Vorn/ScriptedCameras.h"
 #include "Vorn/SplineDecoration.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/TargetHelper.h"
 #include "Vorn/Vehicle.h"
+#include "Vorn/VelocityActions.h"
 
 namespace Vorn
 {
@@ -140,7 +144,9 @@ void RegisterClasses()
     BadGuyAI::RegClass();
     AIWait::RegClass();
     Magnet::RegClass();
+    SACLookat::RegClass();
     SACounter::RegClass();
+    SADisableCamera::RegClass();
     SAVornCounter::RegClass();
     SAPlayAnim::RegClass();
     SAStop::RegClass();
@@ -148,8 +154,11 @@ void RegisterClasses()
     SAPlayerControl::RegClass();
     SARelay::RegClass();
     SARandomAction::RegClass();
+    SASetVelocity::RegClass();
     SAShowTuto::RegClass();
+    SAEnableSpecialCamera::RegClass();
     SATimer::RegClass();
+    SATimeScale::RegClass();
     SAAInverter::RegClass();
     SAAToggle::RegClass();
     SEDeath::RegClass();
@@ -157,9 +166,11 @@ void RegisterClasses()
     ScriptAction::RegClass();
     ScriptPiece::RegClass();
     ScriptEvent::RegClass();
+    SELineTrigger::RegClass();
     ScriptRelGroup::RegClass();
     SAActivator::RegClass();
     StartLevelPOI::RegClass();
+    TargetHelper::RegClass();
 }
 
 } // namespace Vorn

@@ -42,6 +42,11 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
     const std::vector<std::string> levels = ShellTest::DemoLevelFiles(demo);
     ASSERT_FALSE(levels.empty()) << "the demo data lists its levels";
     const std::string firstLevelLoaded = "### Loading level: DATA/levels/" + levels.front() + ".blv ###";
+    const std::string scripted = "mountains/scripted_cameras";
+    const auto scriptedAt = std::find(levels.begin(), levels.end(), scripted);
+    ASSERT_NE(scriptedAt, levels.end()) << "the demo data lists the scripted level";
+    const std::string scriptedNumber = std::to_string(scriptedAt - levels.begin() + 1);
+    const std::string scriptedLoaded = "### Loading level: DATA/levels/" + scripted + ".blv ###";
     const DemoRun runs[] = {
         {"the players' screen for a fixed number of frames",
          {"--frames", "60", "--frame-time", "20"},
@@ -59,6 +64,11 @@ TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
          "",
          {firstLevelLoaded.c_str(), "LOADING> Loading XML data/uimenu/GameUI.layout"},
          "Glimmerdale/Profiles/%24default%24/profile0.sav"},
+        {"the scripted level, by its place in the list",
+         {"--level", scriptedNumber, "--quit-after", "120"},
+         "",
+         {scriptedLoaded.c_str()},
+         ""},
     };
     for (const DemoRun& run : runs)
     {

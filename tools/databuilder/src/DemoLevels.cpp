@@ -32,8 +32,10 @@
 #include "Vorn/SAWalk.h"
 #include "Vorn/SEDeath.h"
 #include "Vorn/SELevel.h"
+#include "Vorn/SELineTrigger.h"
 #include "Vorn/ScriptPiece.h"
 #include "Vorn/ScriptRelGroup.h"
+#include "Vorn/ScriptedCameras.h"
 #include "Vorn/Spline.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
@@ -41,6 +43,7 @@
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/Vehicle.h"
+#include "Vorn/VelocityActions.h"
 #include "d3d8/Backend.h"
 
 #include <algorithm>
@@ -85,6 +88,11 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::WalkCreatures, [] { return Vorn::SAWalk::Inst(); }},
     {PieceTemplateName::ShowTutorials, [] { return Vorn::SAShowTuto::Inst(); }},
     {PieceTemplateName::Counter, [] { return Vorn::SACounter::Inst(); }},
+    {PieceTemplateName::LineTrigger, [] { return Vorn::SELineTrigger::Inst(); }},
+    {PieceTemplateName::TimeScale, [] { return Vorn::SATimeScale::Inst(); }},
+    {PieceTemplateName::LookAtCamera, [] { return Vorn::SACLookat::Inst(); }},
+    {PieceTemplateName::CameraOff, [] { return Vorn::SADisableCamera::Inst(); }},
+    {PieceTemplateName::Throw, [] { return Vorn::SASetVelocity::Inst(); }},
 };
 
 Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)
@@ -295,12 +303,38 @@ DemoLevel ScriptedIntro(const DemoLevel& firstGap)
     return level;
 }
 
+// The first gap with a script: a line before the gap slows time, shows the plank from close by and throws the
+// crate behind the creatures up out of their way; a line before the goal brings time back, after which the
+// slow motion's end gives the game camera back.
+DemoLevel ScriptedCameras(const DemoLevel& firstGap)
+{
+    DemoLevel level = firstGap;
+    level.name = "scripted_cameras";
+    namespace T = PieceTemplateName;
+    namespace L = ScriptLinkName;
+    level.script = {
+        {"slow_line",
+         T::LineTrigger,
+         {-45.0f, 6.0f},
+         {{"Height", "30"}},
+         {"slow", "look", "throw", L::Creatures}},
+        {"slow", T::TimeScale, {-45.0f, 30.0f}, {{"TimeScale", "0.5"}}, {"camera_off"}},
+        {"look", T::LookAtCamera, {-30.0f, 30.0f}, {{"BlendTime", "1"}, {"Distance", "60"}}, {T::Plank}},
+        {"throw", T::Throw, {-122.0f, 30.0f}, {{"VelAngle", "80"}, {"Velocity", "40"}}, {T::Crate}},
+        {"back_line", T::LineTrigger, {85.0f, 6.0f}, {{"Height", "30"}}, {"back", L::Creatures}},
+        {"back", T::TimeScale, {85.0f, 30.0f}, {{"TimeScale", "1"}}, {}},
+        {"camera_off", T::CameraOff, {-15.0f, 40.0f}, {}, {}},
+    };
+    return level;
+}
+
 } // namespace
 
 std::vector<DemoLevel> DemoLevels()
 {
     std::vector<DemoLevel> levels = PlainDemoLevels();
     levels.push_back(ScriptedIntro(levels.front()));
+    levels.push_back(ScriptedCameras(levels.front()));
     return levels;
 }
 
@@ -326,12 +360,17 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
         GiveGroundItsSpline(*ground, desc, next);
         add(ground, Math::Vec2(0.0f, 0.0f));
     }
+    std::vector<Vorn::Piece*> placedPieces;
     for (const PlacedPiece& placed : level.pieces)
-        if (Vorn::Piece* piece = add(FromTemplate(placed.templateName, level.name), placed.position))
+    {
+        Vorn::Piece* piece = add(FromTemplate(placed.templateName, level.name), placed.position);
+        placedPieces.push_back(piece);
+        if (piece)
             for (const auto& [property, text] : placed.properties)
                 if (!piece->SetProperty(property, text))
                     Tprintf("ERROR> The demo level '%s' sets the unknown property '%s' of a '%s'\n",
                             level.name, property, placed.templateName);
+    }
     add(FromTemplate(PieceTemplateName::CheckPoint, level.name), level.checkPoint);
     std::vector<Vorn::Piece*> creatures;
     for (const PlacedPiece& creature : level.creatures)
@@ -382,8 +421,12 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
             const auto target = std::find_if(level.script.begin(), level.script.end(),
                                              [link](const ScriptPieceDesc& other)
                                              { return std::strcmp(other.name, link) == 0; });
-            Vorn::ScriptPiece* other =
-                target == level.script.end() ? nullptr : script[target - level.script.begin()];
+            const auto placed = std::find_if(level.pieces.begin(), level.pieces.end(),
+                                             [link](const PlacedPiece& piece)
+                                             { return std::strcmp(piece.templateName, link) == 0; });
+            Vorn::Piece* other = target != level.script.end()   ? script[target - level.script.begin()]
+                                 : placed != level.pieces.end() ? placedPieces[placed - level.pieces.begin()]
+                                                                : nullptr;
             if (other)
                 script[i]->Link(other);
             else

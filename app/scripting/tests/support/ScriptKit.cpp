@@ -17,7 +17,11 @@
 #include "Vorn/SAWalk.h"
 #include "Vorn/SEDeath.h"
 #include "Vorn/SELevel.h"
+#include "Vorn/SELineTrigger.h"
 #include "Vorn/ScriptRelGroup.h"
+#include "Vorn/ScriptedCameras.h"
+#include "Vorn/TargetHelper.h"
+#include "Vorn/VelocityActions.h"
 #include "support/LevelCreature.h"
 
 namespace ScriptTest
@@ -25,11 +29,17 @@ namespace ScriptTest
 
 void RegisterScriptKit()
 {
+    Vorn::SACLookat::RegClass();
+    Vorn::SADisableCamera::RegClass();
+    Vorn::SASetVelocity::RegClass();
+    Vorn::SAEnableSpecialCamera::RegClass();
+    Vorn::SATimeScale::RegClass();
     Vorn::SAAInverter::RegClass();
     Vorn::SAAToggle::RegClass();
     Vorn::ScriptAction::RegClass();
     Vorn::ScriptPiece::RegClass();
     Vorn::ScriptEvent::RegClass();
+    Vorn::SELineTrigger::RegClass();
     Vorn::ScriptRelGroup::RegClass();
     Vorn::SAActivator::RegClass();
     Vorn::SACounter::RegClass();
@@ -44,10 +54,12 @@ void RegisterScriptKit()
     Vorn::SATimer::RegClass();
     Vorn::SEDeath::RegClass();
     Vorn::SELevel::RegClass();
+    Vorn::TargetHelper::RegClass();
     RecordingAction::RegClass();
     FiringAction::RegClass();
     OriginatorEvent::RegClass();
     TestCreator::RegClass();
+    TestLauncher::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
 
@@ -116,6 +128,10 @@ void TestCreator::Create(Vorn::Piece* created)
     for (const auto& entry : Callbacks)
         entry.first(this, created, entry.second);
 }
+
+CF_IMPLEMENT_CLASS(TestLauncher, "TestLauncher", 1)
+
+void TestLauncher::Describe(CF::ClassBuilder<TestLauncher>&) {}
 
 ScriptScene::ScriptScene() : m_Builder(m_Rig.Page())
 {

@@ -1,8 +1,9 @@
 // What the scripting tests and benchmark share: the script classes and the kit's own registered, and the
 // kit's pieces. A recording action keeps what each Execute saw and answers IsRunning as told; a firing
 // action fires its targets from Execute, as relays and counters do; an event fires with originators the
-// test sets; a creator under the spawner's class id hands each piece it is given to its callbacks. The
-// creator takes the spawner's id, so only a program without the real spawner registers the kit.
+// test sets; a creator under the spawner's class id hands each piece it is given to its callbacks; a launcher
+// under the bouncer's id keeps its target helpers. The creator and the launcher take the real classes' ids,
+// so only a program without those classes registers the kit.
 #pragma once
 
 #include "Math/Vec2.h"
@@ -10,6 +11,7 @@
 #include "System/TVector.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/IPieceCreator.h"
+#include "Vorn/ITargetLauncher.h"
 #include "Vorn/ScriptAction.h"
 #include "Vorn/ScriptEvent.h"
 #include "support/LevelBuilder.h"
@@ -86,6 +88,16 @@ public:
 
     bool Grabbable = false;
     std::vector<std::pair<Vorn::PieceCreatedCallback, System::EntityId>> Callbacks;
+};
+
+// A dynamic body under the bouncer's class id whose helper list is its only launcher part.
+class TestLauncher : public Vorn::DynamicBody, public Vorn::ITargetLauncher
+{
+    CF_DECLARE_CLASS(TestLauncher, Vorn::DynamicBody, Vorn::ITargetLauncher::BouncerClassId)
+public:
+    System::TVector<Vorn::TargetHelper*>& GetTargetHelpers() override { return Targets; }
+
+    System::TVector<Vorn::TargetHelper*> Targets;
 };
 
 // The level rig with the kit registered, pieces placed on its page, and a test game that the script pieces

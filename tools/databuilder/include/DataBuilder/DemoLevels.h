@@ -60,6 +60,11 @@ constexpr const char* Prize = "Prize";
 constexpr const char* Magnet = "PinballMagnet";
 constexpr const char* RedPinball = "Pinball_red";
 constexpr const char* SpringBridge = "SpringBridge";
+constexpr const char* LineTrigger = "ScriptLineTrigger";
+constexpr const char* TimeScale = "ScriptTimeScale";
+constexpr const char* LookAtCamera = "ScriptLookAtCamera";
+constexpr const char* CameraOff = "ScriptCameraOff";
+constexpr const char* Throw = "ScriptThrow";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -76,7 +81,8 @@ struct PlacedPiece
     std::vector<std::pair<const char*, const char*>> properties{};
 };
 
-// Names a script piece's links take besides the other script pieces' names.
+// Names a script piece's links take besides the other script pieces' names and the template names of the
+// level's placed pieces (the first piece of that template).
 namespace ScriptLinkName
 {
 constexpr const char* Zone = "zone";           // the mini-level zone

@@ -60,6 +60,16 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Template parent=\"DoubleSpring\"><Model>DATA/objects/pieces/springbridge</Model>"
          "<AttachPoints><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachPoints>"
          "<AttachOffsets><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachOffsets></Template>"},
+        {Name::LineTrigger,
+         "<Template parent=\"SELineTrigger\"><Model>DATA/objects/scripts/inverter</Model></Template>"},
+        {Name::TimeScale,
+         "<Template parent=\"SATimeScale\"><Model>DATA/objects/scripts/delay</Model></Template>"},
+        {Name::LookAtCamera,
+         "<Template parent=\"SACLookat\"><Model>DATA/objects/scripts/toggle</Model></Template>"},
+        {Name::CameraOff,
+         "<Template parent=\"SADisableCamera\"><Model>DATA/objects/scripts/toggle</Model></Template>"},
+        {Name::Throw,
+         "<Template parent=\"SASetVelocity\"><Model>DATA/objects/scripts/delay</Model></Template>"},
     };
     for (const auto& entry : templates)
     {

@@ -1,0 +1,1 @@
+<Template parent="SACLookat"><Model>DATA/objects/scripts/toggle</Model><Placeable>true</Placeable><WitchWorld>0</WitchWorld><Image>data/ui/icons/script_toggle</Image><HoverImage>data/ui/icons/script_toggle_hover</HoverImage><PushedImage>data/ui/icons/script_toggle_pushed</PushedImage><DisabledImage>data/ui/icons/script_toggle_disabled</DisabledImage></Template>

@@ -1,0 +1,1 @@
+<Template parent="TargetHelper"><Model>DATA/objects/scripts/inverter</Model><Placeable>true</Placeable><WitchWorld>0</WitchWorld><Image>data/ui/icons/script_inverter</Image><HoverImage>data/ui/icons/script_inverter_hover</HoverImage><PushedImage>data/ui/icons/script_inverter_pushed</PushedImage><DisabledImage>data/ui/icons/script_inverter_disabled</DisabledImage></Template>

@@ -1,0 +1,1 @@
+<Template parent="SATimeScale"><Model>DATA/objects/scripts/delay</Model><Placeable>true</Placeable><WitchWorld>0</WitchWorld><Image>data/ui/icons/script_delay</Image><HoverImage>data/ui/icons/script_delay_hover</HoverImage><PushedImage>data/ui/icons/script_delay_pushed</PushedImage><DisabledImage>data/ui/icons/script_delay_disabled</DisabledImage></Template>
