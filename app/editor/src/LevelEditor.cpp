@@ -33,6 +33,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/PieceGizmo.h"
 #include "Vorn/PropEditor.h"
+#include "Vorn/SATalkGlobal.h"
 #include "Vorn/SELevel.h"
 #include "Vorn/ScriptPiece.h"
 #include "Vorn/SoundPlayer.h"
@@ -107,6 +108,7 @@ LevelEditor::LevelEditor() : GameState::ScriptedState()
     m_SelectionMin = LargestVec2();
     m_SelectionMax = SmallestVec2();
     m_PointerPosition = LargestVec3();
+    SATalkGlobal::Init();
     SELevel::Init();
 }
 

@@ -84,6 +84,8 @@ end
 
 function Game:OnPlay()
   self.ended = false
+  -- The level's talk bubbles are shown.
+  self.cself:SetTutorialsEnabled(true)
   ShowPanel('/GameUI/EndPanel', false)
 end
 

@@ -28,6 +28,8 @@
 #include "Vorn/SAPlayerControl.h"
 #include "Vorn/SAShowTuto.h"
 #include "Vorn/SAStop.h"
+#include "Vorn/SATalk.h"
+#include "Vorn/SATalkGlobal.h"
 #include "Vorn/SATimer.h"
 #include "Vorn/SAWalk.h"
 #include "Vorn/SEDeath.h"
@@ -85,6 +87,8 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::WalkCreatures, [] { return Vorn::SAWalk::Inst(); }},
     {PieceTemplateName::ShowTutorials, [] { return Vorn::SAShowTuto::Inst(); }},
     {PieceTemplateName::Counter, [] { return Vorn::SACounter::Inst(); }},
+    {PieceTemplateName::TalkBubble, [] { return Vorn::SATalk::Inst(); }},
+    {PieceTemplateName::GlobalTalk, [] { return Vorn::SATalkGlobal::Inst(); }},
 };
 
 Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)
@@ -295,12 +299,38 @@ DemoLevel ScriptedIntro(const DemoLevel& firstGap)
     return level;
 }
 
+// The first level with talk: at Go the first creature says hello in a bubble while the game waits for a
+// press on it; two seconds after it closes, the speaker in the corner asks for help for four seconds.
+DemoLevel TalkingCreatures(const DemoLevel& firstGap)
+{
+    DemoLevel level = firstGap;
+    level.name = "talking_creatures";
+    namespace T = PieceTemplateName;
+    namespace L = ScriptLinkName;
+    level.script = {
+        {"begin",
+         T::LevelEvent,
+         {-90.0f, 60.0f},
+         {{"TriggerOnBegin", "false"}, {"TriggerOnPlay", "true"}},
+         {L::Zone, "hello"}},
+        {"hello",
+         T::TalkBubble,
+         {-75.0f, 60.0f},
+         {{"TextId", "hello"}, {"MaxTalkTime", "0"}, {"PauseGame", "true"}},
+         {L::FirstCreature, "wait"}},
+        {"wait", T::Timer, {-60.0f, 60.0f}, {{"Time", "2"}}, {"speaker"}},
+        {"speaker", T::GlobalTalk, {-45.0f, 60.0f}, {{"TextId", "help"}, {"MaxTalkTime", "4"}}, {}},
+    };
+    return level;
+}
+
 } // namespace
 
 std::vector<DemoLevel> DemoLevels()
 {
     std::vector<DemoLevel> levels = PlainDemoLevels();
     levels.push_back(ScriptedIntro(levels.front()));
+    levels.push_back(TalkingCreatures(levels.front()));
     return levels;
 }
 
@@ -377,6 +407,12 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
             {
                 for (Vorn::Piece* creature : creatures)
                     script[i]->Link(creature);
+                continue;
+            }
+            if (std::strcmp(link, ScriptLinkName::FirstCreature) == 0)
+            {
+                if (!creatures.empty())
+                    script[i]->Link(creatures.front());
                 continue;
             }
             const auto target = std::find_if(level.script.begin(), level.script.end(),
