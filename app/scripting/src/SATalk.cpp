@@ -66,7 +66,8 @@ void SATalk::Describe(CF::ClassBuilder<SATalk>& c)
         .AddMeta<CF::MetaMinMaxVec2>(zero, one);
     c.Property<CF::PRT_Float>("MaxTalkTime", &T::GetMaxTalkTime, &T::SetMaxTalkTime, 0.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 20.0f)
-        .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:ScriptTalkMaxTalkTime"))
+        .AddMeta<CF::MetaEditable>(System::TString("editable"),
+                                   System::TString("#props:ScriptTalkMaxTalkTime"))
         .AddMeta<CF::MetaEditable>(System::TString("displayvalue"), System::TString("true"));
     c.Property<CF::PRT_String>("TextId", &T::GetTextId, &T::SetTextId)
         .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:ScriptTalkTextId"));
@@ -198,7 +199,8 @@ void SATalk::ShowBubble()
     if (m_PauseGame && game)
         game->SetGamePause(true);
     m_PressGuardTime = PressGuardMs;
-    m_TalkTimeLeft = static_cast<float>(std::max(static_cast<double>(m_MaxTalkTime) * 1000.0, ShortestTalkMs));
+    m_TalkTimeLeft =
+        static_cast<float>(std::max(static_cast<double>(m_MaxTalkTime) * 1000.0, ShortestTalkMs));
     m_PrevSkipDown = true;
 
     const LevelContext* context = GetContext();
@@ -266,8 +268,7 @@ void SATalk::Update(float dt)
 
 void SATalk::PlaceBubble(float /*dt*/)
 {
-    Entities::SceneEntity* speaker =
-        Entities::EntitiesManager::Inst().QueryEntity(m_SpeakerId);
+    Entities::SceneEntity* speaker = Entities::EntitiesManager::Inst().QueryEntity(m_SpeakerId);
     Game* game = GetPlayingGame();
     UI::WidgetManager* widgets = UI::WidgetManager::Inst();
     if (!speaker || !game || !widgets)
@@ -277,10 +278,12 @@ void SATalk::PlaceBubble(float /*dt*/)
     }
     const Math::Vec2 size = m_BubbleWidget->GetSize();
     // A speaker that is no body (an originator, an id from a file) is placed at its centre.
-    const float radius = CF::ClassFactory::Inst().InheritsFrom(speaker->GetClassId(), RigidBody::StaticClassId)
-                             ? static_cast<RigidBody*>(speaker)->GetRadius()
-                             : 0.0f;
-    const Math::Vec2 dir = ((m_BubblePointBasePos - m_BubblePointPos) * size).Normalized() * (TipRadii * radius);
+    const float radius =
+        CF::ClassFactory::Inst().InheritsFrom(speaker->GetClassId(), RigidBody::StaticClassId)
+            ? static_cast<RigidBody*>(speaker)->GetRadius()
+            : 0.0f;
+    const Math::Vec2 dir =
+        ((m_BubblePointBasePos - m_BubblePointPos) * size).Normalized() * (TipRadii * radius);
     const Math::Vec3 anchor = speaker->GetWorldPosition() + Math::Vec3(dir.x, dir.y, 0.0f);
     Math::Vec2 pixel = game->WorldToScreen(anchor, true);
     unsigned displayWidth = 0, displayHeight = 0;

@@ -1,10 +1,10 @@
 // The talk actions in the real game on the level kit, with their widgets on the recording display: how
 // long a bubble stays and what closes it, where it stands, one bubble at a time, and the global speaker's
 // shared window and model made from their templates.
-#include "Entities/AnimatedActor.h"
-#include "Entities/EntitiesManager.h"
 #include "CF/ClassFactory.h"
 #include "CF/TemplateFactory.h"
+#include "Entities/AnimatedActor.h"
+#include "Entities/EntitiesManager.h"
 #include "Msg/Message.h"
 #include "New3D/DX8RenderManager.h"
 #include "TestSupport/LogCapture.h"
@@ -95,7 +95,10 @@ protected:
         m_Play.Game().AddPiece(&target);
         return target;
     }
-    Vorn::Piece& Crate() { return *static_cast<Vorn::Piece*>(Entities::EntitiesManager::Inst().QueryEntity(Speaker)); }
+    Vorn::Piece& Crate()
+    {
+        return *static_cast<Vorn::Piece*>(Entities::EntitiesManager::Inst().QueryEntity(Speaker));
+    }
     static bool Shown(const UI::Widget* widget) { return UI::WidgetManager::Inst()->IsInTree(widget); }
     // Steps until the talk stops running; the time it ran, in ms (-1 past the limit).
     float RunTime(SATalk& talk, float limitMs)
@@ -297,7 +300,8 @@ TEST_F(ScriptTalkTest, TheTipLiesOverTheSpeakersPlaceOnTheScreen)
     const Math::Vec2 pixel = m_Play.Game().WorldToScreen(at, true);
     unsigned width = 0, height = 0;
     New3D::DX8RenderManager::Inst()->GetDisplayDim(&width, &height);
-    const Math::Vec2 expected(pixel.x / static_cast<float>(width), 1.0f - pixel.y / static_cast<float>(height));
+    const Math::Vec2 expected(pixel.x / static_cast<float>(width),
+                              1.0f - pixel.y / static_cast<float>(height));
     const Math::Vec2 tip = talk.GetBubbleWidget()->GetScreenPosition() + BubbleSize * Math::Vec2(0.25f, 1.0f);
     EXPECT_NEAR(tip.x, expected.x, 1e-5f);
     EXPECT_NEAR(tip.y, expected.y, 1e-5f);
@@ -354,7 +358,8 @@ TEST_F(ScriptTalkTest, APressOnTheBubbleAfterTheGuardPicksNoPieceAndOneBeforeItD
     const Math::Vec2 centre = Centre(*talk.GetBubbleWidget());
     unsigned width = 0, height = 0;
     UI::WidgetManager::Inst()->GetDim(&width, &height);
-    pointer.SetPixelPosition(Math::Vec2(centre.x * static_cast<float>(width), centre.y * static_cast<float>(height)));
+    pointer.SetPixelPosition(
+        Math::Vec2(centre.x * static_cast<float>(width), centre.y * static_cast<float>(height)));
     Vorn::Game& game = m_Play.Game();
     const Math::Vec3 at = Crate().GetPosition();
     TestSupport::LogCapture log;

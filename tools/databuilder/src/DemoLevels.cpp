@@ -299,8 +299,9 @@ DemoLevel ScriptedIntro(const DemoLevel& firstGap)
     return level;
 }
 
-// The first level with talk: at Go the first creature says hello in a bubble while the game waits for a
-// press on it; two seconds after it closes, the speaker in the corner asks for help for four seconds.
+// The first level with talk: a second after Go, out of their pen, the first creature says hello in a
+// bubble while the game waits for a press on it; two seconds after it closes, the speaker in the corner
+// asks for help for four seconds.
 DemoLevel TalkingCreatures(const DemoLevel& firstGap)
 {
     DemoLevel level = firstGap;
@@ -312,7 +313,8 @@ DemoLevel TalkingCreatures(const DemoLevel& firstGap)
          T::LevelEvent,
          {-90.0f, 60.0f},
          {{"TriggerOnBegin", "false"}, {"TriggerOnPlay", "true"}},
-         {L::Zone, "hello"}},
+         {L::Zone, "out"}},
+        {"out", T::Timer, {-90.0f, 75.0f}, {{"Time", "1"}}, {"hello"}},
         {"hello",
          T::TalkBubble,
          {-75.0f, 60.0f},
