@@ -219,11 +219,15 @@ function lgame.UpdateCheatCode(stateName, key, seconds)
   end
 end
 
--- The window lost the focus: a level in play waits for the player.
+-- The window lost the focus: a level in play waits for the player behind the pause panel.
 function lgame.pauseGame()
   local game = Manager()
   if game:GetCurrentGameStateName() == 'Game' then
     game:SetPause(true)
+    local panel = UI.WidgetManager:Inst():FindWidget('/GameUI/PausePanel')
+    if panel then
+      panel:Show(false)
+    end
   end
 end
 

@@ -33,6 +33,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/PieceGizmo.h"
 #include "Vorn/PropEditor.h"
+#include "Vorn/SATalkGlobal.h"
 #include "Vorn/SELevel.h"
 #include "Vorn/ScriptPiece.h"
 #include "Vorn/ScriptedCameras.h"
@@ -105,10 +106,11 @@ Math::Vec3 LargestVec3()
 LevelEditor::LevelEditor() : GameState::ScriptedState()
 {
     CF::ClassLevel<LevelEditor>::ConstructDefaults(*this);
-    SACamera::Init();
     m_SelectionMin = LargestVec2();
     m_SelectionMax = SmallestVec2();
     m_PointerPosition = LargestVec3();
+    SATalkGlobal::Init();
+    SACamera::Init();
     SELevel::Init();
 }
 

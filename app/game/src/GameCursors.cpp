@@ -20,6 +20,7 @@
 #include "Vorn/LevelContext.h"
 #include "Vorn/Piece.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/SATalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -330,8 +331,11 @@ void Game::OnCursorPressed(int cursor, const Math::Vec2& point)
         return;
     if (const UI::Pointer* pointer = PointerOf(cursor))
     {
-        const Math::Vec2& screen = pointer->GetScreenPosition();
+        const Math::Vec2& screen = pointer->GetPosition();
         Tprintf("%f,%f\n", screen.x, screen.y);
+        // A press on the talk bubble closes it and picks nothing.
+        if (SATalk::HandlePointerPress(screen))
+            return;
     }
     SetGrabbedPiece(cursor, PickPiece(point, true));
 }

@@ -30,6 +30,7 @@
 #include "Vorn/LightsManager.h"
 #include "Vorn/MyApp.h"
 #include "Vorn/PointOfInterestManager.h"
+#include "Vorn/SATalkGlobal.h"
 #include "Vorn/SoundPlayer.h"
 #include "Vorn/SplinePiece.h"
 
@@ -85,6 +86,8 @@ bool MyApp::Shutdown()
         if (GameState::ISMState* current = m_Globals.StateMachine->GetCurrentState())
             current->EndState("");
     }
+    // The talks' speaker window and models use the widget, mesh and animation managers.
+    Vorn::SATalkGlobal::ReleaseSpeakers();
     // Scenes release their entities and take the camera manager off their modes: both are still there.
     Scenes::ScenesManager::DestroyInst();
     ReleaseGlobals();

@@ -58,6 +58,8 @@
 #include "Vorn/SARelay.h"
 #include "Vorn/SAShowTuto.h"
 #include "Vorn/SAStop.h"
+#include "Vorn/SATalk.h"
+#include "Vorn/SATalkGlobal.h"
 #include "Vorn/SATimer.h"
 #include "Vorn/SAVornCounter.h"
 #include "Vorn/SAWalk.h"
@@ -150,6 +152,8 @@ void RegisterClasses()
     SAVornCounter::RegClass();
     SAPlayAnim::RegClass();
     SAStop::RegClass();
+    SATalk::RegClass();
+    SATalkGlobal::RegClass();
     SAWalk::RegClass();
     SAPlayerControl::RegClass();
     SARelay::RegClass();

@@ -277,4 +277,44 @@ TEST(DemoCoinsRun, TheCreaturesCollectTheCoinsOnTheirWayToTheGoalAndTheProfileKe
     EXPECT_EQ(saved.Record(0).CountCoins(0, true), 2) << "both collected coins are in the profile";
 }
 
+// The demo level that talks, from the command line by its name: a second after Go the first creature's
+// bubble opens and the level waits; a click on it within the first half second goes to the level, a later
+// one closes it. The creatures walk on, the plank bridges the gap, and two seconds after the bubble the
+// speaker in the corner talks by itself for four seconds; the level is won.
+TEST(DemoTalkRun, TheCreaturesBubbleWaitsForAClickAndTheSpeakerTalksOnTheWayToTheWin)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    // Where the bubble opens over the first creature, out of its pen.
+    constexpr int BubbleX = 260;
+    constexpr int BubbleY = 357;
+    constexpr int GoAt = 60;
+    constexpr int TooEarlyAt = GoAt + 55;
+    constexpr int ClosedAt = GoAt + 95;
+    constexpr int Frames = 2200;
+    ShellTest::InputScript input;
+    input.Click(ShellTest::GoX, ShellTest::GoY, GoAt)
+        .Click(BubbleX, BubbleY, TooEarlyAt)
+        .Click(BubbleX, BubbleY, ClosedAt)
+        .Drag(ShellTest::PlankX, ShellTest::PlankY, ShellTest::BridgeX, ShellTest::BridgeY, ClosedAt + 5, 60,
+              25);
+    TestSupport::ScratchFolder user;
+    user.WriteFile("Glimmerdale/run.rec", input.Recording(Frames));
+    const std::vector<std::string> arguments = {"--frames", std::to_string(Frames), "--frame-time",
+                                                "20",       "--play-input",         "@/run.rec",
+                                                "--level",  "talking_creatures"};
+    const ShellTest::ProgramRun headless{
+        demo, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
+    ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+    const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+    EXPECT_EQ(TestSupport::ErrorLines(log), "");
+    for (const char* line : {"### Loading level: DATA/levels/mountains/talking_creatures.blv ###",
+                             "Loading SATalk global model: \"SATalkVorn\"", "DEBUG> Success!"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    for (const char* line : {"No talk bubble, tutorials disabled", "WARNING> No template", "Game over!"})
+        EXPECT_EQ(log.find(line), std::string::npos) << line;
+}
+
 } // namespace

@@ -84,6 +84,8 @@ end
 
 function Game:OnPlay()
   self.ended = false
+  -- The level's talk bubbles are shown.
+  self.cself:SetTutorialsEnabled(true)
   ShowPanel('/GameUI/EndPanel', false)
 end
 
@@ -104,16 +106,9 @@ end
 -- Escape (or Page Down): pause, or resume a paused level; an ended level has nothing to pause.
 function Game:OnPauseSound()
   if not self.ended then
-    SetPaused(not Vorn.GameManager:Inst():IsGamePaused())
-  end
-end
-
--- The window lost the focus (the game paused the level): the panel shows it.
-function Game:Update(step)
-  local paused = Vorn.GameManager:Inst():IsGamePaused()
-  local panel = Widget('/GameUI/PausePanel')
-  if panel and paused and not panel:GetVisible() then
-    ShowPanel('/GameUI/PausePanel', true)
+    -- The panel tells the player's pause from a script's (a talk bubble's).
+    local panel = Widget('/GameUI/PausePanel')
+    SetPaused(not (panel and panel:GetVisible()))
   end
 end
 

@@ -37,7 +37,11 @@ end
 function LevelEditor:GetLevelName() return lgame.lastPlayedLevel or '' end
 -- The toolbar's main button.
 function LevelEditor:OnPause() lgame.ChangeState('Profiles') end
-function LevelEditor:OnPlay() self:Hint(nil) end
+function LevelEditor:OnPlay()
+  self:Hint(nil)
+  -- The level's talk bubbles are shown.
+  self.cself:SetTutorialsEnabled(true)
+end
 function LevelEditor:OnStop()
   self:Hint(nil)
   self:EndWaiting()

@@ -374,10 +374,12 @@ void WidgetManager::ReadMouse(Pointer& pointer) const
     pointer.SetButtonDown(1, right || (left && alt));
 }
 
-void WidgetManager::Update(float)
+void WidgetManager::Update(float dt)
 {
     HandlingScope scope(this);
     RefreshDim();
+    if (m_Root)
+        StepTree(*m_Root, dt);
     AttachKeyboard();
     for (int i = 0; i < NumPointers; ++i)
     {
@@ -608,6 +610,13 @@ void WidgetManager::Draw()
         if (pointer->GetVisible() && pointer->IsActive())
             static_cast<Widget*>(pointer)->DrawSelf(*m_Drawer);
     }
+}
+
+void WidgetManager::StepTree(Widget& widget, float dt)
+{
+    widget.Step(dt);
+    for (Widget* child : widget.m_Tree)
+        StepTree(*child, dt);
 }
 
 void WidgetManager::DrawTree(Widget& widget, DrawerUI& drawer, unsigned level)

@@ -1,5 +1,7 @@
 #include "UI/Window3D.h"
 
+#include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
 #include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
 #include "New3D/DX8RenderManager.h"
@@ -14,8 +16,67 @@ void Window3D::Describe(CF::ClassBuilder<Window3D>& c)
     c.Property<CF::PRT_PropContainer>("ViewEntity", &Window3D::GetViewEntity, &Window3D::SetViewEntity);
 }
 
+Window3D::~Window3D()
+{
+    if (m_Camera)
+        m_Camera->Destruct(true);
+}
+
+void Window3D::SetEntity(Entities::SceneEntity* entity)
+{
+    m_Entity = 0;
+    m_UnregisteredEntity = nullptr;
+    if (!entity)
+        return;
+    if (Entities::EntitiesManager::IsAlive() &&
+        Entities::EntitiesManager::Inst().QueryEntity(entity->GetId()) == entity)
+        m_Entity = entity->GetId();
+    else
+        m_UnregisteredEntity = entity;
+}
+
+Entities::SceneEntity* Window3D::GetEntity() const
+{
+    if (m_UnregisteredEntity)
+        return m_UnregisteredEntity;
+    if (m_Entity == 0 || !Entities::EntitiesManager::IsAlive())
+        return nullptr;
+    return Entities::EntitiesManager::Inst().QueryEntity(m_Entity);
+}
+
+void Window3D::Step(float dt)
+{
+    if (m_UnregisteredEntity)
+        m_UnregisteredEntity->Update(dt);
+}
+
+void Window3D::FillDisplayList()
+{
+    New3D::DX8DisplayManager* display = New3D::DX8DisplayManager::Inst();
+    New3D::DX8DisplayList* list = display ? display->GetDisplayList(m_DisplayList) : nullptr;
+    if (!list)
+        return;
+    list->Clear();
+    Entities::SceneEntity* entity = GetEntity();
+    if (!entity)
+        return;
+    if (!m_Camera)
+    {
+        Entities::Camera::RegClass();
+        m_Camera = static_cast<Entities::Camera*>(Entities::Camera::Inst());
+    }
+    m_Camera->SetTransform(m_ViewEntity.GetConcatTransform());
+    m_Camera->SetFOV(FieldOfView);
+    m_Camera->SetZMin(NearDistance);
+    m_Camera->SetZMax(FarDistance);
+    m_Camera->SetDisplayList(static_cast<unsigned>(m_DisplayList));
+    // The window's scene is its entity alone: nothing of the main camera's frustum applies to it.
+    entity->RecursCameraUpdateSubtree(*m_Camera, Entities::CPF_NoFurtherTest);
+}
+
 void Window3D::DrawSelf(DrawerUI& drawer)
 {
+    FillDisplayList();
     if (New3D::DX8DisplayManager* display = New3D::DX8DisplayManager::Inst())
         display->GetMainDisplayList()->AddToLayer(New3D::DX8DisplayList::Layer3, &m_SceneElement, DrawScene,
                                                   this, New3D::ShadowNone, false, false);

@@ -290,13 +290,13 @@ TEST_F(LayoutTest, AWindow3DKeepsItsSceneAndItsViewpoint)
     shown->SetId(7);
     window->SetEntity(shown);
     EXPECT_EQ(window->GetDisplayList(), 42u);
-    EXPECT_EQ(window->GetEntity(), 7u);
+    EXPECT_EQ(window->GetEntity(), shown);
     window->ViewEntity().SetName("placed");
     auto* copy = dynamic_cast<UI::Window3D*>(CF::CloneObject(*window));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetViewEntity().GetName(), "placed");
     window->SetEntity(nullptr);
-    EXPECT_EQ(window->GetEntity(), 0u);
+    EXPECT_EQ(window->GetEntity(), nullptr);
     copy->Destruct(true);
     shown->Destruct(true);
 }

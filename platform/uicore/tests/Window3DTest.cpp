@@ -1,4 +1,7 @@
-// A 3D window draws its display list in its rectangle, after the main scene, with its own camera.
+// A 3D window draws its display list in its rectangle, after the main scene, with its own camera; it fills
+// that list from its entity each frame and updates an entity no manager knows.
+#include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
 #include "New3D/DX8DisplayList.h"
 #include "New3D/DX8DisplayManager.h"
 #include "UI/Window3D.h"
@@ -38,6 +41,32 @@ void Record(New3D::IDisplayListElement*, void*)
     g_Seen.push_back(seen);
 }
 
+// An entity that, in its camera pass, puts a marker into the camera's list and notes the camera.
+class Speaker : public Entities::SceneEntity
+{
+public:
+    void CameraUpdate(Entities::Camera& camera, unsigned flags) override
+    {
+        SceneEntity::CameraUpdate(camera, flags);
+        CameraPosition = camera.GetWorldPosition();
+        CameraFOV = camera.GetFOV();
+        CameraNear = camera.GetZMin();
+        CameraFar = camera.GetZMax();
+        if (New3D::DX8DisplayList* list =
+                New3D::DX8DisplayManager::Inst()->GetDisplayList(camera.GetDisplayList()))
+            list->AddToLayer(New3D::DX8DisplayList::Layer0, &Mark, Record, nullptr, New3D::ShadowNone, true,
+                             false);
+        ++Passes;
+    }
+    void Update(float dt) override { Updated.push_back(dt); }
+
+    Marker Mark;
+    Math::Vec3 CameraPosition;
+    float CameraFOV = 0.0f, CameraNear = 0.0f, CameraFar = 0.0f;
+    int Passes = 0;
+    std::vector<float> Updated;
+};
+
 class Window3DTest : public testing::Test
 {
 protected:
@@ -45,6 +74,9 @@ protected:
     {
         ASSERT_TRUE(m_Rig.IsReady());
         m_Display = New3D::DX8DisplayManager::CreateInst();
+        // The camera pass asks it which rendering layers are shown.
+        Entities::EntitiesManager::CreateInst();
+        Entities::SceneEntity::RegClass();
         m_Window = dynamic_cast<UI::Window3D*>(m_Rig.LoadLayout("view.layout", kView));
         ASSERT_NE(m_Window, nullptr);
         g_Seen.clear();
@@ -74,8 +106,8 @@ TEST_F(Window3DTest, DrawsItsListInItsRectangleFromTheViewEntity)
     const System::EntityId handle = m_Display->CreateDisplayList();
     m_Window->Init3DScene(handle);
     m_Window->ViewEntity().SetPosition(Math::Vec3(0.0f, 0.0f, -5.0f));
-    m_Display->GetDisplayList(handle)->AddToLayer(New3D::DX8DisplayList::Layer0, &m_Marker, Record, nullptr,
-                                                  New3D::ShadowNone, true, false);
+    Speaker speaker;
+    m_Window->SetEntity(&speaker);
     New3D::DX8RenderManager& renderer = m_Rig.Fonts().Renderer();
     const Math::Mat4 sceneView = renderer.GetViewTransform();
     Frame();
@@ -106,4 +138,40 @@ TEST_F(Window3DTest, AHandleThatResolvesToNoListDrawsNothing)
         Frame();
         EXPECT_TRUE(g_Seen.empty()) << forged;
     }
+}
+
+TEST_F(Window3DTest, DrawsItsEntityIntoItsListFromTheViewEntityEachFrameAndStepsIt)
+{
+    const System::EntityId handle = m_Display->CreateDisplayList();
+    m_Window->Init3DScene(handle);
+    m_Window->ViewEntity().SetPosition(Math::Vec3(0.0f, 0.0f, 5.0f));
+    ASSERT_TRUE(m_Rig.UI().IsInTree(m_Window));
+    Speaker speaker;
+    m_Window->SetEntity(&speaker);
+    EXPECT_EQ(m_Window->GetEntity(), &speaker);
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Frame();
+        // Drawn once a frame: the list was emptied before the entity filled it again.
+        ASSERT_EQ(g_Seen.size(), static_cast<std::size_t>(frame + 1));
+        EXPECT_FLOAT_EQ(g_Seen.back().view.GetPosition().z, -5.0f);
+    }
+    EXPECT_EQ(speaker.Passes, 2);
+    EXPECT_EQ(speaker.CameraPosition, Math::Vec3(0.0f, 0.0f, 5.0f));
+    EXPECT_FLOAT_EQ(speaker.CameraFOV, UI::Window3D::FieldOfView);
+    EXPECT_FLOAT_EQ(speaker.CameraNear, UI::Window3D::NearDistance);
+    EXPECT_FLOAT_EQ(speaker.CameraFar, UI::Window3D::FarDistance);
+
+    m_Rig.Step({}, 20.0f);
+    m_Rig.Step({}, 16.0f);
+    EXPECT_EQ(speaker.Updated, (std::vector<float>{20.0f, 16.0f}));
+
+    // Cleared by its owner, it is neither drawn nor stepped.
+    m_Window->SetEntity(nullptr);
+    g_Seen.clear();
+    Frame();
+    m_Rig.Step({}, 20.0f);
+    EXPECT_TRUE(g_Seen.empty());
+    EXPECT_EQ(speaker.Updated.size(), 2u);
 }

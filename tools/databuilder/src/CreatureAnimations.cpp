@@ -170,6 +170,15 @@ const std::vector<AnimationRecipe>& Recipes()
           {CJ_LeftArm, Sw, 60, 30},
           {CJ_RightArm, Sw, -60, 30}}},
         {"saved", 30, false, 1, {{CJ_LeftArm, Sp, 0, 170}, {CJ_RightArm, Sp, 0, 170}, {CJ_Head, Sp, 0, 15}}},
+        // The global speaker's: a wave, and three ways of talking with head and arms.
+        {"sign", 40, true, 2, {{CJ_RightArm, Sw, 150, 25}, {CJ_Head, Sw, 0, 5}}},
+        {"talk", 30, true, 2, {{CJ_Head, Sw, 0, 8}, {CJ_LeftArm, Sw, 20, 15}, {CJ_RightArm, Sw, -20, -15}}},
+        {"talk2", 40, true, 3, {{CJ_Head, Sw, 5, 6}, {CJ_RightArm, Sw, 60, 30}, {CJ_Body, Sw, 0, 3}}},
+        {"talk3",
+         40,
+         true,
+         2,
+         {{CJ_Head, Sw, -5, 10, 0.25f}, {CJ_LeftArm, Sw, 60, 30}, {CJ_Body, Sw, 0, -3}}},
     };
     return recipes;
 }

@@ -28,6 +28,8 @@
 #include "Vorn/SAPlayerControl.h"
 #include "Vorn/SAShowTuto.h"
 #include "Vorn/SAStop.h"
+#include "Vorn/SATalk.h"
+#include "Vorn/SATalkGlobal.h"
 #include "Vorn/SATimer.h"
 #include "Vorn/SAWalk.h"
 #include "Vorn/SEDeath.h"
@@ -93,6 +95,8 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::LookAtCamera, [] { return Vorn::SACLookat::Inst(); }},
     {PieceTemplateName::CameraOff, [] { return Vorn::SADisableCamera::Inst(); }},
     {PieceTemplateName::Throw, [] { return Vorn::SASetVelocity::Inst(); }},
+    {PieceTemplateName::TalkBubble, [] { return Vorn::SATalk::Inst(); }},
+    {PieceTemplateName::GlobalTalk, [] { return Vorn::SATalkGlobal::Inst(); }},
 };
 
 Vorn::Piece* FromTemplate(const char* templateName, const char* levelName)
@@ -328,6 +332,33 @@ DemoLevel ScriptedCameras(const DemoLevel& firstGap)
     return level;
 }
 
+// The first level with talk: a second after Go, out of their pen, the first creature says hello in a
+// bubble while the game waits for a press on it; two seconds after it closes, the speaker in the corner
+// asks for help for four seconds.
+DemoLevel TalkingCreatures(const DemoLevel& firstGap)
+{
+    DemoLevel level = firstGap;
+    level.name = "talking_creatures";
+    namespace T = PieceTemplateName;
+    namespace L = ScriptLinkName;
+    level.script = {
+        {"begin",
+         T::LevelEvent,
+         {-90.0f, 60.0f},
+         {{"TriggerOnBegin", "false"}, {"TriggerOnPlay", "true"}},
+         {L::Zone, "out"}},
+        {"out", T::Timer, {-90.0f, 75.0f}, {{"Time", "1"}}, {"hello"}},
+        {"hello",
+         T::TalkBubble,
+         {-75.0f, 60.0f},
+         {{"TextId", "hello"}, {"MaxTalkTime", "0"}, {"PauseGame", "true"}},
+         {L::FirstCreature, "wait"}},
+        {"wait", T::Timer, {-60.0f, 60.0f}, {{"Time", "2"}}, {"speaker"}},
+        {"speaker", T::GlobalTalk, {-45.0f, 60.0f}, {{"TextId", "help"}, {"MaxTalkTime", "4"}}, {}},
+    };
+    return level;
+}
+
 } // namespace
 
 std::vector<DemoLevel> DemoLevels()
@@ -335,6 +366,7 @@ std::vector<DemoLevel> DemoLevels()
     std::vector<DemoLevel> levels = PlainDemoLevels();
     levels.push_back(ScriptedIntro(levels.front()));
     levels.push_back(ScriptedCameras(levels.front()));
+    levels.push_back(TalkingCreatures(levels.front()));
     return levels;
 }
 
@@ -416,6 +448,12 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
             {
                 for (Vorn::Piece* creature : creatures)
                     script[i]->Link(creature);
+                continue;
+            }
+            if (std::strcmp(link, ScriptLinkName::FirstCreature) == 0)
+            {
+                if (!creatures.empty())
+                    script[i]->Link(creatures.front());
                 continue;
             }
             const auto target = std::find_if(level.script.begin(), level.script.end(),

@@ -232,6 +232,8 @@ std::vector<NamedImage> GameTextures()
     textures.push_back(
         {TextureName::Creature, CreatureImage(Rgba{240, 120, 30, 255}, Rgba{250, 220, 160, 255})});
     textures.push_back(
+        {TextureName::CreatureSpeakerSkin, CreatureImage(Rgba{60, 170, 230, 255}, Rgba{220, 240, 250, 255})});
+    textures.push_back(
         {TextureName::CreatureFemale, CreatureImage(Rgba{200, 80, 190, 255}, Rgba{250, 200, 230, 255})});
     for (const PinballColour& colour : PinballColours())
         textures.push_back({PinballTextureName(colour.name), PinballImage(colour.rgba)});

@@ -101,6 +101,10 @@ TEST_F(CreatureTest, PackHoldsEveryAnimationTheCreaturePlays)
         {"win_dance", false},
         {"win_skate", false},
         {"saved", false},
+        {"sign", true},
+        {"talk", true},
+        {"talk2", true},
+        {"talk3", true},
     };
     for (const Expected& e : expected)
     {

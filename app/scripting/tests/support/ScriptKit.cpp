@@ -12,6 +12,8 @@
 #include "Vorn/SARelay.h"
 #include "Vorn/SAShowTuto.h"
 #include "Vorn/SAStop.h"
+#include "Vorn/SATalk.h"
+#include "Vorn/SATalkGlobal.h"
 #include "Vorn/SATimer.h"
 #include "Vorn/SAVornCounter.h"
 #include "Vorn/SAWalk.h"
@@ -46,6 +48,8 @@ void RegisterScriptKit()
     Vorn::SAVornCounter::RegClass();
     Vorn::SAPlayAnim::RegClass();
     Vorn::SAStop::RegClass();
+    Vorn::SATalk::RegClass();
+    Vorn::SATalkGlobal::RegClass();
     Vorn::SAWalk::RegClass();
     Vorn::SAPlayerControl::RegClass();
     Vorn::SARelay::RegClass();

@@ -189,6 +189,8 @@ protected:
     virtual void OnPointerHeld(const Math::Vec2& /*pixel*/) {}
     // Takes the keyboard when clicked.
     virtual bool TakesFocus() const { return false; }
+    // Once each interface step while the widget is in the tree.
+    virtual void Step(float /*dt*/) {}
     // A typed character while the widget has the keyboard.
     virtual void OnCharacter(unsigned /*codePoint*/) {}
 

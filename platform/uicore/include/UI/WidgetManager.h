@@ -171,6 +171,7 @@ private:
     void Release(int index);
     void PlayClickSound(const Widget& widget);
     void DrawTree(Widget& widget, DrawerUI& drawer, unsigned level);
+    void StepTree(Widget& widget, float dt);
     Widget* TopModal() const;
 
     Widget* m_Root = nullptr;

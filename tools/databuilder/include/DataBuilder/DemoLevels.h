@@ -55,6 +55,8 @@ constexpr const char* PlayAnimation = "PlayAnimation";
 constexpr const char* WalkCreatures = "WalkCreatures";
 constexpr const char* ShowTutorials = "ShowTutorials";
 constexpr const char* Counter = "Counter";
+constexpr const char* TalkBubble = "TalkBubble";
+constexpr const char* GlobalTalk = "GlobalTalk";
 constexpr const char* Coin = "Coin";
 constexpr const char* Prize = "Prize";
 constexpr const char* Magnet = "PinballMagnet";
@@ -87,6 +89,7 @@ namespace ScriptLinkName
 {
 constexpr const char* Zone = "zone";           // the mini-level zone
 constexpr const char* Creatures = "creatures"; // every creature, in order
+constexpr const char* FirstCreature = "first creature";
 } // namespace ScriptLinkName
 
 struct ScriptPieceDesc

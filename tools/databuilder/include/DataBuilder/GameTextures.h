@@ -21,6 +21,8 @@ constexpr const char* Metal = "data/textures/metal";
 constexpr const char* Stone = "data/textures/stone";
 constexpr const char* Creature = "data/textures/creature";
 constexpr const char* CreatureFemale = "data/textures/creature_female";
+// The creature's skin "SATalkGlobal": the global speaker's look.
+constexpr const char* CreatureSpeakerSkin = "data/textures/creature#SATalkGlobal";
 constexpr const char* Selection = "data/textures/ui_selection";
 constexpr const char* Drag = "data/textures/ui_drag";
 constexpr const char* Invalid = "data/textures/ui_invalid";

@@ -49,6 +49,14 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::WalkCreatures, "<Template parent=\"SAWalk\"></Template>"},
         {Name::ShowTutorials, "<Template parent=\"SAShowTuto\"></Template>"},
         {Name::Counter, "<Template parent=\"SACounter\"></Template>"},
+        {Name::TalkBubble, "<Template parent=\"SATalk\"><BubbleWidget classname=\"Window\"></BubbleWidget>"
+                           "<ButtonAWidget classname=\"Button\"></ButtonAWidget></Template>"},
+        {Name::GlobalTalk,
+         "<Template parent=\"SATalkGlobal\"><BubbleWidget classname=\"Window\"></BubbleWidget>"
+         "<ButtonAWidget classname=\"Button\"></ButtonAWidget></Template>"},
+        // The global talk's speaker.
+        {"SATalkVorn", "<Template parent=\"AnimatedActor\"><Model>DATA/objects/characters/creature</Model>"
+                       "<AnimGroup>creature</AnimGroup></Template>"},
         {Name::Coin, "<Template parent=\"Pickable\"><Model>DATA/objects/pieces/coin</Model></Template>"},
         {Name::Prize,
          "<Template "

@@ -1,0 +1,1 @@
+<Template parent="Window3D"><Position> (0.02,0.6) </Position><Size> (0.2,0.3) </Size><Color> (1,1,1,0) </Color><ViewEntity><Transform> (-1,0,0,0,0,0.8575,-0.5145,0,0,-0.5145,-0.8575,5,0,0,0,1) </Transform></ViewEntity></Template>
