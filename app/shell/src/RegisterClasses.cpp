@@ -21,6 +21,7 @@
 #include "Vorn/Character.h"
 #include "Vorn/Colored.h"
 #include "Vorn/CreatureAI.h"
+#include "Vorn/Door.h"
 #include "Vorn/DoubleSpring.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
@@ -73,6 +74,9 @@
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/TimedTrigger.h"
+#include "Vorn/Trigger.h"
+#include "Vorn/Triggerable.h"
 #include "Vorn/Vehicle.h"
 
 namespace Vorn
@@ -107,6 +111,9 @@ void RegisterClasses()
     DynamicBody::RegClass();
     Animated::RegClass();
     Colored::RegClass();
+    Triggerable::RegClass();
+    Trigger::RegClass();
+    TimedTrigger::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
     SplinePieceTemplate::RegClass();
@@ -116,6 +123,7 @@ void RegisterClasses()
     MiniLevelZone::RegClass();
     SplinePiece::RegClass();
     DoubleSpring::RegClass();
+    Door::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     LevelEditor::RegClass();
