@@ -9,7 +9,8 @@ namespace DataBuilder
 const std::vector<std::string>& DemoLevelNames()
 {
     static const std::vector<std::string> names = {
-        "first_gap", "steep_gap", "ice_gap", "scripted_intro", "coins_and_doors", "vehicle_ride",
+        "first_gap",       "steep_gap",    "ice_gap",     "scripted_intro",
+        "coins_and_doors", "vehicle_ride", "button_door",
     };
     return names;
 }

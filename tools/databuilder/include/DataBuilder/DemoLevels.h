@@ -60,6 +60,9 @@ constexpr const char* Prize = "Prize";
 constexpr const char* Magnet = "PinballMagnet";
 constexpr const char* RedPinball = "Pinball_red";
 constexpr const char* SpringBridge = "SpringBridge";
+constexpr const char* RedButton = "RedButton";
+constexpr const char* RedTimedButton = "RedTimedButton";
+constexpr const char* RedDoor = "RedDoor";
 } // namespace PieceTemplateName
 
 struct GroundDesc

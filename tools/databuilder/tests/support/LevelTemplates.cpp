@@ -60,6 +60,13 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Template parent=\"DoubleSpring\"><Model>DATA/objects/pieces/springbridge</Model>"
          "<AttachPoints><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachPoints>"
          "<AttachOffsets><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachOffsets></Template>"},
+        {Name::RedButton,
+         "<Template "
+         "parent=\"Trigger\"><Model>DATA/objects/pieces/redbutton</Model><AnimGroup>buttons</AnimGroup>"
+         "<Color>Red</Color><IsAnchored>true</IsAnchored></Template>"},
+        {Name::RedDoor,
+         "<Template parent=\"Door\"><Model>DATA/objects/pieces/reddoor</Model><AnimGroup>doors</AnimGroup>"
+         "<Color>Red</Color></Template>"},
     };
     for (const auto& entry : templates)
     {
