@@ -5,6 +5,7 @@
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "Entities/IController.h"
+#include "Input/InputManager.h"
 #include "Localization/LocaleManager.h"
 #include "System/AutoMemStream.h"
 #include "System/Deterministic.h"
@@ -14,6 +15,7 @@
 #include "UI/WidgetManager.h"
 #include "Utilities/GizmoDrawer.h"
 #include "Vorn/AutomaticCameraMode.h"
+#include "Vorn/CursorTilt.h"
 #include "Vorn/Game.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameManager.h"
@@ -57,6 +59,7 @@ IGame* MakeGame(LevelContext& context)
 // Per pointer, for all pages together: the main button and the skip state at the last step.
 bool s_CursorDown[PointerCount] = {};
 bool s_SkipDown[PointerCount] = {};
+CursorTilt s_Tilts[PointerCount];
 
 // The widget as a button; null for none or a widget of another class, which the layout may give the name.
 UI::Button* AsButton(UI::Widget* widget)
@@ -301,6 +304,11 @@ void LevelEditor::UpdateGame(float dt, bool firstStep)
                 skip ? game->PressSkipButton(i) : game->ReleaseSkipButton(i);
             s_CursorDown[i] = down;
             s_SkipDown[i] = skip;
+            Input::JoystickState stick;
+            Input::InputManager::Inst().GetJoystick().GetState(i, stick);
+            const Math::Vec2 screen = pointer ? pointer->GetScreenPosition() : Math::Vec2(0.0f, 0.0f);
+            const Math::Vec4 tilt = s_Tilts[i].Update(down, screen, Math::Vec2(stick.X, stick.Y));
+            game->SetCursorAcceleration(i, tilt.x, tilt.y, tilt.z, tilt.w);
         }
     }
 

@@ -11,6 +11,7 @@
 #include "UI/WidgetManager.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/Piece.h"
+#include "Vorn/TimedTrigger.h"
 #include "support/EditorInterface.h"
 #include "support/EditorRig.h"
 #include "support/PieceRig.h"
@@ -25,6 +26,7 @@ namespace InventoryTest
 {
 
 // Stand-ins for the classes whose buttons may be styled: only their class ids and property names count.
+// The triggers are the real classes.
 class ColoredImagesPiece : public PieceTest::TestPiece
 {
     CF_DECLARE_CLASS(ColoredImagesPiece, PieceTest::TestPiece, 0x7E57C0A1)
@@ -56,26 +58,8 @@ private:
     bool m_Teleports = false;
 };
 
-class TriggerStandIn : public ColoredImagesPiece
-{
-    CF_DECLARE_CLASS(TriggerStandIn, ColoredImagesPiece, 0x07612345)
-public:
-    const bool& GetClickable() const { return m_Clickable; }
-    void SetClickable(const bool& clickable) { m_Clickable = clickable; }
-
-private:
-    bool m_Clickable = true;
-};
-
-class TimedTriggerStandIn : public TriggerStandIn
-{
-    CF_DECLARE_CLASS(TimedTriggerStandIn, TriggerStandIn, 0x09612345)
-};
-
 CF_IMPLEMENT_CLASS(ColoredImagesPiece, "ColoredImagesPiece", 1)
 CF_IMPLEMENT_CLASS(SwallowerStandIn, "SwallowerStandIn", 1)
-CF_IMPLEMENT_CLASS(TriggerStandIn, "TriggerStandIn", 1)
-CF_IMPLEMENT_CLASS(TimedTriggerStandIn, "TimedTriggerStandIn", 1)
 
 void ColoredImagesPiece::Describe(CF::ClassBuilder<ColoredImagesPiece>& c)
 {
@@ -91,13 +75,6 @@ void SwallowerStandIn::Describe(CF::ClassBuilder<SwallowerStandIn>& c)
     c.Property<CF::PRT_Bool>("Teleports", &SwallowerStandIn::GetTeleports, &SwallowerStandIn::SetTeleports,
                              false);
 }
-
-void TriggerStandIn::Describe(CF::ClassBuilder<TriggerStandIn>& c)
-{
-    c.Property<CF::PRT_Bool>("Clickable", &TriggerStandIn::GetClickable, &TriggerStandIn::SetClickable, true);
-}
-
-void TimedTriggerStandIn::Describe(CF::ClassBuilder<TimedTriggerStandIn>&) {}
 
 } // namespace InventoryTest
 
@@ -126,9 +103,9 @@ const struct
     {"Teleporter", "<Template parent=\"SwallowerStandIn\"><Teleports> true </Teleports>"
                    "<Image_Color> tele_n </Image_Color></Template>"},
     {"Eater", "<Template parent=\"SwallowerStandIn\"><Teleports> false </Teleports></Template>"},
-    {"Switch", "<Template parent=\"TriggerStandIn\"><Clickable> false </Clickable></Template>"},
-    {"PushSwitch", "<Template parent=\"TriggerStandIn\"><Clickable> true </Clickable></Template>"},
-    {"Timer", "<Template parent=\"TimedTriggerStandIn\"><Clickable> false </Clickable></Template>"},
+    {"Switch", "<Template parent=\"Trigger\"><Clickable> false </Clickable></Template>"},
+    {"PushSwitch", "<Template parent=\"Trigger\"><Clickable> true </Clickable></Template>"},
+    {"Timer", "<Template parent=\"TimedTrigger\"><Clickable> false </Clickable></Template>"},
     {"Deco", "<Template parent=\"SplineDecoration\"/>"},
     {"Painted",
      "<Template parent=\"TestPiece\"><Image> rock </Image><PushedImage> rock </PushedImage></Template>"},
@@ -141,8 +118,7 @@ protected:
     {
         InventoryTest::ColoredImagesPiece::RegClass();
         InventoryTest::SwallowerStandIn::RegClass();
-        InventoryTest::TriggerStandIn::RegClass();
-        InventoryTest::TimedTriggerStandIn::RegClass();
+        Vorn::TimedTrigger::RegClass();
         CF::ClassFactory::Inst().BuildInheritanceTable();
         m_Rig.Data().Write("rock.tga", RenderTest::Tga(2, 2, 0xFF808080, false));
         m_Rig.Data().Write("tele_n.tga", RenderTest::Tga(2, 2, 0xFF00FF00, false));

@@ -21,6 +21,7 @@
 #include "Vorn/Character.h"
 #include "Vorn/Colored.h"
 #include "Vorn/CreatureAI.h"
+#include "Vorn/Door.h"
 #include "Vorn/DoubleSpring.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
@@ -78,6 +79,9 @@
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/TargetHelper.h"
+#include "Vorn/TimedTrigger.h"
+#include "Vorn/Trigger.h"
+#include "Vorn/Triggerable.h"
 #include "Vorn/Vehicle.h"
 #include "Vorn/VelocityActions.h"
 
@@ -113,6 +117,9 @@ void RegisterClasses()
     DynamicBody::RegClass();
     Animated::RegClass();
     Colored::RegClass();
+    Triggerable::RegClass();
+    Trigger::RegClass();
+    TimedTrigger::RegClass();
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
     SplinePieceTemplate::RegClass();
@@ -122,6 +129,7 @@ void RegisterClasses()
     MiniLevelZone::RegClass();
     SplinePiece::RegClass();
     DoubleSpring::RegClass();
+    Door::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     LevelEditor::RegClass();

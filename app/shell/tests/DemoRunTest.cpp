@@ -310,11 +310,46 @@ TEST(DemoTalkRun, TheCreaturesBubbleWaitsForAClickAndTheSpeakerTalksOnTheWayToTh
     ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
     const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
     EXPECT_EQ(TestSupport::ErrorLines(log), "");
-    for (const char* line : {"### Loading level: DATA/levels/mountains/talking_creatures.blv ###",
+    for (const char* line : {"/talking_creatures.blv ###",
                              "Loading SATalk global model: \"SATalkVorn\"", "DEBUG> Success!"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     for (const char* line : {"No talk bubble, tutorials disabled", "WARNING> No template", "Game over!"})
         EXPECT_EQ(log.find(line), std::string::npos) << line;
+}
+
+// The demo level of the trigger channels, started from the command line by its name: Go sends the
+// creatures towards the goal behind a red door, which the click on the red button opens; without the click
+// the door stays shut and the level is not won.
+TEST(DemoButtonDoorRun, TheClickedButtonOpensTheDoorTheCreaturesPassToTheGoal)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    for (bool clicked : {true, false})
+    {
+        SCOPED_TRACE(clicked ? "the button clicked" : "no click");
+        TestSupport::ScratchFolder user;
+        ShellTest::InputScript input;
+        input.Click(ShellTest::GoX, ShellTest::GoY, 60);
+        if (clicked)
+            input.Click(ShellTest::ButtonX, ShellTest::ButtonY, 200);
+        user.WriteFile("Glimmerdale/run.rec", input.Recording(LevelFrames));
+        const std::vector<std::string> arguments = {"--frames",     std::to_string(LevelFrames),
+                                                    "--frame-time", "20",
+                                                    "--play-input", "@/run.rec",
+                                                    "--level",      "button_door"};
+        const ShellTest::ProgramRun headless{
+            demo, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
+        ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        EXPECT_NE(log.find("/button_door.blv ###"),
+                  std::string::npos);
+        EXPECT_NE(log.find("MiniLevelCheckPoint disabled"), std::string::npos) << log;
+        EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
+        EXPECT_EQ(log.find("Game over!"), std::string::npos);
+    }
 }
 
 } // namespace

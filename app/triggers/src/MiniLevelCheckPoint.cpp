@@ -1,7 +1,5 @@
 #include "Vorn/MiniLevelCheckPoint.h"
 
-#include "TriggerLeaves.h"
-
 #include "Math/Mat4.h"
 #include "Math/Vec3.h"
 #include "Msg/Message.h"
@@ -9,6 +7,7 @@
 #include "System/Log.h"
 #include "Vorn/Character.h"
 #include "Vorn/IGame.h"
+#include "Vorn/OwnedLeaf.h"
 #include "Vorn/PieceCreation.h"
 #include "Vorn/SoundPlayer.h"
 #include "Vorn/StreamStrings.h"

@@ -1,8 +1,7 @@
 #include "Vorn/MiniLevelTriggerOut.h"
 
-#include "TriggerLeaves.h"
-
 #include "Msg/Message.h"
+#include "Vorn/OwnedLeaf.h"
 
 namespace Vorn
 {

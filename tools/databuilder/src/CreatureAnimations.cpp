@@ -243,10 +243,39 @@ Anim::GroupDesc GateAnimations()
     return group;
 }
 
+Anim::GroupDesc ButtonAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = ButtonAnimGroup;
+    for (const AnimationRecipe& recipe :
+         {AnimationRecipe{"on", 8, false, 1, {}}, AnimationRecipe{"off", 8, false, 1, {}}})
+        group.Animations.push_back(AnimationOf(recipe));
+    return group;
+}
+
+Anim::GroupDesc DoorAnimations()
+{
+    Anim::AnimationDesc open;
+    open.Name = "open";
+    open.NumFrames = 15;
+    open.FrameRate = 30.0f;
+    open.Flags = Anim::FileFormat::AnimBlending;
+    Anim::TrackDesc lift;
+    lift.Channel = 1;
+    lift.Kind = Anim::FileFormat::TrackTranslation;
+    lift.Frames = {0.0f, 14.0f};
+    lift.Values = {Math::Vec3(0.0f, 0.0f, 0.0f), Math::Vec3(0.0f, DoorLift, 0.0f)};
+    open.Tracks.push_back(lift);
+    Anim::GroupDesc group;
+    group.Name = DoorAnimGroup;
+    group.Animations.push_back(open);
+    return group;
+}
+
 bool WriteAnimationPack()
 {
-    const System::TVector<std::uint8_t> bytes =
-        Anim::WriteAnimationFile({CreatureAnimations(), GateAnimations()});
+    const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile(
+        {CreatureAnimations(), GateAnimations(), ButtonAnimations(), DoorAnimations()});
     return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
                                            std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

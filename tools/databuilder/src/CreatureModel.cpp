@@ -2,7 +2,6 @@
 
 #include "DataBuilder/GameTextures.h"
 
-#include <cstring>
 #include <utility>
 
 namespace DataBuilder
@@ -33,19 +32,6 @@ const CreatureBox CreatureBoxes[] = {
     {CJ_LeftArm, {-0.35f, -0.6f, 1.2f}, {0.35f, 1.6f, 1.9f}},
     {CJ_RightArm, {-0.35f, -0.6f, -1.9f}, {0.35f, 1.6f, -1.2f}},
 };
-
-// Position, weights, blend indices, normal, texture coordinates.
-constexpr std::uint16_t SkinnedStride = 52;
-
-void AppendCreatureFloats(std::vector<std::uint8_t>& out, std::initializer_list<float> values)
-{
-    for (float value : values)
-    {
-        std::uint8_t bytes[4];
-        std::memcpy(bytes, &value, 4);
-        out.insert(out.end(), bytes, bytes + 4);
-    }
-}
 
 } // namespace
 
@@ -91,62 +77,12 @@ std::vector<MeshPart> CreatureParts(const char* texture)
 
 MeshWriter::LevelDesc CreatureLevel(const char* texture)
 {
-    const std::vector<MeshPart> parts = CreatureParts(texture);
-    MeshWriter::LevelDesc level;
-    level.displayDistance = 1000.0f;
-    New3D::MeshMaterialRecord material{};
-    material.Source.SetName(texture);
-    material.LocalName = System::FourCC("SKIN");
-    level.materials.push_back(material);
-    const System::TVector<std::uint8_t> skeleton = Anim::WriteSkeletonImage(CreatureSkeleton(), false);
-    level.skeleton.assign(skeleton.begin(), skeleton.end());
-    const System::TVector<std::uint8_t> constraints =
-        Anim::WriteConstraintsImage(CreatureConstraints(), false);
-    level.constraints.assign(constraints.begin(), constraints.end());
-    level.bounds = BoundsOf(parts);
-
-    MeshWriter::SubMeshDesc body;
-    body.bounds = level.bounds;
-    body.name = System::FourCC("SKIN");
-    body.materialNumber = 0;
-    body.vertices.elements = {New3D::VertexElement{0, 0, 0, 0, New3D::VertexUsagePosition, 0},
-                              New3D::VertexElement{0, 12, 0, 0, New3D::VertexUsageBlendWeights, 0},
-                              New3D::VertexElement{0, 28, 0, 0, New3D::VertexUsageBlendIndices, 0},
-                              New3D::VertexElement{0, 32, 0, 0, New3D::VertexUsageNormal, 0},
-                              New3D::VertexElement{0, 44, 0, 0, New3D::VertexUsageTexCoord, 0}};
-    body.vertices.stride = SkinnedStride;
-    MeshWriter::BatchDesc batch;
-    for (std::size_t p = 0; p < parts.size(); ++p)
-    {
-        // Blend slot j carries joint j's matrix.
-        const std::uint8_t slot = static_cast<std::uint8_t>(CreatureBoxes[p].joint);
-        const std::uint16_t first = static_cast<std::uint16_t>(body.vertices.vertexCount);
-        for (const MeshVertex& v : parts[p].vertices)
-        {
-            AppendCreatureFloats(body.vertices.data,
-                                 {v.position.x, v.position.y, v.position.z, 1.0f, 0.0f, 0.0f, 0.0f});
-            body.vertices.data.insert(body.vertices.data.end(), {slot, 0, 0, 0});
-            AppendCreatureFloats(body.vertices.data, {v.normal.x, v.normal.y, v.normal.z, v.u, v.v});
-            ++body.vertices.vertexCount;
-        }
-        for (std::uint16_t index : parts[p].indices)
-        {
-            const std::uint16_t shifted = static_cast<std::uint16_t>(first + index);
-            batch.indices.insert(batch.indices.end(),
-                                 {std::uint8_t(shifted & 0xFF), std::uint8_t(shifted >> 8)});
-            ++batch.indexCount;
-        }
-    }
-    batch.primitiveCount = batch.indexCount / 3;
-    body.batches.push_back(batch);
-    MeshWriter::PaletteDesc palette;
-    palette.batchCount = 1;
-    palette.bonesPerVertex = 1;
-    for (std::uint32_t j = 0; j < CJ_Count; ++j)
-        palette.entries.push_back(New3D::SkinPalette::Entry{j, j});
-    body.palettes.push_back(palette);
-    level.subMeshes.push_back(body);
-    return level;
+    std::vector<std::uint8_t> joints;
+    for (const CreatureBox& box : CreatureBoxes)
+        joints.push_back(static_cast<std::uint8_t>(box.joint));
+    return SkinnedLevel(
+        CreatureParts(texture), joints, CJ_Count, Anim::WriteSkeletonImage(CreatureSkeleton(), false),
+        Anim::WriteConstraintsImage(CreatureConstraints(), false), texture, System::FourCC("SKIN"));
 }
 
 CollisionModelDesc CreatureCollision()

@@ -267,6 +267,19 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-130.0f, -70.0f},
          {300.0f, 150.0f},
          {}},
+        // A red door stands between the creatures and the goal; the red button above the way from the
+        // checkpoint opens it while it is on.
+        {"button_door",
+         {0.0f, 20.0f},
+         {{{{-125, 0, 0}, {0, 0, 0}, {125, 0, 0}}}},
+         {{PieceTemplateName::RedButton, {-75.0f, 14.0f}}, {PieceTemplateName::RedDoor, {-10.0f, 7.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
+         {-113.0f, 0.0f},
+         {40.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
     };
 }
 

@@ -275,6 +275,84 @@ MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts)
     return level;
 }
 
+namespace
+{
+
+// Position, weights, blend indices, normal, texture coordinates.
+constexpr std::uint16_t SkinnedStride = 52;
+
+void AppendSkinnedFloats(std::vector<std::uint8_t>& out, std::initializer_list<float> values)
+{
+    for (float value : values)
+    {
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &value, 4);
+        out.insert(out.end(), bytes, bytes + 4);
+    }
+}
+
+} // namespace
+
+MeshWriter::LevelDesc SkinnedLevel(const std::vector<MeshPart>& parts,
+                                   const std::vector<std::uint8_t>& partJoints, std::uint32_t jointCount,
+                                   const System::TVector<std::uint8_t>& skeleton,
+                                   const System::TVector<std::uint8_t>& constraints,
+                                   const System::TString& material, System::FourCC tag)
+{
+    MeshWriter::LevelDesc level;
+    level.displayDistance = 1000.0f;
+    New3D::MeshMaterialRecord record{};
+    record.Source.SetName(material);
+    record.LocalName = tag;
+    level.materials.push_back(record);
+    level.skeleton.assign(skeleton.begin(), skeleton.end());
+    level.constraints.assign(constraints.begin(), constraints.end());
+    level.bounds = BoundsOf(parts);
+
+    MeshWriter::SubMeshDesc body;
+    body.bounds = level.bounds;
+    body.name = tag;
+    body.materialNumber = 0;
+    body.vertices.elements = {New3D::VertexElement{0, 0, 0, 0, New3D::VertexUsagePosition, 0},
+                              New3D::VertexElement{0, 12, 0, 0, New3D::VertexUsageBlendWeights, 0},
+                              New3D::VertexElement{0, 28, 0, 0, New3D::VertexUsageBlendIndices, 0},
+                              New3D::VertexElement{0, 32, 0, 0, New3D::VertexUsageNormal, 0},
+                              New3D::VertexElement{0, 44, 0, 0, New3D::VertexUsageTexCoord, 0}};
+    body.vertices.stride = SkinnedStride;
+    MeshWriter::BatchDesc batch;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+    {
+        // Blend slot j carries joint j's matrix.
+        const std::uint8_t slot = partJoints[p];
+        const std::uint16_t first = static_cast<std::uint16_t>(body.vertices.vertexCount);
+        for (const MeshVertex& v : parts[p].vertices)
+        {
+            AppendSkinnedFloats(body.vertices.data,
+                                {v.position.x, v.position.y, v.position.z, 1.0f, 0.0f, 0.0f, 0.0f});
+            body.vertices.data.insert(body.vertices.data.end(), {slot, 0, 0, 0});
+            AppendSkinnedFloats(body.vertices.data, {v.normal.x, v.normal.y, v.normal.z, v.u, v.v});
+            ++body.vertices.vertexCount;
+        }
+        for (std::uint16_t index : parts[p].indices)
+        {
+            const std::uint16_t shifted = static_cast<std::uint16_t>(first + index);
+            batch.indices.insert(batch.indices.end(),
+                                 {std::uint8_t(shifted & 0xFF), std::uint8_t(shifted >> 8)});
+            ++batch.indexCount;
+        }
+    }
+    batch.primitiveCount = batch.indexCount / 3;
+    body.batches.push_back(batch);
+    MeshWriter::PaletteDesc palette;
+    palette.batchCount = 1;
+    palette.bonesPerVertex = 1;
+    for (std::uint32_t j = 0; j < jointCount; ++j)
+        palette.entries.push_back(New3D::SkinPalette::Entry{j, j});
+    body.palettes.push_back(palette);
+    level.subMeshes.push_back(body);
+    return level;
+}
+
 bool WriteRigidMesh(const System::TString& name, const std::vector<MeshPart>& parts)
 {
     return MeshWriter::WriteLodSet(name, {RigidLevel(parts)});

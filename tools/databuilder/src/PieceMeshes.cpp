@@ -1,5 +1,6 @@
 #include "DataBuilder/PieceMeshes.h"
 
+#include "Anim/SkeletonWriter.h"
 #include "DataBuilder/GameTextures.h"
 
 #include <cstdio>
@@ -103,6 +104,59 @@ void AddCarriers(std::vector<PieceMesh>& meshes)
                   {}});
 }
 
+MeshWriter::LevelDesc OneJointLevel(const std::vector<MeshPart>& parts)
+{
+    // Joint 0 is the model's fixed root; the parts ride joint 1 on it.
+    Anim::SkeletonDesc skeleton;
+    skeleton.Joints.push_back(Anim::JointDesc{});
+    Anim::JointDesc moved;
+    moved.Number = 1;
+    moved.Parent = 0;
+    skeleton.Joints.push_back(moved);
+    return SkinnedLevel(parts, std::vector<std::uint8_t>(parts.size(), 1), 2,
+                        Anim::WriteSkeletonImage(skeleton, false), {}, parts.front().material,
+                        parts.front().tag);
+}
+
+New3D::MeshTagRecord TagAt(const char* tag, const Math::Vec3& position)
+{
+    Math::Mat4 spot = Math::Mat4::Identity;
+    spot.SetPosition(position);
+    return New3D::MeshTagRecord{spot, System::FourCC(tag), 0};
+}
+
+// A button: a stone base 6 x 1 with a coloured cap on top; the timed one has a dial before its cap. A door:
+// a coloured leaf 2 x 14 standing on its centre.
+void AddTriggerPieces(std::vector<PieceMesh>& meshes)
+{
+    for (const auto& [name, dial] :
+         {std::pair{MeshName::RedButton, false}, std::pair{MeshName::RedTimedButton, true}})
+    {
+        MeshPart cap =
+            BoxPart(TextureName::Metal, Math::Vec3(-1.4f, 0.0f, -1.2f), Math::Vec3(1.4f, 1.0f, 1.2f));
+        cap.tag = System::FourCC("COLO");
+        PieceMesh button{
+            name,
+            {BoxPart(TextureName::Stone, Math::Vec3(-3.0f, -1.0f, -1.5f), Math::Vec3(3.0f, 0.0f, 1.5f)), cap},
+            CollisionModelDesc{},
+            {TagAt("WAVO", Math::Vec3(0.0f, 1.5f, 0.0f)), TagAt("WAVI", Math::Vec3(0.0f, 1.5f, 0.0f))}};
+        if (dial)
+            button.parts.push_back(
+                BoxPart(TextureName::Wood, Math::Vec3(-0.6f, -0.6f, -1.8f), Math::Vec3(0.6f, 0.6f, -1.5f)));
+        button.collision->boxes.push_back(
+            CollisionBoxOf(Math::Vec3(-3.0f, -1.0f, -1.5f), Math::Vec3(3.0f, 1.0f, 1.5f)));
+        meshes.push_back(button);
+    }
+    MeshPart leaf =
+        BoxPart(TextureName::Metal, Math::Vec3(-1.0f, -7.0f, -3.0f), Math::Vec3(1.0f, 7.0f, 3.0f));
+    leaf.tag = System::FourCC("COLO");
+    PieceMesh door{
+        MeshName::RedDoor, {leaf}, CollisionModelDesc{}, {TagAt("WAVI", Math::Vec3(0.0f, 7.5f, 0.0f))}, true};
+    door.collision->boxes.push_back(
+        CollisionBoxOf(Math::Vec3(-1.0f, -7.0f, -3.0f), Math::Vec3(1.0f, 7.0f, 3.0f)));
+    meshes.push_back(door);
+}
+
 } // namespace
 
 std::vector<PieceMesh> PieceMeshes()
@@ -163,6 +217,7 @@ std::vector<PieceMesh> PieceMeshes()
          BoxPart(TextureName::Stone, Math::Vec3(-3.0f, 2.0f, -1.0f), Math::Vec3(3.0f, 3.5f, 1.0f))},
         {}});
     meshes.push_back(DynamicBox(MeshName::SpringBridge, TextureName::Wood, Math::Vec3(22.5f, 0.4f, 4.0f)));
+    AddTriggerPieces(meshes);
 
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);
@@ -193,7 +248,7 @@ bool WritePieceMeshes()
     for (const PieceMesh& mesh : PieceMeshes())
     {
         const System::TString path = "~/" + mesh.name;
-        MeshWriter::LevelDesc level = RigidLevel(mesh.parts);
+        MeshWriter::LevelDesc level = mesh.onOneJoint ? OneJointLevel(mesh.parts) : RigidLevel(mesh.parts);
         level.tags = mesh.tags;
         written = MeshWriter::WriteLodSet(path, {level}) && written;
         if (mesh.collision)

@@ -2,6 +2,7 @@
 
 #include "CF/ClassFactory.h"
 #include "Vorn/Colored.h"
+#include "Vorn/Door.h"
 #include "Vorn/DoubleSpring.h"
 #include "Vorn/Magnet.h"
 #include "Vorn/Pickable.h"
@@ -33,6 +34,7 @@ void RegisterHazardClasses()
     Vorn::DoubleSpring::RegClass();
     Vorn::Pickable::RegClass();
     Vorn::Magnet::RegClass();
+    Vorn::Door::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
 

@@ -21,7 +21,7 @@ namespace HazardTest
 // Gives the piece the cues, each from a file of its name, heard anywhere.
 void GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues);
 
-// Colored, DoubleSpring, Pickable and Magnet, and the inheritance table built again.
+// Colored, DoubleSpring, Pickable, Magnet and Door, and the inheritance table built again.
 void RegisterHazardClasses();
 
 class HazardScene

@@ -60,6 +60,10 @@ constexpr int CarX = GoX - WorldXOnScreen * 236;
 constexpr int CarY = 437;
 constexpr int DriveToX = GoX + WorldXOnScreen * 251;
 
+// The door level as its camera frames it: the red button above the way from the checkpoint.
+constexpr int ButtonX = GoX - WorldXOnScreen * 234;
+constexpr int ButtonY = 403;
+
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
 // checkpoint, then, once they are aboard, the car held and the cursor taken ahead of it, where it stays
 // until the car is let go at frame `letGoAt` (from the level's start).

@@ -3,7 +3,9 @@
 // "trolley", "trolley_add") and the one-shot animations of landing, hits, deaths and victories. Each
 // turns the creature's joints about z, swinging or sweeping from a rest angle. A second group holds the
 // mini-level gates' "open", "raise" (the goal's flag) and "idle" animations, which move nothing (the gates
-// are rigid meshes) but time the gates as their pieces play them.
+// are rigid meshes) but time the gates as their pieces play them; a third the buttons' "on" and "off",
+// which time them alike. A fourth holds the doors' "open", which
+// lifts the joint a door's leaf rides by its height.
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -20,6 +22,13 @@ constexpr const char* GateAnimGroup = "gates";
 
 Anim::GroupDesc CreatureAnimations();
 Anim::GroupDesc GateAnimations();
+// The group the button templates name.
+constexpr const char* ButtonAnimGroup = "buttons";
+Anim::GroupDesc ButtonAnimations();
+// The group the door templates name, and how far "open" lifts the door.
+constexpr const char* DoorAnimGroup = "doors";
+constexpr float DoorLift = 13.0f;
+Anim::GroupDesc DoorAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

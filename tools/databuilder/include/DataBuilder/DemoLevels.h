@@ -67,6 +67,9 @@ constexpr const char* TimeScale = "ScriptTimeScale";
 constexpr const char* LookAtCamera = "ScriptLookAtCamera";
 constexpr const char* CameraOff = "ScriptCameraOff";
 constexpr const char* Throw = "ScriptThrow";
+constexpr const char* RedButton = "RedButton";
+constexpr const char* RedTimedButton = "RedTimedButton";
+constexpr const char* RedDoor = "RedDoor";
 } // namespace PieceTemplateName
 
 struct GroundDesc

@@ -67,6 +67,15 @@ New3D::BoundingInfo BoundsOf(const std::vector<MeshPart>& parts);
 // One level of detail holding the parts, one sub-mesh each, with bounds that enclose them.
 MeshWriter::LevelDesc RigidLevel(const std::vector<MeshPart>& parts);
 
+// One level of detail holding the parts as one skinned sub-mesh named `tag` in `material`, each part's
+// vertices weighted wholly to its joint (`partJoints`, one per part); `skeleton` and `constraints` are the
+// images the level carries (constraints may be empty).
+MeshWriter::LevelDesc SkinnedLevel(const std::vector<MeshPart>& parts,
+                                   const std::vector<std::uint8_t>& partJoints, std::uint32_t jointCount,
+                                   const System::TVector<std::uint8_t>& skeleton,
+                                   const System::TVector<std::uint8_t>& constraints,
+                                   const System::TString& material, System::FourCC tag);
+
 // Writes the level as the mesh `name` (no extension); false on failure.
 bool WriteRigidMesh(const System::TString& name, const std::vector<MeshPart>& parts);
 

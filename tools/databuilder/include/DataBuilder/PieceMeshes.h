@@ -39,6 +39,11 @@ constexpr const char* Coin = "DATA/objects/pieces/coin";
 constexpr const char* Prize = "DATA/objects/pieces/prize";
 constexpr const char* Magnet = "DATA/objects/pieces/magnet";
 constexpr const char* SpringBridge = "DATA/objects/pieces/springbridge";
+// The trigger channels' pieces: a button's cap and a door's leaf tagged "COLO", which shows their colour;
+// their effects' spots "WAVO" (the trigger's) and "WAVI" (a triggerable piece's).
+constexpr const char* RedButton = "DATA/objects/pieces/redbutton";
+constexpr const char* RedTimedButton = "DATA/objects/pieces/redtimedbutton";
+constexpr const char* RedDoor = "DATA/objects/pieces/reddoor";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";
@@ -55,6 +60,9 @@ struct PieceMesh
     std::vector<MeshPart> parts;
     std::optional<CollisionModelDesc> collision; // none: the piece has no collision file
     std::vector<New3D::MeshTagRecord> tags{};    // the spots the piece attaches its effects to
+    // Every part on joint 1 of a skeleton at the origin (joint 0 its fixed root), which the piece's
+    // animations move; the first part's material and tag name the one skinned sub-mesh.
+    bool onOneJoint = false;
 };
 
 std::vector<PieceMesh> PieceMeshes();

@@ -78,6 +78,13 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Template parent=\"SADisableCamera\"><Model>DATA/objects/scripts/toggle</Model></Template>"},
         {Name::Throw,
          "<Template parent=\"SASetVelocity\"><Model>DATA/objects/scripts/delay</Model></Template>"},
+        {Name::RedButton,
+         "<Template "
+         "parent=\"Trigger\"><Model>DATA/objects/pieces/redbutton</Model><AnimGroup>buttons</AnimGroup>"
+         "<Color>Red</Color><IsAnchored>true</IsAnchored></Template>"},
+        {Name::RedDoor,
+         "<Template parent=\"Door\"><Model>DATA/objects/pieces/reddoor</Model><AnimGroup>doors</AnimGroup>"
+         "<Color>Red</Color></Template>"},
     };
     for (const auto& entry : templates)
     {

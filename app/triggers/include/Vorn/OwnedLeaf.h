@@ -1,4 +1,4 @@
-// The key-framed leaves that the mini-level pieces own beside their animation tree.
+// The key-framed leaves that pieces own beside their animation tree.
 #pragma once
 
 #include "Anim/AnimLeafKeyFramedAnimation.h"
