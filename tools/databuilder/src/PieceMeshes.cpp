@@ -163,6 +163,10 @@ std::vector<PieceMesh> PieceMeshes()
          BoxPart(TextureName::Stone, Math::Vec3(-3.0f, 2.0f, -1.0f), Math::Vec3(3.0f, 3.5f, 1.0f))},
         {}});
     meshes.push_back(DynamicBox(MeshName::SpringBridge, TextureName::Wood, Math::Vec3(22.5f, 0.4f, 4.0f)));
+    meshes.push_back(PieceMesh{
+        MeshName::RopeBridge,
+        {BoxPart(TextureName::Rope, Math::Vec3(-22.0f, -0.5f, -0.5f), Math::Vec3(22.0f, 0.5f, 0.5f))},
+        {}});
 
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);

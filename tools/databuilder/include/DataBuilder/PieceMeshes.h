@@ -39,6 +39,8 @@ constexpr const char* Coin = "DATA/objects/pieces/coin";
 constexpr const char* Prize = "DATA/objects/pieces/prize";
 constexpr const char* Magnet = "DATA/objects/pieces/magnet";
 constexpr const char* SpringBridge = "DATA/objects/pieces/springbridge";
+// The rope bridge is drawn as a tube; its mesh only gives the editor its inventory pictures.
+constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";
