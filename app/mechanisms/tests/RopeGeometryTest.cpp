@@ -178,7 +178,9 @@ TEST_F(RopeGeometryTest, ARopeOfNoLengthHasNoSagAndThePointerTakesItsPosition)
         EXPECT_EQ(offset.x, 5.0f);
         EXPECT_EQ(offset.y, 30.0f);
         if (x == 0.0f)
+        {
             EXPECT_EQ(rope.GetRestPoint(1), Math::Vec2(5.0f, 30.0f));
+        }
     }
 }
 

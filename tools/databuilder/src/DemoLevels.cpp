@@ -22,7 +22,6 @@
 #include "Vorn/MiniLevelTrigger.h"
 #include "Vorn/MiniLevelZone.h"
 #include "Vorn/MyApp.h"
-#include "Vorn/Rope.h"
 #include "Vorn/RegisterClasses.h"
 #include "Vorn/SACounter.h"
 #include "Vorn/SAPlayAnim.h"
@@ -78,7 +77,6 @@ const TemplateClass TemplateClasses[] = {
     {PieceTemplateName::CheckPoint, [] { return Vorn::MiniLevelCheckPoint::Inst(); }},
     {PieceTemplateName::Goal, [] { return Vorn::MiniLevelTrigger::Inst(); }},
     {PieceTemplateName::Car, [] { return Vorn::Vehicle::Inst(); }},
-    {PieceTemplateName::RopeBridge, [] { return Vorn::Rope::Inst(); }},
     {PieceTemplateName::Ground, [] { return Vorn::SplinePiece::Inst(); }},
     {PieceTemplateName::LevelEvent, [] { return Vorn::SELevel::Inst(); }},
     {PieceTemplateName::DeathEvent, [] { return Vorn::SEDeath::Inst(); }},
@@ -330,26 +328,6 @@ DemoLevel ScriptedCameras(const DemoLevel& firstGap)
     return level;
 }
 
-// A gap of 40 over spikes that only the rope bridge spans, hinged to the ground at both ends: the creatures
-// walk over it as it gives under them, down to the goal on the far side. A crate on the far ground is there
-// to be dropped onto the bridge.
-DemoLevel RopeBridge()
-{
-    namespace T = PieceTemplateName;
-    return {"rope_bridge",
-            {0.0f, 20.0f},
-            {{{{-125, 6, 0}, {-80, 4, 0}, {-40, 0.5f, 0}, {-20, 0, 0}}},
-             {{{20, 0, 0}, {75, 0, 0}, {125, 4, 0}}},
-             {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
-            {{T::RopeBridge, {0.0f, 2.6f}}, {T::Crate, {60.0f, 6.0f}}},
-            {{T::Creature, {-108.0f, 12.0f}}, {T::FemaleCreature, {-102.0f, 12.0f}}},
-            {-113.0f, 5.0f},
-            {92.0f, 0.0f},
-            {-130.0f, -70.0f},
-            {260.0f, 150.0f},
-            {}};
-}
-
 } // namespace
 
 std::vector<DemoLevel> DemoLevels()
@@ -357,7 +335,6 @@ std::vector<DemoLevel> DemoLevels()
     std::vector<DemoLevel> levels = PlainDemoLevels();
     levels.push_back(ScriptedIntro(levels.front()));
     levels.push_back(ScriptedCameras(levels.front()));
-    levels.push_back(RopeBridge());
     return levels;
 }
 
