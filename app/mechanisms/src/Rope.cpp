@@ -70,8 +70,8 @@ void Rope::Describe(CF::ClassBuilder<Rope>& c)
         .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:ScaleLength"));
     c.Property<CF::PRT_Float>("BreakForce", &R::GetBreakForce, &R::SetBreakForce, 0.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 10000.0f);
-    c.Property<CF::PRT_Float>("AdaptativeBreakForce", &R::GetAdaptativeBreakForce, &R::SetAdaptativeBreakForce,
-                              0.0f)
+    c.Property<CF::PRT_Float>("AdaptativeBreakForce", &R::GetAdaptativeBreakForce,
+                              &R::SetAdaptativeBreakForce, 0.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 1.0f);
     c.Property<CF::PRT_Bool>("StartFixed", &R::GetStartFixed, &R::SetStartFixed, false);
     c.Property<CF::PRT_Bool>("EndFixed", &R::GetEndFixed, &R::SetEndFixed, false);
@@ -80,7 +80,8 @@ void Rope::Describe(CF::ClassBuilder<Rope>& c)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 1.0f);
     c.Property<CF::PRT_Bool>("SegmentsCanCollide", &R::GetSegmentsCanCollide, &R::SetSegmentsCanCollide,
                              false);
-    c.Property<CF::PRT_Float>("ZModelsScaleFactor", &R::GetZModelsScaleFactor, &R::SetZModelsScaleFactor, 1.0f)
+    c.Property<CF::PRT_Float>("ZModelsScaleFactor", &R::GetZModelsScaleFactor, &R::SetZModelsScaleFactor,
+                              1.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 10.0f);
     c.Property<CF::PRT_Float>("GravityDepth", &R::GetGravityDepth, &R::SetGravityDepth, 0.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.0f, 10.0f);
@@ -104,10 +105,12 @@ void Rope::Describe(CF::ClassBuilder<Rope>& c)
     c.Property<CF::PRT_Float>("BreakOnImpactVelocity", &R::GetBreakOnImpactVelocity,
                               &R::SetBreakOnImpactVelocity, -1.0f)
         .AddMeta<CF::MetaMinMaxFloat>(-1.0f, 200.0f)
-        .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:BreakOnImpactVelocity"));
+        .AddMeta<CF::MetaEditable>(System::TString("editable"),
+                                   System::TString("#props:BreakOnImpactVelocity"));
     c.Property<CF::PRT_Bool>("DontFadeExtremities", &R::GetDontFadeExtremities, &R::SetDontFadeExtremities,
                              true)
-        .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:DontFadeExtremities"));
+        .AddMeta<CF::MetaEditable>(System::TString("editable"),
+                                   System::TString("#props:DontFadeExtremities"));
 }
 
 void Rope::SetScaleLength(const float& value)
@@ -256,15 +259,16 @@ void Rope::OnGameStart(IPhysicsWorld* world)
     SetPhysicsWorld(world);
     const double raw = RawSegmentCount(m_Vector.Length(), m_SegmentDensity, m_ScaleLength);
     if (raw > MaxSegments)
-        Tprintf("LEVEL DESIGN ERROR> Rope %u would have %.0f segments: it gets %d\n", static_cast<unsigned>(GetId()),
-                raw, MaxSegments);
+        Tprintf("LEVEL DESIGN ERROR> Rope %u would have %.0f segments: it gets %d\n",
+                static_cast<unsigned>(GetId()), raw, MaxSegments);
     if (HasLength())
     {
         BuildSegments();
     }
     else
     {
-        Tprintf("LEVEL DESIGN ERROR> Rope %u has no length: it builds no segments\n", static_cast<unsigned>(GetId()));
+        Tprintf("LEVEL DESIGN ERROR> Rope %u has no length: it builds no segments\n",
+                static_cast<unsigned>(GetId()));
         m_NumSegments = 0;
     }
     RigidBody::OnGameStart(world);
@@ -294,8 +298,8 @@ void Rope::BuildSegments()
         const float d = (next - previousPoint).Length();
         const bool outer = i == 0 || i == n - 1;
         // Inner neighbours overlap by half a unit at each joint.
-        auto* shape =
-            new Flatland::Block((previousPoint + next) * 0.5f, outer ? d : d + 1.0f, std::max(std::fabs(m_Gurth), 1.0f));
+        auto* shape = new Flatland::Block((previousPoint + next) * 0.5f, outer ? d : d + 1.0f,
+                                          std::max(std::fabs(m_Gurth), 1.0f));
         const Math::Vec2 direction = (next - previousPoint).Normalized();
         auto* segment = new VornObject(shape, std::atan2(direction.y, direction.x),
                                        world->GetPhysicsWorld().CreateBody(), world, this, false);
@@ -342,8 +346,9 @@ void Rope::MakeHinge(VornObject* previous, VornObject* segment, const Math::Vec2
     IPhysicsWorld* world = GetPhysicsWorld();
     Flatland::World& physics = world->GetPhysicsWorld();
     dJointID motor = nullptr;
-    dJointID hinge = previous ? physics.CreateHinge(previous, segment, anchor, HingeFriction, HingeErp, &motor)
-                              : physics.CreateWorldHinge(segment, anchor, HingeFriction, HingeErp, &motor);
+    dJointID hinge = previous
+                         ? physics.CreateHinge(previous, segment, anchor, HingeFriction, HingeErp, &motor)
+                         : physics.CreateWorldHinge(segment, anchor, HingeFriction, HingeErp, &motor);
     Flatland::SetJointData(hinge, this);
     if (breakable)
         world->AddBreakableJoint(hinge, motor, limit, &OnSegmentJointBroken, this);
@@ -409,7 +414,8 @@ void Rope::OnJointBroken()
 
 void Rope::DestroyObject(unsigned index)
 {
-    const bool wasGrabObject = index < m_Objects.size() && m_Objects[index] && m_Objects[index] == m_GrabObject;
+    const bool wasGrabObject =
+        index < m_Objects.size() && m_Objects[index] && m_Objects[index] == m_GrabObject;
     RigidBody::DestroyObject(index);
     if (!wasGrabObject)
         return;
@@ -591,11 +597,12 @@ void Rope::ThrowDetached()
                 continue;
             }
             v = (s1 - v).LengthSq() < (s2 - v).LengthSq() ? s1 : s2;
-            const bool accepted =
-                Math::Ballistic::GetVelocityDistFactor(creature->GetLinearVelocity(), v) <= helper->GetSnapTolerance();
+            const bool accepted = Math::Ballistic::GetVelocityDistFactor(creature->GetLinearVelocity(), v) <=
+                                  helper->GetSnapTolerance();
             if (flight >= ThrowStep)
             {
-                const Math::Color colour = accepted ? Math::Color(0.0f, 1.0f, 0.0f, 1.0f) : Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
+                const Math::Color colour =
+                    accepted ? Math::Color(0.0f, 1.0f, 0.0f, 1.0f) : Math::Color(1.0f, 0.0f, 0.0f, 1.0f);
                 Math::Vec3 p = from;
                 Math::Vec2 u = v;
                 float t = ThrowStep;
@@ -648,8 +655,10 @@ void Rope::UpdateBounds()
     for (VornObject* segment : m_Objects)
     {
         const Flatland::Geometry* shape = segment->GetGeometry();
-        box.Extend(Math::Vec3(shape->GetBoundsMin().x, shape->GetBoundsMin().y, z - 0.0001f - m_FarVisualGurth));
-        box.Extend(Math::Vec3(shape->GetBoundsMax().x, shape->GetBoundsMax().y, z + 0.0001f + m_FarVisualGurth));
+        box.Extend(
+            Math::Vec3(shape->GetBoundsMin().x, shape->GetBoundsMin().y, z - 0.0001f - m_FarVisualGurth));
+        box.Extend(
+            Math::Vec3(shape->GetBoundsMax().x, shape->GetBoundsMax().y, z + 0.0001f + m_FarVisualGurth));
     }
     const Math::Vec3 c = box.GetCenter();
     box.min = box.min - c;
@@ -701,7 +710,8 @@ void Rope::DrawEditorTube(float radius)
     {
         const Math::Vec2 p = GetRestPoint(static_cast<int>(j));
         const Math::Vec2 q = GetRestPoint(static_cast<int>(j) + 1);
-        m_RingFrames[j] = Math::Mat4::MakeLookat(Math::Vec3(q.x, q.y, z), Math::Vec3(p.x, p.y, z), Math::V3_Y);
+        m_RingFrames[j] =
+            Math::Mat4::MakeLookat(Math::Vec3(q.x, q.y, z), Math::Vec3(p.x, p.y, z), Math::V3_Y);
         m_RingRotations[j] = m_RingFrames[j].GetRotationMat();
     }
     const unsigned sides = static_cast<unsigned>(std::clamp(m_NumPointsPerSeg, 1, MaxSidesPerSegment));
@@ -742,7 +752,8 @@ void Rope::DrawSection(unsigned first, unsigned last, float radius)
     const New3D::DX8DisplayManager* displays = New3D::DX8DisplayManager::Inst();
     if (!context || !displays)
         return;
-    LitDrawBatch* batch = displays->GetAdditionalAlphaBlend() >= 1.0f ? context->SecondLitBatch : context->LitBatch;
+    LitDrawBatch* batch =
+        displays->GetAdditionalAlphaBlend() >= 1.0f ? context->SecondLitBatch : context->LitBatch;
     if (!batch)
         return;
     const unsigned points = last - first + 2;
@@ -768,7 +779,8 @@ void Rope::DrawSection(unsigned first, unsigned last, float radius)
         else if (j == points - 1)
             t = (along[j] - along[j - 1]).Normalized();
         else
-            t = ((along[j] - along[j - 1]).Normalized() + (along[j + 1] - along[j]).Normalized()).Normalized();
+            t = ((along[j] - along[j - 1]).Normalized() + (along[j + 1] - along[j]).Normalized())
+                    .Normalized();
         if (j > 0)
             length += (along[j] - along[j - 1]).Length();
         const Math::Vec3 tangent(t.x, t.y, 0.0f);
@@ -792,15 +804,16 @@ void Rope::DrawModels(Entities::Camera& camera, unsigned flags)
     if (!list || models.empty() || m_ModelScales.size() != models.size())
         return;
     const bool inPlay = IsInGame();
-    const unsigned count = inPlay ? static_cast<unsigned>(m_Objects.size())
-                                  : static_cast<unsigned>(std::max(m_NumSegments, 0));
+    const unsigned count =
+        inPlay ? static_cast<unsigned>(m_Objects.size()) : static_cast<unsigned>(std::max(m_NumSegments, 0));
     if (m_ModelTransforms.size() < count)
         m_ModelTransforms.resize(count);
     static const int disabledLayer = Entities::GetRenderingLayerId("Disabled");
     const bool disabledShown = Entities::EntitiesManager::Inst().IsVisible(disabledLayer);
     const float saved = displays->GetAdditionalAlphaBlend();
     const float z = GetWorldPosition().z;
-    const New3D::ShadowID shadow = New3D::DX8DisplayManager::GenerateShadowID(GetShadowCast(), GetShadowReceive());
+    const New3D::ShadowID shadow =
+        New3D::DX8DisplayManager::GenerateShadowID(GetShadowCast(), GetShadowReceive());
     const New3D::DX8DisplayList::e_Layer layer =
         GetBackground() ? New3D::DX8DisplayList::Layer0 : New3D::DX8DisplayList::Layer2;
     for (unsigned i = 0; i < count; ++i)
@@ -814,8 +827,9 @@ void Rope::DrawModels(Entities::Camera& camera, unsigned flags)
         if (inPlay)
         {
             VornObject* segment = m_Objects[i];
-            const bool opaqueEnd = m_DontFadeExtremities && ((segment->GetId() == 1 && m_StartFixed) ||
-                                                             (segment->GetId() == m_NumSegments && m_EndFixed));
+            const bool opaqueEnd =
+                m_DontFadeExtremities && ((segment->GetId() == 1 && m_StartFixed) ||
+                                          (segment->GetId() == m_NumSegments && m_EndFixed));
             float alpha = opaqueEnd ? 1.0f : GetAlpha();
             if (!segment->IsEnabled() && disabledShown)
                 alpha *= 0.5f;
@@ -834,11 +848,13 @@ void Rope::DrawModels(Entities::Camera& camera, unsigned flags)
         axes.SetVector(0, Math::Vec3(direction.x, direction.y, 0.0f));
         axes.SetVector(1, Math::Vec3(side.x, side.y, 0.0f));
         axes.SetVector(2, Math::Vec3::Forward);
-        m_ModelTransforms[i] = m_ModelOffsetMatrix * Math::Mat4(m_ModelScales[k] * axes, Math::Vec3(centre.x, centre.y, z));
+        m_ModelTransforms[i] =
+            m_ModelOffsetMatrix * Math::Mat4(m_ModelScales[k] * axes, Math::Vec3(centre.x, centre.y, z));
         if (flags & 0x4000u)
             continue;
         model->SetTransform(m_ModelTransforms[i], 0);
-        list->AddToLayer(layer, *model, 0.0f, nullptr, m_ModelTransforms[i], 0, shadow, nullptr, Math::Vec3::One);
+        list->AddToLayer(layer, *model, 0.0f, nullptr, m_ModelTransforms[i], 0, shadow, nullptr,
+                         Math::Vec3::One);
         if (shadow > 0)
             if (New3D::DX8ShadowDisplayList* shadows = displays->GetShadowDisplayList())
                 shadows->AddToLayer(layer, *model, 0.0f, nullptr, m_ModelTransforms[i], 0, shadow, nullptr,

@@ -42,9 +42,12 @@ TEST_F(RopeGeometryTest, TheSegmentCountFollowsLengthDensityAndBothEndsAnchored)
         bool BothFixedAndAnchored;
         int Segments;
     } rows[] = {
-        {{10.0f, 0.0f}, 0.25f, false, 3},  {{10.0f, 0.0f}, 1.0f, false, 10},
-        {{10.0f, 0.0f}, 1.0f, true, 11},   {{10.0f, 0.0f}, 0.01f, false, 3},
-        {{0.0f, -7.5f}, 2.0f, false, 15},  {{1.0e9f, 0.0f}, 100.0f, false, Rope::MaxSegments},
+        {{10.0f, 0.0f}, 0.25f, false, 3},
+        {{10.0f, 0.0f}, 1.0f, false, 10},
+        {{10.0f, 0.0f}, 1.0f, true, 11},
+        {{10.0f, 0.0f}, 0.01f, false, 3},
+        {{0.0f, -7.5f}, 2.0f, false, 15},
+        {{1.0e9f, 0.0f}, 100.0f, false, Rope::MaxSegments},
         {{1.0e9f, 0.0f}, 100.0f, true, Rope::MaxSegments - 1},
     };
     for (const auto& row : rows)

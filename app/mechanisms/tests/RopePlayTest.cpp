@@ -98,7 +98,8 @@ TEST_F(RopePlayTest, ABridgeFixedAtBothEndsCarriesACrateAndTheGameListsIt)
     EXPECT_GT(crateY, 20.0f) << "the crate rests on the bridge";
     EXPECT_LT(crateY, 33.0f) << "and the bridge gave under it";
     EXPECT_FALSE(rope.IsBroken());
-    EXPECT_NEAR(rope.GetObjects()[0]->GetPosition().x, -49.5f, 0.5f) << "the first segment hangs at its start";
+    EXPECT_NEAR(rope.GetObjects()[0]->GetPosition().x, -49.5f, 0.5f)
+        << "the first segment hangs at its start";
     EXPECT_EQ(m_Rig.CountPlays(rope, "breaks"), 0);
 }
 

@@ -1,10 +1,10 @@
 // A rope laid out between a start and an end point. In the editor it is its rest geometry: a straight line
 // that sags by GravityDepth in the middle. At level start it becomes a chain of segment bodies hinged end to
 // end, either end optionally hinged to the world; the inner hinges may break under strain, and a fast impact
-// breaks the whole rope, which then fades away segment by segment (the game removes faded segments). Creatures
-// cling to its lower segments and are thrown towards the linked target helpers when they let go; the pointer
-// drags one chosen segment. It is drawn as a lit tube through its segments, split where hinges broke, or as
-// one model per segment.
+// breaks the whole rope, which then fades away segment by segment (the game removes faded segments).
+// Creatures cling to its lower segments and are thrown towards the linked target helpers when they let go;
+// the pointer drags one chosen segment. It is drawn as a lit tube through its segments, split where hinges
+// broke, or as one model per segment.
 #pragma once
 
 #include "CF/ArrayProperty.h"
@@ -40,8 +40,8 @@ class Rope : public RigidBody, public ITargetLauncher
     CF_DECLARE_CLASS(Rope, RigidBody, 0x00991234)
 public:
     using MaterialHandle = System::ManagedPointer<New3D::DX8Material>;
-    using ArrayOfMeshes =
-        CF::ArrayPropertyImpl<System::ManagedPointer<New3D::MeshInstance>, System::Int2Type<CF::PRT_ManagedPtr>>;
+    using ArrayOfMeshes = CF::ArrayPropertyImpl<System::ManagedPointer<New3D::MeshInstance>,
+                                                System::Int2Type<CF::PRT_ManagedPtr>>;
 
     // Ropes shorter than this build no segments.
     static constexpr float MinLength = 0.001f;
