@@ -31,6 +31,7 @@
 #include "Vorn/PieceCreation.h"
 #include "Vorn/PieceRoles.h"
 #include "Vorn/PointOfInterestManager.h"
+#include "Vorn/Rope.h"
 #include "Vorn/SharedConstants.h"
 #include "Vorn/World2DWrapper.h"
 #include "Vorn/WorldParameters.h"
@@ -353,6 +354,10 @@ void Game::AddPiece(Piece* piece)
                                              { return id < other->GetId(); });
             m_DynamicBodies.insert(at, dynamic);
         }
+        else if (Inherits(piece, Rope::StaticClassId))
+        {
+            m_Ropes.push_back(static_cast<Rope*>(piece));
+        }
         else if (IMiniLevelZone* zone = AsMiniLevelZone(piece))
         {
             const int id = zone->GetZoneId();
@@ -393,6 +398,8 @@ void Game::RemovePiece(Piece* piece)
         drop(m_RigidBodies);
         if (Inherits(piece, DynamicBody::StaticClassId))
             drop(m_DynamicBodies);
+        else if (Inherits(piece, Rope::StaticClassId))
+            drop(m_Ropes);
     }
     drop(m_CheckpointPieces);
     ForgetZone(piece);
@@ -533,6 +540,7 @@ void Game::EndLevel()
 
     m_Pieces.clear();
     m_DynamicBodies.clear();
+    m_Ropes.clear();
     m_MiniLevelZones.clear();
     m_CurrentZone = nullptr;
     m_CheckpointPieces.clear();

@@ -14,6 +14,7 @@
 #include "Vorn/IPieceOwner.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/PieceRoles.h"
+#include "Vorn/Rope.h"
 
 #include <algorithm>
 #include <limits>
@@ -175,6 +176,23 @@ void Game::KillLostPieces()
                 Tprintf("Death AABB from piece mini-level %d\n", pieceLevel);
         }
         body->SetFadeSpeed(10.0f);
+    }
+
+    // Faded rope segments go; the first one always stays.
+    for (Rope* rope : m_Ropes)
+    {
+        bool destroyed = false;
+        RigidBody::ObjectList& segments = rope->GetObjects();
+        for (unsigned k = 1; k < segments.size(); ++k)
+        {
+            if (segments[k] && rope->GetSegmentAlpha(k) == 0.0f)
+            {
+                rope->DestroyObject(k);
+                destroyed = true;
+            }
+        }
+        if (destroyed)
+            rope->CompactObjects();
     }
 
     for (System::EntityId id : released)

@@ -39,6 +39,29 @@ bool AreConnected(dBodyID a, dBodyID b)
     return a && b && dAreConnected(a, b) != 0;
 }
 
+bool AreJoinedExcludingContacts(dBodyID a, dBodyID b)
+{
+    return a && b && dAreConnectedExcluding(a, b, dJointTypeContact) != 0;
+}
+
+bool IsJoinedToBody(dBodyID body, bool (*test)(dBodyID other, void* context), void* context)
+{
+    if (!body)
+        return false;
+    const int count = dBodyGetNumJoints(body);
+    for (int i = 0; i < count; ++i)
+    {
+        dJointID joint = dBodyGetJoint(body, i);
+        if (dJointGetType(joint) == dJointTypeContact)
+            continue;
+        dBodyID first = dJointGetBody(joint, 0);
+        dBodyID other = first == body ? dJointGetBody(joint, 1) : first;
+        if (other && test(other, context))
+            return true;
+    }
+    return false;
+}
+
 dJointID CreateSlider(World& world, dBodyID a, dBodyID b, const Math::Vec2& axis, float erp, float lo,
                       float hi, float stopPush)
 {
@@ -89,6 +112,13 @@ void SetHingeStops(dJointID hinge, float lo, float hi)
 float GetHingeAngle(dJointID hinge)
 {
     return dJointGetHingeAngle(hinge);
+}
+
+Math::Vec2 GetHingeAnchor(dJointID hinge)
+{
+    dVector3 anchor;
+    dJointGetHingeAnchor(hinge, anchor);
+    return Math::Vec2(static_cast<float>(anchor[0]), static_cast<float>(anchor[1]));
 }
 
 dJointID CreateAngularMotor(World& world, dBodyID a, dBodyID b, float maxTorque)

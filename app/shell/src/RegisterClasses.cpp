@@ -49,6 +49,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/Rope.h"
 #include "Vorn/SAAInverter.h"
 #include "Vorn/SAAToggle.h"
 #include "Vorn/SAActivator.h"
@@ -123,6 +124,7 @@ void RegisterClasses()
     ScrollCameraMode::RegClass();
     GameCameraMode::RegClass();
     SplinePieceTemplate::RegClass();
+    Rope::RegClass();
     LevelProperties::RegClass();
     Character::RegClass();
     StaticBody::RegClass();

@@ -68,7 +68,7 @@ const ClassRow ProgramClasses[] = {
     {15, 9, "ScrollCameraMode", 0x52AC618B, 0x00911969, false, true},
     {16, 9, "GameCameraMode", 0x0B4FA929, 0x52AC618B, false, true},
     {17, 10, "SplinePieceTemplate", 0x513FC10B, 0, false, true},
-    {18, 11, "Rope", 0x00991234, 0x0671B451, false, false},
+    {18, 11, "Rope", 0x00991234, 0x0671B451, false, true},
     {19, 12, "Bouncer", 0x01112345, 0x00981233, false, false},
     {20, 13, "LevelProperties", 0x06871B41, 0x0671B441, false, true},
     {21, 14, "Character", 0x00881233, 0x00981233, false, true},

@@ -103,6 +103,18 @@ Image MetalImage()
                 });
 }
 
+// Twisted hemp: light strands leaning across the rope, dark between them.
+Image RopeImage()
+{
+    return Draw(64, 64,
+                [](unsigned x, unsigned y)
+                {
+                    if ((x + y) % 16 < 2)
+                        return Rgba{95, 70, 35, 255};
+                    return Shade(Rgba{200, 165, 105, 255}, 0.85f + 0.15f * TextureHash(x / 4, y, 7));
+                });
+}
+
 // Courses of grey blocks with offset joints.
 Image StoneImage()
 {
@@ -229,6 +241,7 @@ std::vector<NamedImage> GameTextures()
     textures.push_back({TextureName::Wood, WoodImage()});
     textures.push_back({TextureName::Metal, MetalImage()});
     textures.push_back({TextureName::Stone, StoneImage()});
+    textures.push_back({TextureName::Rope, RopeImage()});
     textures.push_back(
         {TextureName::Creature, CreatureImage(Rgba{240, 120, 30, 255}, Rgba{250, 220, 160, 255})});
     textures.push_back(

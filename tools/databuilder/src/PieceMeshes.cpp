@@ -218,6 +218,10 @@ std::vector<PieceMesh> PieceMeshes()
         {}});
     meshes.push_back(DynamicBox(MeshName::SpringBridge, TextureName::Wood, Math::Vec3(22.5f, 0.4f, 4.0f)));
     AddTriggerPieces(meshes);
+    meshes.push_back(PieceMesh{
+        MeshName::RopeBridge,
+        {BoxPart(TextureName::Rope, Math::Vec3(-22.0f, -0.5f, -0.5f), Math::Vec3(22.0f, 0.5f, 0.5f))},
+        {}});
 
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);

@@ -19,6 +19,11 @@ dBodyID CreateBodyWithMassOf(World& world, dBodyID source, const Math::Vec2& pos
 void DestroyBody(dBodyID body);
 // Whether a joint links the two bodies.
 bool AreConnected(dBodyID a, dBodyID b);
+// The same, leaving out this step's contact joints, which live until the next pre-step.
+bool AreJoinedExcludingContacts(dBodyID a, dBodyID b);
+// Whether a joint other than a contact joins the body to a second body for which `test` answers true;
+// joints to the static world are left out.
+bool IsJoinedToBody(dBodyID body, bool (*test)(dBodyID other, void* context), void* context);
 
 // A slider between the two bodies along the axis (in the plane), with its own erp and stops lo..hi. At a
 // stop the engine pushes a motor that drives away from it with its whole force in one step, which throws
@@ -35,6 +40,8 @@ dJointID CreateBodyHinge(World& world, dBodyID a, dBodyID b, const Math::Vec2& a
 // Radians.
 void SetHingeStops(dJointID hinge, float lo, float hi);
 float GetHingeAngle(dJointID hinge);
+// Where the hinge is anchored on its first body, in the plane.
+Math::Vec2 GetHingeAnchor(dJointID hinge);
 
 // A one-axis angular motor about z, relative to the first body, at rest with at most maxTorque.
 dJointID CreateAngularMotor(World& world, dBodyID a, dBodyID b, float maxTorque);

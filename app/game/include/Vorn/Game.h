@@ -34,6 +34,7 @@ namespace Vorn
 {
 
 class DynamicBody;
+class Rope;
 class IMiniLevelZone;
 class IPieceOwner;
 class Piece;
@@ -325,6 +326,8 @@ public:
     const System::TVector<Piece*>& GetPieces() const { return m_Pieces; }
     // Ascending entity ids.
     const System::TVector<DynamicBody*>& GetDynamicBodies() const { return m_DynamicBodies; }
+    // In the order they were added.
+    const System::TVector<Rope*>& GetRopes() const { return m_Ropes; }
     // Indexed by zone id; holes are null.
     const System::TVector<IMiniLevelZone*>& GetMiniLevelZones() const { return m_MiniLevelZones; }
     const Math::AABB& GetLevelBox() const { return m_LevelBox; }
@@ -364,6 +367,7 @@ private:
     Math::Vec2 m_Gravity{0.0f, 0.0f};
     System::TVector<Piece*> m_Pieces;
     System::TVector<DynamicBody*> m_DynamicBodies;
+    System::TVector<Rope*> m_Ropes;
     System::TVector<IMiniLevelZone*> m_MiniLevelZones;
     bool m_WaitingForStart = false;
     bool m_WaitNotified = false;

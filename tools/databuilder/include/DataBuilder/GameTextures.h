@@ -19,6 +19,7 @@ constexpr const char* Ice = "data/textures/ground_ice";
 constexpr const char* Wood = "data/textures/wood";
 constexpr const char* Metal = "data/textures/metal";
 constexpr const char* Stone = "data/textures/stone";
+constexpr const char* Rope = "data/textures/rope";
 constexpr const char* Creature = "data/textures/creature";
 constexpr const char* CreatureFemale = "data/textures/creature_female";
 // The creature's skin "SATalkGlobal": the global speaker's look.

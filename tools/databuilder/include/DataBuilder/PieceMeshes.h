@@ -44,6 +44,8 @@ constexpr const char* SpringBridge = "DATA/objects/pieces/springbridge";
 constexpr const char* RedButton = "DATA/objects/pieces/redbutton";
 constexpr const char* RedTimedButton = "DATA/objects/pieces/redtimedbutton";
 constexpr const char* RedDoor = "DATA/objects/pieces/reddoor";
+// The rope bridge is drawn as a tube; its mesh only gives the editor its inventory pictures.
+constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";

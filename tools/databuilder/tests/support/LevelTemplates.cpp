@@ -68,6 +68,9 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Template parent=\"DoubleSpring\"><Model>DATA/objects/pieces/springbridge</Model>"
          "<AttachPoints><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachPoints>"
          "<AttachOffsets><_0>(-22.5,0)</_0><_1>(22.5,0)</_1></AttachOffsets></Template>"},
+        {Name::RopeBridge,
+         "<Template parent=\"Rope\"><Vector>(44,0)</Vector><SegmentDensity>1</SegmentDensity>"
+         "<StartFixed>true</StartFixed><EndFixed>true</EndFixed></Template>"},
         {Name::LineTrigger,
          "<Template parent=\"SELineTrigger\"><Model>DATA/objects/scripts/inverter</Model></Template>"},
         {Name::TimeScale,

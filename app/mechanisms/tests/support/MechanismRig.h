@@ -1,0 +1,51 @@
+// What the mechanisms' tests share: the level rig with the mechanism classes registered, a builder on its
+// page, and the level kit's headless level with extra pieces that a test sets up before it plays.
+#pragma once
+
+#include "Math/Vec2.h"
+#include "System/EntityId.h"
+#include "support/LevelBuilder.h"
+#include "support/LevelRig.h"
+
+#include <functional>
+#include <initializer_list>
+
+namespace Vorn
+{
+class Piece;
+}
+
+namespace MechanismTest
+{
+
+// The rope class, and the inheritance table built again.
+void RegisterMechanismClasses();
+
+// Gives the piece the cues, each from a file of its name, heard anywhere.
+void GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues);
+
+class MechanismRig
+{
+public:
+    MechanismRig();
+    ~MechanismRig();
+    MechanismRig(const MechanismRig&) = delete;
+    MechanismRig& operator=(const MechanismRig&) = delete;
+
+    bool Ok() const { return m_Rig.Ok(); }
+    GameTest::LevelRig& Rig() { return m_Rig; }
+    GameTest::LevelBuilder& Builder() { return m_Builder; }
+
+    // How many times the piece's cue was played.
+    int CountPlays(const Vorn::Piece& piece, const char* cue);
+
+private:
+    GameTest::LevelRig m_Rig;
+    GameTest::LevelBuilder m_Builder;
+};
+
+// The headless level of the level kit, then whatever the current test adds (SetExtras).
+void BuildWithExtras(GameTest::LevelBuilder& builder);
+void SetExtras(std::function<void(GameTest::LevelBuilder&)> extras);
+
+} // namespace MechanismTest
