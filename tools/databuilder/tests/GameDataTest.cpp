@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -56,11 +58,11 @@ std::set<std::string> CataloguedFiles()
         add(System::TString(creature) + ".meshdx");
         add(System::TString(creature) + ".meshcol");
     }
-    for (const char* mesh :
-         {DataBuilder::PlanetMeshName::Planet, DataBuilder::PlanetMeshName::UnlockedLevel,
-          DataBuilder::PlanetMeshName::LockedLevel, DataBuilder::PlanetMeshName::SelectedLevel,
-          DataBuilder::PlanetMeshName::FinishedLevel})
+    for (const char* mesh : {DataBuilder::PlanetMeshName::UnlockedLevel, DataBuilder::PlanetMeshName::LockedLevel,
+                             DataBuilder::PlanetMeshName::SelectedLevel, DataBuilder::PlanetMeshName::FinishedLevel})
         add(System::TString(mesh) + ".meshdx");
+    for (const DataBuilder::PlanetLevels& planet : DataBuilder::DemoPlanets())
+        add(DataBuilder::PlanetMeshPath(planet.world.c_str()) + ".meshdx");
     add("DATA/planets/planets.scn");
     add(DataBuilder::AnimationPackName);
     for (const DataBuilder::NamedSound& sound : DataBuilder::GameSounds())
@@ -94,7 +96,15 @@ TEST(GameDataTest, TheBuilderWritesEveryCataloguedFileAndNothingElse)
         if (entry.is_regular_file() && entry.path().parent_path().parent_path().filename() != "templates")
             written.insert(LowerPath(entry.path().lexically_relative(folder.Path()).generic_string()));
     }
-    EXPECT_EQ(written, CataloguedFiles());
+    const std::set<std::string> catalogued = CataloguedFiles();
+    std::vector<std::string> extra;
+    std::vector<std::string> missing;
+    std::set_difference(written.begin(), written.end(), catalogued.begin(), catalogued.end(),
+                        std::back_inserter(extra));
+    std::set_difference(catalogued.begin(), catalogued.end(), written.begin(), written.end(),
+                        std::back_inserter(missing));
+    EXPECT_EQ(extra, std::vector<std::string>()) << "written, named by no catalogue";
+    EXPECT_EQ(missing, std::vector<std::string>()) << "catalogued, not written";
     EXPECT_FALSE(log.Contains("ERROR>")) << log.Text();
     EXPECT_FALSE(log.Contains("WARNING>")) << log.Text();
 }
