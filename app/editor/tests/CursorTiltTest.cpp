@@ -32,14 +32,14 @@ TEST(CursorTiltTest, ADragFromThePressPointTiltsByItsDirectionAtGravitysLength)
         Math::Vec2 Stick;
         float X, Y;
     } rows[] = {
-        {{0.5f, 0.5f}, {0.0f, 0.0f}, 0.0f, g},        // held still
-        {{0.75f, 0.5f}, {0.0f, 0.0f}, half, half},    // a quarter screen right: 45 degrees
-        {{0.25f, 0.5f}, {0.0f, 0.0f}, -half, half},   // and left
-        {{0.5f, 0.25f}, {0.0f, 0.0f}, 0.0f, g},       // up: still straight, longer before scaling
-        {{0.5f, 1.0f}, {0.0f, 0.0f}, 0.0f, -g},       // half a screen down turns it over
-        {{0.5f, 0.5f}, {1.0f, 0.0f}, half, half},     // the stick's full right is a quarter screen
-        {{0.5f, 0.5f}, {0.0f, -1.0f}, 0.0f, g},       // the stick's up points up
-        {{0.25f, 0.5f}, {1.0f, 0.0f}, 0.0f, g},       // drag and stick add up
+        {{0.5f, 0.5f}, {0.0f, 0.0f}, 0.0f, g},      // held still
+        {{0.75f, 0.5f}, {0.0f, 0.0f}, half, half},  // a quarter screen right: 45 degrees
+        {{0.25f, 0.5f}, {0.0f, 0.0f}, -half, half}, // and left
+        {{0.5f, 0.25f}, {0.0f, 0.0f}, 0.0f, g},     // up: still straight, longer before scaling
+        {{0.5f, 1.0f}, {0.0f, 0.0f}, 0.0f, -g},     // half a screen down turns it over
+        {{0.5f, 0.5f}, {1.0f, 0.0f}, half, half},   // the stick's full right is a quarter screen
+        {{0.5f, 0.5f}, {0.0f, -1.0f}, 0.0f, g},     // the stick's up points up
+        {{0.25f, 0.5f}, {1.0f, 0.0f}, 0.0f, g},     // drag and stick add up
     };
     for (const auto& row : rows)
     {
@@ -57,7 +57,8 @@ TEST(CursorTiltTest, AtRestGravityPointsDownAndTheNextPressStartsAfresh)
     ExpectTilt(tilt.Update(false, Math::Vec2(0.9f, 0.1f), Math::Vec2(1.0f, 1.0f)), 0.0f, CursorTilt::Gravity);
     tilt.Update(true, Math::Vec2(0.2f, 0.2f), Math::Vec2(0.0f, 0.0f));
     tilt.Update(true, Math::Vec2(0.45f, 0.2f), Math::Vec2(0.0f, 0.0f));
-    ExpectTilt(tilt.Update(false, Math::Vec2(0.45f, 0.2f), Math::Vec2(0.0f, 0.0f)), 0.0f, CursorTilt::Gravity);
+    ExpectTilt(tilt.Update(false, Math::Vec2(0.45f, 0.2f), Math::Vec2(0.0f, 0.0f)), 0.0f,
+               CursorTilt::Gravity);
     // The press point is where the button went down this time.
     ExpectTilt(tilt.Update(true, Math::Vec2(0.7f, 0.7f), Math::Vec2(0.0f, 0.0f)), 0.0f, CursorTilt::Gravity);
 }
@@ -83,9 +84,9 @@ TEST(CursorTiltTest, ACircleRoundThePressPointTurnsTheTiltRound)
     {
         const float angle = 2.0f * 3.14159265f * static_cast<float>(step) / 64.0f;
         // A circle of a third of a screen, counter-clockwise as the player sees it (screen y runs down).
-        const Math::Vec4 a = tilt.Update(
-            true, Math::Vec2(press.x + std::cos(angle) / 3.0f, press.y - std::sin(angle) / 3.0f),
-            Math::Vec2(0.0f, 0.0f));
+        const Math::Vec4 a =
+            tilt.Update(true, Math::Vec2(press.x + std::cos(angle) / 3.0f, press.y - std::sin(angle) / 3.0f),
+                        Math::Vec2(0.0f, 0.0f));
         EXPECT_NEAR(std::sqrt(a.x * a.x + a.y * a.y), CursorTilt::Gravity, Tolerance);
         const float direction = std::atan2(a.y, a.x);
         if (step > 0)

@@ -76,7 +76,8 @@ TEST_F(DoorTest, TheLatchGoesOnAboveAQuarterAndOffBelowAOneTwentieth)
     {
         float Value;
         bool Latched;
-    } rows[] = {{0.25f, false}, {0.2501f, true}, {0.2f, true}, {0.05f, true}, {0.0499f, false}, {0.2f, false}};
+    } rows[] = {{0.25f, false}, {0.2501f, true},  {0.2f, true},
+                {0.05f, true},  {0.0499f, false}, {0.2f, false}};
     for (const auto& row : rows)
     {
         Step(row.Value);

@@ -68,9 +68,11 @@ void Trigger::Describe(CF::ClassBuilder<Trigger>& c)
     c.Property<CF::PRT_PropContainer>("TriggerEffects", &T::GetTriggerEffects, &T::SetTriggerEffects);
     c.Property<CF::PRT_Bool>("Clickable", &T::GetClickable, &T::SetClickable, true);
     c.Property<CF::PRT_Bool>("TriggerOnEnter", &T::GetTriggerOnEnter, &T::SetTriggerOnEnter, false)
-        .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:SELineTriggerOnEnter"));
+        .AddMeta<CF::MetaEditable>(System::TString("editable"),
+                                   System::TString("#props:SELineTriggerOnEnter"));
     c.Property<CF::PRT_Bool>("TriggerOnExit", &T::GetTriggerOnExit, &T::SetTriggerOnExit, false)
-        .AddMeta<CF::MetaEditable>(System::TString("editable"), System::TString("#props:SELineTriggerOnExit"));
+        .AddMeta<CF::MetaEditable>(System::TString("editable"),
+                                   System::TString("#props:SELineTriggerOnExit"));
     c.Property<CF::PRT_Bool>("TriggerOnTouch", &T::GetTriggerOnTouch, &T::SetTriggerOnTouch, false);
     c.Response(TouchEvent, &T::OnTriggerContact, "OnTouch");
     c.Response(SpecialMessage, &T::OnSpecial, "OnSpecial");
@@ -320,7 +322,8 @@ void Trigger::OnTriggerContact(System::EntityId /*sender*/, const Msg::Message& 
     AvoidCollisionWith(piece);
 }
 
-void Trigger::CrossingContactCallback(Flatland::ContactList* contacts, bool /*responded*/, std::int32_t /*side*/)
+void Trigger::CrossingContactCallback(Flatland::ContactList* contacts, bool /*responded*/,
+                                      std::int32_t /*side*/)
 {
     auto* own = static_cast<VornObject*>(contacts->GetFirst());
     auto* other = static_cast<VornObject*>(contacts->GetSecond());
@@ -357,7 +360,8 @@ void Trigger::ProcessCrossing(RigidBody* piece, bool current)
     const bool enter = after;
     if ((enter && !m_TriggerOnEnter) || (!enter && !m_TriggerOnExit))
         return;
-    System::TVector<System::EntityId>& list = m_Crossings[current ? m_CurrentCrossings : 1 - m_CurrentCrossings];
+    System::TVector<System::EntityId>& list =
+        m_Crossings[current ? m_CurrentCrossings : 1 - m_CurrentCrossings];
     if (std::find(list.begin(), list.end(), piece->GetId()) != list.end())
         return;
     Tprintf(enter ? "Enter\n" : "Exit\n");

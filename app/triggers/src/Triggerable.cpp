@@ -35,7 +35,8 @@ void Triggerable::Describe(CF::ClassBuilder<Triggerable>& c)
     using T = Triggerable;
     c.Property<CF::PRT_PropContainer>("IdleEffects", &T::GetIdleEffects, &T::SetIdleEffects);
     c.Property<CF::PRT_PropContainer>("TriggerEffects", &T::GetTriggerEffects, &T::SetTriggerEffects);
-    c.Property<CF::PRT_String>("OneShotTriggerEffect", &T::GetOneShotTriggerEffect, &T::SetOneShotTriggerEffect);
+    c.Property<CF::PRT_String>("OneShotTriggerEffect", &T::GetOneShotTriggerEffect,
+                               &T::SetOneShotTriggerEffect);
     c.Property<CF::PRT_String>("OneShotTriggerEffectTag", &T::GetOneShotTriggerEffectTag,
                                &T::SetOneShotTriggerEffectTag);
     c.Property<CF::PRT_Int>("PoiTriggerPriority", &T::GetPoiTriggerPriority, &T::SetPoiTriggerPriority, 4)
@@ -43,14 +44,14 @@ void Triggerable::Describe(CF::ClassBuilder<Triggerable>& c)
     c.Property<CF::PRT_Vec3>("PoiTriggerPositionOffset", &T::GetPoiTriggerPositionOffset,
                              &T::SetPoiTriggerPositionOffset, Math::Vec3(20.0f, 10.0f, 50.0f))
         .AddMeta<CF::MetaMinMaxVec3>(Math::Vec3::Min, Math::Vec3::Max);
-    c.Property<CF::PRT_Vec3>("PoiTriggerLookatOffset", &T::GetPoiTriggerLookatOffset, &T::SetPoiTriggerLookatOffset,
-                             Math::Vec3(0.0f, 0.0f, 0.0f))
+    c.Property<CF::PRT_Vec3>("PoiTriggerLookatOffset", &T::GetPoiTriggerLookatOffset,
+                             &T::SetPoiTriggerLookatOffset, Math::Vec3(0.0f, 0.0f, 0.0f))
         .AddMeta<CF::MetaMinMaxVec3>(Math::Vec3::Min, Math::Vec3::Max);
-    c.Property<CF::PRT_Float>("PoiTriggerElapseTime", &T::GetPoiTriggerElapseTime, &T::SetPoiTriggerElapseTime,
-                              4000.0f)
+    c.Property<CF::PRT_Float>("PoiTriggerElapseTime", &T::GetPoiTriggerElapseTime,
+                              &T::SetPoiTriggerElapseTime, 4000.0f)
         .AddMeta<CF::MetaMinMaxFloat>(-1.0f, 20000.0f);
-    c.Property<CF::PRT_Float>("PoiTriggerZoomFactor", &T::GetPoiTriggerZoomFactor, &T::SetPoiTriggerZoomFactor,
-                              1.2f)
+    c.Property<CF::PRT_Float>("PoiTriggerZoomFactor", &T::GetPoiTriggerZoomFactor,
+                              &T::SetPoiTriggerZoomFactor, 1.2f)
         .AddMeta<CF::MetaMinMaxFloat>(0.1f, 10.0f);
 }
 
@@ -66,8 +67,8 @@ void Triggerable::Update(float dt)
     Animated::Update(dt);
     if (!IsInGame())
         return;
-    if (m_PointOfInterest &&
-        (m_PointOfInterest->Priority == PointOfInterest::Inactive || m_PointOfInterest->RemainingTime == 0.0f))
+    if (m_PointOfInterest && (m_PointOfInterest->Priority == PointOfInterest::Inactive ||
+                              m_PointOfInterest->RemainingTime == 0.0f))
     {
         if (PointOfInterestManager* points = PointOfInterestManager::Inst())
             points->Remove(m_PointOfInterest);

@@ -116,7 +116,8 @@ protected:
     {
         for (const auto& entry : Entities::EntitiesManager::Inst().GetEntities())
         {
-            if (auto* actor = dynamic_cast<Entities::EffectActor*>(entry.second); actor && actor->GetEffect() == effect)
+            if (auto* actor = dynamic_cast<Entities::EffectActor*>(entry.second);
+                actor && actor->GetEffect() == effect)
                 seen.insert(entry.first);
         }
         return seen.size();
@@ -286,16 +287,16 @@ TEST_F(TriggerChannelTest, ACrossingSwitchesByItsDirectionWithinTheLineOnceAStep
         Math::Vec2 From, To;
         const char* Log;
     } rows[] = {
-        {true, false, {-1, 0}, {1, 0}, "Enter\n"},   {true, false, {1, 0}, {-1, 0}, nullptr},
-        {false, true, {-1, 0}, {1, 0}, nullptr},     {false, true, {1, 0}, {-1, 0}, "Exit\n"},
+        {true, false, {-1, 0}, {1, 0}, "Enter\n"},      {true, false, {1, 0}, {-1, 0}, nullptr},
+        {false, true, {-1, 0}, {1, 0}, nullptr},        {false, true, {1, 0}, {-1, 0}, "Exit\n"},
         {true, true, {-1, 1.4f}, {1, 1.4f}, "Enter\n"}, {true, true, {-1, 1.6f}, {1, 1.6f}, nullptr},
         {true, true, {-1, -1.6f}, {1, -1.6f}, nullptr}, {true, true, {-1, -1.6f}, {1, 1.6f}, "Enter\n"},
         {true, true, {1, 0}, {2, 0}, nullptr},
     };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(testing::Message() << row.From.x << "," << row.From.y << " -> " << row.To.x << "," << row.To.y
-                                        << " enter " << row.OnEnter << " exit " << row.OnExit);
+        SCOPED_TRACE(testing::Message() << row.From.x << "," << row.From.y << " -> " << row.To.x << ","
+                                        << row.To.y << " enter " << row.OnEnter << " exit " << row.OnExit);
         m_Play->Steps(2);
         trigger.SetTriggerOnEnter(row.OnEnter);
         trigger.SetTriggerOnExit(row.OnExit);

@@ -39,6 +39,10 @@ constexpr const char* Coin = "DATA/objects/pieces/coin";
 constexpr const char* Prize = "DATA/objects/pieces/prize";
 constexpr const char* Magnet = "DATA/objects/pieces/magnet";
 constexpr const char* SpringBridge = "DATA/objects/pieces/springbridge";
+// The crusher's block, its damage box ("DAMA") reaching past both of its long faces.
+constexpr const char* Crusher = "DATA/objects/pieces/crusher";
+// The flame thrower's body, its nozzle on the left: the flame starts at "ATTK" and grows from "ATTE".
+constexpr const char* FlameThrower = "DATA/objects/pieces/flamethrower";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";
