@@ -3,24 +3,27 @@
 // the contact filter and the hit reaction.
 #include "CF/ClassFactory.h"
 #include "Entities/EntitiesManager.h"
+#include "Math/Color.h"
+#include "Math/Mat4.h"
 #include "Msg/Message.h"
 #include "Save/Achievement.h"
 #include "Save/PlayerManager.h"
-#include "Vorn/ICreature.h"
 #include "Vorn/CollisionModel.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/Game.h"
 #include "Vorn/GameManager.h"
+#include "Vorn/ICreature.h"
 #include "Vorn/IMiniLevelZone.h"
 #include "Vorn/Killer.h"
+#include "Vorn/LevelContext.h"
 #include "Vorn/ProfileSaveData.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/Trigger.h"
 #include "Vorn/VornObject.h"
 #include "World2D/ContactInfo.h"
 #include "support/HazardScene.h"
-#include "support/LevelCreature.h"
 #include "support/LevelBuilder.h"
+#include "support/LevelCreature.h"
 #include "support/LevelPlay.h"
 
 #include <gtest/gtest.h>
@@ -127,10 +130,7 @@ Msg::Message TriggerOf(int color)
 class KillerTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Scene.Ok());
-    }
+    void SetUp() override { ASSERT_TRUE(m_Scene.Ok()); }
     void TearDown() override
     {
         if (m_Play)
@@ -722,6 +722,45 @@ TEST_F(KillerTest, AHardHitOnAWaitingKillerPlaysTheHitReaction)
     killer.SetHasDamage(false);
     Deliver(Touch(&crate));
     EXPECT_EQ(damages(), 1);
+}
+
+TEST_F(KillerTest, TheReachArrowRunsAlongTheLineInTheAppliedColourAndScrollsWithTheUpdates)
+{
+    Play([](GameTest::LevelBuilder& builder)
+         { AddKiller(builder, Home, [](Killer& k) { k.SetColor("Red"); }); });
+    Killer& killer = TheKiller();
+    m_Play->Steps(4);
+    EXPECT_FLOAT_EQ(killer.GetArrowChronometer(), -5.0f * 20.0f * 0.001f) << "five updates of 20 ms";
+    using Colored = New3D::DXDefaultVertices::Colored;
+    Vorn::ColoredDrawBatch batch(64, 8, 0);
+    Vorn::LevelContext context;
+    context.ColoredBatch = &batch;
+    Vorn::LevelContext* own = killer.GetContext();
+    killer.SetContext(&context);
+    // Empty reservations before and after the drawing give the vertices it wrote.
+    const auto cursor = [&batch]()
+    {
+        return batch.AddPrimitives(0x7E57, 0, &Math::Mat4::Identity, New3D::PrimitiveType::PointList, 0,
+                                   nullptr, false);
+    };
+    Colored* first = cursor();
+    killer.DrawHelpers(m_Scene.Rig().Camera(), 0, true);
+    const std::vector<Colored> vertices(first, cursor());
+    killer.SetContext(own);
+    ASSERT_EQ(vertices.size(), 6u);
+    // Pairs at the killer, at the reach (15 below) and at the head's end (2 further).
+    const float along[] = {Home.y, Home.y - 15.0f, Home.y - 17.0f};
+    for (unsigned pair = 0; pair < 3; ++pair)
+    {
+        SCOPED_TRACE(pair);
+        EXPECT_NEAR((vertices[2 * pair].y + vertices[2 * pair + 1].y) / 2, along[pair], 1e-3f);
+        EXPECT_NEAR((vertices[2 * pair].x + vertices[2 * pair + 1].x) / 2, Home.x, 1e-3f);
+    }
+    EXPECT_NEAR(std::fabs(vertices[0].x - vertices[1].x), 2.5f, 1e-4f) << "the gurth is the half width";
+    EXPECT_FLOAT_EQ(vertices[0].v, killer.GetArrowChronometer());
+    const Math::Color& red = killer.GetAppliedColor();
+    EXPECT_EQ(vertices[0].color >> 24, 204u) << "alpha 0.8";
+    EXPECT_EQ((vertices[0].color >> 16) & 0xFF, static_cast<unsigned>(red.r * 255.0f + 0.5f));
 }
 
 } // namespace KillerTests

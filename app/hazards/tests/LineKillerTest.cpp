@@ -3,15 +3,15 @@
 // flame box's far corner.
 #include "Entities/EntitiesManager.h"
 #include "Msg/Message.h"
-#include "Vorn/ICreature.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/Game.h"
+#include "Vorn/ICreature.h"
 #include "Vorn/LineKiller.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
 #include "support/HazardScene.h"
-#include "support/LevelCreature.h"
 #include "support/LevelBuilder.h"
+#include "support/LevelCreature.h"
 #include "support/LevelPlay.h"
 
 #include <gtest/gtest.h>
@@ -86,10 +86,7 @@ Msg::Message Special(const char* label)
 class LineKillerTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Scene.Ok());
-    }
+    void SetUp() override { ASSERT_TRUE(m_Scene.Ok()); }
     void TearDown() override { Stop(); }
     void Stop()
     {
