@@ -45,12 +45,13 @@ const Animated::HitTable& HeadHits()
 
 } // namespace
 
-void Character::CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char* achievement)
+void Character::CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char* achievement,
+                                       std::uint32_t complete)
 {
     ProfileSaveData& data = GameManager::GetProfileSaveData();
     ++(data.*counter);
     data.SetModified(true);
-    const float part = std::min(static_cast<float>(data.*counter) / 50.0f, 1.0f);
+    const float part = std::min(static_cast<float>(data.*counter) / static_cast<float>(complete), 1.0f);
     Save::PlayerManager* players = Save::PlayerManager::Inst();
     if (Save::Achievement* found = players ? players->GetAchievement(achievement) : nullptr)
         found->SetPercentComplete(static_cast<int>(part * 100.0f + 0.5f), true);

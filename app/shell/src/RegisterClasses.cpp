@@ -29,10 +29,12 @@
 #include "Vorn/GameController.h"
 #include "Vorn/GamePage.h"
 #include "Vorn/GlobalInfo.h"
+#include "Vorn/Killer.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/LevelProperties.h"
 #include "Vorn/Light.h"
 #include "Vorn/LightController.h"
+#include "Vorn/LineKiller.h"
 #include "Vorn/Magnet.h"
 #include "Vorn/MiniLevelCheckPoint.h"
 #include "Vorn/MiniLevelTrigger.h"
@@ -146,8 +148,10 @@ void RegisterClasses()
     MoveFlying::RegClass();
     MoveIdle::RegClass();
     MoveNormal::RegClass();
+    Killer::RegClass();
     StaticAnimated::RegClass();
     Pickable::RegClass();
+    LineKiller::RegClass();
     MiniLevelTrigger::RegClass();
     MiniLevelTriggerOut::RegClass();
     MiniLevelCheckPoint::RegClass();

@@ -1,5 +1,6 @@
 #include "MathTestHelpers.h"
 
+#include "Math/Line.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
 #include "Math/Vec4.h"
@@ -68,4 +69,19 @@ TEST(Vec4, ToVec3DropsWAndNormalized3KeepsIt)
     EXPECT_EQ(Vec3(2, 4, 6), Vec4(2, 4, 6, 2).ToVec3());
     EXPECT_TRUE(MathTest::Near(Vec4(0.6f, 0, 0.8f, 7), Vec4(3, 0, 4, 7).Normalized3()));
     EXPECT_EQ(Vec4(1, 2, 3, 1), Vec4(Vec3(1, 2, 3)));
+}
+
+TEST(Line, ClosestPointIsTheFootOfThePerpendicularForAnyDirectionLength)
+{
+    const Line line(Vec3(1, 2, 0), Vec3(0, -4, 0));
+    EXPECT_TRUE(MathTest::Near(Vec3(1, 7, 0), line.GetClosestPoint(Vec3(5, 7, 3))));
+    EXPECT_TRUE(MathTest::Near(Vec3(1, -3, 0), line.GetClosestPoint(Vec3(-2, -3, 0))));
+    const Line slanted(Vec3(0, 0, 0), Vec3(1, 1, 0));
+    EXPECT_TRUE(MathTest::Near(Vec3(1, 1, 0), slanted.GetClosestPoint(Vec3(2, 0, 0))));
+}
+
+TEST(Line, ZeroDirectionGivesTheOrigin)
+{
+    const Line point(Vec3(3, -1, 2), Vec3::Zero);
+    EXPECT_EQ(Vec3(3, -1, 2), point.GetClosestPoint(Vec3(10, 10, 10)));
 }

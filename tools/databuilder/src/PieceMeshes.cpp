@@ -222,6 +222,18 @@ std::vector<PieceMesh> PieceMeshes()
         MeshName::RopeBridge,
         {BoxPart(TextureName::Rope, Math::Vec3(-22.0f, -0.5f, -0.5f), Math::Vec3(22.0f, 0.5f, 0.5f))},
         {}});
+    // Either face may lead, whichever way the crusher's line runs.
+    PieceMesh crusher = DynamicBox(MeshName::Crusher, TextureName::Metal, Math::Vec3(4.0f, 1.5f, 2.5f));
+    CollisionBoxDesc damage = CollisionBoxOf(Math::Vec3(-4.0f, -3.0f, -2.5f), Math::Vec3(4.0f, 3.0f, 2.5f));
+    damage.tag = System::FourCC("DAMA");
+    crusher.collision->boxes.push_back(damage);
+    meshes.push_back(crusher);
+    PieceMesh thrower = DynamicBox(MeshName::FlameThrower, TextureName::Metal, Math::Vec3(3.0f, 1.5f, 2.0f));
+    thrower.parts.push_back(
+        BoxPart(TextureName::Stone, Math::Vec3(-4.0f, -0.6f, -0.6f), Math::Vec3(-3.0f, 0.6f, 0.6f)));
+    AddTag(thrower, "ATTK", Math::Vec3(-4.0f, 0.0f, 0.0f));
+    AddTag(thrower, "ATTE", Math::Vec3(-4.0f, 0.0f, 0.0f));
+    meshes.push_back(thrower);
 
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);

@@ -87,7 +87,7 @@ TEST_F(PieceMeshesTest, CollisionModelsLoadAsThePiecesReadThem)
         }
         for (std::size_t i = 0; i < model.m_Boxes.size(); ++i)
         {
-            EXPECT_EQ(model.m_Boxes[i].GetTag(), DataBuilder::BodyVolumeTag);
+            EXPECT_EQ(model.m_Boxes[i].GetTag(), mesh.collision->boxes[i].tag);
             for (int corner = 0; corner < 8; ++corner)
                 EXPECT_FLOAT_EQ(model.m_Boxes[i].GetCorner(corner).y,
                                 mesh.collision->boxes[i].corners[corner].y);

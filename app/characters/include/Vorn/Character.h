@@ -59,8 +59,10 @@ public:
     // The relation of a creature of the first group to one of the second; negative: the first eats the
     // second. 0 for a group outside CG_Male .. CG_SpaceCharacter.
     static std::int32_t GetGroupRelation(CharacterGroup first, CharacterGroup second);
-    // One more on the profile's counter, and the achievement that counts 50 of it as done gets its share.
-    static void CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char* achievement);
+    // One more on the profile's counter, and the achievement that counts `complete` of it as done gets its
+    // share.
+    static void CountTowardAchievement(std::uint32_t ProfileSaveData::*counter, const char* achievement,
+                                       std::uint32_t complete = 50);
     // The piece of that id when it is a rigid body; null for 0, an unknown id or another class.
     static RigidBody* FindRigidBody(System::EntityId id);
 

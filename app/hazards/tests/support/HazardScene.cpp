@@ -4,9 +4,12 @@
 #include "Vorn/Colored.h"
 #include "Vorn/Door.h"
 #include "Vorn/DoubleSpring.h"
+#include "Vorn/Killer.h"
+#include "Vorn/LineKiller.h"
 #include "Vorn/Magnet.h"
 #include "Vorn/Pickable.h"
 #include "Vorn/Piece.h"
+#include "support/LevelCreature.h"
 #include "support/RecordingSoundManager.h"
 
 #include <algorithm>
@@ -35,7 +38,17 @@ void RegisterHazardClasses()
     Vorn::Pickable::RegClass();
     Vorn::Magnet::RegClass();
     Vorn::Door::RegClass();
+    Vorn::Killer::RegClass();
+    Vorn::LineKiller::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
+}
+
+GameTest::LevelCreature& AddFloatingCreature(GameTest::LevelBuilder& builder, System::EntityId id,
+                                             const Math::Vec2& at)
+{
+    GameTest::LevelCreature& creature = builder.AddCreature(id, at, 1);
+    creature.SetGravityApplies(false);
+    return creature;
 }
 
 void GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues)

@@ -14,6 +14,10 @@ namespace Vorn
 {
 class Piece;
 }
+namespace GameTest
+{
+class LevelCreature;
+}
 
 namespace HazardTest
 {
@@ -21,8 +25,13 @@ namespace HazardTest
 // Gives the piece the cues, each from a file of its name, heard anywhere.
 void GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues);
 
-// Colored, DoubleSpring, Pickable, Magnet and Door, and the inheritance table built again.
+// Colored, DoubleSpring, Pickable, Magnet, Door, Killer and LineKiller, and the inheritance table built
+// again.
 void RegisterHazardClasses();
+
+// A male creature of the level kit (1.5 by 2.5) that gravity leaves where it is put.
+GameTest::LevelCreature& AddFloatingCreature(GameTest::LevelBuilder& builder, System::EntityId id,
+                                             const Math::Vec2& at);
 
 class HazardScene
 {

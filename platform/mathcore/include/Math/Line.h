@@ -17,6 +17,15 @@ struct Line
     constexpr Line(const Vec3& origin, const Vec3& direction) : Origin(origin), Direction(direction) {}
 
     Vec3 PointAt(float t) const { return Origin + Direction * t; }
+
+    // The point of the line nearest to p; Origin for a zero direction.
+    Vec3 GetClosestPoint(const Vec3& p) const
+    {
+        const float lengthSq = Direction.LengthSq();
+        if (lengthSq == 0.0f)
+            return Origin;
+        return PointAt((p - Origin).Dot(Direction) / lengthSq);
+    }
 };
 
 } // namespace Math

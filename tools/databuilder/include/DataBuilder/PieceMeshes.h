@@ -46,6 +46,10 @@ constexpr const char* RedTimedButton = "DATA/objects/pieces/redtimedbutton";
 constexpr const char* RedDoor = "DATA/objects/pieces/reddoor";
 // The rope bridge is drawn as a tube; its mesh only gives the editor its inventory pictures.
 constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
+// The crusher's block, its damage box ("DAMA") reaching past both of its long faces.
+constexpr const char* Crusher = "DATA/objects/pieces/crusher";
+// The flame thrower's body, its nozzle on the left: the flame starts at "ATTK" and grows from "ATTE".
+constexpr const char* FlameThrower = "DATA/objects/pieces/flamethrower";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";
