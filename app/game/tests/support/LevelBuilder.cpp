@@ -17,6 +17,9 @@
 #include "support/TestMiniLevelZone.h"
 #include "support/TestPage.h"
 
+#include <functional>
+#include <utility>
+
 namespace GameTest
 {
 
@@ -199,6 +202,30 @@ void HeadlessLevel::Build(LevelBuilder& builder)
     for (int zone = 0; zone < ZoneCount; ++zone)
         builder.AddCounter(FirstCounter + static_cast<System::EntityId>(zone), zone);
     builder.Flush();
+}
+
+namespace
+{
+
+std::function<void(LevelBuilder&)>& HeadlessExtras()
+{
+    static std::function<void(LevelBuilder&)> extras;
+    return extras;
+}
+
+} // namespace
+
+void HeadlessLevel::BuildWithExtras(LevelBuilder& builder)
+{
+    Build(builder);
+    if (HeadlessExtras())
+        HeadlessExtras()(builder);
+    builder.Flush();
+}
+
+void HeadlessLevel::SetExtras(std::function<void(LevelBuilder&)> extras)
+{
+    HeadlessExtras() = std::move(extras);
 }
 
 void BenchLevel::Build(LevelBuilder& builder)

@@ -11,6 +11,7 @@
 #include "Vorn/Enumerations.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Vorn
@@ -103,6 +104,10 @@ inline Math::Vec2 ZoneMin(int zone)
 const Math::Vec2 ZoneExtent(60.0f, 80.0f);
 
 void Build(LevelBuilder& builder);
+// The headless level, then the extra pieces the current test set up with SetExtras (none once cleared
+// with nullptr).
+void BuildWithExtras(LevelBuilder& builder);
+void SetExtras(std::function<void(LevelBuilder&)> extras);
 } // namespace HeadlessLevel
 
 // The benchmark's level of 500 pieces over the default level box: 10 flat spline grounds side by side,

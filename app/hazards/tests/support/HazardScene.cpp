@@ -12,24 +12,8 @@
 #include "support/LevelCreature.h"
 #include "support/RecordingSoundManager.h"
 
-#include <algorithm>
-#include <string>
-#include <utility>
-#include <vector>
-
 namespace HazardTest
 {
-
-namespace
-{
-
-std::function<void(GameTest::LevelBuilder&)>& Extras()
-{
-    static std::function<void(GameTest::LevelBuilder&)> extras;
-    return extras;
-}
-
-} // namespace
 
 void RegisterHazardClasses()
 {
@@ -51,18 +35,6 @@ GameTest::LevelCreature& AddFloatingCreature(GameTest::LevelBuilder& builder, Sy
     return creature;
 }
 
-void GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues)
-{
-    CF::ArrayOfStrings sounds;
-    for (const char* cue : cues)
-    {
-        sounds.Append(cue);
-        sounds.Append((std::string("SOUNDS/") + cue).c_str());
-    }
-    piece.SetSounds(sounds);
-    piece.SetAttenuateOutOfScreenSounds(false);
-}
-
 HazardScene::HazardScene() : m_Builder(m_Rig.Page())
 {
     if (m_Rig.Ok())
@@ -78,26 +50,7 @@ HazardScene::~HazardScene()
 
 int HazardScene::CountPlays(const Vorn::Piece& piece, const char* cue)
 {
-    const auto found = piece.GetSoundCues().find(cue);
-    if (found == piece.GetSoundCues().end())
-        return 0;
-    const std::string play = "play(" + std::to_string(found->second.Instance) + ",";
-    const std::vector<std::string>& calls = m_Rig.Sounds().Calls;
-    return static_cast<int>(std::count_if(
-        calls.begin(), calls.end(), [&play](const std::string& call) { return call.rfind(play, 0) == 0; }));
-}
-
-void BuildWithExtras(GameTest::LevelBuilder& builder)
-{
-    GameTest::HeadlessLevel::Build(builder);
-    if (Extras())
-        Extras()(builder);
-    builder.Flush();
-}
-
-void SetExtras(std::function<void(GameTest::LevelBuilder&)> extras)
-{
-    Extras() = std::move(extras);
+    return GameTest::CountPlays(m_Rig.Sounds(), piece, cue);
 }
 
 } // namespace HazardTest

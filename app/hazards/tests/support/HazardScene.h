@@ -6,6 +6,7 @@
 #include "System/EntityId.h"
 #include "support/LevelBuilder.h"
 #include "support/LevelRig.h"
+#include "support/PieceCues.h"
 
 #include <functional>
 #include <initializer_list>
@@ -22,8 +23,7 @@ class LevelCreature;
 namespace HazardTest
 {
 
-// Gives the piece the cues, each from a file of its name, heard anywhere.
-void GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues);
+using GameTest::GiveCues;
 
 // Colored, DoubleSpring, Pickable, Magnet, Door, Killer and LineKiller, and the inheritance table built
 // again.
@@ -67,8 +67,7 @@ private:
     GameTest::LevelBuilder m_Builder;
 };
 
-// The headless level of the level kit, then whatever the current test adds (SetExtras).
-void BuildWithExtras(GameTest::LevelBuilder& builder);
-void SetExtras(std::function<void(GameTest::LevelBuilder&)> extras);
+using GameTest::HeadlessLevel::BuildWithExtras;
+using GameTest::HeadlessLevel::SetExtras;
 
 } // namespace HazardTest

@@ -9,6 +9,7 @@
 #include "Vorn/MiniLevelTrigger.h"
 #include "Vorn/MiniLevelTriggerOut.h"
 #include "Vorn/VornZone.h"
+#include "support/PieceCues.h"
 #include "support/RecordingSoundManager.h"
 
 #include <algorithm>
@@ -54,26 +55,13 @@ void ZoneRig::PlayZone(GameTest::TestGame& game, Vorn::VornZone& zone, const Mat
 
 void ZoneRig::GiveCues(Vorn::Piece& piece, std::initializer_list<const char*> cues)
 {
-    CF::ArrayOfStrings sounds;
-    for (const char* cue : cues)
-    {
-        sounds.Append(cue);
-        sounds.Append((std::string("SOUNDS/") + cue).c_str());
-    }
-    piece.SetSounds(sounds);
-    piece.SetAttenuateOutOfScreenSounds(false);
+    GameTest::GiveCues(piece, cues);
     piece.SetContext(&Context());
 }
 
 int ZoneRig::CountPlays(const Vorn::Piece& piece, const char* cue)
 {
-    const auto found = piece.GetSoundCues().find(cue);
-    if (found == piece.GetSoundCues().end())
-        return 0;
-    const std::string play = "play(" + std::to_string(found->second.Instance) + ",";
-    const std::vector<std::string>& calls = Sounds().Calls;
-    return static_cast<int>(std::count_if(
-        calls.begin(), calls.end(), [&play](const std::string& call) { return call.rfind(play, 0) == 0; }));
+    return GameTest::CountPlays(Sounds(), piece, cue);
 }
 
 Msg::Message ZoneRig::Touch(Vorn::RigidBody* toucher)
