@@ -45,23 +45,25 @@ function lgame.LevelFile(n)
   return lgame.Planet .. '/' .. tostring(lgame.Levels[n]) .. '.blv'
 end
 
--- The number (from 1) of a level of the current planet given by its number or its name; nil for none.
-function lgame.LevelNumber(value)
+-- The planet (its number in the list) and the level on it (from 1) of a level given by its name or by its
+-- number in the whole list, counted through the planets in order; nil for none.
+function lgame.FindLevel(value)
   local number = tonumber(value)
-  if number then
-    return number >= 1 and number <= lgame.NumLevels and math.floor(number) or nil
-  end
-  for n, name in ipairs(lgame.Levels) do
-    if name == value then
-      return n
+  local count = 0
+  for i, planet in ipairs(planets) do
+    for n, name in ipairs(planet.levels) do
+      count = count + 1
+      if name == value or (number and math.floor(number) == count) then
+        return i, n
+      end
     end
   end
   return nil
 end
 
--- The command line reaches Lua as one text. "--level N" (a number or a name) starts that level at once,
--- with the first profile (made when there is none); "--quit-after N" asks the program to close after N
--- steps.
+-- The command line reaches Lua as one text. "--level N" (a number or a name) makes that level's planet
+-- current and starts the level at once, with the first profile (made when there is none); "--quit-after N"
+-- asks the program to close after N steps.
 function lgame.ReadCommandLine(line)
   local options = {}
   local words = {}
@@ -71,8 +73,12 @@ function lgame.ReadCommandLine(line)
   local i = 1
   while i <= #words do
     local value = tonumber(words[i + 1])
-    local level = words[i] == '--level' and lgame.LevelNumber(words[i + 1])
+    local planet, level = nil, nil
+    if words[i] == '--level' then
+      planet, level = lgame.FindLevel(words[i + 1])
+    end
     if level then
+      lgame.SetPlanet(planet)
       options.level = level
       i = i + 1
     elseif words[i] == '--quit-after' and value and value >= 1 then

@@ -310,8 +310,8 @@ TEST(DemoTalkRun, TheCreaturesBubbleWaitsForAClickAndTheSpeakerTalksOnTheWayToTh
     ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
     const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
     EXPECT_EQ(TestSupport::ErrorLines(log), "");
-    for (const char* line : {"/talking_creatures.blv ###",
-                             "Loading SATalk global model: \"SATalkVorn\"", "DEBUG> Success!"})
+    for (const char* line :
+         {"/talking_creatures.blv ###", "Loading SATalk global model: \"SATalkVorn\"", "DEBUG> Success!"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     for (const char* line : {"No talk bubble, tutorials disabled", "WARNING> No template", "Game over!"})
         EXPECT_EQ(log.find(line), std::string::npos) << line;
@@ -344,8 +344,7 @@ TEST(DemoButtonDoorRun, TheClickedButtonOpensTheDoorTheCreaturesPassToTheGoal)
         ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
         const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
         EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/button_door.blv ###"),
-                  std::string::npos);
+        EXPECT_NE(log.find("/button_door.blv ###"), std::string::npos);
         EXPECT_NE(log.find("MiniLevelCheckPoint disabled"), std::string::npos) << log;
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
         EXPECT_EQ(log.find("Game over!"), std::string::npos);

@@ -41,30 +41,34 @@ protected:
 struct CommandLineCase
 {
     const char* line;
-    const char* options; // the level, then the step count; "nil" where the line gives none
+    const char*
+        options; // the level, the step count ("nil" where the line gives none), the planet made current
 };
 
-TEST_F(LgameScriptTest, TheCommandLineGivesALevelOfThePlanetAndAStepCount)
+TEST_F(LgameScriptTest, TheCommandLineGivesALevelOfAnyPlanetAndAStepCount)
 {
     const CommandLineCase cases[] = {
-        {"", "nil nil"},
-        {"--level 2", "2 nil"},
-        {"--quit-after 600 --level 3", "3 600"},
-        {"-x --level 1 other --quit-after 10.7", "1 10"},
-        {"--level 4", "nil nil"},
-        {"--level 0", "nil nil"},
-        {"--level two", "nil nil"},
-        {"--level bridge --quit-after 5", "2 5"},
-        {"--level slide", "3 nil"},
-        {"--level cold", "nil nil"},
-        {"--level", "nil nil"},
-        {"--quit-after 0 --quit-after", "nil nil"},
+        {"", "nil nil hills"},
+        {"--level 2", "2 nil hills"},
+        {"--quit-after 600 --level 3", "3 600 hills"},
+        {"-x --level 1 other --quit-after 10.7", "1 10 hills"},
+        {"--level 4", "1 nil ice"},
+        {"--level 5", "nil nil hills"},
+        {"--level 0", "nil nil hills"},
+        {"--level two", "nil nil hills"},
+        {"--level bridge --quit-after 5", "2 5 hills"},
+        {"--level slide", "3 nil hills"},
+        {"--level cold", "1 nil ice"},
+        {"--level", "nil nil hills"},
+        {"--quit-after 0 --quit-after", "nil nil hills"},
     };
     for (const CommandLineCase& entry : cases)
     {
         SCOPED_TRACE(entry.line);
-        EXPECT_EQ(ScriptingTest::RunLuaChunk(std::string("local o = lgame.ReadCommandLine([[") + entry.line +
-                                             "]]) return tostring(o.level) .. ' ' .. tostring(o.quitAfter)"),
+        EXPECT_EQ(ScriptingTest::RunLuaChunk(
+                      std::string("lgame.SetPlanet(1) local o = lgame.ReadCommandLine([[") + entry.line +
+                      "]]) return tostring(o.level) .. ' ' .. tostring(o.quitAfter) .. ' ' .. "
+                      "lgame.Planet"),
                   entry.options);
     }
 }
@@ -74,9 +78,14 @@ TEST_F(LgameScriptTest, TheFirstPlanetsLevelsAreTheBinaryFilesOfTheirNames)
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.Planet .. ' ' .. lgame.NumLevels"), "hills 3");
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(1)"), "hills/gap.blv");
     EXPECT_EQ(ScriptingTest::RunLuaChunk("return lgame.LevelFile(3)"), "hills/slide.blv");
-    EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.LevelNumber('bridge'))"), "2");
-    EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.LevelNumber('2'))"), "2");
-    EXPECT_EQ(ScriptingTest::RunLuaChunk("return tostring(lgame.LevelNumber('missing'))"), "nil");
+    const char* const found = "local planet, level = lgame.FindLevel(...) return tostring(planet) .. ' ' .. "
+                              "tostring(level)";
+    EXPECT_EQ(ScriptingTest::RunLuaChunk(std::string("return (function(...) ") + found + " end)('bridge')"),
+              "1 2");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk(std::string("return (function(...) ") + found + " end)('4')"),
+              "2 1");
+    EXPECT_EQ(ScriptingTest::RunLuaChunk(std::string("return (function(...) ") + found + " end)('missing')"),
+              "nil nil");
 }
 
 // A win opens the next level of its planet, and the last level of a planet the next planet's first level,

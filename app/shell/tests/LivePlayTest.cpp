@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct DesktopSize
 std::string SizeName(const DesktopSize& size)
 {
     return std::to_string(size.Width) + "x" + std::to_string(size.Height);
+}
+
+// How many planets the game data's list of levels holds: one line with its world each.
+int PlanetCount(const std::string& gameData)
+{
+    std::ifstream list(gameData + "/SCRIPTS/demolevels.lua");
+    int planets = 0;
+    for (std::string line; std::getline(list, line);)
+        planets += line.find("world = ") != std::string::npos ? 1 : 0;
+    return planets;
 }
 
 class LivePlay : public ::testing::TestWithParam<DesktopSize>
@@ -48,6 +59,7 @@ protected:
         command.GameData = GameData(command.GameData);
         ASSERT_FALSE(command.GameData.empty());
         m_Kept = command.PicturesFolder;
+        m_PlanetCount = PlanetCount(command.GameData);
         m_Screen = std::make_unique<TestSupport::VirtualScreen>(GetParam().Width, GetParam().Height);
         ASSERT_FALSE(m_Screen->Display().empty()) << "Xvfb did not start";
         m_Window = std::make_unique<TestSupport::LiveWindow>(command.Run(m_User.Path(), m_Screen->Display()));
@@ -70,6 +82,8 @@ protected:
 
     TestSupport::ScratchFolder m_User;
     std::string m_Kept;
+    // How many planets the game data lists.
+    int m_PlanetCount = 0;
     std::unique_ptr<TestSupport::VirtualScreen> m_Screen;
     std::unique_ptr<TestSupport::LiveWindow> m_Window;
 };
@@ -173,6 +187,9 @@ TestSupport::PictureArea Middle(const TestSupport::Picture& picture)
     return Part(picture, 0.3, 0.3, 0.7, 0.7);
 }
 
+// The planets seen from afar (defined with the planets' test below).
+bool AllPlanetsScreen(const TestSupport::Picture& picture);
+
 class LivePlayPath : public LivePlay
 {
 protected:
@@ -242,6 +259,12 @@ TEST_P(LivePlayPath, APlayerWinsTheFirstLevelAndGoesOnToTheSecond)
     ClickAndRest(LevelBackOnly);
     Step("7-planet-from-the-second-level", PlanetScreen);
     ClickAndRest(PlanetBack);
+    if (m_PlanetCount > 1)
+    {
+        // With several planets, Back shows them all first, and Back there the players.
+        Step("8-all-planets", AllPlanetsScreen);
+        ClickAndRest(PlanetBack);
+    }
     Step("8-players-again", PlayersScreen);
     ClickAndRest(FirstPlayer);
     Step("9-planet-from-the-players", PlanetScreen);

@@ -9,8 +9,8 @@ namespace DataBuilder
 const std::vector<std::string>& DemoLevelNames()
 {
     static const std::vector<std::string> names = {
-        "first_gap",        "steep_gap",         "ice_gap",     "scripted_intro", "coins_and_doors",
-        "vehicle_ride",     "scripted_cameras",  "talking_creatures", "button_door",
+        "first_gap",    "steep_gap",        "ice_gap",           "scripted_intro", "coins_and_doors",
+        "vehicle_ride", "scripted_cameras", "talking_creatures", "button_door",
     };
     return names;
 }

@@ -58,8 +58,9 @@ std::set<std::string> CataloguedFiles()
         add(System::TString(creature) + ".meshdx");
         add(System::TString(creature) + ".meshcol");
     }
-    for (const char* mesh : {DataBuilder::PlanetMeshName::UnlockedLevel, DataBuilder::PlanetMeshName::LockedLevel,
-                             DataBuilder::PlanetMeshName::SelectedLevel, DataBuilder::PlanetMeshName::FinishedLevel})
+    for (const char* mesh :
+         {DataBuilder::PlanetMeshName::UnlockedLevel, DataBuilder::PlanetMeshName::LockedLevel,
+          DataBuilder::PlanetMeshName::SelectedLevel, DataBuilder::PlanetMeshName::FinishedLevel})
         add(System::TString(mesh) + ".meshdx");
     for (const DataBuilder::PlanetLevels& planet : DataBuilder::DemoPlanets())
         add(DataBuilder::PlanetMeshPath(planet.world.c_str()) + ".meshdx");
