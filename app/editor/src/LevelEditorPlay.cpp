@@ -306,7 +306,8 @@ void LevelEditor::UpdateGame(float dt, bool firstStep)
             s_SkipDown[i] = skip;
             Input::JoystickState stick;
             Input::InputManager::Inst().GetJoystick().GetState(i, stick);
-            const Math::Vec2 screen = pointer ? pointer->GetScreenPosition() : Math::Vec2(0.0f, 0.0f);
+            // The pointer's place in screen fractions, y down (its screen position is a layout offset).
+            const Math::Vec2 screen = pointer ? pointer->GetPosition() : Math::Vec2(0.0f, 0.0f);
             const Math::Vec4 tilt = s_Tilts[i].Update(down, screen, Math::Vec2(stick.X, stick.Y));
             game->SetCursorAcceleration(i, tilt.x, tilt.y, tilt.z, tilt.w);
         }

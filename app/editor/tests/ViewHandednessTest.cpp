@@ -1,7 +1,7 @@
 // The level seen the right way round, through the program's own transforms on the recording device: with
 // the editor's view and with the game's camera in play, a piece at world +x is drawn right of the screen's
-// centre, the faces of the pieces that look at the camera are the ones the culling keeps, and the pointer
-// right of the centre points at world +x.
+// centre, the faces of the pieces that look at the camera are the ones the culling keeps, the pointer
+// right of the centre points at world +x, and a drag to the right tilts the cursor's gravity towards +x.
 #include "Entities/Camera.h"
 #include "Entities/EntitiesManager.h"
 #include "New3D/DX8RenderManager.h"
@@ -213,6 +213,32 @@ TEST_F(ViewHandednessTest, TheGameCameraShowsWorldXToTheRightAndTheCursorPointsT
     EXPECT_GT(game->GetCursorPosition(0).x, eyeX + 10.0f) << "right of the centre is world +x";
     DrawPieces(Math::Vec2(0.25f * width, 0.5f * height));
     EXPECT_LT(game->GetCursorPosition(0).x, eyeX - 10.0f);
+    Page().OnStopButton(nullptr, nullptr, nullptr);
+}
+
+TEST_F(ViewHandednessTest, ADragToTheRightInPlayTiltsTheCursorTowardsWorldX)
+{
+    Page().OnPlayButton(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(Page().IsPlaying());
+    ASSERT_TRUE(m_Rig.Frames(5));
+    Vorn::Game* game = Page().GetGame() ? Page().GetGame()->GetGame() : nullptr;
+    ASSERT_NE(game, nullptr);
+    const Math::Vec2 press(0.5f * static_cast<float>(m_Rig.Width()),
+                           0.5f * static_cast<float>(m_Rig.Height()));
+    // A quarter of the screen's width to the right: 45 degrees, at gravity's length.
+    const Math::Vec2 dragged = press + Math::Vec2(0.25f * static_cast<float>(m_Rig.Width()), 0.0f);
+    ASSERT_TRUE(m_Rig.Play(RecordedFrames()
+                               .Frame({RecordedFrames::Move(press)})
+                               .Frame({"button 0 down"})
+                               .Frame({RecordedFrames::Move(dragged)})
+                               .Frame()
+                               .Text()));
+    const float side = 9.8f / std::sqrt(2.0f);
+    EXPECT_NEAR(game->GetCursorAcceleration(0).x, side, 1e-3f);
+    EXPECT_NEAR(game->GetCursorAcceleration(0).y, side, 1e-3f);
+    ASSERT_TRUE(m_Rig.Play(RecordedFrames().Frame({"button 0 up"}).Frame().Text()));
+    EXPECT_NEAR(game->GetCursorAcceleration(0).x, 0.0f, 1e-6f) << "let go, at rest";
+    EXPECT_NEAR(game->GetCursorAcceleration(0).y, 9.8f, 1e-6f);
     Page().OnStopButton(nullptr, nullptr, nullptr);
 }
 
