@@ -33,6 +33,20 @@ struct DemoRun
     const char* written;
 };
 
+// Plays the input headless on the demo data for that many frames, the level named (or numbered) on the
+// command line, with the user folder's files; false when the program failed.
+bool PlayLevelHeadless(const TestSupport::ScratchFolder& user, const std::string& level,
+                       const ShellTest::InputScript& input, int frames)
+{
+    user.WriteFile("Glimmerdale/run.rec", input.Recording(frames));
+    const ShellTest::ProgramRun headless{std::getenv("VORN_DEMO_DATA"),
+                                         user.Path(),
+                                         {"--level", level, "--frames", std::to_string(frames),
+                                          "--frame-time", "20", "--play-input", "@/run.rec"},
+                                         {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
+    return ShellTest::RunProgram(ShellTest::GameProgram(), headless) == 0;
+}
+
 TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
 {
     const std::string program = ShellTest::GameProgram();
@@ -226,13 +240,7 @@ TEST(DemoScriptedRun, TheScriptedStartGivesControlBackAndTheDragThenWinsSkippedO
         input.Drag(ShellTest::PlankX, ShellTest::PlankY, ShellTest::BridgeX, ShellTest::BridgeY, DragAt, 60,
                    25);
         TestSupport::ScratchFolder user;
-        user.WriteFile("Glimmerdale/run.rec", input.Recording(Frames));
-        const ShellTest::ProgramRun headless{demo,
-                                             user.Path(),
-                                             {"--level", number, "--frames", std::to_string(Frames),
-                                              "--frame-time", "20", "--play-input", "@/run.rec"},
-                                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
-        ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+        ASSERT_TRUE(PlayLevelHeadless(user, number, input, Frames));
         const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
         EXPECT_EQ(TestSupport::ErrorLines(log), "");
         const std::size_t removed = log.find("DEBUG> player control removed");
@@ -256,14 +264,7 @@ TEST(DemoCoinsRun, TheCreaturesCollectTheCoinsOnTheirWayToTheGoalAndTheProfileKe
     TestSupport::ScratchFolder user;
     ShellTest::InputScript input;
     input.Click(ShellTest::GoX, ShellTest::GoY, 60);
-    user.WriteFile("Glimmerdale/run.rec", input.Recording(LevelFrames));
-    const std::vector<std::string> arguments = {"--frames",     std::to_string(LevelFrames),
-                                                "--frame-time", "20",
-                                                "--play-input", "@/run.rec",
-                                                "--level",      "coins_and_doors"};
-    const ShellTest::ProgramRun headless{
-        demo, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
-    ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+    ASSERT_TRUE(PlayLevelHeadless(user, "coins_and_doors", input, LevelFrames));
     const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
     EXPECT_EQ(TestSupport::ErrorLines(log), "");
     for (const char* line :
@@ -301,13 +302,7 @@ TEST(DemoTalkRun, TheCreaturesBubbleWaitsForAClickAndTheSpeakerTalksOnTheWayToTh
         .Drag(ShellTest::PlankX, ShellTest::PlankY, ShellTest::BridgeX, ShellTest::BridgeY, ClosedAt + 5, 60,
               25);
     TestSupport::ScratchFolder user;
-    user.WriteFile("Glimmerdale/run.rec", input.Recording(Frames));
-    const std::vector<std::string> arguments = {"--frames", std::to_string(Frames), "--frame-time",
-                                                "20",       "--play-input",         "@/run.rec",
-                                                "--level",  "talking_creatures"};
-    const ShellTest::ProgramRun headless{
-        demo, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
-    ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+    ASSERT_TRUE(PlayLevelHeadless(user, "talking_creatures", input, Frames));
     const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
     EXPECT_EQ(TestSupport::ErrorLines(log), "");
     for (const char* line :
@@ -334,14 +329,7 @@ TEST(DemoButtonDoorRun, TheClickedButtonOpensTheDoorTheCreaturesPassToTheGoal)
         input.Click(ShellTest::GoX, ShellTest::GoY, 60);
         if (clicked)
             input.Click(ShellTest::ButtonX, ShellTest::ButtonY, 200);
-        user.WriteFile("Glimmerdale/run.rec", input.Recording(LevelFrames));
-        const std::vector<std::string> arguments = {"--frames",     std::to_string(LevelFrames),
-                                                    "--frame-time", "20",
-                                                    "--play-input", "@/run.rec",
-                                                    "--level",      "button_door"};
-        const ShellTest::ProgramRun headless{
-            demo, user.Path(), arguments, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}};
-        ASSERT_EQ(ShellTest::RunProgram(program, headless), 0);
+        ASSERT_TRUE(PlayLevelHeadless(user, "button_door", input, LevelFrames));
         const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
         EXPECT_EQ(TestSupport::ErrorLines(log), "");
         EXPECT_NE(log.find("/button_door.blv ###"), std::string::npos);
