@@ -79,6 +79,7 @@ void ClassFactory::Clear()
     for (auto& entry : m_Registry)
         delete entry.second;
     m_Registry.clear();
+    m_IdsByName.clear();
     for (ICallback* callback : m_Callbacks)
         delete callback;
     m_Callbacks.clear();
@@ -97,7 +98,12 @@ const ClassDescriptor* ClassFactory::RegClass(System::ClassId id, System::ClassI
     auto* desc = new ClassDescriptor(properties, responseTable, eventTable, meta,
                                      baseId == 0 ? nullptr : GetDescriptor(baseId), factory, canBeTested,
                                      canBeCopied, version, abstract, baseId, id, name);
+    const auto replaced = m_Registry.find(id);
+    const char* replacedName = replaced == m_Registry.end() ? nullptr : replaced->second->GetName();
     m_Registry[id] = desc;
+    if (replacedName)
+        IndexName(replacedName);
+    IndexName(name);
     NotifyCallbacks();
     return desc;
 }
@@ -110,8 +116,10 @@ void ClassFactory::UnRegClass(System::ClassId id)
     const ClassDescriptor* desc = found->second;
     Tprintf("CLASSFACTORY> Un-registering %sclass %s %d base %d\n", desc->GetAbstract() ? "abstract " : "",
             desc->GetName(), static_cast<int>(desc->GetClassId()), static_cast<int>(desc->GetBaseId()));
+    const System::TString name = desc->GetName();
     delete desc;
     m_Registry.erase(found);
+    IndexName(name.c_str());
     NotifyCallbacks();
 }
 
@@ -147,12 +155,25 @@ const ClassDescriptor* ClassFactory::GetDescriptor(System::ClassId id) const
 
 System::ClassId ClassFactory::GetClassId(const System::TString& name) const
 {
+    System::TString key = name;
+    const auto found = m_IdsByName.find(key.LowerCase());
+    return found == m_IdsByName.end() ? 0 : found->second;
+}
+
+void ClassFactory::IndexName(const char* name)
+{
+    System::TString key = name;
+    key.LowerCase();
+    // The registry walks in ascending id order: the first match is the smallest.
     for (const auto& entry : m_Registry)
     {
-        if (EqualIgnoringCase(entry.second->GetName(), name.c_str()))
-            return entry.first;
+        if (EqualIgnoringCase(entry.second->GetName(), name))
+        {
+            m_IdsByName[key] = entry.first;
+            return;
+        }
     }
-    return 0;
+    m_IdsByName.erase(key);
 }
 
 const char* ClassFactory::GetClassNameFromId(System::ClassId id) const

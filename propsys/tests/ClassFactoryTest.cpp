@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using CF::ClassFactory;
 using namespace PropTest;
 
@@ -69,10 +71,26 @@ TEST_F(ClassFactoryTest, NamesAndIds)
 TEST_F(ClassFactoryTest, NamesDifferingInCaseResolveToTheSmallerId)
 {
     RegisterBare(0x7E57F010, 0, "Twin");
+    RegisterBare(0xA7E57F00, 0, "twin");
     RegisterBare(0x7E57F00F, 0, "TWIN");
     EXPECT_EQ(factory.GetClassId("twin"), 0x7E57F00Fu);
-    factory.UnRegClass(0x7E57F010);
     factory.UnRegClass(0x7E57F00F);
+    EXPECT_EQ(factory.GetClassId("Twin"), 0x7E57F010u) << "the next smallest, unsigned";
+    factory.UnRegClass(0x7E57F010);
+    EXPECT_EQ(factory.GetClassId("Twin"), 0xA7E57F00u);
+    factory.UnRegClass(0xA7E57F00);
+    EXPECT_EQ(factory.GetClassId("Twin"), 0u);
+}
+
+TEST_F(ClassFactoryTest, AnIdRegisteredAgainUnderAnotherNameAnswersOnlyToTheNewName)
+{
+    // The replaced descriptor is the caller's to destroy.
+    std::unique_ptr<const CF::ClassDescriptor> replaced(RegisterBare(0x7E57F020, 0, "OldName"));
+    RegisterBare(0x7E57F020, 0, "NewName");
+    EXPECT_EQ(factory.GetClassId("OldName"), 0u);
+    EXPECT_EQ(factory.GetClassId("newname"), 0x7E57F020u);
+    factory.UnRegClass(0x7E57F020);
+    EXPECT_EQ(factory.GetClassId("NewName"), 0u);
 }
 
 TEST_F(ClassFactoryTest, UnknownIdsGiveNullZeroOrFalse)

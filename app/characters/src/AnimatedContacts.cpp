@@ -181,7 +181,9 @@ void Animated::AttachToParent(System::EntityId parent, bool switchState)
 
 void Animated::CameraUpdate(Entities::Camera& camera, unsigned flags)
 {
-    if (m_UpdateStamp == Entities::EntitiesManager::Inst().GetUpdateCount())
+    // Placing a moved model prepares its pose again, so a piece not updated in this frame (the game
+    // paused) would be drawn from matrices already prepared once: it is posed afresh first.
+    if (m_UpdateStamp == Entities::EntitiesManager::Inst().GetUpdateCount() || (GetFlags() & FlagMoved))
         UpdateAnim(0.0f);
     DynamicBody::CameraUpdate(camera, flags);
 }

@@ -1,5 +1,8 @@
 // A creature under its own creature AI in a level played by the game on real physics: dropped at the
 // start of the headless level's ground, it lands and walks on its own to the far end of the level.
+#include "Entities/Camera.h"
+#include "Entities/EntitiesManager.h"
+#include "New3D/MeshInstance.h"
 #include "Vorn/Game.h"
 #include "Vorn/VornObject.h"
 #include "support/CreatureAIRig.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -100,6 +104,42 @@ TEST_F(CreatureAILevelTest, ACreatureLandsAndWalksOnItsOwnToTheFarEnd)
     EXPECT_EQ(creature.Moves.front(), "idle:") << "it starts standing";
     EXPECT_NE(std::find(creature.Moves.begin(), creature.Moves.end(), "normal:idle"), creature.Moves.end())
         << "then walks of its own accord";
+}
+
+// The model's skinning matrices after one camera pass of the creature, prepared as the display list does.
+std::vector<Math::Mat4> DrawnPose(JournalCreature& creature, Entities::Camera& camera)
+{
+    creature.CameraUpdate(camera, 0);
+    New3D::MeshInstance* model = creature.GetModel().Get();
+    model->Prepare();
+    return {model->GetTransforms(), model->GetTransforms() + model->GetNumTransforms()};
+}
+
+TEST_F(CreatureAILevelTest, APausedCreatureKeepsItsPoseFromFrameToFrame)
+{
+    JournalCreature& creature = Creature();
+    m_Play.Steps(50);
+    const New3D::MeshInstance* model = creature.GetModel().Get();
+    ASSERT_NE(model, nullptr);
+    ASSERT_GT(model->GetNumTransforms(), 1u) << "a skinned model";
+    Entities::EntitiesManager& manager = m_Rig.Manager();
+    manager.SetGamePause(true);
+    m_Play.Step();
+    PieceTest::Owned<Entities::Camera> camera(static_cast<Entities::Camera*>(Entities::Camera::Inst()));
+    const std::vector<Math::Mat4> posed = DrawnPose(creature, *camera);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        m_Play.Step();
+        // The frame's partition pass marks the creature moved, although it was not updated.
+        creature.SetFlags(creature.GetFlags() | Entities::SceneEntity::FlagMoved);
+        const std::vector<Math::Mat4> drawn = DrawnPose(creature, *camera);
+        ASSERT_EQ(drawn.size(), posed.size());
+        for (std::size_t j = 0; j < drawn.size(); ++j)
+            for (int k = 0; k < 16; ++k)
+                EXPECT_NEAR(drawn[j].m[k / 4][k % 4], posed[j].m[k / 4][k % 4], 1e-4f) << "joint " << j;
+    }
+    manager.SetGamePause(false);
 }
 
 // Creatures dropped onto a static box from a table of heights and downward speeds: none may pass through

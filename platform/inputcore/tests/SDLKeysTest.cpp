@@ -66,11 +66,13 @@ SDL_Event KeyEvent(bool down, SDLKey symbol, Uint16 unicode = 0)
     return event;
 }
 
-SDL_Event ButtonEvent(bool down, Uint8 button)
+SDL_Event ButtonEvent(bool down, Uint8 button, Uint16 x = 0, Uint16 y = 0)
 {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = button;
+    event.button.x = x;
+    event.button.y = y;
     return event;
 }
 
@@ -153,8 +155,8 @@ TEST(SDLEvents, BecomeTheSystemsEvents)
         KeyEvent(true, SDLK_WORLD_3, 0xE9),
         motion,
         active,
-        ButtonEvent(true, 3),
-        ButtonEvent(false, 3),
+        ButtonEvent(true, 3, 513, 692),
+        ButtonEvent(false, 3, 520, 690),
         ButtonEvent(true, 4),
         ButtonEvent(false, 4),
         ButtonEvent(true, 5),
@@ -167,10 +169,10 @@ TEST(SDLEvents, BecomeTheSystemsEvents)
         Type kind;
         int code;
         bool down;
-    } expected[] = {
-        {Type::Key, 0x1E, true},        {Type::Character, 'a', false}, {Type::Key, 0x1E, false},
-        {Type::Character, 0xE9, false}, {Type::Move, 0, false},        {Type::Button, 1, true},
-        {Type::Button, 1, false},       {Type::Wheel, 120, false},     {Type::Wheel, -120, false}};
+    } expected[] = {{Type::Key, 0x1E, true},        {Type::Character, 'a', false}, {Type::Key, 0x1E, false},
+                    {Type::Character, 0xE9, false}, {Type::Move, 0, false},        {Type::Move, 0, false},
+                    {Type::Button, 1, true},        {Type::Move, 0, false},        {Type::Button, 1, false},
+                    {Type::Wheel, 120, false},      {Type::Wheel, -120, false}};
     ASSERT_EQ(frame.Events.size(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < frame.Events.size(); ++i)
     {
@@ -180,6 +182,11 @@ TEST(SDLEvents, BecomeTheSystemsEvents)
     }
     EXPECT_EQ(frame.Events[4].X, 300);
     EXPECT_EQ(frame.Events[4].Y, 17);
+    // A button comes where it was pressed, even with no motion before it.
+    EXPECT_EQ(frame.Events[5].X, 513);
+    EXPECT_EQ(frame.Events[5].Y, 692);
+    EXPECT_EQ(frame.Events[7].X, 520);
+    EXPECT_EQ(frame.Events[7].Y, 690);
 }
 
 TEST(SDLEvents, JoystickChangesCarryTheWholeStateOfJoystickZero)

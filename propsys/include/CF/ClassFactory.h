@@ -104,8 +104,12 @@ private:
     ClassFactory() = default;
     void NotifyCallbacks() const;
     bool InheritsByWalk(System::ClassId a, System::ClassId b) const;
+    // Finds again the smallest id registered under that name, case ignored.
+    void IndexName(const char* name);
 
     Registry m_Registry;
+    // Lower-cased class name to the smallest ClassId under it: loaders look a class up per object.
+    System::TMap<System::TString, System::ClassId> m_IdsByName;
     std::set<ICallback*> m_Callbacks;
     System::TMap<System::ClassId, unsigned> m_ClassIndices;
     // Bit N * index(base) + index(derived) is set when derived inherits from base.

@@ -58,7 +58,11 @@ void TranslateSDLEvents(const SDL_Event* events, size_t count, const JoystickSta
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             const int button = ButtonFromSDL(event.button.button);
             if (button >= 0)
+            {
+                // A press where the pointer rests since the window opened comes with no motion before it.
+                frame.Events.push_back(InputEvent::Move(event.button.x, event.button.y));
                 frame.Events.push_back(InputEvent::Button(button, down));
+            }
             // SDL reports a wheel notch as a press and a release of one button: the press is the notch.
             else if (down && WheelFromSDL(event.button.button) != 0)
                 frame.Events.push_back(InputEvent::Wheel(WheelFromSDL(event.button.button)));
