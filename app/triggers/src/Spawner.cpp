@@ -97,7 +97,8 @@ void Spawner::Describe(CF::ClassBuilder<Spawner>& c)
     c.Property<CF::PRT_String>("IdleAnim", &S::GetIdleAnim, &S::SetIdleAnim, System::TString("idle"));
     c.Property<CF::PRT_String>("SpawnStartAnim", &S::GetSpawnStartAnim, &S::SetSpawnStartAnim,
                                System::TString("spawnstart"));
-    c.Property<CF::PRT_String>("SpawnAnim", &S::GetSpawnAnim, &S::SetSpawnAnim, System::TString("spawn_vorn"));
+    c.Property<CF::PRT_String>("SpawnAnim", &S::GetSpawnAnim, &S::SetSpawnAnim,
+                               System::TString("spawn_vorn"));
     c.Property<CF::PRT_String>("SpawnEndAnim", &S::GetSpawnEndAnim, &S::SetSpawnEndAnim,
                                System::TString("spawnend"));
     c.Property<CF::PRT_String>("VictoryAnim", &S::GetVictoryAnim, &S::SetVictoryAnim,
@@ -105,8 +106,8 @@ void Spawner::Describe(CF::ClassBuilder<Spawner>& c)
     c.Property<CF::PRT_String>("DefeatAnim", &S::GetDefeatAnim, &S::SetDefeatAnim, System::TString("defeat"));
     c.Property<CF::PRT_String>("IdleAddAnim", &S::GetIdleAddAnim, &S::SetIdleAddAnim);
     c.Property<CF::PRT_Bool>("AddRandomOffset", &S::GetAddRandomOffset, &S::SetAddRandomOffset, false);
-    c.Property<CF::PRT_Int>("PoiSpawnStartPriority", &S::GetPoiSpawnStartPriority, &S::SetPoiSpawnStartPriority,
-                            2)
+    c.Property<CF::PRT_Int>("PoiSpawnStartPriority", &S::GetPoiSpawnStartPriority,
+                            &S::SetPoiSpawnStartPriority, 2)
         .AddMeta<CF::MetaMinMaxInt>(1, 100);
     c.Property<CF::PRT_Int>("PoiSpawnEndPriority", &S::GetPoiSpawnEndPriority, &S::SetPoiSpawnEndPriority, 1)
         .AddMeta<CF::MetaMinMaxInt>(1, 100);
@@ -171,9 +172,9 @@ void Spawner::OnInitialized()
 
 void Spawner::OnDestructed()
 {
-    for (Anim::AnimLeafKeyFramedAnimation** node : {&m_IdleNode, &m_SpawnStartNode, &m_SpawnNode,
-                                                    &m_SpawnEndNode, &m_DefeatNode, &m_VictoryNode,
-                                                    &m_IdleAddNode})
+    for (Anim::AnimLeafKeyFramedAnimation** node :
+         {&m_IdleNode, &m_SpawnStartNode, &m_SpawnNode, &m_SpawnEndNode, &m_DefeatNode, &m_VictoryNode,
+          &m_IdleAddNode})
         DeleteLeafUnlessHeld(*node);
     Colored::OnDestructed();
 }
@@ -324,9 +325,9 @@ void Spawner::OnSpecial(System::EntityId /*sender*/, const Msg::Message& message
         const System::TVector<System::TString>& templates = m_Spawned.GetElements();
         if (!templates.empty())
         {
-            const std::size_t pick =
-                m_RandomSpawn ? System::Deterministic::Rand() % templates.size()
-                              : static_cast<std::size_t>(m_ReleasedCount - 1) % templates.size();
+            const std::size_t pick = m_RandomSpawn
+                                         ? System::Deterministic::Rand() % templates.size()
+                                         : static_cast<std::size_t>(m_ReleasedCount - 1) % templates.size();
             m_NextTemplate = templates[pick];
         }
     }
@@ -433,12 +434,13 @@ void Spawner::CreateNextPiece(const Math::Mat4& at)
     const System::TString name = m_NextTemplate;
     m_NextTemplate.clear();
     LevelContext* context = GetContext();
-    Piece* piece = SpawnFromTemplate(context ? context->PieceOwner : nullptr, name, at, context, &OnPieceLoaded,
-                                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(GetId())));
+    Piece* piece =
+        SpawnFromTemplate(context ? context->PieceOwner : nullptr, name, at, context, &OnPieceLoaded,
+                          reinterpret_cast<void*>(static_cast<std::uintptr_t>(GetId())));
     if (!piece)
     {
-        Tprintf("LEVEL DESIGN ERROR> Spawner 0x%08X: no template '%s' to spawn\n", static_cast<unsigned>(GetId()),
-                name.c_str());
+        Tprintf("LEVEL DESIGN ERROR> Spawner 0x%08X: no template '%s' to spawn\n",
+                static_cast<unsigned>(GetId()), name.c_str());
         return;
     }
     PlaySound("spawns", SG_Last);

@@ -87,21 +87,27 @@ protected:
         HazardTest::WriteTaggedModel(m_Scene.Rig().Meshes(), "spawner", {System::FourCC("COLO")},
                                      {{System::FourCC("SPAW"), spot}});
         // One second of spawning: made at frame 2, let go at frame 18 of 30.
-        Anim::AnimationManager::Inst().QueryGroup("spawners", true)->Refill({
-            Still(1, "idle", 60, true),
-            Still(2, "spawnstart", 9, false),
-            Still(3, "spawn_vorn", 30, true, {{2.0f, "spawn"}, {18.0f, "release"}}),
-            Still(4, "spawnend", 9, false),
-            Still(5, "victory", 15, false),
-            Still(6, "defeat", 15, false),
-        });
-        const auto write = [this](const std::string& name, const std::string& text)
-        { m_Scene.Rig().Meshes().WriteFile("templates/spawned/" + name + ".tpl", {text.begin(), text.end()}); };
+        Anim::AnimationManager::Inst()
+            .QueryGroup("spawners", true)
+            ->Refill({
+                Still(1, "idle", 60, true),
+                Still(2, "spawnstart", 9, false),
+                Still(3, "spawn_vorn", 30, true, {{2.0f, "spawn"}, {18.0f, "release"}}),
+                Still(4, "spawnend", 9, false),
+                Still(5, "victory", 15, false),
+                Still(6, "defeat", 15, false),
+            });
+        const auto write = [this](const std::string& name, const std::string& text) {
+            m_Scene.Rig().Meshes().WriteFile("templates/spawned/" + name + ".tpl",
+                                             {text.begin(), text.end()});
+        };
         for (const char* ball : {"Ball1", "Ball2", "Ball3"})
-            write(ball, "<Template parent=\"Animated\"><ShapeType>ST_Circle</ShapeType><Size>(2,2)</Size>"
-                        "<UsesAnimations>false</UsesAnimations><CollisionMask>131071</CollisionMask></Template>");
-        write("Box", "<Template parent=\"DynamicBody\"><Size>(2,2)</Size><CollisionMask>131071</CollisionMask>"
-                     "</Template>");
+            write(ball,
+                  "<Template parent=\"Animated\"><ShapeType>ST_Circle</ShapeType><Size>(2,2)</Size>"
+                  "<UsesAnimations>false</UsesAnimations><CollisionMask>131071</CollisionMask></Template>");
+        write("Box",
+              "<Template parent=\"DynamicBody\"><Size>(2,2)</Size><CollisionMask>131071</CollisionMask>"
+              "</Template>");
         CF::TemplateFactory::Inst().LoadTemplates("templates/spawned/", false, false);
         g_Heard.clear();
     }
@@ -194,8 +200,8 @@ TEST_F(SpawnerTest, AColourlessSpawnerUsesItsListInTurnOnceItsMiniLevelHasStarte
     EXPECT_NE(spawner.GetPhase(), Spawner::Resting) << "no initial wait: the first update starts the cycle";
     ASSERT_TRUE(StepUntil([&] { return g_Heard.size() == 8; }));
     m_Play->Steps(300);
-    EXPECT_EQ(HeardTemplates(), (std::vector<std::string>{"Ball1", "Ball2", "Ball3", "Ball1", "Ball2", "Ball3",
-                                                           "Ball1", "Ball2"}));
+    EXPECT_EQ(HeardTemplates(), (std::vector<std::string>{"Ball1", "Ball2", "Ball3", "Ball1", "Ball2",
+                                                          "Ball3", "Ball1", "Ball2"}));
     EXPECT_EQ(spawner.GetReleasedCount(), 8);
     EXPECT_EQ(spawner.GetPhase(), Spawner::Resting) << "closed after its count";
     for (const Heard& heard : g_Heard)

@@ -156,8 +156,8 @@ void AddTriggerPieces(std::vector<PieceMesh>& meshes)
         CollisionBoxOf(Math::Vec3(-1.0f, -7.0f, -3.0f), Math::Vec3(1.0f, 7.0f, 3.0f)));
     meshes.push_back(door);
 
-    // A spawner: a coloured hopper 8 x 5 over a metal chute 4 wide, all on the joint its spawn animation
-    // drops; a released piece is made and held at "SPAW" under the chute.
+    // A spawner: a hopper 8 x 5 over a chute 4 wide, all on the joint its spawn animation drops and drawn
+    // as one coloured sub-mesh; a released piece is made and held at "SPAW" under the chute.
     MeshPart hopper =
         BoxPart(TextureName::Metal, Math::Vec3(-4.0f, -1.0f, -3.0f), Math::Vec3(4.0f, 4.0f, 3.0f));
     hopper.tag = System::FourCC("COLO");

@@ -134,7 +134,10 @@ public:
     const float& GetPoiSpawnFollowDistance() const { return m_PoiSpawnFollowDistance; }
     void SetPoiSpawnFollowDistance(const float& distance) { m_PoiSpawnFollowDistance = distance; }
     const Math::Vec3& GetPoiSpawnFollowPositionOffset() const { return m_PoiSpawnFollowPositionOffset; }
-    void SetPoiSpawnFollowPositionOffset(const Math::Vec3& offset) { m_PoiSpawnFollowPositionOffset = offset; }
+    void SetPoiSpawnFollowPositionOffset(const Math::Vec3& offset)
+    {
+        m_PoiSpawnFollowPositionOffset = offset;
+    }
     const Math::Vec3& GetPoiSpawnFollowLookatOffset() const { return m_PoiSpawnFollowLookatOffset; }
     void SetPoiSpawnFollowLookatOffset(const Math::Vec3& offset) { m_PoiSpawnFollowLookatOffset = offset; }
     const float& GetPoiSpawnElapseTime() const { return m_PoiSpawnElapseTime; }
