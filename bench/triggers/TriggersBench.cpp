@@ -1,13 +1,20 @@
 // Play: 20 vehicles carrying four creatures each and 50 velocity forcers loaded with four, side by side on
-// a long ground; the time of one fixed step of 20 ms (physics, creatures, carriers), in microseconds.
+// a long ground; the time of one fixed step of 20 ms (physics, creatures, carriers), in microseconds. The
+// trigger channels: a played step of 200 doors and 50 triggers over the five colours, three colours on.
+#include "CF/ClassFactory.h"
+#include "Entities/EntitiesManager.h"
 #include "Math/Mat4.h"
 #include "Math/Vec3.h"
 #include "New3D/MeshFormat.h"
 #include "System/FourCC.h"
 #include "Vorn/Character.h"
+#include "Vorn/Door.h"
 #include "Vorn/Enumerations.h"
+#include "Vorn/Trigger.h"
 #include "Vorn/Vehicle.h"
 #include "support/ActorRig.h"
+#include "support/HazardScene.h"
+#include "support/LevelPlay.h"
 #include "support/PhysicsScene.h"
 #include "support/ZoneRig.h"
 
@@ -113,5 +120,53 @@ void LoadedCarriersStep(benchmark::State& state)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(LoadedCarriersStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int Triggerables = 200;
+constexpr int Triggers = 50;
+constexpr System::EntityId FirstChannelPiece = 0x7E620000;
+const char* const Colours[] = {"Red", "Green", "Blue", "Yellow", "Wind"};
+constexpr int ColourCount = 5;
+
+// Doors, then triggers, colours in turn, in a grid over mini-level 0 of the headless level.
+void AddChannelPieces(GameTest::LevelBuilder& builder)
+{
+    for (int i = 0; i < Triggerables + Triggers; ++i)
+    {
+        auto* piece = i < Triggerables ? static_cast<Vorn::Colored*>(Vorn::Door::Inst())
+                                       : static_cast<Vorn::Colored*>(Vorn::Trigger::Inst());
+        const System::EntityId id = FirstChannelPiece + static_cast<System::EntityId>(i);
+        piece->SetColor(Colours[i % ColourCount]);
+        piece->SetShapeType(Vorn::ST_Rect);
+        piece->SetSize(Math::Vec2(2.0f, 4.0f));
+        piece->SetFixed(true);
+        piece->SetGravityApplies(false);
+        piece->SetCollisionMask(GameTest::LevelBuilder::BodyMask(id));
+        builder.AddPiece(piece, id,
+                         Math::Vec2(-68.0f + 2.2f * static_cast<float>(i % 25),
+                                    20.0f + 4.0f * static_cast<float>(i / 25)));
+    }
+}
+
+void ChannelsInAStep(benchmark::State& state)
+{
+    static GameTest::EngineSession session;
+    HazardTest::HazardScene scene;
+    Vorn::Trigger::RegClass();
+    CF::ClassFactory::Inst().BuildInheritanceTable();
+    HazardTest::SetExtras(&AddChannelPieces);
+    GameTest::LevelPlay play(scene.Rig(), &HazardTest::BuildWithExtras);
+    play.Play();
+    play.Step();
+    // Red, blue and wind on: their doors open, the others stay shut.
+    for (int colour : {0, 2, 4})
+    {
+        const System::EntityId id = FirstChannelPiece + static_cast<System::EntityId>(Triggerables + colour);
+        static_cast<Vorn::Trigger*>(Entities::EntitiesManager::Inst().QueryEntity(id))->Toggle();
+    }
+    for (auto _ : state)
+        play.Step();
+    play.Stop();
+}
+BENCHMARK(ChannelsInAStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace

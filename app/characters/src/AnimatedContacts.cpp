@@ -179,6 +179,16 @@ void Animated::AttachToParent(System::EntityId parent, bool switchState)
     }
 }
 
+void Animated::FeedTransform()
+{
+    if (GetParent() != 0)
+    {
+        Entities::Actor::FeedTransform();
+        return;
+    }
+    DynamicBody::FeedTransform();
+}
+
 void Animated::CameraUpdate(Entities::Camera& camera, unsigned flags)
 {
     // Placing a moved model prepares its pose again, so a piece not updated in this frame (the game

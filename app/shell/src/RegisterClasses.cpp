@@ -75,6 +75,7 @@
 #include "Vorn/ScriptPiece.h"
 #include "Vorn/ScriptRelGroup.h"
 #include "Vorn/ScriptedCameras.h"
+#include "Vorn/Spawner.h"
 #include "Vorn/SplineDecoration.h"
 #include "Vorn/SplinePiece.h"
 #include "Vorn/SplinePieceTemplate.h"
@@ -84,7 +85,6 @@
 #include "Vorn/TargetHelper.h"
 #include "Vorn/TimedTrigger.h"
 #include "Vorn/Trigger.h"
-#include "Vorn/Triggerable.h"
 #include "Vorn/Vehicle.h"
 #include "Vorn/VelocityActions.h"
 
@@ -120,7 +120,7 @@ void RegisterClasses()
     DynamicBody::RegClass();
     Animated::RegClass();
     Colored::RegClass();
-    Triggerable::RegClass();
+    Spawner::RegClass();
     Trigger::RegClass();
     TimedTrigger::RegClass();
     ScrollCameraMode::RegClass();

@@ -47,6 +47,15 @@ bool PlayLevelHeadless(const TestSupport::ScratchFolder& user, const std::string
     return ShellTest::RunProgram(ShellTest::GameProgram(), headless) == 0;
 }
 
+// How many times `part` occurs in `text`, not overlapping.
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 TEST(DemoRun, TheDemoDataStartsGoesWhereItIsSentAndEndsWithoutAnError)
 {
     const std::string program = ShellTest::GameProgram();
@@ -336,6 +345,33 @@ TEST(DemoButtonDoorRun, TheClickedButtonOpensTheDoorTheCreaturesPassToTheGoal)
         EXPECT_NE(log.find("MiniLevelCheckPoint disabled"), std::string::npos) << log;
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
         EXPECT_EQ(log.find("Game over!"), std::string::npos);
+    }
+}
+
+// The demo level of the spawner, started by its name: two creatures leave the checkpoint at Go, and the
+// click on the red button makes the red spawner over the path release three more, so that all five to
+// save reach the goal; without the click nothing is released and the level is not won.
+TEST(DemoButtonSpawnerRun, TheClickedButtonMakesTheSpawnerReleaseTheCreaturesTheLevelNeeds)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    for (bool clicked : {true, false})
+    {
+        SCOPED_TRACE(clicked ? "the button clicked" : "no click");
+        TestSupport::ScratchFolder user;
+        ShellTest::InputScript input;
+        input.Click(ShellTest::GoX, ShellTest::GoY, 60);
+        if (clicked)
+            input.Click(ShellTest::PostButtonX, ShellTest::PostButtonY, 200);
+        ASSERT_TRUE(PlayLevelHeadless(user, "button_spawner", input, LevelFrames));
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        EXPECT_NE(log.find("/button_spawner.blv ###"), std::string::npos);
+        EXPECT_EQ(CountOf(log, "DEBUG> A character has been saved for current minilevel"), clicked ? 5 : 2)
+            << log;
+        EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
     }
 }
 

@@ -60,7 +60,7 @@ const ClassRow ProgramClasses[] = {
     {7, 4, "Animated", 0x00981233, 0x00771233, false, true},
     {8, 4, "Colored", 0x08612345, 0x00981233, false, true},
     {9, 4, "Triggerable", 0x03612345, 0x08612345, false, true},
-    {10, 4, "Spawner", 0x01012345, 0x03612345, false, false},
+    {10, 4, "Spawner", 0x01012345, 0x03612345, false, true},
     {11, 5, "Swallower", 0x02012345, 0x00981233, false, false},
     {12, 6, "TeleporterOut", 0x00101115, 0x00981233, false, false},
     {13, 7, "Trigger", 0x07612345, 0x08612345, false, true},

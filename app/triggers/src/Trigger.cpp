@@ -39,11 +39,6 @@ bool Loops(const Anim::AnimLeafKeyFramedAnimation* node)
     return node->GetAnimation() && node->GetAnimation()->IsLooping();
 }
 
-Anim::AnimLeafKeyFramedAnimation* MakeNodeUnlessEmpty(Anim::AnimGroup* group, const System::TString& name)
-{
-    return name.empty() ? nullptr : new Anim::AnimLeafKeyFramedAnimation(group, name, false);
-}
-
 } // namespace
 
 CF_IMPLEMENT_CLASS(Trigger, "Trigger", 1)
@@ -116,9 +111,9 @@ void Trigger::OnInitialized()
     m_Filter.Rate = 0.1f;
     Anim::AnimGroup* group = GetAnimGroupPtr();
     m_OnNode = new Anim::AnimLeafKeyFramedAnimation(group, m_OnAnim, false);
-    m_OffNode = MakeNodeUnlessEmpty(group, m_OffAnim);
-    m_IdleActiveNode = MakeNodeUnlessEmpty(group, m_IdleActiveAnim);
-    m_IdleDisabledNode = MakeNodeUnlessEmpty(group, m_IdleDisabledAnim);
+    m_OffNode = NewLeafUnlessEmpty(group, m_OffAnim);
+    m_IdleActiveNode = NewLeafUnlessEmpty(group, m_IdleActiveAnim);
+    m_IdleDisabledNode = NewLeafUnlessEmpty(group, m_IdleDisabledAnim);
     Msg::Message startIdle(SpecialMessage);
     startIdle.SetScriptLabel(StartIdleLabel);
     for (Anim::AnimLeafKeyFramedAnimation* node : {m_OnNode, m_OffNode})

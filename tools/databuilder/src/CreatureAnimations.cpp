@@ -170,6 +170,15 @@ const std::vector<AnimationRecipe>& Recipes()
           {CJ_LeftArm, Sw, 60, 30},
           {CJ_RightArm, Sw, -60, 30}}},
         {"saved", 30, false, 1, {{CJ_LeftArm, Sp, 0, 170}, {CJ_RightArm, Sp, 0, 170}, {CJ_Head, Sp, 0, 15}}},
+        // Played while a spawner holds the creature: it uncurls from a ball.
+        {"spawn",
+         20,
+         false,
+         1,
+         {{CJ_Body, Sp, 60, -60},
+          {CJ_Head, Sp, 40, -40},
+          {CJ_LeftArm, Sp, 150, -150},
+          {CJ_RightArm, Sp, 150, -150}}},
         // The global speaker's: a wave, and three ways of talking with head and arms.
         {"sign", 40, true, 2, {{CJ_RightArm, Sw, 150, 25}, {CJ_Head, Sw, 0, 5}}},
         {"talk", 30, true, 2, {{CJ_Head, Sw, 0, 8}, {CJ_LeftArm, Sw, 20, 15}, {CJ_RightArm, Sw, -20, -15}}},
@@ -272,10 +281,38 @@ Anim::GroupDesc DoorAnimations()
     return group;
 }
 
+Anim::GroupDesc SpawnerAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = SpawnerAnimGroup;
+    for (const AnimationRecipe& recipe :
+         {AnimationRecipe{"idle", 60, true, 1, {}}, AnimationRecipe{"spawnstart", 9, false, 1, {}},
+          AnimationRecipe{"spawnend", 9, false, 1, {}}, AnimationRecipe{"victory", 15, false, 1, {}},
+          AnimationRecipe{"defeat", 15, false, 1, {}}})
+        group.Animations.push_back(AnimationOf(recipe));
+    // The hatch drops, the piece made at "spawn" rides it down, is let go at "release", and the hatch
+    // comes back up.
+    Anim::AnimationDesc spawn;
+    spawn.Name = "spawn_vorn";
+    spawn.NumFrames = SpawnerSpawnFrames;
+    spawn.FrameRate = 30.0f;
+    spawn.Flags = Anim::FileFormat::AnimBlending | Anim::FileFormat::AnimLoop;
+    spawn.Markers = {{2.0f, "spawn"}, {18.0f, "release"}};
+    Anim::TrackDesc drop;
+    drop.Channel = 1;
+    drop.Kind = Anim::FileFormat::TrackTranslation;
+    drop.Frames = {0.0f, 18.0f, float(SpawnerSpawnFrames)};
+    drop.Values = {Math::Vec3(0.0f, 0.0f, 0.0f), Math::Vec3(0.0f, -SpawnerDrop, 0.0f),
+                   Math::Vec3(0.0f, 0.0f, 0.0f)};
+    spawn.Tracks.push_back(drop);
+    group.Animations.push_back(spawn);
+    return group;
+}
+
 bool WriteAnimationPack()
 {
     const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile(
-        {CreatureAnimations(), GateAnimations(), ButtonAnimations(), DoorAnimations()});
+        {CreatureAnimations(), GateAnimations(), ButtonAnimations(), DoorAnimations(), SpawnerAnimations()});
     return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
                                            std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

@@ -280,6 +280,22 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f},
          {}},
+        // Two creatures start, three more come from the red spawner over the path once the red button on
+        // its stone post beyond the goal is clicked: all five must reach the goal.
+        {"button_spawner",
+         {0.0f, 20.0f},
+         {{{{-125, 0, 0}, {0, 0, 0}, {125, 0, 0}}}},
+         {{PieceTemplateName::Block, {85.0f, 0.0f}},
+          {PieceTemplateName::RedButton, {85.0f, 11.0f}},
+          {PieceTemplateName::RedSpawner, {-40.0f, 12.0f}, {{"SpawnsScore", "true"}, {"SpawnCount", "3"}}}},
+         {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
+         {-113.0f, 0.0f},
+         {40.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {},
+         5},
     };
 }
 
@@ -425,7 +441,8 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
     auto* zone = static_cast<Vorn::MiniLevelZone*>(Vorn::MiniLevelZone::Inst());
     zone->SetWidth(level.zoneSize.x);
     zone->SetHeight(level.zoneSize.y);
-    zone->SetNumToSave(static_cast<std::int32_t>(level.creatures.size()));
+    zone->SetNumToSave(level.numToSave > 0 ? level.numToSave
+                                           : static_cast<std::int32_t>(level.creatures.size()));
     add(zone, level.zoneMin);
 
     std::vector<Vorn::ScriptPiece*> script;

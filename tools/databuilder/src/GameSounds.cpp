@@ -74,6 +74,8 @@ std::vector<NamedSound> GameSounds()
         {"SOUNDS/objects/cutscene/sparkle", Sparkle()},
         {"SOUNDS/objects/coin", Notes({19, 24}, Wave::Sine, 70, 0.3f)},
         {"SOUNDS/objects/switch", Synthesize(Note(Wave::Square, 700.0f, 500.0f, 40, 0.25f))},
+        {"SOUNDS/objects/spawner", Synthesize(Note(Wave::Triangle, 300.0f, 450.0f, 120, 0.3f))},
+        {"SOUNDS/objects/spawns", Synthesize(Note(Wave::Sine, 600.0f, 300.0f, 90, 0.3f))},
         {"SOUNDS/objects/door", Mix(Synthesize(Note(Wave::Noise, 0.0f, 0.0f, 250, 0.15f)),
                                     Synthesize(Note(Wave::Triangle, 90.0f, 140.0f, 300, 0.35f)), 0)},
         {"SOUNDS/objects/crusher_attack", Synthesize(Note(Wave::Square, 300.0f, 90.0f, 160, 0.25f))},

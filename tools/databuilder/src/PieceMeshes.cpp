@@ -155,6 +155,23 @@ void AddTriggerPieces(std::vector<PieceMesh>& meshes)
     door.collision->boxes.push_back(
         CollisionBoxOf(Math::Vec3(-1.0f, -7.0f, -3.0f), Math::Vec3(1.0f, 7.0f, 3.0f)));
     meshes.push_back(door);
+
+    // A spawner: a hopper 8 x 5 over a chute 4 wide, all on the joint its spawn animation drops and drawn
+    // as one coloured sub-mesh; a released piece is made and held at "SPAW" under the chute.
+    MeshPart hopper =
+        BoxPart(TextureName::Metal, Math::Vec3(-4.0f, -1.0f, -3.0f), Math::Vec3(4.0f, 4.0f, 3.0f));
+    hopper.tag = System::FourCC("COLO");
+    New3D::MeshTagRecord spawnSpot = TagAt("SPAW", Math::Vec3(0.0f, -4.5f, 0.0f));
+    spawnSpot.Joint = 1;
+    PieceMesh spawner{
+        MeshName::RedSpawner,
+        {hopper, BoxPart(TextureName::Stone, Math::Vec3(-2.0f, -2.0f, -2.0f), Math::Vec3(2.0f, -1.0f, 2.0f))},
+        CollisionModelDesc{},
+        {spawnSpot, TagAt("WAVI", Math::Vec3(0.0f, 4.5f, 0.0f))},
+        true};
+    spawner.collision->boxes.push_back(
+        CollisionBoxOf(Math::Vec3(-4.0f, -2.0f, -3.0f), Math::Vec3(4.0f, 4.0f, 3.0f)));
+    meshes.push_back(spawner);
 }
 
 } // namespace

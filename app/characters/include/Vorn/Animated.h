@@ -135,6 +135,8 @@ public:
     void OnInitialized() override;
     void OnDestructed() override;
     void CameraUpdate(Entities::Camera& camera, unsigned flags) override;
+    // While parented the piece rides its parent: the world frame of its resting body is no local transform.
+    void FeedTransform() override;
     void Update(float dt) override;
     void OnGameStart(IPhysicsWorld* world) override;
     void OnLevelLoaded() override;

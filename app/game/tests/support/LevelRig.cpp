@@ -79,6 +79,9 @@ LevelRig::~LevelRig()
 
 void LevelRig::ClearLevel()
 {
+    // A piece still waiting for its registration (one spawned in the last step) joins the page first, so
+    // that it leaves the game with the rest.
+    Manager().Flush();
     // Copied: each piece leaves the page's list as it is destroyed.
     const std::vector<Vorn::Piece*> pieces = m_Page->GetPieces();
     for (Vorn::Piece* piece : pieces)

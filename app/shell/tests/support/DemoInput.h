@@ -63,6 +63,9 @@ constexpr int DriveToX = GoX + WorldXOnScreen * 251;
 // The door level as its camera frames it: the red button above the way from the checkpoint.
 constexpr int ButtonX = GoX - WorldXOnScreen * 234;
 constexpr int ButtonY = 403;
+// The spawner level as its camera frames it: the red button on its post beyond the goal.
+constexpr int PostButtonX = GoX + WorldXOnScreen * 265;
+constexpr int PostButtonY = 412;
 
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
 // checkpoint, then, once they are aboard, the car held and the cursor taken ahead of it, where it stays

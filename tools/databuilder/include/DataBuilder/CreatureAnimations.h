@@ -5,7 +5,7 @@
 // mini-level gates' "open", "raise" (the goal's flag) and "idle" animations, which move nothing (the gates
 // are rigid meshes) but time the gates as their pieces play them; a third the buttons' "on" and "off",
 // which time them alike. A fourth holds the doors' "open", which
-// lifts the joint a door's leaf rides by its height.
+// lifts the joint a door's leaf rides by its height, a fifth the spawners' animations.
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -29,6 +29,13 @@ Anim::GroupDesc ButtonAnimations();
 constexpr const char* DoorAnimGroup = "doors";
 constexpr float DoorLift = 13.0f;
 Anim::GroupDesc DoorAnimations();
+// The group the spawner templates name: "idle", "spawnstart", "spawnend", "victory", "defeat", which move
+// nothing, and the looping "spawn_vorn" of one second, which drops the joint the spawner rides by
+// SpawnerDrop and raises it again, with the markers "spawn" and "release".
+constexpr const char* SpawnerAnimGroup = "spawners";
+constexpr unsigned SpawnerSpawnFrames = 30;
+constexpr float SpawnerDrop = 2.0f;
+Anim::GroupDesc SpawnerAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

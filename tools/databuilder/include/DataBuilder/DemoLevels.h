@@ -71,6 +71,7 @@ constexpr const char* Throw = "ScriptThrow";
 constexpr const char* RedButton = "RedButton";
 constexpr const char* RedTimedButton = "RedTimedButton";
 constexpr const char* RedDoor = "RedDoor";
+constexpr const char* RedSpawner = "RedSpawner";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -118,6 +119,7 @@ struct DemoLevel
     Math::Vec2 zoneMin; // the mini-level zone's corner, and its size
     Math::Vec2 zoneSize;
     std::vector<ScriptPieceDesc> script;
+    int numToSave = 0; // the zone's count to save; 0: every placed creature
 };
 
 // While it lives: the engine's managers on the recording device with the game data's default material

@@ -44,6 +44,8 @@ constexpr const char* SpringBridge = "DATA/objects/pieces/springbridge";
 constexpr const char* RedButton = "DATA/objects/pieces/redbutton";
 constexpr const char* RedTimedButton = "DATA/objects/pieces/redtimedbutton";
 constexpr const char* RedDoor = "DATA/objects/pieces/reddoor";
+// A spawner's hopper, tagged "COLO", with the spot "SPAW" on its moving joint where it makes its pieces.
+constexpr const char* RedSpawner = "DATA/objects/pieces/redspawner";
 // The rope bridge is drawn as a tube; its mesh only gives the editor its inventory pictures.
 constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
 // The crusher's block, its damage box ("DAMA") reaching past both of its long faces.

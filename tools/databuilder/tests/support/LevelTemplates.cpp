@@ -88,6 +88,8 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::RedDoor,
          "<Template parent=\"Door\"><Model>DATA/objects/pieces/reddoor</Model><AnimGroup>doors</AnimGroup>"
          "<Color>Red</Color></Template>"},
+        {Name::RedSpawner, "<Template parent=\"Spawner\"><Model>DATA/objects/pieces/redspawner</Model>"
+                           "<AnimGroup>spawners</AnimGroup><Color>Red</Color></Template>"},
     };
     for (const auto& entry : templates)
     {
