@@ -5,7 +5,8 @@
 // mini-level gates' "open", "raise" (the goal's flag) and "idle" animations, which move nothing (the gates
 // are rigid meshes) but time the gates as their pieces play them; a third the buttons' "on" and "off",
 // which time them alike. A fourth holds the doors' "open", which
-// lifts the joint a door's leaf rides by its height.
+// lifts the joint a door's leaf rides by its height. A fifth times the crusher's "idle", "fall", "crush" and
+// "takeoff" and the flame thrower's "idle", "attack", "attackloop" and "backtoidle", moving nothing.
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -29,6 +30,9 @@ Anim::GroupDesc ButtonAnimations();
 constexpr const char* DoorAnimGroup = "doors";
 constexpr float DoorLift = 13.0f;
 Anim::GroupDesc DoorAnimations();
+// The group the crusher and flame thrower templates name.
+constexpr const char* KillerAnimGroup = "killers";
+Anim::GroupDesc KillerAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 
