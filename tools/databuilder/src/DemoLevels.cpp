@@ -281,23 +281,23 @@ std::vector<DemoLevel> PlainDemoLevels()
          {260.0f, 150.0f},
          {}},
         // Two trenches cut the way, each 16 deep between stone walls: on the floor of the first (10 wide) a
-        // crusher shoots up at what falls onto it; along the floor of the second (20 wide) a flame thrower
+        // crusher shoots up at what falls onto it; along the floor of the second (16 wide) a flame thrower
         // burns it. The two shield planks, one between the trenches and one before the goal, laid over them
         // carry the creatures across above the hazards' reach and out of their sight.
         {"crushers_and_flames",
          {0.0f, 20.0f},
          {{{{-125, 0, 0}, {-65, 0, 0}, {-5, 0, 0}}},
           {{{5, 0, 0}, {25, 0, 0}, {45, 0, 0}}},
-          {{{65, 0, 0}, {95, 0, 0}, {125, 0, 0}}},
+          {{{61, 0, 0}, {93, 0, 0}, {125, 0, 0}}},
           {{{-10, -18, 0}, {0, -18, 0}, {10, -18, 0}}},
-          {{{40, -18, 0}, {55, -18, 0}, {70, -18, 0}}}},
+          {{{40, -18, 0}, {53, -18, 0}, {66, -18, 0}}}},
          {{PieceTemplateName::Block, {-15.0f, -9.0f}},
           {PieceTemplateName::Block, {15.0f, -9.0f}},
           {PieceTemplateName::Block, {35.0f, -9.0f}},
-          {PieceTemplateName::Block, {75.0f, -9.0f}},
+          {PieceTemplateName::Block, {71.0f, -9.0f}},
           {PieceTemplateName::Crusher, {0.0f, -14.5f}, {{"Direction", "(0,1)"}, {"Attacked", "Character"}}},
           {PieceTemplateName::FlameThrower,
-           {61.0f, -14.5f},
+           {57.0f, -14.5f},
            {{"Attacked", "Character"}, {"CollisionReachPenalty", "0"}, {"ActionThickness", "3"}}},
           {PieceTemplateName::ShieldPlank, {25.0f, 2.4f}},
           {PieceTemplateName::ShieldPlank, {85.0f, 2.4f}}},

@@ -45,7 +45,7 @@ int InputScript::Carry(int fromX, int fromY, int toX, int toY, int lift, int at)
     constexpr int LiftFrames = 10;
     constexpr int CarryFrames = 30;
     constexpr int LowerFrames = 10;
-    constexpr int HoldFrames = 15;
+    constexpr int HoldFrames = 25;
     Add(at, "move " + std::to_string(fromX) + " " + std::to_string(fromY));
     Add(at, "button 0 down");
     int frame = at;

@@ -74,7 +74,7 @@ constexpr int BetweenTrenchesPlankX = GoX + WorldXOnScreen * 79;
 constexpr int GoalPlankX = GoX + WorldXOnScreen * 268;
 constexpr int ShieldPlankY = PlankY;
 constexpr int CrusherTrenchX = GoX;
-constexpr int FlameTrenchX = GoX + WorldXOnScreen * 173;
+constexpr int FlameTrenchX = GoX + WorldXOnScreen * 167;
 constexpr int OverTrenchY = BridgeY;
 
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
