@@ -9,6 +9,7 @@
 #include "Save/Achievement.h"
 #include "Save/PlayerManager.h"
 #include "Vorn/CollisionModel.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/Game.h"
 #include "Vorn/GameManager.h"
@@ -17,6 +18,7 @@
 #include "Vorn/Killer.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/ProfileSaveData.h"
+#include "Vorn/ScriptedSequence.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/Trigger.h"
 #include "Vorn/VornObject.h"
@@ -722,6 +724,65 @@ TEST_F(KillerTest, AHardHitOnAWaitingKillerPlaysTheHitReaction)
     killer.SetHasDamage(false);
     Deliver(Touch(&crate));
     EXPECT_EQ(damages(), 1);
+}
+
+TEST_F(KillerTest, OnlyAWaitingUnscriptedKillerReactsAndOnlyToAPieceBothWaysInContact)
+{
+    const struct
+    {
+        const char* Case;
+        bool Falling;     // set off by a victim in its line
+        bool Scripted;    // playing a scripted action
+        bool CrateDeaf;   // the crate's body answers no contact
+        bool WithoutBody; // the touching piece has no body in play
+        int Hits;
+    } rows[] = {
+        {"waiting, a hard hit", false, false, false, false, 1},
+        {"falling", true, false, false, false, 0},
+        {"scripted", false, true, false, false, 0},
+        {"a crate that answers no contact", false, false, true, false, 0},
+        {"a toucher without a body", false, false, false, true, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        Play(
+            [&row](GameTest::LevelBuilder& builder)
+            {
+                AddKiller(
+                    builder, Home,
+                    [](Killer& k)
+                    {
+                        k.SetHasDamage(true);
+                        k.SetAnimDamage(1.0f);
+                    },
+                    new HitCountingKiller());
+                AddFloatingCrate(builder, Home + Math::Vec2(6.0f, 0.0f), 5.0f);
+                if (row.Falling)
+                    AddVictim(builder, FirstVictim, Home + Math::Vec2(0.0f, -8.0f));
+            });
+        auto& killer = Get<HitCountingKiller>(KillerId);
+        ASSERT_EQ(killer.GetState(), row.Falling ? Killer::Falling : Killer::Idle);
+        if (row.Scripted)
+            killer.SetScriptedAction(new Vorn::ScriptedSequence(), false);
+        Vorn::RigidBody& crate = Get<Vorn::RigidBody>(Crate);
+        crate.SetLinearVelocity(Math::Vec2(-40.0f, 0.0f), 0);
+        if (row.CrateDeaf)
+            crate.GetMainObject()->SetRespondsToContacts(false);
+        if (row.WithoutBody)
+        {
+            auto* loose = static_cast<Vorn::DynamicBody*>(Vorn::DynamicBody::Inst());
+            Deliver(Touch(loose));
+            loose->Destruct(true);
+        }
+        else
+        {
+            Deliver(Touch(&crate));
+        }
+        EXPECT_EQ(killer.Hits, row.Hits);
+        m_Play->Stop();
+        m_Play.reset();
+    }
 }
 
 TEST_F(KillerTest, TheReachArrowRunsAlongTheLineInTheAppliedColourAndScrollsWithTheUpdates)

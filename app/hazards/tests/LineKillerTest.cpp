@@ -2,13 +2,19 @@
 // the coloured flame's length and thresholds, the kill wait, a second trigger, the last sweep and the
 // flame box's far corner.
 #include "Entities/EntitiesManager.h"
+#include "Math/Color.h"
+#include "Math/Mat4.h"
 #include "Msg/Message.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
 #include "Vorn/Game.h"
 #include "Vorn/ICreature.h"
+#include "Vorn/LevelContext.h"
 #include "Vorn/LineKiller.h"
+#include "Vorn/ScriptedSequence.h"
 #include "Vorn/StaticBody.h"
 #include "Vorn/VornObject.h"
+#include "support/HazardModels.h"
 #include "support/HazardScene.h"
 #include "support/LevelBuilder.h"
 #include "support/LevelCreature.h"
@@ -19,6 +25,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace LineKillerTests
 {
@@ -28,10 +35,20 @@ using Vorn::LineKiller;
 constexpr System::EntityId ThrowerId = 0x6C110001;
 constexpr System::EntityId FirstVictim = 0x6C110010;
 constexpr System::EntityId Wall = 0x6C110020;
+constexpr System::EntityId Crate = 0x6C110030;
 // In mini-level 0 of the kit's level, above its ground; the flame runs to the left.
 const Math::Vec2 Nozzle(-20.0f, 30.0f);
 
-// Keeps the loop sound's state instead of playing it.
+Msg::Message Touch(Vorn::RigidBody* toucher, int contact)
+{
+    Msg::Message touch(Vorn::Animated::TouchEvent);
+    touch.SetEvent(true);
+    touch.SetVoidData(toucher);
+    touch.SetIntData(contact);
+    return touch;
+}
+
+// Keeps the loop sound's state instead of playing it, and counts its hit reactions.
 class LoopRecordingThrower : public LineKiller
 {
 public:
@@ -42,10 +59,19 @@ public:
         Playing = true;
     }
     void StopLoopSound() override { Playing = false; }
+    void Damage(const Math::Vec2& direction, const Math::Vec2& position, const System::TString& fromAbove,
+                const HitTable& upper, const HitTable& lower) override
+    {
+        ++Hits;
+        LastFromAbove = fromAbove;
+        LineKiller::Damage(direction, position, fromAbove, upper, lower);
+    }
 
     System::TString Cue;
     float Volume = 0.0f;
     bool Playing = false;
+    int Hits = 0;
+    System::TString LastFromAbove;
 };
 
 void AddThrower(GameTest::LevelBuilder& builder, const std::function<void(LineKiller&)>& setup)
@@ -315,6 +341,132 @@ TEST_F(LineKillerTest, AVictimOnlyInTheFlameBoxsFarCornerIsFound)
         EXPECT_EQ(Thrower().GetState(), inCorner ? LineKiller::Attacking : LineKiller::Idle);
         Stop();
     }
+}
+
+TEST_F(LineKillerTest, OnlyAHardHitOfAnotherClassOnAWaitingUnscriptedThrowerPlaysTheHitReaction)
+{
+    enum Toucher
+    {
+        HardCrate,
+        SoftCrate,
+        DeafCrate, // its body answers no contact
+        Victim,
+        Nothing, // a static piece arrives as no piece
+    };
+    const struct
+    {
+        const char* Case;
+        Toucher By;
+        bool HasDamage;
+        int Contact;
+        bool Attacking; // a victim in its line
+        bool Scripted;
+        int Hits;
+    } rows[] = {
+        {"a hard hit", HardCrate, true, 1, false, false, 1},
+        {"without HasDamage", HardCrate, false, 1, false, false, 0},
+        {"too soft", SoftCrate, true, 1, false, false, 0},
+        {"no contact flag", HardCrate, true, 0, false, false, 0},
+        {"a victim", Victim, true, 1, false, false, 0},
+        {"a static piece", Nothing, true, 1, false, false, 0},
+        {"a crate that answers no contact", DeafCrate, true, 1, false, false, 0},
+        {"attacking", HardCrate, true, 1, true, false, 0},
+        {"scripted", HardCrate, true, 1, false, true, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.Case);
+        Play(
+            [&row](GameTest::LevelBuilder& builder)
+            {
+                AddThrower(builder,
+                           [&row](LineKiller& k)
+                           {
+                               k.SetHasDamage(row.HasDamage);
+                               k.SetAnimDamage(1.0f);
+                           });
+                // Above the nozzle, out of the flame's line.
+                Vorn::DynamicBody& crate =
+                    builder.AddCrate(Crate, Nozzle + Math::Vec2(0.0f, 4.0f), Math::Vec2(2.0f, 2.0f));
+                crate.SetGravityApplies(false);
+                crate.SetDensity(5.0f);
+                AddVictim(builder, 0, row.Attacking ? Math::Vec2(-10.0f, 0.0f) : Math::Vec2(0.0f, 8.0f));
+            });
+        LoopRecordingThrower& thrower = Thrower();
+        ASSERT_EQ(thrower.GetState(), row.Attacking ? LineKiller::Attacking : LineKiller::Idle);
+        if (row.Scripted)
+            thrower.SetScriptedAction(new Vorn::ScriptedSequence(), false);
+        Vorn::RigidBody& crate = Get<Vorn::RigidBody>(Crate);
+        crate.SetLinearVelocity(Math::Vec2(0.0f, row.By == SoftCrate ? -0.1f : -40.0f), 0);
+        crate.GetMainObject()->SetRespondsToContacts(row.By != DeafCrate);
+        Creature().SetLinearVelocity(Math::Vec2(0.0f, -40.0f), 0);
+        Vorn::RigidBody* toucher = row.By == Victim    ? static_cast<Vorn::RigidBody*>(&Creature())
+                                   : row.By == Nothing ? nullptr
+                                                       : &crate;
+        thrower.ProcessMessage(0, Touch(toucher, row.Contact));
+        EXPECT_EQ(thrower.Hits, row.Hits);
+        if (row.Hits > 0)
+        {
+            EXPECT_EQ(thrower.LastFromAbove, "hit_high");
+        }
+        Stop();
+    }
+}
+
+TEST_F(LineKillerTest, TheReachArrowStartsAtTheNozzleTagInTheAppliedColourAndScrollsWithTheUpdates)
+{
+    // The nozzle's spot lies 3 left of and 0.5 above the piece's origin.
+    Math::Mat4 nozzle = Math::Mat4::Identity;
+    nozzle.SetPosition(Math::Vec3(-3.0f, 0.5f, 0.0f));
+    HazardTest::WriteTaggedModel(m_Scene.Rig().Meshes(), "thrower", {System::FourCC("BODY")},
+                                 {{System::FourCC("ATTK"), nozzle}});
+    Play(
+        [](GameTest::LevelBuilder& builder)
+        {
+            AddThrower(builder,
+                       [](LineKiller& k)
+                       {
+                           k.SetModel(System::TString("thrower"));
+                           k.SetColor("Red");
+                           k.SetReach(20.0f);
+                       });
+        });
+    LoopRecordingThrower& thrower = Thrower();
+    const Math::Vec3 at = thrower.GetPosition();
+    const Math::Vec2 origin = Math::Vec2(at.x, at.y) + Math::Vec2(-3.0f, 0.5f);
+    EXPECT_NEAR(thrower.GetFlameOrigin().x, origin.x, 1e-4f);
+    EXPECT_NEAR(thrower.GetFlameOrigin().y, origin.y, 1e-4f);
+    m_Play->Steps(4);
+    EXPECT_FLOAT_EQ(thrower.GetArrowChronometer(), -5.0f * 20.0f * 0.001f) << "five updates of 20 ms";
+    using Colored = New3D::DXDefaultVertices::Colored;
+    Vorn::ColoredDrawBatch batch(64, 8, 0);
+    Vorn::LevelContext context;
+    context.ColoredBatch = &batch;
+    Vorn::LevelContext* own = thrower.GetContext();
+    thrower.SetContext(&context);
+    const auto cursor = [&batch]()
+    {
+        return batch.AddPrimitives(0x7E57, 0, &Math::Mat4::Identity, New3D::PrimitiveType::PointList, 0,
+                                   nullptr, false);
+    };
+    Colored* first = cursor();
+    thrower.DrawHelpers(m_Scene.Rig().Camera(), 0, true);
+    const std::vector<Colored> vertices(first, cursor());
+    thrower.SetContext(own);
+    ASSERT_EQ(vertices.size(), 6u);
+    // Pairs at the nozzle, at the reach (20 to the left) and at the head's end (2 further).
+    const float along[] = {origin.x, origin.x - 20.0f, origin.x - 22.0f};
+    for (unsigned pair = 0; pair < 3; ++pair)
+    {
+        SCOPED_TRACE(pair);
+        EXPECT_NEAR((vertices[2 * pair].x + vertices[2 * pair + 1].x) / 2, along[pair], 1e-3f);
+        EXPECT_NEAR((vertices[2 * pair].y + vertices[2 * pair + 1].y) / 2, origin.y, 1e-3f);
+    }
+    EXPECT_NEAR(std::fabs(vertices[0].y - vertices[1].y), 2.5f, 1e-4f) << "the gurth is the half width";
+    EXPECT_FLOAT_EQ(vertices[0].v, thrower.GetArrowChronometer());
+    const Math::Color& red = thrower.GetAppliedColor();
+    EXPECT_EQ(vertices[0].color >> 24, 204u) << "alpha 0.8";
+    EXPECT_EQ((vertices[0].color >> 16) & 0xFF, static_cast<unsigned>(red.r * 255.0f + 0.5f));
 }
 
 } // namespace LineKillerTests

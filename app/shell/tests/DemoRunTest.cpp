@@ -375,4 +375,37 @@ TEST(DemoButtonSpawnerRun, TheClickedButtonMakesTheSpawnerReleaseTheCreaturesThe
     }
 }
 
+// The demo level of the crusher and the flame thrower, started from the command line by its name: Go sends
+// the creatures towards two trenches, a crusher on the first one's floor and a flame thrower along the
+// second one's. The two shield planks carried over the trenches take them across to the goal; without
+// them the creatures fall in and die there.
+TEST(DemoKillersRun, ShieldPlanksLaidOverTheTrenchesCarryTheCreaturesPastTheCrusherAndTheFlame)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    constexpr int Lift = 25;
+    for (bool laid : {true, false})
+    {
+        SCOPED_TRACE(laid ? "both planks laid" : "none laid");
+        TestSupport::ScratchFolder user;
+        ShellTest::InputScript input;
+        input.Click(ShellTest::GoX, ShellTest::GoY, 60);
+        if (laid)
+        {
+            const int next = input.Carry(ShellTest::BetweenTrenchesPlankX, ShellTest::ShieldPlankY,
+                                         ShellTest::CrusherTrenchX, ShellTest::OverTrenchY, Lift, 80);
+            input.Carry(ShellTest::GoalPlankX, ShellTest::ShieldPlankY, ShellTest::FlameTrenchX,
+                        ShellTest::OverTrenchY, Lift, next + 5);
+        }
+        ASSERT_TRUE(PlayLevelHeadless(user, "crushers_and_flames", input, LevelFrames));
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        EXPECT_NE(log.find("/crushers_and_flames.blv ###"), std::string::npos);
+        EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, laid) << log;
+        EXPECT_EQ(log.find("DEBUG> Game over!") != std::string::npos, !laid) << log;
+    }
+}
+
 } // namespace

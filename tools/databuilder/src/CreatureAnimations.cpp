@@ -309,10 +309,24 @@ Anim::GroupDesc SpawnerAnimations()
     return group;
 }
 
+Anim::GroupDesc KillerAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = KillerAnimGroup;
+    for (const AnimationRecipe& recipe :
+         {AnimationRecipe{"idle", 30, true, 1, {}}, AnimationRecipe{"fall", 10, false, 1, {}},
+          AnimationRecipe{"crush", 10, false, 1, {}}, AnimationRecipe{"takeoff", 10, false, 1, {}},
+          AnimationRecipe{"attack", 10, false, 1, {}}, AnimationRecipe{"attackloop", 30, true, 1, {}},
+          AnimationRecipe{"backtoidle", 10, false, 1, {}}})
+        group.Animations.push_back(AnimationOf(recipe));
+    return group;
+}
+
 bool WriteAnimationPack()
 {
-    const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile(
-        {CreatureAnimations(), GateAnimations(), ButtonAnimations(), DoorAnimations(), SpawnerAnimations()});
+    const System::TVector<std::uint8_t> bytes =
+        Anim::WriteAnimationFile({CreatureAnimations(), GateAnimations(), ButtonAnimations(),
+                                  DoorAnimations(), SpawnerAnimations(), KillerAnimations()});
     return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
                                            std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

@@ -296,6 +296,34 @@ std::vector<DemoLevel> PlainDemoLevels()
          {260.0f, 150.0f},
          {},
          5},
+        // Two trenches cut the way, each 16 deep between stone walls: on the floor of the first (10 wide) a
+        // crusher shoots up at what falls onto it; along the floor of the second (16 wide) a flame thrower
+        // burns it. The two shield planks, one between the trenches and one before the goal, laid over them
+        // carry the creatures across above the hazards' reach and out of their sight.
+        {"crushers_and_flames",
+         {0.0f, 20.0f},
+         {{{{-125, 0, 0}, {-65, 0, 0}, {-5, 0, 0}}},
+          {{{5, 0, 0}, {25, 0, 0}, {45, 0, 0}}},
+          {{{61, 0, 0}, {93, 0, 0}, {125, 0, 0}}},
+          {{{-10, -18, 0}, {0, -18, 0}, {10, -18, 0}}},
+          {{{40, -18, 0}, {53, -18, 0}, {66, -18, 0}}}},
+         {{PieceTemplateName::Block, {-15.0f, -9.0f}},
+          {PieceTemplateName::Block, {15.0f, -9.0f}},
+          {PieceTemplateName::Block, {35.0f, -9.0f}},
+          {PieceTemplateName::Block, {71.0f, -9.0f}},
+          {PieceTemplateName::Crusher, {0.0f, -14.5f}, {{"Direction", "(0,1)"}, {"Attacked", "Character"}}},
+          {PieceTemplateName::FlameThrower,
+           {57.0f, -14.5f},
+           {{"Attacked", "Character"}, {"CollisionReachPenalty", "0"}, {"ActionThickness", "3"}}},
+          {PieceTemplateName::ShieldPlank, {25.0f, 2.4f}},
+          {PieceTemplateName::ShieldPlank, {85.0f, 2.4f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
+         {-113.0f, 0.0f},
+         {105.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
     };
 }
 

@@ -251,6 +251,7 @@ std::vector<PieceMesh> PieceMeshes()
     AddTag(thrower, "ATTK", Math::Vec3(-4.0f, 0.0f, 0.0f));
     AddTag(thrower, "ATTE", Math::Vec3(-4.0f, 0.0f, 0.0f));
     meshes.push_back(thrower);
+    meshes.push_back(DynamicBox(MeshName::ShieldPlank, TextureName::Metal, Math::Vec3(18.0f, 0.4f, 4.0f)));
 
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);

@@ -40,6 +40,29 @@ InputScript& InputScript::Drag(int fromX, int fromY, int toX, int toY, int at, i
     return *this;
 }
 
+int InputScript::Carry(int fromX, int fromY, int toX, int toY, int lift, int at)
+{
+    constexpr int LiftFrames = 10;
+    constexpr int CarryFrames = 30;
+    constexpr int LowerFrames = 10;
+    constexpr int HoldFrames = 25;
+    Add(at, "move " + std::to_string(fromX) + " " + std::to_string(fromY));
+    Add(at, "button 0 down");
+    int frame = at;
+    const auto moveTo = [&](int fromX, int fromY, int toX, int toY, int frames)
+    {
+        for (int step = 1; step <= frames; ++step)
+            Add(++frame, "move " + std::to_string(fromX + (toX - fromX) * step / frames) + " " +
+                             std::to_string(fromY + (toY - fromY) * step / frames));
+    };
+    moveTo(fromX, fromY, fromX, fromY - lift, LiftFrames);
+    moveTo(fromX, fromY - lift, toX, toY - lift, CarryFrames);
+    moveTo(toX, toY - lift, toX, toY, LowerFrames);
+    frame += HoldFrames;
+    Add(frame, "button 0 up");
+    return frame + 1;
+}
+
 std::string InputScript::Recording(int frames) const
 {
     std::vector<Event> events = m_Events;

@@ -20,6 +20,9 @@ public:
     // Pressed at `from` in frame `at`, moved in a straight line to `to` over `moveFrames` frames, held
     // there `holdFrames` frames, then released.
     InputScript& Drag(int fromX, int fromY, int toX, int toY, int at, int moveFrames, int holdFrames);
+    // As a hand lays a plank: pressed at `from` in frame `at`, lifted `lift` pixels, carried across to
+    // above `to`, lowered onto it, held there and released; the frame after the release.
+    int Carry(int fromX, int fromY, int toX, int toY, int lift, int at);
     // `frames` frames holding the events so far.
     std::string Recording(int frames) const;
 
@@ -66,6 +69,16 @@ constexpr int ButtonY = 403;
 // The spawner level as its camera frames it: the red button on its post beyond the goal.
 constexpr int PostButtonX = GoX + WorldXOnScreen * 265;
 constexpr int PostButtonY = 412;
+
+// The level of the crusher and the flame thrower as its camera frames it: the shield plank lying between
+// the two trenches and the one lying before the goal, and the places over the first and the second trench
+// where, lowered, they cover them.
+constexpr int BetweenTrenchesPlankX = GoX + WorldXOnScreen * 79;
+constexpr int GoalPlankX = GoX + WorldXOnScreen * 268;
+constexpr int ShieldPlankY = PlankY;
+constexpr int CrusherTrenchX = GoX;
+constexpr int FlameTrenchX = GoX + WorldXOnScreen * 167;
+constexpr int OverTrenchY = BridgeY;
 
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
 // checkpoint, then, once they are aboard, the car held and the cursor taken ahead of it, where it stays

@@ -5,7 +5,9 @@
 // mini-level gates' "open", "raise" (the goal's flag) and "idle" animations, which move nothing (the gates
 // are rigid meshes) but time the gates as their pieces play them; a third the buttons' "on" and "off",
 // which time them alike. A fourth holds the doors' "open", which
-// lifts the joint a door's leaf rides by its height, a fifth the spawners' animations.
+// lifts the joint a door's leaf rides by its height, a fifth the spawners' animations. A sixth times the
+// crusher's "idle", "fall", "crush" and "takeoff" and the flame thrower's "idle", "attack", "attackloop" and
+// "backtoidle", moving nothing.
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -36,6 +38,9 @@ constexpr const char* SpawnerAnimGroup = "spawners";
 constexpr unsigned SpawnerSpawnFrames = 30;
 constexpr float SpawnerDrop = 2.0f;
 Anim::GroupDesc SpawnerAnimations();
+// The group the crusher and flame thrower templates name.
+constexpr const char* KillerAnimGroup = "killers";
+Anim::GroupDesc KillerAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

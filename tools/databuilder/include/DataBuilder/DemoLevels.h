@@ -72,6 +72,9 @@ constexpr const char* RedButton = "RedButton";
 constexpr const char* RedTimedButton = "RedTimedButton";
 constexpr const char* RedDoor = "RedDoor";
 constexpr const char* RedSpawner = "RedSpawner";
+constexpr const char* Crusher = "Crusher";
+constexpr const char* FlameThrower = "FlameThrower";
+constexpr const char* ShieldPlank = "ShieldPlank";
 } // namespace PieceTemplateName
 
 struct GroundDesc

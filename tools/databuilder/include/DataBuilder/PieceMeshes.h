@@ -52,6 +52,8 @@ constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
 constexpr const char* Crusher = "DATA/objects/pieces/crusher";
 // The flame thrower's body, its nozzle on the left: the flame starts at "ATTK" and grows from "ATTE".
 constexpr const char* FlameThrower = "DATA/objects/pieces/flamethrower";
+// A metal plank that rays do not pass: laid over a hazard's line, it hides what walks on it.
+constexpr const char* ShieldPlank = "DATA/objects/pieces/shieldplank";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";

@@ -90,6 +90,17 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Color>Red</Color></Template>"},
         {Name::RedSpawner, "<Template parent=\"Spawner\"><Model>DATA/objects/pieces/redspawner</Model>"
                            "<AnimGroup>spawners</AnimGroup><Color>Red</Color></Template>"},
+        {Name::Crusher,
+         "<Template "
+         "parent=\"Killer\"><Model>DATA/objects/pieces/crusher</Model><AnimGroup>killers</AnimGroup>"
+         "</Template>"},
+        {Name::FlameThrower,
+         "<Template parent=\"LineKiller\"><Model>DATA/objects/pieces/flamethrower</Model>"
+         "<AnimGroup>killers</AnimGroup><IdleAnim>idle</IdleAnim><AttackAnim>attack</AttackAnim>"
+         "<AttackLoopAnim>attackloop</AttackLoopAnim><GoBackToIdleAnim>backtoidle</GoBackToIdleAnim>"
+         "<Fixed>true</Fixed></Template>"},
+        {Name::ShieldPlank, "<Template parent=\"DynamicBody\"><Model>DATA/objects/pieces/shieldplank</Model>"
+                            "<IsStaticForRaycast>true</IsStaticForRaycast></Template>"},
     };
     for (const auto& entry : templates)
     {
