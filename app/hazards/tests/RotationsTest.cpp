@@ -32,7 +32,8 @@ void ExpectSameQuat(const Math::Quat& expected, const Math::Quat& actual)
 
 TEST(EulerToQuat, EveryOrderCodeGivesTheRotationOfTheEulerMatrix)
 {
-    const Math::Vec3 triples[] = {{0.3f, -0.7f, 1.1f}, {-2.5f, 0.4f, 0.05f}, {1.2f, 2.9f, -1.6f}, {0.0f, 0.0f, 0.8f}};
+    const Math::Vec3 triples[] = {
+        {0.3f, -0.7f, 1.1f}, {-2.5f, 0.4f, 0.05f}, {1.2f, 2.9f, -1.6f}, {0.0f, 0.0f, 0.8f}};
     for (unsigned order = 0; order < 32; ++order)
         for (const Math::Vec3& angles : triples)
         {
@@ -133,7 +134,8 @@ TEST(InterpolateTransform, LerpsThePositionAndSlerpsTheRotation)
         float angle;
         Math::Vec3 position;
     };
-    const Case cases[] = {{0.0f, 0.4f, {1.0f, 2.0f, 3.0f}}, {0.25f, 0.7f, {2.0f, 1.0f, 4.0f}},
+    const Case cases[] = {{0.0f, 0.4f, {1.0f, 2.0f, 3.0f}},
+                          {0.25f, 0.7f, {2.0f, 1.0f, 4.0f}},
                           {1.0f, 1.6f, {5.0f, -2.0f, 7.0f}}};
     for (const Case& c : cases)
     {
