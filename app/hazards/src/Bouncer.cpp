@@ -21,7 +21,6 @@ namespace Vorn
 namespace
 {
 
-
 Msg::Message BouncerStep(const char* label)
 {
     Msg::Message message(Animated::SpecialMessage);

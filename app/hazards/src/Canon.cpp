@@ -205,9 +205,10 @@ void Canon::Update(float dt)
 
 bool Canon::AcceptsContactWith(RigidBody* other)
 {
-    const bool passes = CF::ClassFactory::Inst().InheritsFrom(other->GetClassId(), DynamicBody::StaticClassId) &&
-                        other->IsInGame() && other->GetRadius() <= m_MaxUserRadius && other->CanBeLaunched() &&
-                        !other->IsGrabbed();
+    const bool passes =
+        CF::ClassFactory::Inst().InheritsFrom(other->GetClassId(), DynamicBody::StaticClassId) &&
+        other->IsInGame() && other->GetRadius() <= m_MaxUserRadius && other->CanBeLaunched() &&
+        !other->IsGrabbed();
     return !passes;
 }
 
@@ -235,8 +236,8 @@ void Canon::FrameLaunch(Animated& other)
         reconfigure = false;
     }
     PointOfInterest*& handle = *slot;
-    const std::uint32_t wanted =
-        static_cast<std::uint32_t>(m_PoiLaunchPriority) + static_cast<std::uint32_t>(other.GetPoiCanonAddPriority());
+    const std::uint32_t wanted = static_cast<std::uint32_t>(m_PoiLaunchPriority) +
+                                 static_cast<std::uint32_t>(other.GetPoiCanonAddPriority());
     if (pois && (!handle || handle->Priority < wanted))
     {
         pois->Add(handle);

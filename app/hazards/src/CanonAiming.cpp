@@ -1,11 +1,10 @@
 // The aiming side of the canon: the tilt read from the cursor's controller, the aim turning in steps of
 // 22.5 degrees, the barrel spring, the ballistic arrow and the barrel's trail.
-#include "Vorn/Canon.h"
-
 #include "Anim/AnimationBuffer.h"
 #include "Math/Constants.h"
 #include "Math/Quat.h"
 #include "UI/WidgetManager.h"
+#include "Vorn/Canon.h"
 #include "Vorn/DrawHelpers.h"
 #include "Vorn/FacingAngles.h"
 #include "Vorn/Game.h"
@@ -185,14 +184,15 @@ void Canon::CameraUpdate(Entities::Camera& camera, unsigned flags)
 void Canon::DrawHelpers(Entities::Camera& /*camera*/, unsigned cameraUpdateFlags, bool /*fromEditor*/)
 {
     // A canon without force has no arrow: the texture's step would divide by it.
-    if (!m_LaunchPointComputed || (cameraUpdateFlags & NoArrowFlag) != 0 || !(m_ArrowLength > MinArrowLength) ||
-        !(m_CanonForce > 0.0f))
+    if (!m_LaunchPointComputed || (cameraUpdateFlags & NoArrowFlag) != 0 ||
+        !(m_ArrowLength > MinArrowLength) || !(m_CanonForce > 0.0f))
         return;
     LevelContext* context = GetContext();
     if (!context || !context->LitBatch)
         return;
     AddLitRibbon(*context->LitBatch, m_ArrowMaterial.GetId(), ArrowPointCount, Math::Vec3(0.0f, 0.0f, 1.0f),
-                 0.0f, m_ArrowVInc * 57.0f / m_CanonForce, m_ArrowPoints.data(), 1.0f, m_ArrowGurth * m_CanonForce);
+                 0.0f, m_ArrowVInc * 57.0f / m_CanonForce, m_ArrowPoints.data(), 1.0f,
+                 m_ArrowGurth * m_CanonForce);
 }
 
 void Canon::GetTrailSegment(Math::Vec3& first, Math::Vec3& second)

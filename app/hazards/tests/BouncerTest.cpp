@@ -104,7 +104,8 @@ protected:
             {
                 auto* bouncer = static_cast<Bouncer*>(Bouncer::Inst());
                 bouncer->SetShapeType(s_Setup.Shape);
-                bouncer->SetSize(s_Setup.Shape == Vorn::ST_Circle ? Math::Vec2(4.0f, 4.0f) : Math::Vec2(2.0f, 8.0f));
+                bouncer->SetSize(s_Setup.Shape == Vorn::ST_Circle ? Math::Vec2(4.0f, 4.0f)
+                                                                  : Math::Vec2(2.0f, 8.0f));
                 bouncer->SetFixed(true);
                 bouncer->SetGravityApplies(false);
                 bouncer->SetVelDirAddedRandom(Math::Vec2(0.0f, 0.0f));
@@ -153,17 +154,29 @@ TEST_F(BouncerTest, TheShapeGivesThePushDirectionSnappedToTheNearestOfTheDirecti
         Math::Vec2 Direction;
         const char* Animation;
     } rows[] = {
-        {"round, 30 degrees from up snaps to 45 (k = 5 of 8)", {Vorn::ST_Circle, 1}, {s30, c30}, {s45, s45},
+        {"round, 30 degrees from up snaps to 45 (k = 5 of 8)",
+         {Vorn::ST_Circle, 1},
+         {s30, c30},
+         {s45, s45},
          "bumpleft"},
         {"round, no snapping", {Vorn::ST_Circle, 0}, {s30, c30}, {s30, c30}, "bumpleft"},
         {"round, touched on its left", {Vorn::ST_Circle, 1}, {-1.0f, 0.0f}, {-1.0f, 0.0f}, "bumpleft"},
-        {"rectangle, on the axis's perpendicular", {Vorn::ST_Rect, 1, 0}, {0.0f, 3.0f}, {1.0f, 0.0f},
+        {"rectangle, on the axis's perpendicular",
+         {Vorn::ST_Rect, 1, 0},
+         {0.0f, 3.0f},
+         {1.0f, 0.0f},
          "bumpleft"},
         {"rectangle, behind its axis", {Vorn::ST_Rect, 1, 0}, {-1.0f, 3.0f}, {-1.0f, 0.0f}, "bumpright"},
         {"rectangle, along its Y row", {Vorn::ST_Rect, 1, 1}, {0.5f, -3.0f}, {0.0f, -1.0f}, "bumpright"},
-        {"rectangle, axis 5 from a file is its Y row", {Vorn::ST_Rect, 1, 5}, {0.5f, 3.0f}, {0.0f, 1.0f},
+        {"rectangle, axis 5 from a file is its Y row",
+         {Vorn::ST_Rect, 1, 5},
+         {0.5f, 3.0f},
+         {0.0f, 1.0f},
          "bumpleft"},
-        {"rectangle, axis -2 from a file is its X row", {Vorn::ST_Rect, 1, -2}, {1.0f, 3.0f}, {1.0f, 0.0f},
+        {"rectangle, axis -2 from a file is its X row",
+         {Vorn::ST_Rect, 1, -2},
+         {1.0f, 3.0f},
+         {1.0f, 0.0f},
          "bumpleft"},
     };
     for (const auto& row : rows)

@@ -66,9 +66,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Scene.Ok());
-        HazardTest::WriteTaggedModel(m_Scene.Rig().Meshes(), "canon", {System::FourCC("BODY")},
-                                     {{System::FourCC("ARRO"), At(Math::Mat4::Identity, {Mouth.x, Mouth.y})},
-                                      {System::FourCC("ATTA"), At(Math::Mat4::Identity, {Holder.x, Holder.y})}});
+        HazardTest::WriteTaggedModel(
+            m_Scene.Rig().Meshes(), "canon", {System::FourCC("BODY")},
+            {{System::FourCC("ARRO"), At(Math::Mat4::Identity, {Mouth.x, Mouth.y})},
+             {System::FourCC("ATTA"), At(Math::Mat4::Identity, {Holder.x, Holder.y})}});
     }
     void TearDown() override
     {
@@ -115,7 +116,10 @@ protected:
     }
 
     Canon& TheCanon() { return Find<Canon>(CanonId); }
-    Vorn::Animated& Ball(int k = 0) { return Find<Vorn::Animated>(FirstBall + static_cast<System::EntityId>(k)); }
+    Vorn::Animated& Ball(int k = 0)
+    {
+        return Find<Vorn::Animated>(FirstBall + static_cast<System::EntityId>(k));
+    }
     void TakeIn(int k) { TheCanon().OnTouchedBy(&Ball(k), Msg::Message(Vorn::Animated::TouchEvent)); }
     void Fire() { TheCanon().ProcessMessage(0, Special("Fire")); }
     int Plays(const char* cue) { return m_Scene.CountPlays(TheCanon(), cue); }

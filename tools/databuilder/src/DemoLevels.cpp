@@ -280,6 +280,27 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f},
          {}},
+        // The creatures drop off a ledge onto a round bouncer, which throws them into an aimed canon. Turned
+        // half a turn about y it fires to the right, 22.5 degrees low, into the pit; held and tilted two
+        // steps up it shoots them over the pit to the goal.
+        {"bouncer_canon",
+         {0.0f, 20.0f},
+         {{{{-125, 18, 0}, {-90, 18, 0}, {-62, 18, 0}}},
+          {{{-70, -2, 0}, {-45, -2, 0}, {-22, -2, 0}}},
+          {{{-24, -50, 0}, {8, -54, 0}, {42, -50, 0}}, Vorn::PS_Spikes},
+          {{{40, -2, 0}, {90, -2, 0}, {135, -2, 0}}}},
+         {{PieceTemplateName::RoundBouncer, {-57.5f, 2.5f}, {{"BounceForce", "45"}}},
+          {PieceTemplateName::AimedCanon,
+           {-26.0f, 16.0f},
+           {{"CanonAngle", "-0.3926991"}, {"CanonForce", "60"}},
+           {0.0f, 3.14159265f, 0.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 26.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 26.0f}}},
+         {-113.0f, 20.0f},
+         {85.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {270.0f, 150.0f},
+         {}},
     };
 }
 
@@ -410,6 +431,12 @@ System::TVector<Vorn::Piece*> BuildLevelPieces(const DemoLevel& level)
     {
         Vorn::Piece* piece = add(FromTemplate(placed.templateName, level.name), placed.position);
         placedPieces.push_back(piece);
+        if (piece && !(placed.rotation == Math::Vec3(0.0f, 0.0f, 0.0f)))
+        {
+            Math::Mat4 turned = Math::Mat4::MakeRotation(placed.rotation);
+            turned.SetPosition(piece->GetPosition());
+            piece->SetTransform(turned);
+        }
         if (piece)
             for (const auto& [property, text] : placed.properties)
                 if (!piece->SetProperty(property, text))

@@ -234,6 +234,7 @@ std::vector<PieceMesh> PieceMeshes()
     AddTag(thrower, "ATTK", Math::Vec3(-4.0f, 0.0f, 0.0f));
     AddTag(thrower, "ATTE", Math::Vec3(-4.0f, 0.0f, 0.0f));
     meshes.push_back(thrower);
+    AddLaunchers(meshes);
 
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);
@@ -264,7 +265,13 @@ bool WritePieceMeshes()
     for (const PieceMesh& mesh : PieceMeshes())
     {
         const System::TString path = "~/" + mesh.name;
-        MeshWriter::LevelDesc level = mesh.onOneJoint ? OneJointLevel(mesh.parts) : RigidLevel(mesh.parts);
+        MeshWriter::LevelDesc level =
+            mesh.onOneJoint ? OneJointLevel(mesh.parts)
+            : mesh.skeleton ? SkinnedLevel(mesh.parts, mesh.partJoints,
+                                           static_cast<std::uint32_t>(mesh.skeleton->Joints.size()),
+                                           Anim::WriteSkeletonImage(*mesh.skeleton, false), {},
+                                           mesh.parts.front().material, mesh.parts.front().tag)
+                            : RigidLevel(mesh.parts);
         level.tags = mesh.tags;
         written = MeshWriter::WriteLodSet(path, {level}) && written;
         if (mesh.collision)

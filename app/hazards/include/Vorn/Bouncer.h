@@ -6,12 +6,12 @@
 // on the model and take it off again.
 #pragma once
 
+#include "Math/Vec2.h"
 #include "New3D/DX8Material.h"
 #include "System/FourCC.h"
 #include "System/ManagedPointer.h"
 #include "System/TString.h"
 #include "System/TVector.h"
-#include "Math/Vec2.h"
 #include "Vorn/Animated.h"
 #include "Vorn/ITargetLauncher.h"
 
