@@ -59,7 +59,8 @@ TEST_F(PieceMeshesTest, EveryMeshLoadsWithItsPartsAndMaterials)
         ASSERT_NE(container, nullptr);
         ASSERT_NE(container->GetLod(0), nullptr);
         const New3D::Mesh& level = *container->GetLod(0);
-        ASSERT_EQ(level.GetSubMeshCount(), mesh.parts.size());
+        // A skinned mesh is written as one sub-mesh over all its parts.
+        ASSERT_EQ(level.GetSubMeshCount(), mesh.skeleton ? 1u : mesh.parts.size());
         for (unsigned i = 0; i < level.GetSubMeshCount(); ++i)
             EXPECT_NE(level.GetSubMesh(i)->GetMaterial(), 0u) << "sub-mesh " << i;
     }

@@ -88,6 +88,10 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::RedDoor,
          "<Template parent=\"Door\"><Model>DATA/objects/pieces/reddoor</Model><AnimGroup>doors</AnimGroup>"
          "<Color>Red</Color></Template>"},
+        {Name::RoundBouncer,
+         "<Template parent=\"Bouncer\"><Model>DATA/objects/pieces/roundbouncer</Model></Template>"},
+        {Name::AimedCanon, "<Template parent=\"Canon\"><Model>DATA/objects/pieces/canon</Model>"
+                           "<AngleCanBeChanged>true</AngleCanBeChanged></Template>"},
     };
     for (const auto& entry : templates)
     {
