@@ -82,7 +82,8 @@ void RigidBody::FadeStep(float dt)
 void RigidBody::FeedTransform()
 {
     Entities::Actor::FeedTransform();
-    if (!m_InGame)
+    // A piece parented to another entity is placed by it, relative to it; its body waits inactive.
+    if (!m_InGame || GetParent() != 0)
         return;
     const float z = GetTransform().GetPosition().z;
     SetTransform(GetModelOffsetMatrix() * m_Residual * GetMainObject()->GetTransform(z));

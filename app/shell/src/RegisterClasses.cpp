@@ -18,6 +18,8 @@
 #include "Vorn/Animated.h"
 #include "Vorn/AutomaticCameraMode.h"
 #include "Vorn/BadGuyAI.h"
+#include "Vorn/Bouncer.h"
+#include "Vorn/Canon.h"
 #include "Vorn/Character.h"
 #include "Vorn/Colored.h"
 #include "Vorn/CreatureAI.h"
@@ -127,12 +129,14 @@ void RegisterClasses()
     GameCameraMode::RegClass();
     SplinePieceTemplate::RegClass();
     Rope::RegClass();
+    Bouncer::RegClass();
     LevelProperties::RegClass();
     Character::RegClass();
     StaticBody::RegClass();
     MiniLevelZone::RegClass();
     SplinePiece::RegClass();
     DoubleSpring::RegClass();
+    Canon::RegClass();
     Door::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();

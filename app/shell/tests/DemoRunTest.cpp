@@ -408,4 +408,33 @@ TEST(DemoKillersRun, ShieldPlanksLaidOverTheTrenchesCarryTheCreaturesPastTheCrus
     }
 }
 
+// The demo level of the bouncer and the canon, started from the command line by its name: Go sends the
+// creatures off a ledge onto a round bouncer, which throws them into an aimed canon. Held and tilted two
+// steps up from the moment it is taken, the canon shoots them over the pit to the goal; left alone, it
+// fires them low into the pit and the level is lost.
+TEST(DemoBouncerCanonRun, TheHeldAndTiltedCanonShootsTheCreaturesToTheGoal)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    for (bool held : {true, false})
+    {
+        SCOPED_TRACE(held ? "held and tilted" : "left alone");
+        TestSupport::ScratchFolder user;
+        ShellTest::InputScript input;
+        input.Click(ShellTest::GoX, ShellTest::GoY, 60);
+        if (held)
+            input.Drag(ShellTest::CanonX, ShellTest::CanonY, ShellTest::CanonTiltUpX, ShellTest::CanonY, 100,
+                       20, 1030);
+        ASSERT_TRUE(PlayLevelHeadless(user, "bouncer_canon", input, LevelFrames));
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        EXPECT_NE(log.find("/bouncer_canon.blv ###"), std::string::npos);
+        EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, held) << log;
+        EXPECT_EQ(log.find("Game over!") != std::string::npos, !held) << log;
+        EXPECT_EQ(log.find("WARNING> No template"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -85,6 +85,12 @@ const std::vector<AnimationRecipe>& Recipes()
           {CJ_RightArm, Sw, 150, -15},
           {CJ_LeftLeg, Sw, 10, 15},
           {CJ_RightLeg, Sw, -10, -15}}},
+        // Pulled into a canon's barrel: curled up, arms over the head.
+        {"enter_canon",
+         10,
+         false,
+         1,
+         {{CJ_Body, Sw, 0, 20}, {CJ_LeftArm, Sw, 160, 10}, {CJ_RightArm, Sw, 160, -10}}},
         {"flying",
          30,
          true,
@@ -322,11 +328,34 @@ Anim::GroupDesc KillerAnimations()
     return group;
 }
 
+Anim::GroupDesc BouncerAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = BouncerAnimGroup;
+    for (const char* name : {"bumpleft", "bumpright"})
+    {
+        Anim::AnimationDesc bump = AnimationOf(AnimationRecipe{name, 12, false, 1, {}});
+        bump.Markers = {{1.0f, "flipin"}, {9.0f, "flipout"}};
+        group.Animations.push_back(bump);
+    }
+    return group;
+}
+
+Anim::GroupDesc CanonAnimations()
+{
+    Anim::AnimationDesc fire = AnimationOf(AnimationRecipe{"fire", CanonFireFrames, false, 1, {}});
+    fire.Markers = {{4.0f, "lookback"}, {8.0f, "stopspark"}, {10.0f, "fire"}, {11.0f, "smoke"}};
+    Anim::GroupDesc group;
+    group.Name = CanonAnimGroup;
+    group.Animations.push_back(fire);
+    return group;
+}
+
 bool WriteAnimationPack()
 {
-    const System::TVector<std::uint8_t> bytes =
-        Anim::WriteAnimationFile({CreatureAnimations(), GateAnimations(), ButtonAnimations(),
-                                  DoorAnimations(), SpawnerAnimations(), KillerAnimations()});
+    const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile(
+        {CreatureAnimations(), GateAnimations(), ButtonAnimations(), DoorAnimations(), SpawnerAnimations(),
+         KillerAnimations(), BouncerAnimations(), CanonAnimations()});
     return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
                                            std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

@@ -252,6 +252,7 @@ std::vector<PieceMesh> PieceMeshes()
     AddTag(thrower, "ATTE", Math::Vec3(-4.0f, 0.0f, 0.0f));
     meshes.push_back(thrower);
     meshes.push_back(DynamicBox(MeshName::ShieldPlank, TextureName::Metal, Math::Vec3(18.0f, 0.4f, 4.0f)));
+    AddLaunchers(meshes);
 
     AddGroundTiles(meshes, MeshName::JungleTiles, TextureName::Grass);
     AddGroundTiles(meshes, MeshName::IceTiles, TextureName::Ice);
@@ -282,7 +283,13 @@ bool WritePieceMeshes()
     for (const PieceMesh& mesh : PieceMeshes())
     {
         const System::TString path = "~/" + mesh.name;
-        MeshWriter::LevelDesc level = mesh.onOneJoint ? OneJointLevel(mesh.parts) : RigidLevel(mesh.parts);
+        MeshWriter::LevelDesc level =
+            mesh.onOneJoint ? OneJointLevel(mesh.parts)
+            : mesh.skeleton ? SkinnedLevel(mesh.parts, mesh.partJoints,
+                                           static_cast<std::uint32_t>(mesh.skeleton->Joints.size()),
+                                           Anim::WriteSkeletonImage(*mesh.skeleton, false), {},
+                                           mesh.parts.front().material, mesh.parts.front().tag)
+                            : RigidLevel(mesh.parts);
         level.tags = mesh.tags;
         written = MeshWriter::WriteLodSet(path, {level}) && written;
         if (mesh.collision)

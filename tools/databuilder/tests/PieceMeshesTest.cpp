@@ -59,8 +59,8 @@ TEST_F(PieceMeshesTest, EveryMeshLoadsWithItsPartsAndMaterials)
         ASSERT_NE(container, nullptr);
         ASSERT_NE(container->GetLod(0), nullptr);
         const New3D::Mesh& level = *container->GetLod(0);
-        // The parts of a mesh on one joint make one skinned sub-mesh.
-        ASSERT_EQ(level.GetSubMeshCount(), mesh.onOneJoint ? 1u : mesh.parts.size());
+        // The parts of a skinned mesh (on one joint or on a skeleton's joints) make one sub-mesh.
+        ASSERT_EQ(level.GetSubMeshCount(), mesh.onOneJoint || mesh.skeleton ? 1u : mesh.parts.size());
         for (unsigned i = 0; i < level.GetSubMeshCount(); ++i)
             EXPECT_NE(level.GetSubMesh(i)->GetMaterial(), 0u) << "sub-mesh " << i;
     }

@@ -1,6 +1,8 @@
 #include "support/HazardScene.h"
 
 #include "CF/ClassFactory.h"
+#include "Vorn/Bouncer.h"
+#include "Vorn/Canon.h"
 #include "Vorn/Colored.h"
 #include "Vorn/Door.h"
 #include "Vorn/DoubleSpring.h"
@@ -24,6 +26,8 @@ void RegisterHazardClasses()
     Vorn::Door::RegClass();
     Vorn::Killer::RegClass();
     Vorn::LineKiller::RegClass();
+    Vorn::Bouncer::RegClass();
+    Vorn::Canon::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
 

@@ -167,6 +167,8 @@ public:
     System::EntityId GetAvoidEntity() const { return m_AvoidEntity; }
     bool IsPressed() const { return m_Pressed; }
     const Math::Mat4& GetResidual() const { return m_Residual; }
+    // Replaces the base orientation the physics feedback combines with the body's angle.
+    void SetResidual(const Math::Mat4& residual) { m_Residual = residual; }
     int GetGrabCursor() const { return m_GrabCursor; }
     std::uint32_t GetMagnetStamp() const { return m_MagnetStamp; }
     void SetMagnetStamp(std::uint32_t stamp) { m_MagnetStamp = stamp; }

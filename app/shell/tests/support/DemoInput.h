@@ -80,6 +80,12 @@ constexpr int CrusherTrenchX = GoX;
 constexpr int FlameTrenchX = GoX + WorldXOnScreen * 167;
 constexpr int OverTrenchY = BridgeY;
 
+// The canon level as its camera frames it: the aimed canon over the pit, and how far to its right a drag
+// from it rolls the cursor's tilt two 22.5 degree steps up.
+constexpr int CanonX = GoX - WorldXOnScreen * 77;
+constexpr int CanonY = 400;
+constexpr int CanonTiltUpX = CanonX + 140;
+
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
 // checkpoint, then, once they are aboard, the car held and the cursor taken ahead of it, where it stays
 // until the car is let go at frame `letGoAt` (from the level's start).

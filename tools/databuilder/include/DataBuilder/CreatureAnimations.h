@@ -41,6 +41,14 @@ Anim::GroupDesc SpawnerAnimations();
 // The group the crusher and flame thrower templates name.
 constexpr const char* KillerAnimGroup = "killers";
 Anim::GroupDesc KillerAnimations();
+// The bouncers' "bumpleft" and "bumpright", whose "flipin" and "flipout" marks put the flip material on
+// and off; the canons' "fire", marked "lookback", "stopspark", "fire" and "smoke" in that order. Neither
+// moves a joint: the canon turns its barrel itself.
+constexpr const char* BouncerAnimGroup = "bouncers";
+Anim::GroupDesc BouncerAnimations();
+constexpr const char* CanonAnimGroup = "canons";
+constexpr unsigned CanonFireFrames = 20;
+Anim::GroupDesc CanonAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

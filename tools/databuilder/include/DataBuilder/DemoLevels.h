@@ -75,6 +75,8 @@ constexpr const char* RedSpawner = "RedSpawner";
 constexpr const char* Crusher = "Crusher";
 constexpr const char* FlameThrower = "FlameThrower";
 constexpr const char* ShieldPlank = "ShieldPlank";
+constexpr const char* RoundBouncer = "RoundBouncer";
+constexpr const char* AimedCanon = "AimedCanon";
 } // namespace PieceTemplateName
 
 struct GroundDesc
@@ -89,6 +91,8 @@ struct PlacedPiece
     Math::Vec2 position;
     // Property texts (name, text) set on the piece after it is made from its template.
     std::vector<std::pair<const char*, const char*>> properties{};
+    // Euler angles (static x, y, z) the piece is turned by where it stands.
+    Math::Vec3 rotation{0.0f, 0.0f, 0.0f};
 };
 
 // Names a script piece's links take besides the other script pieces' names and the template names of the

@@ -4,9 +4,11 @@
 // selection boxes. Sizes are in level units (a level is a few hundred units wide).
 #pragma once
 
+#include "Anim/SkeletonWriter.h"
 #include "DataBuilder/CollisionModelFile.h"
 #include "DataBuilder/MeshShapes.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -54,6 +56,12 @@ constexpr const char* Crusher = "DATA/objects/pieces/crusher";
 constexpr const char* FlameThrower = "DATA/objects/pieces/flamethrower";
 // A metal plank that rays do not pass: laid over a hazard's line, it hides what walks on it.
 constexpr const char* ShieldPlank = "DATA/objects/pieces/shieldplank";
+// The bouncers, their faces the "FLIP" sub-mesh on the joint their bounce animations nudge; the canon and
+// its controllable look, the barrel on joint 1 with the tags the canon shoots, holds and trails from.
+constexpr const char* RoundBouncer = "DATA/objects/pieces/roundbouncer";
+constexpr const char* Bumper = "DATA/objects/pieces/bumper";
+constexpr const char* FixedCanon = "DATA/objects/pieces/canon";
+constexpr const char* AimedCanon = "DATA/objects/pieces/aimedcanon";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";
@@ -73,7 +81,13 @@ struct PieceMesh
     // Every part on joint 1 of a skeleton at the origin (joint 0 its fixed root), which the piece's
     // animations move; the first part's material and tag name the one skinned sub-mesh.
     bool onOneJoint = false;
+    // Else, with a skeleton: each part weighted wholly to its joint in partJoints, as one skinned sub-mesh.
+    std::optional<Anim::SkeletonDesc> skeleton{};
+    std::vector<std::uint8_t> partJoints{};
 };
+
+// The bouncers and canons.
+void AddLaunchers(std::vector<PieceMesh>& meshes);
 
 std::vector<PieceMesh> PieceMeshes();
 // Writes every piece mesh and its collision model below "~"; false when a file could not be written.

@@ -101,6 +101,10 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Fixed>true</Fixed></Template>"},
         {Name::ShieldPlank, "<Template parent=\"DynamicBody\"><Model>DATA/objects/pieces/shieldplank</Model>"
                             "<IsStaticForRaycast>true</IsStaticForRaycast></Template>"},
+        {Name::RoundBouncer,
+         "<Template parent=\"Bouncer\"><Model>DATA/objects/pieces/roundbouncer</Model></Template>"},
+        {Name::AimedCanon, "<Template parent=\"Canon\"><Model>DATA/objects/pieces/canon</Model>"
+                           "<AngleCanBeChanged>true</AngleCanBeChanged></Template>"},
     };
     for (const auto& entry : templates)
     {
