@@ -113,7 +113,7 @@ void Animated::OnTouch(System::EntityId /*sender*/, const Msg::Message& message)
             AvoidCollisionWith(other);
     }
     if (other->IsAvailable() && !other->IsAttached() && other->GetUsesObjects() && CanBeTouchedBy(other))
-        OnTouchedBy(other, message.GetType());
+        OnTouchedBy(other, message);
 }
 
 void Animated::AvoidCollisionWith(Piece* piece)

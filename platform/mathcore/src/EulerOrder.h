@@ -1,33 +1,14 @@
 #pragma once
 
-// Shoemake's Euler order code, shared by the matrix builder and the extraction.
+// The Euler matrix builder shared by the matrix classes.
 
+#include "Math/EulerOrder.h"
 #include "Math/Mat3.h"
 
 #include <cstdint>
 
 namespace Math
 {
-
-struct EulerOrder
-{
-    int i, j, k;     // first, second and third axis
-    bool oddParity;  // bit 2
-    bool repetition; // bit 1
-    bool rotating;   // bit 0: rotating frame
-
-    explicit EulerOrder(uint32_t code)
-    {
-        static const int safe[4] = {0, 1, 2, 0};
-        static const int next[4] = {1, 2, 0, 1};
-        rotating = (code & 1u) != 0;
-        repetition = (code & 2u) != 0;
-        oddParity = (code & 4u) != 0;
-        i = safe[(code >> 3) & 3u];
-        j = next[i + (oddParity ? 1 : 0)];
-        k = next[i + (oddParity ? 0 : 1)];
-    }
-};
 
 // Shoemake's Eul_ToHMatrix, elements stored as he writes them.
 Mat3 EulerToMat3(const Vec3& angles, uint32_t order);

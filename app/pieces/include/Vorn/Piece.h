@@ -16,6 +16,7 @@
 #include "Math/Mat4.h"
 #include "Math/Vec2.h"
 #include "Math/Vec3.h"
+#include "Msg/Message.h"
 #include "New3D/DX8Material.h"
 #include "New3D/LodContainer.h"
 #include "System/ManagedPointer.h"
@@ -128,7 +129,8 @@ public:
         return false;
     }
     virtual bool CanBeTouchedBy(Piece* /*piece*/) { return false; }
-    virtual void OnTouchedBy(Piece* /*piece*/, unsigned /*message*/) {}
+    // The touch message of the contact, as the touched piece received it.
+    virtual void OnTouchedBy(Piece* /*piece*/, const Msg::Message& /*touch*/) {}
     virtual void DrawHelpers(Entities::Camera& /*camera*/, unsigned /*cameraUpdateFlags*/,
                              bool /*fromEditor*/)
     {
