@@ -81,7 +81,9 @@
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/Swallower.h"
 #include "Vorn/TargetHelper.h"
+#include "Vorn/TeleporterOut.h"
 #include "Vorn/TimedTrigger.h"
 #include "Vorn/Trigger.h"
 #include "Vorn/Triggerable.h"
@@ -121,6 +123,8 @@ void RegisterClasses()
     Animated::RegClass();
     Colored::RegClass();
     Triggerable::RegClass();
+    Swallower::RegClass();
+    TeleporterOut::RegClass();
     Trigger::RegClass();
     TimedTrigger::RegClass();
     ScrollCameraMode::RegClass();

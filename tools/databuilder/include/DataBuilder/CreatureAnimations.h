@@ -5,7 +5,9 @@
 // mini-level gates' "open", "raise" (the goal's flag) and "idle" animations, which move nothing (the gates
 // are rigid meshes) but time the gates as their pieces play them; a third the buttons' "on" and "off",
 // which time them alike. A fourth holds the doors' "open", which
-// lifts the joint a door's leaf rides by its height.
+// lifts the joint a door's leaf rides by its height. The swallowers' and teleporter exits' groups time
+// their pieces alike, the swallow's markers included; the creature's group also holds what it plays in a
+// swallower ("tobeeaten", "eaten") and out of an exit ("teleport").
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -29,6 +31,17 @@ Anim::GroupDesc ButtonAnimations();
 constexpr const char* DoorAnimGroup = "doors";
 constexpr float DoorLift = 13.0f;
 Anim::GroupDesc DoorAnimations();
+// The swallower's group: its "idle" cycle and its "swallow", whose markers "swallow", "swallowed" and
+// "available" time the creature's swallowing, hiding and passing on.
+constexpr const char* SwallowerAnimGroup = "swallower";
+constexpr unsigned SwallowFrames = 30;
+constexpr float SwallowTakenAt = 6.0f;
+constexpr float SwallowHiddenAt = 16.0f;
+constexpr float SwallowDoneAt = 24.0f;
+Anim::GroupDesc SwallowerAnimations();
+// The teleporter exit's group: its "idle" cycle and its "out", played as it throws a creature out.
+constexpr const char* TeleporterAnimGroup = "teleporter";
+Anim::GroupDesc TeleporterAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

@@ -50,6 +50,10 @@ constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
 constexpr const char* Crusher = "DATA/objects/pieces/crusher";
 // The flame thrower's body, its nozzle on the left: the flame starts at "ATTK" and grows from "ATTE".
 constexpr const char* FlameThrower = "DATA/objects/pieces/flamethrower";
+// The teleport pair, coloured on their sub-meshes "COLO" and "COL2": the swallower, its mouth at
+// "ATTA", and the exit, whose creatures come out at "TELE".
+constexpr const char* Swallower = "DATA/objects/pieces/swallower";
+constexpr const char* TeleportExit = "DATA/objects/pieces/teleportexit";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";

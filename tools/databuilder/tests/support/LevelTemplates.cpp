@@ -88,6 +88,13 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::RedDoor,
          "<Template parent=\"Door\"><Model>DATA/objects/pieces/reddoor</Model><AnimGroup>doors</AnimGroup>"
          "<Color>Red</Color></Template>"},
+        {Name::RedTeleporter,
+         "<Template parent=\"Swallower\"><Model>DATA/objects/pieces/swallower</Model>"
+         "<AnimGroup>swallower</AnimGroup><SwallowAnim>swallow</SwallowAnim><Teleports>true</Teleports>"
+         "</Template>"},
+        {Name::RedTeleportExit,
+         "<Template parent=\"TeleporterOut\"><Model>DATA/objects/pieces/teleportexit</Model>"
+         "<AnimGroup>teleporter</AnimGroup><Idle>idle</Idle></Template>"},
     };
     for (const auto& entry : templates)
     {
