@@ -280,6 +280,25 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f},
          {}},
+        // The first gap again, with the plank to lay over it; past the gap a wall too high to climb
+        // stands before the goal, and a red teleporter in front of it swallows the creatures and sends them
+        // to its exit beyond the wall, above the goal.
+        {"sling_and_swallower",
+         {0.0f, 20.0f},
+         {{{{-125, 8, 0}, {-80, 6, 0}, {-40, 1, 0}, {-20, 0, 0}}},
+          {{{20, 0, 0}, {75, 0, 0}, {128, 0, 0}}},
+          {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {48.0f, 3.0f}},
+          {PieceTemplateName::RedTeleporter, {80.0f, 5.0f}},
+          {PieceTemplateName::Block, {96.0f, 8.0f}},
+          {PieceTemplateName::RedTeleportExit, {114.0f, 12.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 14.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 14.0f}}},
+         {-113.0f, 7.0f},
+         {108.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
     };
 }
 
