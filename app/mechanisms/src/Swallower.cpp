@@ -36,7 +36,7 @@ Anim::AnimLeafKeyFramedAnimation* SwallowerLeaf(Anim::AnimGroup* group, const Sy
 }
 
 void SendSpecialAt(Anim::AnimLeafKeyFramedAnimation* leaf, System::EntityId listener, const char* marker,
-            const char* label)
+                   const char* label)
 {
     if (!leaf)
         return;
@@ -105,8 +105,8 @@ void Swallower::Describe(CF::ClassBuilder<Swallower>& c)
     c.Property<CF::PRT_Vec3>("PoiSwallowLookatOffset", &S::GetPoiSwallowLookatOffset,
                              &S::SetPoiSwallowLookatOffset, Math::Vec3(0.0f, 0.0f, 0.0f))
         .AddMeta<CF::MetaMinMaxVec3>(Math::Vec3::Min, Math::Vec3::Max);
-    c.Property<CF::PRT_Float>("PoiSwallowZoomFactor", &S::GetPoiSwallowZoomFactor, &S::SetPoiSwallowZoomFactor,
-                              2.0f)
+    c.Property<CF::PRT_Float>("PoiSwallowZoomFactor", &S::GetPoiSwallowZoomFactor,
+                              &S::SetPoiSwallowZoomFactor, 2.0f)
         .AddMeta<CF::MetaMinMaxFloat>(0.1f, 10.0f);
     c.Response(SpecialMessage, &S::OnSpecial, "OnSpecial");
 }
@@ -126,8 +126,8 @@ void Swallower::ApplyColor()
     if (!m_Teleports || !model)
         return;
     m_ColorIndex = GetTeleportColorIndex(m_TeleportColor);
-    ApplyColorMaterials(m_ColorIndex, &m_Materials, &m_SecondMaterials, nullptr, SwallowerBodyTag, SwallowerSecondTag,
-                        GetNullTag(), GetNullTag(), model);
+    ApplyColorMaterials(m_ColorIndex, &m_Materials, &m_SecondMaterials, nullptr, SwallowerBodyTag,
+                        SwallowerSecondTag, GetNullTag(), GetNullTag(), model);
 }
 
 // ---- life
@@ -162,9 +162,10 @@ void Swallower::OnInitialized()
     if (model && m_Teleports)
     {
         const Math::Vec4 own = TeleportColorTable[0];
-        CreateColorMaterials(TeleportColorTable, TeleportColorCount, model, SwallowerBodyTag, m_Materials, own);
-        CreateColorMaterials(TeleportColorTable, TeleportColorCount, model, SwallowerSecondTag, m_SecondMaterials,
+        CreateColorMaterials(TeleportColorTable, TeleportColorCount, model, SwallowerBodyTag, m_Materials,
                              own);
+        CreateColorMaterials(TeleportColorTable, TeleportColorCount, model, SwallowerSecondTag,
+                             m_SecondMaterials, own);
         ApplyColor();
     }
     if (!m_IdleEffect.empty())

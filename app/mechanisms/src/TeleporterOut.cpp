@@ -31,7 +31,8 @@ CF_IMPLEMENT_CLASS(TeleporterOut, "TeleporterOut", 1)
 void TeleporterOut::Describe(CF::ClassBuilder<TeleporterOut>& c)
 {
     using T = TeleporterOut;
-    c.Property<CF::PRT_String>("TeleportAnim", &T::GetTeleportAnim, &T::SetTeleportAnim, System::TString("out"));
+    c.Property<CF::PRT_String>("TeleportAnim", &T::GetTeleportAnim, &T::SetTeleportAnim,
+                               System::TString("out"));
     c.Property<CF::PRT_String>("UserAnim", &T::GetUserAnim, &T::SetUserAnim, System::TString("teleport"));
     c.Property<CF::PRT_String>("Idle", &T::GetIdle, &T::SetIdle);
     c.Property<CF::PRT_Vec2>("ExitVelocity", &T::GetExitVelocity, &T::SetExitVelocity, Math::Vec2(0.0f, 0.0f))
@@ -131,7 +132,8 @@ void TeleporterOut::OnTeleport(System::EntityId /*sender*/, const Msg::Message& 
 {
     Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
     entities.Flush();
-    auto* creature = dynamic_cast<Animated*>(entities.QueryEntity(static_cast<System::EntityId>(message.GetIntData())));
+    auto* creature =
+        dynamic_cast<Animated*>(entities.QueryEntity(static_cast<System::EntityId>(message.GetIntData())));
     if (!creature)
         return;
     const Math::Mat4 exit = GetExitMatrix();

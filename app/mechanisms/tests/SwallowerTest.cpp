@@ -38,8 +38,8 @@ protected:
     }
     KillJournalCreature& AddCreature(const Math::Vec2& offset, Vorn::CharacterGroup group = Vorn::CG_Male)
     {
-        KillJournalCreature& creature =
-            m_Scene.AddCreature(FirstCreature + static_cast<System::EntityId>(m_Creatures++), Placed + offset);
+        KillJournalCreature& creature = m_Scene.AddCreature(
+            FirstCreature + static_cast<System::EntityId>(m_Creatures++), Placed + offset);
         creature.SetGroup(group);
         return creature;
     }
@@ -224,8 +224,8 @@ TEST_F(SwallowerTest, AWaitKeepsTheMouthOpenThatLongAfterTheSwallowStartedWithou
     {
         SCOPED_TRACE(row.Wait);
         MechanismTest::TeleportScene scene(m_Rig);
-        Swallower& swallower =
-            scene.AddSwallower(SwallowerId, Placed, [&row](Swallower& s) { s.SetWaitForSwallowTime(row.Wait); });
+        Swallower& swallower = scene.AddSwallower(
+            SwallowerId, Placed, [&row](Swallower& s) { s.SetWaitForSwallowTime(row.Wait); });
         KillJournalCreature& creature = scene.AddCreature(FirstCreature, Placed + Math::Vec2(-3.0f, 0.0f));
         MechanismTest::TeleportScene::Touch(swallower, creature);
         int open = 0;
@@ -246,7 +246,8 @@ TEST_F(SwallowerTest, ASwallowedCreatureComesOutOfAnExitOfItsColourAndTheSamePic
     {
         MechanismTest::TeleportScene scene(m_Rig);
         System::Deterministic::Reset();
-        Swallower& swallower = scene.AddSwallower(SwallowerId, Placed, [](Swallower& s) { s.SetTeleports(true); });
+        Swallower& swallower =
+            scene.AddSwallower(SwallowerId, Placed, [](Swallower& s) { s.SetTeleports(true); });
         const Math::Vec2 exits[] = {{-40.0f, 20.0f}, {40.0f, 20.0f}, {0.0f, 60.0f}};
         for (int i = 0; i < 3; ++i)
             scene.AddExit(FirstExit + static_cast<System::EntityId>(i), exits[i],
@@ -308,7 +309,9 @@ TEST_F(SwallowerTest, TheSwallowEffectOfTheColourIsQueuedOnlyForAKnownColourOfAT
         bool Teleports;
         int Index;
         bool Effect;
-    } rows[] = {{"Green", true, 1, true}, {"Yellow", true, 3, false}, {"Green", false, -1, false},
+    } rows[] = {{"Green", true, 1, true},
+                {"Yellow", true, 3, false},
+                {"Green", false, -1, false},
                 {"Purple", true, -1, false}};
     for (const auto& row : rows)
     {

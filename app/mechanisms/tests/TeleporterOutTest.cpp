@@ -79,7 +79,8 @@ TEST_F(TeleporterOutTest, TheCreatureComesOutAtTheSpotPlusItsModelOffsetWithTheT
     {
         SCOPED_TRACE(row.Name);
         MechanismTest::TeleportScene scene(m_Rig);
-        TeleporterOut& exit = scene.AddExit(ExitId, Placed, [&row](TeleporterOut& e) { e.SetExitVelocity(row.Velocity); });
+        TeleporterOut& exit =
+            scene.AddExit(ExitId, Placed, [&row](TeleporterOut& e) { e.SetExitVelocity(row.Velocity); });
         Turn(exit, row.Quarters);
         KillJournalCreature& creature = scene.AddCreature(FirstCreature, Math::Vec2(-60.0f, 40.0f));
         creature.SetVisible(false);

@@ -162,7 +162,8 @@ Vorn::TeleporterOut& TeleportScene::AddExit(System::EntityId id, const Math::Vec
     return exit;
 }
 
-KillJournalCreature& TeleportScene::PlaceCreature(System::EntityId id, const Math::Vec2& position, bool floating)
+KillJournalCreature& TeleportScene::PlaceCreature(System::EntityId id, const Math::Vec2& position,
+                                                  bool floating)
 {
     auto* creature = new KillJournalCreature(m_Kills);
     creature->SetAnimGroup("creature");
@@ -212,7 +213,8 @@ namespace
 {
 
 // A released piece is gone: only its address is left to take out of the game's lists.
-template <class T> void ForgetReleasedOf(std::vector<std::pair<System::EntityId, T*>>& pieces, GameTest::TestGame& game)
+template <class T>
+void ForgetReleasedOf(std::vector<std::pair<System::EntityId, T*>>& pieces, GameTest::TestGame& game)
 {
     Entities::EntitiesManager& entities = Entities::EntitiesManager::Inst();
     for (std::size_t i = 0; i < pieces.size();)
