@@ -100,6 +100,9 @@ EntitiesManager::~EntitiesManager()
     for (Request* request : m_Requests)
         delete request;
     m_Requests.clear();
+    for (Request* request : m_HeldReleases)
+        delete request;
+    m_HeldReleases.clear();
 }
 
 void EntitiesManager::Clear()
@@ -119,11 +122,20 @@ void EntitiesManager::Enqueue(Request* request)
 
 void EntitiesManager::ExecuteRequests()
 {
+    // Releases held back by a collision pass run before what was queued after them.
+    if (!m_CollisionPass && !m_HeldReleases.empty())
+        m_Requests.splice(m_Requests.begin(), m_HeldReleases);
     // The end is read again after every request, so what a request queues is reached.
     for (auto it = m_Requests.begin(); it != m_Requests.end(); ++it)
     {
         m_Cursor = it;
         Request* request = *it;
+        if (m_CollisionPass && request->IsRelease())
+        {
+            m_HeldReleases.push_back(request);
+            *it = nullptr;
+            continue;
+        }
         request->Execute(*this);
         delete request;
         *it = nullptr;

@@ -14,6 +14,7 @@ public:
     virtual ~Request() = default;
     // The id of the entity a queued registration brings in; 0 for other requests.
     virtual System::EntityId GetEntityId() const { return 0; }
+    virtual bool IsRelease() const { return false; }
 };
 
 class EntitiesManager::RegisterRequest : public Request
@@ -41,6 +42,7 @@ public:
     // The subtree's own releases, when asked for, are queued after this one.
     explicit ReleaseRequest(System::EntityId id) : m_Id(id) {}
     void Execute(EntitiesManager& manager) override;
+    bool IsRelease() const override { return true; }
 
 private:
     System::EntityId m_Id;

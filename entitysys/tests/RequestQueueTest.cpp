@@ -184,6 +184,25 @@ TEST_F(ReleaseTest, AnEntityReleasedTwiceIsDestroyedOnce)
     EXPECT_EQ(Manager().CountEntities(), 5u);
 }
 
+TEST_F(ReleaseTest, UnderTheCollisionPassMarkReleasesWaitInOrderForTheNextFlushAndTheRestRuns)
+{
+    Manager().Release(6, false);
+    Manager().Release(4, false);
+    m_Rig.Add(7, "C", 1);
+    Manager().SetCollisionPass(true);
+    Manager().Flush();
+    EXPECT_EQ(JournalOf("Left:"), Strings{}) << "nothing is freed under the walk";
+    EXPECT_NE(Entity(6), nullptr);
+    EXPECT_NE(Entity(7), nullptr) << "a registration runs";
+    Manager().Release(5, false);
+    Manager().Flush();
+    EXPECT_EQ(JournalOf("Left:"), Strings{});
+    Manager().SetCollisionPass(false);
+    Manager().Flush();
+    EXPECT_EQ(JournalOf("Left:"), (Strings{"B1", "A1", "A2"}));
+    EXPECT_EQ(Manager().CountEntities(), 4u);
+}
+
 TEST_F(RequestQueueTest, ARegistrationAndItsReleaseInOneStepRunInThatOrder)
 {
     m_Rig.Add(1, "A");

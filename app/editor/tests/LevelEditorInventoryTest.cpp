@@ -11,6 +11,7 @@
 #include "UI/WidgetManager.h"
 #include "Vorn/LevelEditor.h"
 #include "Vorn/Piece.h"
+#include "Vorn/Swallower.h"
 #include "Vorn/TimedTrigger.h"
 #include "support/EditorInterface.h"
 #include "support/EditorRig.h"
@@ -21,62 +22,6 @@
 
 #include <set>
 #include <string>
-
-namespace InventoryTest
-{
-
-// Stand-ins for the classes whose buttons may be styled: only their class ids and property names count.
-// The triggers are the real classes.
-class ColoredImagesPiece : public PieceTest::TestPiece
-{
-    CF_DECLARE_CLASS(ColoredImagesPiece, PieceTest::TestPiece, 0x7E57C0A1)
-public:
-    const System::TString& GetImageColor() const { return m_Image; }
-    void SetImageColor(const System::TString& value) { m_Image = value; }
-    const System::TString& GetHoverImageColor() const { return m_Hover; }
-    void SetHoverImageColor(const System::TString& value) { m_Hover = value; }
-    const System::TString& GetPushedImageColor() const { return m_Pushed; }
-    void SetPushedImageColor(const System::TString& value) { m_Pushed = value; }
-    const System::TString& GetDisabledImageColor() const { return m_Disabled; }
-    void SetDisabledImageColor(const System::TString& value) { m_Disabled = value; }
-
-private:
-    System::TString m_Image;
-    System::TString m_Hover;
-    System::TString m_Pushed;
-    System::TString m_Disabled;
-};
-
-class SwallowerStandIn : public ColoredImagesPiece
-{
-    CF_DECLARE_CLASS(SwallowerStandIn, ColoredImagesPiece, 0x02012345)
-public:
-    const bool& GetTeleports() const { return m_Teleports; }
-    void SetTeleports(const bool& teleports) { m_Teleports = teleports; }
-
-private:
-    bool m_Teleports = false;
-};
-
-CF_IMPLEMENT_CLASS(ColoredImagesPiece, "ColoredImagesPiece", 1)
-CF_IMPLEMENT_CLASS(SwallowerStandIn, "SwallowerStandIn", 1)
-
-void ColoredImagesPiece::Describe(CF::ClassBuilder<ColoredImagesPiece>& c)
-{
-    using C = ColoredImagesPiece;
-    c.Property<CF::PRT_String>("Image_Color", &C::GetImageColor, &C::SetImageColor);
-    c.Property<CF::PRT_String>("HoverImage_Color", &C::GetHoverImageColor, &C::SetHoverImageColor);
-    c.Property<CF::PRT_String>("PushedImage_Color", &C::GetPushedImageColor, &C::SetPushedImageColor);
-    c.Property<CF::PRT_String>("DisabledImage_Color", &C::GetDisabledImageColor, &C::SetDisabledImageColor);
-}
-
-void SwallowerStandIn::Describe(CF::ClassBuilder<SwallowerStandIn>& c)
-{
-    c.Property<CF::PRT_Bool>("Teleports", &SwallowerStandIn::GetTeleports, &SwallowerStandIn::SetTeleports,
-                             false);
-}
-
-} // namespace InventoryTest
 
 namespace
 {
@@ -100,9 +45,9 @@ const struct
     {"MountainRock", "<Template parent=\"TestPiece\"><WitchWorld> 1 </WitchWorld></Template>"},
     {"Nowhere", "<Template parent=\"TestPiece\"><WitchWorld> 5 </WitchWorld></Template>"},
     {"SpaceRock", "<Template parent=\"TestPiece\"><WitchWorld> 4 </WitchWorld></Template>"},
-    {"Teleporter", "<Template parent=\"SwallowerStandIn\"><Teleports> true </Teleports>"
+    {"Teleporter", "<Template parent=\"Swallower\"><Teleports> true </Teleports>"
                    "<Image_Color> tele_n </Image_Color></Template>"},
-    {"Eater", "<Template parent=\"SwallowerStandIn\"><Teleports> false </Teleports></Template>"},
+    {"Eater", "<Template parent=\"Swallower\"><Teleports> false </Teleports></Template>"},
     {"Switch", "<Template parent=\"Trigger\"><Clickable> false </Clickable></Template>"},
     {"PushSwitch", "<Template parent=\"Trigger\"><Clickable> true </Clickable></Template>"},
     {"Timer", "<Template parent=\"TimedTrigger\"><Clickable> false </Clickable></Template>"},
@@ -116,8 +61,7 @@ class LevelEditorInventoryTest : public testing::Test
 protected:
     void SetUp() override
     {
-        InventoryTest::ColoredImagesPiece::RegClass();
-        InventoryTest::SwallowerStandIn::RegClass();
+        Vorn::Swallower::RegClass();
         Vorn::TimedTrigger::RegClass();
         CF::ClassFactory::Inst().BuildInheritanceTable();
         m_Rig.Data().Write("rock.tga", RenderTest::Tga(2, 2, 0xFF808080, false));

@@ -275,9 +275,7 @@ void Game::StartLevel(const Math::AABB& levelBox, const Math::AABB& deathBox, in
     const float settleStep = MyApp::GetStep() / 1000.0f;
     for (int i = 0; i < SettleStepCount; ++i)
     {
-        m_PhysicsWorld->PreStep();
-        m_PhysicsWorld->Step(settleStep);
-        m_PhysicsWorld->PostStep();
+        StepPhysicsWorld(*m_PhysicsWorld, settleStep);
     }
 
     m_LevelBox = levelBox;
@@ -453,9 +451,7 @@ void Game::Update(float dt, bool /*unused*/)
         // The engine divides by the step.
         if (dt > 0.0f)
         {
-            m_PhysicsWorld->PreStep();
-            m_PhysicsWorld->Step(dt / 1000.0f);
-            m_PhysicsWorld->PostStep();
+            StepPhysicsWorld(*m_PhysicsWorld, dt / 1000.0f);
         }
         UpdateBreakableJoints(dt);
         KillLostPieces();

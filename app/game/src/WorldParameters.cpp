@@ -1,5 +1,6 @@
 #include "Vorn/WorldParameters.h"
 
+#include "Entities/EntitiesManager.h"
 #include "Flatland/World.h"
 
 namespace Vorn
@@ -15,6 +16,20 @@ void SetLevelStartParameters(Flatland::World& world, const Math::Vec2& gravity)
     world.SetContactSurfaceLayer(0.01f);
     world.SetGravity(gravity);
     world.SetQuickStepIterations(10);
+}
+
+void StepPhysicsWorld(Flatland::World& world, float seconds)
+{
+    // A world stepped without the entities manager (the physics' own tests) has nothing to keep.
+    Entities::EntitiesManager* entities =
+        Entities::EntitiesManager::IsAlive() ? &Entities::EntitiesManager::Inst() : nullptr;
+    if (entities)
+        entities->SetCollisionPass(true);
+    world.PreStep();
+    if (entities)
+        entities->SetCollisionPass(false);
+    world.Step(seconds);
+    world.PostStep();
 }
 
 } // namespace Vorn

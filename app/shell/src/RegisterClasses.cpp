@@ -84,7 +84,9 @@
 #include "Vorn/StartLevelPOI.h"
 #include "Vorn/StaticAnimated.h"
 #include "Vorn/StaticBody.h"
+#include "Vorn/Swallower.h"
 #include "Vorn/TargetHelper.h"
+#include "Vorn/TeleporterOut.h"
 #include "Vorn/TimedTrigger.h"
 #include "Vorn/Trigger.h"
 #include "Vorn/Vehicle.h"
@@ -123,6 +125,8 @@ void RegisterClasses()
     Animated::RegClass();
     Colored::RegClass();
     Spawner::RegClass();
+    Swallower::RegClass();
+    TeleporterOut::RegClass();
     Trigger::RegClass();
     TimedTrigger::RegClass();
     ScrollCameraMode::RegClass();

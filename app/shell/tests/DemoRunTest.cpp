@@ -437,4 +437,29 @@ TEST(DemoBouncerCanonRun, TheHeldAndTiltedCanonShootsTheCreaturesToTheGoal)
     }
 }
 
+// The teleporter's demo level, started from the command line by its name: the plank laid over the gap as
+// on the first level takes the creatures to the red teleporter before the wall, which swallows them and
+// throws them out of its exit past the wall, by the goal; without the plank they fall into the gap and
+// nobody is saved.
+TEST(DemoTeleporterRun, TheBridgedCreaturesAreSwallowedAndThrownOutPastTheWallByTheGoal)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    for (bool bridged : {true, false})
+    {
+        SCOPED_TRACE(bridged ? "the plank laid" : "no input after Go");
+        TestSupport::ScratchFolder user;
+        ShellTest::InputScript input;
+        ShellTest::PlayFirstLevel(input, 0, bridged);
+        ASSERT_TRUE(PlayLevelHeadless(user, "sling_and_swallower", input, LevelFrames));
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        EXPECT_NE(log.find("/sling_and_swallower.blv ###"), std::string::npos);
+        EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, bridged) << log;
+        EXPECT_EQ(log.find("WARNING> No template"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -127,8 +127,12 @@ public:
 
     // ---- immediate operations
 
-    // Runs the queue now; nothing while a flush runs.
+    // Runs the queue now; nothing while a flush runs. Under the collision-pass mark releases stay queued,
+    // in their order, for the first flush after the mark.
     void Flush();
+    // Set while the physics walks its shapes, whose pieces a release would free under it.
+    void SetCollisionPass(bool on) { m_CollisionPass = on; }
+    bool IsCollisionPass() const { return m_CollisionPass; }
     // The registered entity, or null (also while its registration is queued).
     SceneEntity* QueryEntity(System::EntityId id) const;
     // Registered, or a queued registration brings it in.
@@ -269,6 +273,9 @@ private:
     std::list<Request*>::iterator m_Cursor;
     std::set<System::EntityId> m_ReservedIds;
     bool m_Flushing = false;
+    bool m_CollisionPass = false;
+    // Releases a flush under the collision-pass mark kept back, oldest first.
+    std::list<Request*> m_HeldReleases;
 
     // Passes.
     unsigned m_PlaneHint = 0;

@@ -185,6 +185,21 @@ const std::vector<AnimationRecipe>& Recipes()
           {CJ_Head, Sp, 40, -40},
           {CJ_LeftArm, Sp, 150, -150},
           {CJ_RightArm, Sp, 150, -150}}},
+        // Waiting in a swallower's mouth, swallowed by it, and thrown out of a teleporter exit.
+        {"tobeeaten",
+         30,
+         true,
+         2,
+         {{CJ_LeftArm, Sw, 120, 30}, {CJ_RightArm, Sw, 120, -30}, {CJ_Head, Sw, 0, 10}}},
+        {"eaten", 20, false, 1, {{CJ_Body, Sp, 0, 30}, {CJ_LeftArm, Sp, 0, 160}, {CJ_RightArm, Sp, 0, 160}}},
+        {"teleport",
+         20,
+         false,
+         1,
+         {{CJ_LeftArm, Sw, 90, 40},
+          {CJ_RightArm, Sw, 90, -40},
+          {CJ_LeftLeg, Sw, 0, 20},
+          {CJ_RightLeg, Sw, 0, -20}}},
         // The global speaker's: a wave, and three ways of talking with head and arms.
         {"sign", 40, true, 2, {{CJ_RightArm, Sw, 150, 25}, {CJ_Head, Sw, 0, 5}}},
         {"talk", 30, true, 2, {{CJ_Head, Sw, 0, 8}, {CJ_LeftArm, Sw, 20, 15}, {CJ_RightArm, Sw, -20, -15}}},
@@ -328,6 +343,29 @@ Anim::GroupDesc KillerAnimations()
     return group;
 }
 
+Anim::GroupDesc SwallowerAnimations()
+{
+    AnimationRecipe swallowRecipe{"swallow", SwallowFrames, false, 1, {}};
+    Anim::AnimationDesc swallow = AnimationOf(swallowRecipe);
+    swallow.Markers = {
+        {SwallowTakenAt, "swallow"}, {SwallowHiddenAt, "swallowed"}, {SwallowDoneAt, "available"}};
+    Anim::GroupDesc group;
+    group.Name = SwallowerAnimGroup;
+    group.Animations.push_back(AnimationOf(AnimationRecipe{"idle", 30, true, 1, {}}));
+    group.Animations.push_back(swallow);
+    return group;
+}
+
+Anim::GroupDesc TeleporterAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = TeleporterAnimGroup;
+    for (const AnimationRecipe& recipe :
+         {AnimationRecipe{"idle", 30, true, 1, {}}, AnimationRecipe{"out", 15, false, 1, {}}})
+        group.Animations.push_back(AnimationOf(recipe));
+    return group;
+}
+
 Anim::GroupDesc BouncerAnimations()
 {
     Anim::GroupDesc group;
@@ -355,7 +393,8 @@ bool WriteAnimationPack()
 {
     const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile(
         {CreatureAnimations(), GateAnimations(), ButtonAnimations(), DoorAnimations(), SpawnerAnimations(),
-         KillerAnimations(), BouncerAnimations(), CanonAnimations()});
+         KillerAnimations(), BouncerAnimations(), CanonAnimations(), SwallowerAnimations(),
+         TeleporterAnimations()});
     return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
                                            std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

@@ -9,9 +9,11 @@ namespace DataBuilder
 const std::vector<std::string>& DemoLevelNames()
 {
     static const std::vector<std::string> names = {
-        "first_gap",           "steep_gap",        "ice_gap",           "scripted_intro", "coins_and_doors",
-        "vehicle_ride",        "scripted_cameras", "talking_creatures", "button_door",    "button_spawner",
-        "crushers_and_flames", "bouncer_canon",
+        "first_gap",           "steep_gap",           "ice_gap",
+        "scripted_intro",      "coins_and_doors",     "vehicle_ride",
+        "scripted_cameras",    "talking_creatures",   "button_door",
+        "button_spawner",      "crushers_and_flames", "bouncer_canon",
+        "sling_and_swallower",
     };
     return names;
 }

@@ -174,6 +174,44 @@ void AddTriggerPieces(std::vector<PieceMesh>& meshes)
     meshes.push_back(spawner);
 }
 
+// The teleport pair: a swallower, a stone back with a coloured rim ("COLO") and coloured jaws ("COL2")
+// round its mouth "ATTA" at the centre, 10 by 10; an exit, a coloured pad 6 by 2 with its rim, from
+// whose spot "TELE" above the pad creatures come out.
+void AddTeleportPieces(std::vector<PieceMesh>& meshes)
+{
+    MeshPart rim =
+        BoxPart(TextureName::Metal, Math::Vec3(-5.0f, -5.0f, -3.0f), Math::Vec3(5.0f, 5.0f, -2.0f));
+    rim.tag = System::FourCC("COLO");
+    MeshPart upperJaw =
+        BoxPart(TextureName::Metal, Math::Vec3(-5.0f, 3.0f, -2.0f), Math::Vec3(5.0f, 5.0f, 2.0f));
+    upperJaw.tag = System::FourCC("COL2");
+    MeshPart lowerJaw =
+        BoxPart(TextureName::Metal, Math::Vec3(-5.0f, -5.0f, -2.0f), Math::Vec3(5.0f, -3.0f, 2.0f));
+    lowerJaw.tag = System::FourCC("COL2");
+    PieceMesh swallower{
+        MeshName::Swallower,
+        {BoxPart(TextureName::Stone, Math::Vec3(-4.0f, -3.0f, -4.0f), Math::Vec3(4.0f, 3.0f, -3.0f)), rim,
+         upperJaw, lowerJaw},
+        CollisionModelDesc{},
+        {TagAt("ATTA", Math::Vec3(0.0f, 0.0f, 0.0f))}};
+    swallower.collision->boxes.push_back(
+        CollisionBoxOf(Math::Vec3(-5.0f, -5.0f, -3.0f), Math::Vec3(5.0f, 5.0f, 2.0f)));
+    meshes.push_back(swallower);
+
+    MeshPart pad = BoxPart(TextureName::Metal, Math::Vec3(-3.0f, -1.0f, -2.0f), Math::Vec3(3.0f, 1.0f, 2.0f));
+    pad.tag = System::FourCC("COLO");
+    MeshPart padRim =
+        BoxPart(TextureName::Stone, Math::Vec3(-3.5f, -1.0f, -2.5f), Math::Vec3(3.5f, -0.5f, 2.5f));
+    padRim.tag = System::FourCC("COL2");
+    PieceMesh exit{MeshName::TeleportExit,
+                   {pad, padRim},
+                   CollisionModelDesc{},
+                   {TagAt("TELE", Math::Vec3(0.0f, 4.0f, 0.0f))}};
+    exit.collision->boxes.push_back(
+        CollisionBoxOf(Math::Vec3(-3.5f, -1.0f, -2.5f), Math::Vec3(3.5f, 1.0f, 2.5f)));
+    meshes.push_back(exit);
+}
+
 } // namespace
 
 std::vector<PieceMesh> PieceMeshes()
@@ -235,6 +273,7 @@ std::vector<PieceMesh> PieceMeshes()
         {}});
     meshes.push_back(DynamicBox(MeshName::SpringBridge, TextureName::Wood, Math::Vec3(22.5f, 0.4f, 4.0f)));
     AddTriggerPieces(meshes);
+    AddTeleportPieces(meshes);
     meshes.push_back(PieceMesh{
         MeshName::RopeBridge,
         {BoxPart(TextureName::Rope, Math::Vec3(-22.0f, -0.5f, -0.5f), Math::Vec3(22.0f, 0.5f, 0.5f))},

@@ -107,9 +107,7 @@ void TestGame::ApplyAreaForce(int, const Math::Vec2&, const Math::Vec2&, float, 
 
 void TestGame::StepPhysics(float dt)
 {
-    m_World.PreStep();
-    m_World.Step(dt / 1000.0f);
-    m_World.PostStep();
+    Vorn::StepPhysicsWorld(m_World, dt / 1000.0f);
 }
 
 } // namespace GameTest

@@ -7,7 +7,9 @@
 // which time them alike. A fourth holds the doors' "open", which
 // lifts the joint a door's leaf rides by its height, a fifth the spawners' animations. A sixth times the
 // crusher's "idle", "fall", "crush" and "takeoff" and the flame thrower's "idle", "attack", "attackloop" and
-// "backtoidle", moving nothing.
+// "backtoidle", moving nothing. The swallowers' and teleporter exits' groups time their pieces alike, the
+// swallow's markers included; the creature's group also holds what it plays in a swallower ("tobeeaten",
+// "eaten") and out of an exit ("teleport").
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -49,6 +51,17 @@ Anim::GroupDesc BouncerAnimations();
 constexpr const char* CanonAnimGroup = "canons";
 constexpr unsigned CanonFireFrames = 20;
 Anim::GroupDesc CanonAnimations();
+// The swallower's group: its "idle" cycle and its "swallow", whose markers "swallow", "swallowed" and
+// "available" time the creature's swallowing, hiding and passing on.
+constexpr const char* SwallowerAnimGroup = "swallower";
+constexpr unsigned SwallowFrames = 30;
+constexpr float SwallowTakenAt = 6.0f;
+constexpr float SwallowHiddenAt = 16.0f;
+constexpr float SwallowDoneAt = 24.0f;
+Anim::GroupDesc SwallowerAnimations();
+// The teleporter exit's group: its "idle" cycle and its "out", played as it throws a creature out.
+constexpr const char* TeleporterAnimGroup = "teleporter";
+Anim::GroupDesc TeleporterAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

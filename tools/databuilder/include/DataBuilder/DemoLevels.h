@@ -77,6 +77,8 @@ constexpr const char* FlameThrower = "FlameThrower";
 constexpr const char* ShieldPlank = "ShieldPlank";
 constexpr const char* RoundBouncer = "RoundBouncer";
 constexpr const char* AimedCanon = "AimedCanon";
+constexpr const char* RedTeleporter = "RedTeleporter";
+constexpr const char* RedTeleportExit = "RedTeleportExit";
 } // namespace PieceTemplateName
 
 struct GroundDesc

@@ -62,6 +62,10 @@ constexpr const char* RoundBouncer = "DATA/objects/pieces/roundbouncer";
 constexpr const char* Bumper = "DATA/objects/pieces/bumper";
 constexpr const char* FixedCanon = "DATA/objects/pieces/canon";
 constexpr const char* AimedCanon = "DATA/objects/pieces/aimedcanon";
+// The teleport pair, coloured on their sub-meshes "COLO" and "COL2": the swallower, its mouth at
+// "ATTA", and the exit, whose creatures come out at "TELE".
+constexpr const char* Swallower = "DATA/objects/pieces/swallower";
+constexpr const char* TeleportExit = "DATA/objects/pieces/teleportexit";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";

@@ -105,6 +105,13 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
          "<Template parent=\"Bouncer\"><Model>DATA/objects/pieces/roundbouncer</Model></Template>"},
         {Name::AimedCanon, "<Template parent=\"Canon\"><Model>DATA/objects/pieces/canon</Model>"
                            "<AngleCanBeChanged>true</AngleCanBeChanged></Template>"},
+        {Name::RedTeleporter,
+         "<Template parent=\"Swallower\"><Model>DATA/objects/pieces/swallower</Model>"
+         "<AnimGroup>swallower</AnimGroup><SwallowAnim>swallow</SwallowAnim><Teleports>true</Teleports>"
+         "</Template>"},
+        {Name::RedTeleportExit,
+         "<Template parent=\"TeleporterOut\"><Model>DATA/objects/pieces/teleportexit</Model>"
+         "<AnimGroup>teleporter</AnimGroup><Idle>idle</Idle></Template>"},
     };
     for (const auto& entry : templates)
     {
