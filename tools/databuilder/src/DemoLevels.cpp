@@ -175,7 +175,8 @@ LevelClasses::~LevelClasses()
 namespace
 {
 
-std::vector<DemoLevel> PlainDemoLevels(){
+std::vector<DemoLevel> PlainDemoLevels()
+{
     // The ground's curve runs 2 units below its walking surface. The creatures wait in the checkpoint on
     // the left; Go lets them walk right, down to the gap, and over the plank when the player has laid it
     // there, up to the goal. The static blocks stand under the ground, their tops inside it.
@@ -295,162 +296,80 @@ std::vector<DemoLevel> PlainDemoLevels(){
          {260.0f, 150.0f},
          {},
          5},
-        // Two trenches cut the way, each 16 deep between stone walls: on the floor of the first (10 wide)
-        // a crusher shoots up at what falls onto it; along the floor of the second (16 wide) a flame
-        // thrower burns it. The two shield planks, one between the trenches and one before the goal, laid
-        // over them carry the creatures across above the hazards' reach and out of their sight.
-        {
-            "crushers_and_flames",
-            {0.0f, 20.0f},
-            {{{{-125, 0, 0}, {-65, 0, 0}, {-5, 0, 0}}},
-             {{{5, 0, 0}, {25, 0, 0}, {45, 0, 0}}},
-             {{{61, 0, 0}, {93, 0, 0}, {125, 0, 0}}},
-             {{{-10, -18, 0}, {0, -18, 0}, {10, -18, 0}}},
-             {{{40, -18, 0}, {53, -18, 0}, {66, -18, 0}}}},
-            {{PieceTemplateName::Block, {-15.0f, -9.0f}},
-             {PieceTemplateName::Block, {15.0f, -9.0f}},
-             {PieceTemplateName::Block, {35.0f, -9.0f}},
-             {PieceTemplateName::Block, {71.0f, -9.0f}},
-             {PieceTemplateName::Crusher,
-              {0.0f, -14.5f},
-              {{"Direction", "(0,1)"}, {"Attacked", "Character"}}},
-             {PieceTemplateName::FlameThrower,
-              {57.0f, -14.5f},
-              {{"Attacked", "Character"}, {"CollisionReachPenalty", "0"}, {"ActionThickness", "3"}}},
-             {PieceTemplateName::ShieldPlank, {25.0f, 2.4f}},
-             {PieceTemplateName::ShieldPlank, {85.0f, 2.4f}}},
-            {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
-             {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
-            {-113.0f, 0.0f},
-            {105.0f, 0.0f},
-            {-130.0f, -70.0f},
-            {260.0f, 150.0f},
-            // The creatures drop off a ledge onto a round bouncer, which throws them into an aimed canon.
-            // Turned half a turn about y it fires to the right, 22.5 degrees low, into the pit; held and
-            // tilted two steps up it shoots them over the pit to the goal.
-            {"bouncer_canon",
-             {0.0f, 20.0f},
-             {{{{-125, 18, 0}, {-90, 18, 0}, {-62, 18, 0}}},
-              {{{-70, -2, 0}, {-45, -2, 0}, {-22, -2, 0}}},
-              {{{-24, -50, 0}, {8, -54, 0}, {42, -50, 0}}, Vorn::PS_Spikes},
-              {{{40, -2, 0}, {90, -2, 0}, {135, -2, 0}}}},
-             {{PieceTemplateName::RoundBouncer, {-57.5f, 2.5f}, {{"BounceForce", "45"}}},
-              {PieceTemplateName::AimedCanon,
-               {-26.0f, 16.0f},
-               {{"CanonAngle", "-0.3926991"}, {"CanonForce", "60"}},
-               {0.0f, 3.14159265f, 0.0f}}},
-             {{PieceTemplateName::Creature, {-108.0f, 26.0f}},
-              {PieceTemplateName::FemaleCreature, {-102.0f, 26.0f}}},
-             {-113.0f, 20.0f},
-             {85.0f, 0.0f},
-             {-130.0f, -70.0f},
-             {270.0f, 150.0f},
-             {}},
-        };
-}
-// A gap of 44 after a steeper slope; a wheel stands past the goal.
-{"steep_gap",
- {0.0f, 20.0f},
- {{{{-125, 14, 0}, {-80, 11, 0}, {-45, 2, 0}, {-22, 0, 0}}},
-  {{{22, 0, 0}, {125, 0, 0}}},
-  {{{-24, -50, 0}, {0, -55, 0}, {24, -50, 0}}, Vorn::PS_Spikes}},
- {{PieceTemplateName::Plank, {50.0f, 3.0f}},
-  {PieceTemplateName::Wheel, {118.0f, 9.0f}},
-  {PieceTemplateName::Crate, {-122.0f, 22.0f}},
-  {PieceTemplateName::Block, {30.0f, -9.0f}}},
- {{PieceTemplateName::Creature, {-110.0f, 20.0f}},
-  {PieceTemplateName::FemaleCreature, {-104.0f, 20.0f}},
-  {PieceTemplateName::Creature, {-100.0f, 20.0f}}},
- {-114.0f, 12.0f},
- {94.0f, 0.0f},
- {-130.0f, -70.0f},
- {260.0f, 150.0f},
- {}},
-    // On ice, a gap of 42: crates lie on the far side with the plank.
-    {"ice_gap",
-     {0.0f, 20.0f},
-     {{{{-125, 4, 0}, {-70, 2, 0}, {-21, 0, 0}}, Vorn::PS_Ice},
-      {{{21, 0, 0}, {125, 0, 0}}, Vorn::PS_Ice},
-      {{{-23, -50, 0}, {0, -54, 0}, {23, -50, 0}}, Vorn::PS_Spikes}},
-     {{PieceTemplateName::Plank, {52.0f, 3.0f}},
-      {PieceTemplateName::Crate, {-122.0f, 12.0f}},
-      {PieceTemplateName::Crate, {84.0f, 8.0f}},
-      {PieceTemplateName::Block, {-60.0f, -8.0f}}},
-     {{PieceTemplateName::Creature, {-110.0f, 10.0f}}, {PieceTemplateName::FemaleCreature, {-104.0f, 10.0f}}},
-     {-114.0f, 3.0f},
-     {96.0f, 0.0f},
-     {-130.0f, -70.0f},
-     {260.0f, 150.0f},
-     {}},
-    // Coins on the way down to the goal, which stands before a gap that a spring bridge spans;
-    // beyond it a magnet holds a pinball.
-    {"coins_and_doors",
-     {0.0f, 20.0f},
-     {{{{-125, 4, 0}, {-80, 3, 0}, {-40, 1, 0}, {-20, 0, 0}}},
-      {{{20, 0, 0}, {125, 0, 0}}},
-      {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
-     {{PieceTemplateName::Coin, {-85.0f, 6.8f}},
-      {PieceTemplateName::Coin, {-68.0f, 6.2f}},
-      {PieceTemplateName::SpringBridge, {0.0f, 2.4f}},
-      {PieceTemplateName::Magnet, {60.0f, 22.0f}, {{"ActionRadius", "18"}}},
-      {PieceTemplateName::RedPinball, {60.0f, 6.0f}},
-      {PieceTemplateName::Crate, {-122.0f, 12.0f}}},
-     {{PieceTemplateName::Creature, {-110.0f, 10.0f}}, {PieceTemplateName::FemaleCreature, {-104.0f, 10.0f}}},
-     {-114.0f, 3.0f},
-     {-44.0f, 1.0f},
-     {-130.0f, -70.0f},
-     {260.0f, 150.0f},
-     {}},
-    // A shallow pit of killing ground 70 wide: the car by the checkpoint's exit takes the creatures
-    // in and is driven through it to the goal.
-    {"vehicle_ride",
-     {0.0f, 20.0f},
-     {{{{-125, 0, 0}, {-60, 0, 0}, {-10, 0, 0}}},
-      {{{-14, -1, 0}, {25, -1.5f, 0}, {64, -1, 0}}, Vorn::PS_Spikes},
-      {{{60, 0, 0}, {110, 0, 0}, {160, 0, 0}}}},
-     {{PieceTemplateName::Car, {-80.0f, 7.0f}}},
-     {{PieceTemplateName::Creature, {-108.0f, 6.0f}}, {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
-     {-113.0f, 0.0f},
-     {100.0f, 0.0f},
-     {-130.0f, -70.0f},
-     {300.0f, 150.0f},
-     {}},
-    // A red door stands between the creatures and the goal; the red button above the way from the
-    // checkpoint opens it while it is on.
-    {"button_door",
-     {0.0f, 20.0f},
-     {{{{-125, 0, 0}, {0, 0, 0}, {125, 0, 0}}}},
-     {{PieceTemplateName::RedButton, {-75.0f, 14.0f}}, {PieceTemplateName::RedDoor, {-10.0f, 7.0f}}},
-     {{PieceTemplateName::Creature, {-108.0f, 6.0f}}, {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
-     {-113.0f, 0.0f},
-     {40.0f, 0.0f},
-     {-130.0f, -70.0f},
-     {260.0f, 150.0f},
-     {}},
-    // The first gap again, with the plank to lay over it; past the gap a wall too high to climb
-    // stands before the goal, and a red teleporter in front of it swallows the creatures and sends them
-    // to its exit beyond the wall, above the goal.
-    {"sling_and_swallower",
-     {0.0f, 20.0f},
-     {{{{-125, 8, 0}, {-80, 6, 0}, {-40, 1, 0}, {-20, 0, 0}}},
-      {{{20, 0, 0}, {75, 0, 0}, {128, 0, 0}}},
-      {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
-     {{PieceTemplateName::Plank, {48.0f, 3.0f}},
-      {PieceTemplateName::RedTeleporter, {80.0f, 5.0f}},
-      {PieceTemplateName::Block, {96.0f, 8.0f}},
-      {PieceTemplateName::RedTeleportExit, {114.0f, 12.0f}}},
-     {{PieceTemplateName::Creature, {-108.0f, 14.0f}}, {PieceTemplateName::FemaleCreature, {-102.0f, 14.0f}}},
-     {-113.0f, 7.0f},
-     {108.0f, 0.0f},
-     {-130.0f, -70.0f},
-     {260.0f, 150.0f},
-     {}},
-};
+        // Two trenches cut the way, each 16 deep between stone walls: on the floor of the first (10 wide) a
+        // crusher shoots up at what falls onto it; along the floor of the second (16 wide) a flame thrower
+        // burns it. The two shield planks, one between the trenches and one before the goal, laid over them
+        // carry the creatures across above the hazards' reach and out of their sight.
+        {"crushers_and_flames",
+         {0.0f, 20.0f},
+         {{{{-125, 0, 0}, {-65, 0, 0}, {-5, 0, 0}}},
+          {{{5, 0, 0}, {25, 0, 0}, {45, 0, 0}}},
+          {{{61, 0, 0}, {93, 0, 0}, {125, 0, 0}}},
+          {{{-10, -18, 0}, {0, -18, 0}, {10, -18, 0}}},
+          {{{40, -18, 0}, {53, -18, 0}, {66, -18, 0}}}},
+         {{PieceTemplateName::Block, {-15.0f, -9.0f}},
+          {PieceTemplateName::Block, {15.0f, -9.0f}},
+          {PieceTemplateName::Block, {35.0f, -9.0f}},
+          {PieceTemplateName::Block, {71.0f, -9.0f}},
+          {PieceTemplateName::Crusher, {0.0f, -14.5f}, {{"Direction", "(0,1)"}, {"Attacked", "Character"}}},
+          {PieceTemplateName::FlameThrower,
+           {57.0f, -14.5f},
+           {{"Attacked", "Character"}, {"CollisionReachPenalty", "0"}, {"ActionThickness", "3"}}},
+          {PieceTemplateName::ShieldPlank, {25.0f, 2.4f}},
+          {PieceTemplateName::ShieldPlank, {85.0f, 2.4f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
+         {-113.0f, 0.0f},
+         {105.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
+        // The creatures drop off a ledge onto a round bouncer, which throws them into an aimed canon. Turned
+        // half a turn about y it fires to the right, 22.5 degrees low, into the pit; held and tilted two
+        // steps up it shoots them over the pit to the goal.
+        {"bouncer_canon",
+         {0.0f, 20.0f},
+         {{{{-125, 18, 0}, {-90, 18, 0}, {-62, 18, 0}}},
+          {{{-70, -2, 0}, {-45, -2, 0}, {-22, -2, 0}}},
+          {{{-24, -50, 0}, {8, -54, 0}, {42, -50, 0}}, Vorn::PS_Spikes},
+          {{{40, -2, 0}, {90, -2, 0}, {135, -2, 0}}}},
+         {{PieceTemplateName::RoundBouncer, {-57.5f, 2.5f}, {{"BounceForce", "45"}}},
+          {PieceTemplateName::AimedCanon,
+           {-26.0f, 16.0f},
+           {{"CanonAngle", "-0.3926991"}, {"CanonForce", "60"}},
+           {0.0f, 3.14159265f, 0.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 26.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 26.0f}}},
+         {-113.0f, 20.0f},
+         {85.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {270.0f, 150.0f},
+         {}},
+        // The first gap again, with the plank to lay over it; past the gap a wall too high to climb
+        // stands before the goal, and a red teleporter in front of it swallows the creatures and sends them
+        // to its exit beyond the wall, above the goal.
+        {"sling_and_swallower",
+         {0.0f, 20.0f},
+         {{{{-125, 8, 0}, {-80, 6, 0}, {-40, 1, 0}, {-20, 0, 0}}},
+          {{{20, 0, 0}, {75, 0, 0}, {128, 0, 0}}},
+          {{{-22, -50, 0}, {0, -54, 0}, {22, -50, 0}}, Vorn::PS_Spikes}},
+         {{PieceTemplateName::Plank, {48.0f, 3.0f}},
+          {PieceTemplateName::RedTeleporter, {80.0f, 5.0f}},
+          {PieceTemplateName::Block, {96.0f, 8.0f}},
+          {PieceTemplateName::RedTeleportExit, {114.0f, 12.0f}}},
+         {{PieceTemplateName::Creature, {-108.0f, 14.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 14.0f}}},
+         {-113.0f, 7.0f},
+         {108.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
+    };
 }
 
 // The first level with a scripted start: Go takes the player's control away, the creatures stop and wait
-// 3 s, jump for joy and walk on, and control comes back with the drag hint, which shows again at the
-// first death.
+// 3 s, jump for joy and walk on, and control comes back with the drag hint, which shows again at the first
+// death.
 DemoLevel ScriptedIntro(const DemoLevel& firstGap)
 {
     DemoLevel level = firstGap;
@@ -485,9 +404,9 @@ DemoLevel ScriptedIntro(const DemoLevel& firstGap)
     return level;
 }
 
-// The first gap with a script: a line before the gap slows time, shows the plank from close by and throws
-// the crate behind the creatures up out of their way; a line before the goal brings time back, after
-// which the slow motion's end gives the game camera back.
+// The first gap with a script: a line before the gap slows time, shows the plank from close by and throws the
+// crate behind the creatures up out of their way; a line before the goal brings time back, after which the
+// slow motion's end gives the game camera back.
 DemoLevel ScriptedCameras(const DemoLevel& firstGap)
 {
     DemoLevel level = firstGap;
