@@ -25,6 +25,8 @@
 #include "Vorn/DoubleSpring.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
+#include "Vorn/Explosive.h"
+#include "Vorn/ForceField.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
 #include "Vorn/GamePage.h"
@@ -134,6 +136,7 @@ void RegisterClasses()
     SplinePiece::RegClass();
     DoubleSpring::RegClass();
     Door::RegClass();
+    ForceField::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     LevelEditor::RegClass();
@@ -151,6 +154,7 @@ void RegisterClasses()
     Killer::RegClass();
     StaticAnimated::RegClass();
     Pickable::RegClass();
+    Explosive::RegClass();
     LineKiller::RegClass();
     MiniLevelTrigger::RegClass();
     MiniLevelTriggerOut::RegClass();

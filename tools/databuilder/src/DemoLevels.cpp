@@ -280,6 +280,34 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f},
          {}},
+        // A timed bomb by a crate wall on the way clears it off three seconds after the start; beyond it a
+        // pit of killing ground, where the Wind fan at its bottom, once clicked, blows the creatures up
+        // across it to the goal.
+        {"bomb_and_fan",
+         {0.0f, 20.0f},
+         {{{{-125, 0, 0}, {-60, 0, 0}, {-10, 0, 0}}},
+          {{{-14, -24, 0}, {2, -28, 0}, {19, -24, 0}}, Vorn::PS_Spikes},
+          {{{15, 0, 0}, {70, 0, 0}, {125, 0, 0}}}},
+         {{PieceTemplateName::Bomb,
+           {-40.0f, 2.0f},
+           {{"BlowDelay", "3"}, {"BlowRadius", "20"}, {"BlowForce", "300"}, {"VelAdd", "(0,50)"}}},
+          {PieceTemplateName::Crate, {-32.0f, 5.0f}},
+          {PieceTemplateName::Crate, {-32.0f, 15.0f}},
+          {PieceTemplateName::WindFan,
+           {-7.0f, -18.0f},
+           {{"Transform", "(0.866,-0.5,0,0.5,0.866,0,0,0,1,-7,-18,0)"},
+            {"BlowForce", "300"},
+            {"BlowOutRange", "45"},
+            {"BlowInRange", "0"},
+            {"BlowHeight", "10"},
+            {"MaxRadiusThatCanGoThrough", "10"}}}},
+         {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
+         {-113.0f, 0.0f},
+         {45.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
     };
 }
 

@@ -4,6 +4,8 @@
 #include "Vorn/Colored.h"
 #include "Vorn/Door.h"
 #include "Vorn/DoubleSpring.h"
+#include "Vorn/Explosive.h"
+#include "Vorn/ForceField.h"
 #include "Vorn/Killer.h"
 #include "Vorn/LineKiller.h"
 #include "Vorn/Magnet.h"
@@ -24,6 +26,8 @@ void RegisterHazardClasses()
     Vorn::Door::RegClass();
     Vorn::Killer::RegClass();
     Vorn::LineKiller::RegClass();
+    Vorn::ForceField::RegClass();
+    Vorn::Explosive::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
 

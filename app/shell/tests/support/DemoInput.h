@@ -64,6 +64,12 @@ constexpr int DriveToX = GoX + WorldXOnScreen * 251;
 constexpr int ButtonX = GoX - WorldXOnScreen * 234;
 constexpr int ButtonY = 403;
 
+// The bomb and fan level as its camera frames it once the blast's view has passed: the Wind fan in the
+// pit, and the frame at which the creatures, blocked until the blast, are on their way to it.
+constexpr int FanX = GoX + WorldXOnScreen * 20;
+constexpr int FanY = 520;
+constexpr int FanClickFrame = 520;
+
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
 // checkpoint, then, once they are aboard, the car held and the cursor taken ahead of it, where it stays
 // until the car is let go at frame `letGoAt` (from the level's start).

@@ -5,7 +5,7 @@
 // mini-level gates' "open", "raise" (the goal's flag) and "idle" animations, which move nothing (the gates
 // are rigid meshes) but time the gates as their pieces play them; a third the buttons' "on" and "off",
 // which time them alike. A fourth holds the doors' "open", which
-// lifts the joint a door's leaf rides by its height.
+// lifts the joint a door's leaf rides by its height; a fifth and a sixth the bomb's and the fan's.
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -29,6 +29,14 @@ Anim::GroupDesc ButtonAnimations();
 constexpr const char* DoorAnimGroup = "doors";
 constexpr float DoorLift = 13.0f;
 Anim::GroupDesc DoorAnimations();
+// The bomb's group: "wait" while it counts down and "blow", whose markers "blow" and "applyforce" set off its
+// explosion and its blast.
+constexpr const char* BombAnimGroup = "bombs";
+Anim::GroupDesc BombAnimations();
+// The fan's group: "spin" turns its rotor once a loop about its y axis, "blur" only times its blur pose.
+constexpr const char* FanAnimGroup = "fans";
+constexpr unsigned FanSpinFrames = 12;
+Anim::GroupDesc FanAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

@@ -71,6 +71,8 @@ constexpr const char* Throw = "ScriptThrow";
 constexpr const char* RedButton = "RedButton";
 constexpr const char* RedTimedButton = "RedTimedButton";
 constexpr const char* RedDoor = "RedDoor";
+constexpr const char* Bomb = "Bomb";
+constexpr const char* WindFan = "WindFan";
 } // namespace PieceTemplateName
 
 struct GroundDesc

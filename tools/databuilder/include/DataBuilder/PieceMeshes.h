@@ -50,6 +50,13 @@ constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
 constexpr const char* Crusher = "DATA/objects/pieces/crusher";
 // The flame thrower's body, its nozzle on the left: the flame starts at "ATTK" and grows from "ATTE".
 constexpr const char* FlameThrower = "DATA/objects/pieces/flamethrower";
+// The bomb's ball, its colour on "COLO": the blast starts at its centre "EXPC", the explosion's effect at its
+// fuse "EXPL".
+constexpr const char* Bomb = "DATA/objects/pieces/bomb";
+// The fan's rotor of two crossed blades on its one joint, blowing up its own y axis: "FIEL" is the field's
+// origin with its third axis along the wind, "KIL0" and "KIL1" the blades' opposite corners, "WAVO" the wind
+// effects' spot.
+constexpr const char* WindFan = "DATA/objects/pieces/windfan";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";
