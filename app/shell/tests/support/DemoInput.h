@@ -66,8 +66,8 @@ constexpr int ButtonY = 403;
 
 // The bomb and fan level as its camera frames it once the blast's view has passed: the Wind fan in the
 // pit, and the frame at which the creatures, blocked until the blast, are on their way to it.
-constexpr int FanX = GoX + WorldXOnScreen * 20;
-constexpr int FanY = 520;
+constexpr int FanX = GoX - WorldXOnScreen * 44;
+constexpr int FanY = 510;
 constexpr int FanClickFrame = 520;
 
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
