@@ -167,6 +167,8 @@ void BuildWithFans(GameTest::LevelBuilder& builder)
     {
         auto* fan = static_cast<Vorn::ForceField*>(Vorn::ForceField::Inst());
         fan->SetModel(System::TString("benchfan"));
+        fan->SetShapeType(Vorn::ST_Rect);
+        fan->SetSize(Math::Vec2(2.0f, 1.0f));
         fan->SetFixed(true);
         fan->SetGravityApplies(false);
         fan->SetBlowOutRange(40.0f);
@@ -175,6 +177,7 @@ void BuildWithFans(GameTest::LevelBuilder& builder)
         builder.AddPiece(fan, FirstFan + static_cast<System::EntityId>(i),
                          Math::Vec2(-254.0f + 56.0f * static_cast<float>(i), -146.0f));
     }
+    builder.Flush();
 }
 
 void LevelStep(benchmark::State& state, bool withFans)
@@ -189,6 +192,11 @@ void LevelStep(benchmark::State& state, bool withFans)
     play.Steps(75);
     for (auto _ : state)
         play.Step();
+    int blowing = 0;
+    for (int i = 0; withFans && i < Fans; ++i)
+        blowing +=
+            Find<Vorn::ForceField>(FirstFan + static_cast<System::EntityId>(i)).GetPower() > 0.99f ? 1 : 0;
+    state.counters["fans_at_full_power"] = blowing;
     play.Stop();
 }
 BENCHMARK_CAPTURE(LevelStep, no_fans, false)->Unit(benchmark::kMillisecond);
@@ -199,11 +207,14 @@ void BuildWithBomb(GameTest::LevelBuilder& builder)
 {
     GameTest::BenchLevel::Build(builder);
     auto* bomb = static_cast<Vorn::Explosive*>(Vorn::Explosive::Inst());
+    bomb->SetShapeType(Vorn::ST_Circle);
+    bomb->SetSize(Math::Vec2(2.0f, 2.0f));
     bomb->SetFixed(true);
     bomb->SetGravityApplies(false);
     bomb->SetBlowRadius(400.0f);
     bomb->SetUseBlowDelay(false);
     builder.AddPiece(bomb, BombId, Math::Vec2(0.0f, -100.0f));
+    builder.Flush();
 }
 
 void BlastOverTheLevel(benchmark::State& state)
@@ -218,6 +229,10 @@ void BlastOverTheLevel(benchmark::State& state)
     blast.SetScriptLabel(System::TString("ApplyForce"));
     for (auto _ : state)
         bomb.ProcessMessage(0, blast);
+    int thrown = 0;
+    for (Vorn::DynamicBody* body : play.Game().GetDynamicBodies())
+        thrown += body->GetLinearVelocity().Length() > 1.0f ? 1 : 0;
+    state.counters["bodies_thrown"] = thrown;
     play.Stop();
 }
 BENCHMARK(BlastOverTheLevel)->Unit(benchmark::kMicrosecond);
