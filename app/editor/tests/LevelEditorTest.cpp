@@ -190,6 +190,26 @@ TEST_F(LevelEditorTest, ARemovedPieceIsLoggedWithItsWholeAddress)
     crate->SetContext(nullptr);
 }
 
+TEST_F(LevelEditorTest, ACopyHandedToThePageTakesItsContextAndItsReleaseTakesItOffTheList)
+{
+    Piece* crate = m_Rig.AddCrate(0.0f, 0.0f);
+    const std::size_t before = Page().GetPieces().size();
+    Vorn::DuplicatePiece(&Page(), crate, Math::Mat4::Identity, nullptr);
+    Entities().Flush();
+    ASSERT_EQ(Page().GetPieces().size(), before + 1);
+    Piece* copy = Page().GetPieces().back();
+    ASSERT_NE(copy, crate);
+    EXPECT_EQ(copy->GetContext(), Page().GetContext());
+
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Removing piece 0x%" PRIxPTR " from LevelEditor::m_Pieces\n",
+                  reinterpret_cast<std::uintptr_t>(copy));
+    Entities().Release(copy->GetId(), true);
+    Entities().Flush();
+    EXPECT_EQ(m_Log.Count(expected), 1);
+    EXPECT_EQ(Page().GetPieces().size(), before);
+}
+
 TEST_F(LevelEditorTest, TheAnchorIsTheFirstSelectedPieceOnThePlacementGrid)
 {
     // Positions in order of selection, and which of them ends up first.

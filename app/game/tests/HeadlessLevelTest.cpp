@@ -1,6 +1,7 @@
 // The headless level played through: two mini-levels on spline ground, the creatures saved or lost by
 // events and scripted moves, cursors scripted step by step. It wins, loses in both ways, takes its
-// checkpoint at the first ready step, and two retries from that checkpoint replay bit for bit.
+// checkpoint at the first ready step, and two retries from that checkpoint replay bit for bit. A copy made
+// during play joins the page and the game and leaves both when released.
 #include "Entities/EntitiesManager.h"
 #include "Flatland/Object.h"
 #include "New3D/DX8RenderManager.h"
@@ -11,6 +12,7 @@
 #include "Vorn/Game.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/IMiniLevelZone.h"
+#include "Vorn/PieceCreation.h"
 #include "Vorn/VornObject.h"
 #include "support/CheckpointCounterPiece.h"
 #include "support/LevelBuilder.h"
@@ -284,6 +286,26 @@ TEST_F(HeadlessLevelTest, TheCheckpointIsTakenAtTheFirstReadyStepAndRetriesRepla
     // The counters went on from the checkpoint's values.
     EXPECT_EQ(second[second.size() - 2], counts[0] + 120u);
     EXPECT_EQ(second.back(), counts[1] + 120u);
+}
+
+TEST_F(HeadlessLevelTest, ACopyMadeDuringPlayJoinsThePageAndTheGameAndLeavesBothWhenReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayZoneZero());
+    auto& crate = Piece<Vorn::DynamicBody>(HeadlessLevel::FirstCrate);
+    const std::size_t onPage = m_Rig.Page().GetPieces().size();
+    const std::size_t inGame = Game().GetPieces().size();
+    Vorn::DuplicatePiece(&m_Rig.Page(), &crate, crate.GetTransform(), nullptr);
+    m_Play.Step();
+    ASSERT_EQ(m_Rig.Page().GetPieces().size(), onPage + 1);
+    Vorn::Piece* copy = m_Rig.Page().GetPieces().back();
+    ASSERT_NE(copy, &crate);
+    EXPECT_EQ(Game().GetPieces().size(), inGame + 1);
+    EXPECT_EQ(copy->GetContext(), &m_Rig.Page().GetContext()) << "the page's, as for every piece on it";
+
+    m_Rig.Manager().Release(copy->GetId(), true);
+    m_Play.Step();
+    EXPECT_EQ(m_Rig.Page().GetPieces().size(), onPage) << "a released copy leaves no pointer on the page";
+    EXPECT_EQ(Game().GetPieces().size(), inGame);
 }
 
 } // namespace

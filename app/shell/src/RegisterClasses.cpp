@@ -27,6 +27,8 @@
 #include "Vorn/DoubleSpring.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Enumerations.h"
+#include "Vorn/Explosive.h"
+#include "Vorn/ForceField.h"
 #include "Vorn/GameCameraMode.h"
 #include "Vorn/GameController.h"
 #include "Vorn/GamePage.h"
@@ -142,6 +144,7 @@ void RegisterClasses()
     DoubleSpring::RegClass();
     Canon::RegClass();
     Door::RegClass();
+    ForceField::RegClass();
     AutomaticCameraMode::RegClass();
     Light::RegClass();
     LevelEditor::RegClass();
@@ -159,6 +162,7 @@ void RegisterClasses()
     Killer::RegClass();
     StaticAnimated::RegClass();
     Pickable::RegClass();
+    Explosive::RegClass();
     LineKiller::RegClass();
     MiniLevelTrigger::RegClass();
     MiniLevelTriggerOut::RegClass();

@@ -462,4 +462,27 @@ TEST(DemoTeleporterRun, TheBridgedCreaturesAreSwallowedAndThrownOutPastTheWallBy
     }
 }
 
+// The demo level of the bomb and the fan, started from the command line by its name: three seconds after
+// Go the bomb clears the crate wall off the creatures' way; beyond it the click on the Wind fan in the pit
+// blows them across to the goal. Without the click they fall onto the killing ground and the level is lost.
+TEST(DemoBombAndFanRun, TheClickedFanBlowsTheCreaturesOverThePitToTheGoal)
+{
+    for (bool clicked : {true, false})
+    {
+        SCOPED_TRACE(clicked ? "the fan clicked" : "no click");
+        TestSupport::ScratchFolder user;
+        ShellTest::InputScript input;
+        input.Click(ShellTest::GoX, ShellTest::GoY, 60);
+        if (clicked)
+            input.Click(ShellTest::FanX, ShellTest::FanY, ShellTest::FanClickFrame);
+        ASSERT_TRUE(PlayLevelHeadless(user, "bomb_and_fan", input, LevelFrames));
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        EXPECT_NE(log.find("/bomb_and_fan.blv ###"), std::string::npos);
+        EXPECT_EQ(log.find("fan push") != std::string::npos, clicked) << log;
+        EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
+        EXPECT_EQ(log.find("Game over!") != std::string::npos, !clicked) << log;
+    }
+}
+
 } // namespace

@@ -389,12 +389,48 @@ Anim::GroupDesc CanonAnimations()
     return group;
 }
 
+Anim::GroupDesc BombAnimations()
+{
+    Anim::GroupDesc group;
+    group.Name = BombAnimGroup;
+    group.Animations.push_back(AnimationOf(AnimationRecipe{"wait", 30, true, 1, {}}));
+    Anim::AnimationDesc blow = AnimationOf(AnimationRecipe{"blow", 10, false, 1, {}});
+    blow.Markers.push_back(Anim::MarkerDesc{2.0f, "blow"});
+    blow.Markers.push_back(Anim::MarkerDesc{3.0f, "applyforce"});
+    group.Animations.push_back(blow);
+    return group;
+}
+
+Anim::GroupDesc FanAnimations()
+{
+    Anim::AnimationDesc spin;
+    spin.Name = "spin";
+    spin.NumFrames = FanSpinFrames;
+    spin.FrameRate = 30.0f;
+    spin.Flags = Anim::FileFormat::AnimBlending | Anim::FileFormat::AnimLoop;
+    Anim::TrackDesc turn;
+    turn.Channel = 1;
+    turn.Kind = Anim::FileFormat::TrackRotation;
+    // A quarter turn a key, the loop closing on the first.
+    for (unsigned key = 0; key <= 4; ++key)
+    {
+        turn.Frames.push_back(float(key * FanSpinFrames / 4));
+        turn.Rotations.push_back(Math::Quat::FromAxisAngle(Math::Vec3(0, 1, 0), 1.5707963f * float(key)));
+    }
+    spin.Tracks.push_back(turn);
+    Anim::GroupDesc group;
+    group.Name = FanAnimGroup;
+    group.Animations.push_back(spin);
+    group.Animations.push_back(AnimationOf(AnimationRecipe{"blur", 11, false, 1, {}}));
+    return group;
+}
+
 bool WriteAnimationPack()
 {
     const System::TVector<std::uint8_t> bytes = Anim::WriteAnimationFile(
         {CreatureAnimations(), GateAnimations(), ButtonAnimations(), DoorAnimations(), SpawnerAnimations(),
          KillerAnimations(), BouncerAnimations(), CanonAnimations(), SwallowerAnimations(),
-         TeleporterAnimations()});
+         TeleporterAnimations(), BombAnimations(), FanAnimations()});
     return MeshWriter::WriteFileAtomically((System::TString("~/") + AnimationPackName).c_str(),
                                            std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

@@ -364,6 +364,34 @@ std::vector<DemoLevel> PlainDemoLevels()
          {-130.0f, -70.0f},
          {260.0f, 150.0f},
          {}},
+        // A timed bomb by a crate wall on the way throws it off three seconds after Go; beyond it a pit of
+        // killing ground too wide to walk, where the Wind fan low on its near side, once clicked, blows the
+        // creatures that fall in up and across to the goal.
+        {"bomb_and_fan",
+         {0.0f, 20.0f},
+         {{{{-125, 0, 0}, {-60, 0, 0}, {-10, 0, 0}}},
+          {{{-14, -24, 0}, {-3, -28, 0}, {9, -24, 0}}, Vorn::PS_Spikes},
+          {{{5, 0, 0}, {65, 0, 0}, {125, 0, 0}}}},
+         {{PieceTemplateName::Bomb,
+           {-40.0f, 2.0f},
+           {{"BlowDelay", "3"}, {"BlowRadius", "20"}, {"BlowForce", "600"}, {"VelAdd", "(60,40)"}}},
+          {PieceTemplateName::Crate, {-32.0f, 5.0f}},
+          {PieceTemplateName::Crate, {-32.0f, 15.0f}},
+          {PieceTemplateName::WindFan,
+           {-14.0f, -20.0f},
+           {{"Transform", "(0.866,-0.5,0,0.5,0.866,0,0,0,1,-14,-20,0)"},
+            {"BlowForce", "220"},
+            {"BlowOutRange", "36"},
+            {"BlowInRange", "0"},
+            {"BlowHeight", "10"},
+            {"MaxRadiusThatCanGoThrough", "10"}}}},
+         {{PieceTemplateName::Creature, {-108.0f, 6.0f}},
+          {PieceTemplateName::FemaleCreature, {-102.0f, 6.0f}}},
+         {-113.0f, 0.0f},
+         {45.0f, 0.0f},
+         {-130.0f, -70.0f},
+         {260.0f, 150.0f},
+         {}},
     };
 }
 

@@ -192,6 +192,20 @@ Image PathImage()
                 });
 }
 
+// Dashes across a band that fades to its edges, in the colour the piece tints: the hazards' editor rings
+// and arrows.
+Image DashedBandImage(unsigned dash)
+{
+    return Draw(
+        16, 64,
+        [dash](unsigned x, unsigned y)
+        {
+            const float edge = 1.0f - std::fabs(float(x) - 7.5f) / 8.0f;
+            const bool on = (y / dash) % 2 == 0;
+            return Rgba{255, 255, 255, static_cast<std::uint8_t>(255.0f * edge * (on ? 1.0f : 0.35f))};
+        });
+}
+
 // A night-blue field with a ringed golden planet.
 Image SplashImage()
 {
@@ -256,6 +270,8 @@ std::vector<NamedImage> GameTextures()
     textures.push_back({TextureName::Planet, PlanetImage()});
     textures.push_back({TextureName::Finished, FrameImage(Rgba{255, 180, 30, 255})});
     textures.push_back({TextureName::PlanetPath, PathImage()});
+    textures.push_back({TextureName::BlastRing, DashedBandImage(4)});
+    textures.push_back({TextureName::WindArrow, DashedBandImage(16)});
     textures.push_back({TextureName::Splash, SplashImage()});
     return textures;
 }

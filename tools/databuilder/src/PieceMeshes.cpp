@@ -212,6 +212,46 @@ void AddTeleportPieces(std::vector<PieceMesh>& meshes)
     meshes.push_back(exit);
 }
 
+// The bomb, a ball 4 across, and the fan, a rotor 8 wide over its hub, both round their origins.
+void AddBlastAndWindPieces(std::vector<PieceMesh>& meshes)
+{
+    MeshPart ball = SpherePart(TextureName::Metal, 2.0f, 8, 12);
+    ball.tag = System::FourCC("COLO");
+    PieceMesh bomb{
+        MeshName::Bomb,
+        {ball, BoxPart(TextureName::Rope, Math::Vec3(-0.2f, 1.8f, -0.2f), Math::Vec3(0.2f, 2.8f, 0.2f))},
+        CollisionModelDesc{},
+        {TagAt("EXPC", Math::Vec3(0.0f, 0.0f, 0.0f)), TagAt("EXPL", Math::Vec3(0.0f, 2.8f, 0.0f))}};
+    bomb.collision->spheres.push_back(CollisionSphereDesc{Math::Vec3(0.0f, 0.0f, 0.0f), 4.0f});
+    meshes.push_back(bomb);
+
+    // Two crossed blades in one part: the one sub-mesh its joint turns.
+    MeshPart rotor =
+        BoxPart(TextureName::Metal, Math::Vec3(-4.0f, -0.5f, -0.6f), Math::Vec3(4.0f, 0.5f, 0.6f));
+    const MeshPart crossing =
+        BoxPart(TextureName::Metal, Math::Vec3(-0.6f, -0.5f, -4.0f), Math::Vec3(0.6f, 0.5f, 4.0f));
+    const auto base = static_cast<std::uint16_t>(rotor.vertices.size());
+    rotor.vertices.insert(rotor.vertices.end(), crossing.vertices.begin(), crossing.vertices.end());
+    for (std::uint16_t index : crossing.indices)
+        rotor.indices.push_back(static_cast<std::uint16_t>(base + index));
+    rotor.tag = System::FourCC("COLO");
+    // The wind's frame: x across, the third axis up the fan's y.
+    Math::Mat4 field = Math::Mat4::Identity;
+    field.SetVector(1, Math::Vec3(0.0f, 0.0f, -1.0f));
+    field.SetVector(2, Math::Vec3(0.0f, 1.0f, 0.0f));
+    field.SetPosition(Math::Vec3(0.0f, 0.6f, 0.0f));
+    PieceMesh fan{MeshName::WindFan,
+                  {rotor},
+                  CollisionModelDesc{},
+                  {New3D::MeshTagRecord{field, System::FourCC("FIEL"), 0},
+                   TagAt("KIL0", Math::Vec3(-4.0f, -0.5f, 0.0f)), TagAt("KIL1", Math::Vec3(4.0f, 0.5f, 0.0f)),
+                   TagAt("WAVO", Math::Vec3(0.0f, 0.5f, 0.0f))},
+                  true};
+    fan.collision->boxes.push_back(
+        CollisionBoxOf(Math::Vec3(-4.0f, -0.5f, -1.0f), Math::Vec3(4.0f, 0.5f, 1.0f)));
+    meshes.push_back(fan);
+}
+
 } // namespace
 
 std::vector<PieceMesh> PieceMeshes()
@@ -274,6 +314,7 @@ std::vector<PieceMesh> PieceMeshes()
     meshes.push_back(DynamicBox(MeshName::SpringBridge, TextureName::Wood, Math::Vec3(22.5f, 0.4f, 4.0f)));
     AddTriggerPieces(meshes);
     AddTeleportPieces(meshes);
+    AddBlastAndWindPieces(meshes);
     meshes.push_back(PieceMesh{
         MeshName::RopeBridge,
         {BoxPart(TextureName::Rope, Math::Vec3(-22.0f, -0.5f, -0.5f), Math::Vec3(22.0f, 0.5f, 0.5f))},

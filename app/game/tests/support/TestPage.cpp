@@ -38,6 +38,8 @@ TestPage::~TestPage()
 
 void TestPage::OnPieceCreated(Vorn::Piece* piece)
 {
+    // A copy starts without a context; with the page's it tells the page when it is released.
+    piece->SetContext(&m_Context);
     m_Pieces.push_back(piece);
     if (!m_Game)
         return;

@@ -46,7 +46,7 @@ public:
     // The running game (null: none). The page does not own it.
     void SetGame(Vorn::IGame* game) { m_Game = game; }
 
-    // Kept; with a game running, added to it and told the level is loaded.
+    // Kept and given the page's context; with a game running, added to it and told the level is loaded.
     void OnPieceCreated(Vorn::Piece* piece) override;
     // Dropped from the page and from the running game.
     void RemovePiece(Vorn::Piece* piece) override;

@@ -6,6 +6,8 @@
 #include "Vorn/Colored.h"
 #include "Vorn/Door.h"
 #include "Vorn/DoubleSpring.h"
+#include "Vorn/Explosive.h"
+#include "Vorn/ForceField.h"
 #include "Vorn/Killer.h"
 #include "Vorn/LineKiller.h"
 #include "Vorn/Magnet.h"
@@ -28,6 +30,8 @@ void RegisterHazardClasses()
     Vorn::LineKiller::RegClass();
     Vorn::Bouncer::RegClass();
     Vorn::Canon::RegClass();
+    Vorn::ForceField::RegClass();
+    Vorn::Explosive::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
 

@@ -25,8 +25,8 @@ namespace HazardTest
 
 using GameTest::GiveCues;
 
-// Colored, DoubleSpring, Pickable, Magnet, Door, Killer, LineKiller, Bouncer and Canon, and the inheritance
-// table built again.
+// Colored, DoubleSpring, Pickable, Magnet, Door, Killer, LineKiller, Bouncer, Canon, ForceField and
+// Explosive, and the inheritance table built again.
 void RegisterHazardClasses();
 
 // A male creature of the level kit (1.5 by 2.5) that gravity leaves where it is put.

@@ -266,6 +266,8 @@ public:
 protected:
     // For pieces that move their body away from their origin after initialisation.
     void SetModelOffsetMatrix(const Math::Mat4& offset) { m_ModelOffsetMatrix = offset; }
+    // The user's effects volume as the sound calls take it, times the factor.
+    static float ToSoundVolume(float factor);
 
 private:
     // Releases the children the piece has and registers a clone of every prototype at its tag; nothing
@@ -275,8 +277,6 @@ private:
     void ReleaseTrail();
     void BuildSoundCues();
     void RemoveSoundInstances();
-    // The user's effects volume as the sound calls take it, times the factor.
-    static float ToSoundVolume(float factor);
 
     std::unique_ptr<ColoredDrawBatch> m_TrailBatch;
     Math::Mat4 m_ModelOffsetMatrix = Math::Mat4::Identity;

@@ -86,6 +86,12 @@ constexpr int CanonX = GoX - WorldXOnScreen * 77;
 constexpr int CanonY = 400;
 constexpr int CanonTiltUpX = CanonX + 140;
 
+// The bomb and fan level as its camera frames it once the blast's view has passed: the Wind fan in the
+// pit, and the frame at which the creatures, blocked until the blast, are on their way to it.
+constexpr int FanX = GoX - WorldXOnScreen * 44;
+constexpr int FanY = 510;
+constexpr int FanClickFrame = 520;
+
 // The vehicle level played from frame `levelStart`: Go pressed once the creatures wait in their
 // checkpoint, then, once they are aboard, the car held and the cursor taken ahead of it, where it stays
 // until the car is let go at frame `letGoAt` (from the level's start).

@@ -9,7 +9,7 @@
 // crusher's "idle", "fall", "crush" and "takeoff" and the flame thrower's "idle", "attack", "attackloop" and
 // "backtoidle", moving nothing. The swallowers' and teleporter exits' groups time their pieces alike, the
 // swallow's markers included; the creature's group also holds what it plays in a swallower ("tobeeaten",
-// "eaten") and out of an exit ("teleport").
+// "eaten") and out of an exit ("teleport"), and two more groups the bomb's and the fan's.
 #pragma once
 
 #include "Anim/AnimationFileWriter.h"
@@ -62,6 +62,14 @@ Anim::GroupDesc SwallowerAnimations();
 // The teleporter exit's group: its "idle" cycle and its "out", played as it throws a creature out.
 constexpr const char* TeleporterAnimGroup = "teleporter";
 Anim::GroupDesc TeleporterAnimations();
+// The bomb's group: "wait" while it counts down and "blow", whose markers "blow" and "applyforce" set off its
+// explosion and its blast.
+constexpr const char* BombAnimGroup = "bombs";
+Anim::GroupDesc BombAnimations();
+// The fan's group: "spin" turns its rotor once a loop about its y axis, "blur" only times its blur pose.
+constexpr const char* FanAnimGroup = "fans";
+constexpr unsigned FanSpinFrames = 12;
+Anim::GroupDesc FanAnimations();
 // Writes the pack below "~"; false on failure.
 bool WriteAnimationPack();
 

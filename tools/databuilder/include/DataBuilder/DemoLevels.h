@@ -79,6 +79,8 @@ constexpr const char* RoundBouncer = "RoundBouncer";
 constexpr const char* AimedCanon = "AimedCanon";
 constexpr const char* RedTeleporter = "RedTeleporter";
 constexpr const char* RedTeleportExit = "RedTeleportExit";
+constexpr const char* Bomb = "Bomb";
+constexpr const char* WindFan = "WindFan";
 } // namespace PieceTemplateName
 
 struct GroundDesc

@@ -30,6 +30,9 @@ constexpr const char* Invalid = "data/textures/ui_invalid";
 constexpr const char* Planet = "data/textures/planet";
 constexpr const char* Finished = "data/textures/marker_finished";
 constexpr const char* PlanetPath = "data/textures/planet_path";
+// The bomb's blast ring and the fan's wind arrow, drawn in the editor.
+constexpr const char* BlastRing = "data/textures/blast_ring";
+constexpr const char* WindArrow = "data/textures/wind_arrow";
 constexpr const char* Splash = "database/editor_logo";
 } // namespace TextureName
 

@@ -66,6 +66,13 @@ constexpr const char* AimedCanon = "DATA/objects/pieces/aimedcanon";
 // "ATTA", and the exit, whose creatures come out at "TELE".
 constexpr const char* Swallower = "DATA/objects/pieces/swallower";
 constexpr const char* TeleportExit = "DATA/objects/pieces/teleportexit";
+// The bomb's ball, its colour on "COLO": the blast starts at its centre "EXPC", the explosion's effect at its
+// fuse "EXPL".
+constexpr const char* Bomb = "DATA/objects/pieces/bomb";
+// The fan's rotor of two crossed blades on its one joint, blowing up its own y axis: "FIEL" is the field's
+// origin with its third axis along the wind, "KIL0" and "KIL1" the blades' opposite corners, "WAVO" the wind
+// effects' spot.
+constexpr const char* WindFan = "DATA/objects/pieces/windfan";
 // The editor's icons of the script pieces, which are picked by their model's box.
 constexpr const char* ScriptDelay = "DATA/objects/scripts/delay";
 constexpr const char* ScriptToggle = "DATA/objects/scripts/toggle";

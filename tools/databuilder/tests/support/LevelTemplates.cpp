@@ -112,6 +112,14 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::RedTeleportExit,
          "<Template parent=\"TeleporterOut\"><Model>DATA/objects/pieces/teleportexit</Model>"
          "<AnimGroup>teleporter</AnimGroup><Idle>idle</Idle></Template>"},
+        {Name::Bomb,
+         "<Template parent=\"Explosive\"><Model>DATA/objects/pieces/bomb</Model>"
+         "<AnimGroup>bombs</AnimGroup><BlowAnim>blow</BlowAnim><WaitingToBlowAnim>wait</WaitingToBlowAnim>"
+         "</Template>"},
+        {Name::WindFan,
+         "<Template "
+         "parent=\"ForceField\"><Model>DATA/objects/pieces/windfan</Model><AnimGroup>fans</AnimGroup>"
+         "<DoAnim>spin</DoAnim><BlurAnim>blur</BlurAnim><Color>Wind</Color></Template>"},
     };
     for (const auto& entry : templates)
     {
