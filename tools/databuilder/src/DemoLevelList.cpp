@@ -10,7 +10,7 @@ const std::vector<std::string>& DemoLevelNames()
 {
     static const std::vector<std::string> names = {
         "first_gap",    "steep_gap",        "ice_gap",           "scripted_intro", "coins_and_doors",
-        "vehicle_ride", "scripted_cameras", "talking_creatures", "button_door",
+        "vehicle_ride", "scripted_cameras", "talking_creatures", "button_door",    "rope_and_rocker",
     };
     return names;
 }
