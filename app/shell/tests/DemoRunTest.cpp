@@ -348,11 +348,11 @@ TEST(DemoRopeAndRockerRun, TheSeeSawHeldLevelCarriesTheCreaturesOverAndLeftAlone
     const char* demo = std::getenv("VORN_DEMO_DATA");
     ASSERT_FALSE(program.empty()) << "the test command names the game program";
     ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
-    // The see-saw as the level's camera frames it, once it has tipped, and a drag of 150 pixels to the right,
-    // which tilts the controller a little more than the see-saw's half swing.
+    // The see-saw as the level's camera frames it, once it has tipped, and a drag of 200 pixels to the right,
+    // which tilts the controller past the see-saw's whole swing, so that it rests level on its high stop.
     constexpr int SeeSawX = ShellTest::GoX + ShellTest::WorldXOnScreen * 100;
     constexpr int SeeSawY = 445;
-    constexpr int LevelX = SeeSawX + ShellTest::WorldXOnScreen * 150;
+    constexpr int LevelX = SeeSawX + ShellTest::WorldXOnScreen * 200;
     constexpr int HeldAt = 200;
     for (bool held : {true, false})
     {
