@@ -1,7 +1,10 @@
 // The ropes: a played step with 50 hanging ropes of 40 segments, each rope's update and camera pass, and the
-// search for a creature's grab point over a rope of 200 segments.
+// search for a creature's grab point over a rope of 200 segments; a played step with 20 rockers, each
+// carrying 5 crates.
 #include "Entities/EntitiesManager.h"
+#include "Vorn/DynamicBody.h"
 #include "Vorn/LevelContext.h"
+#include "Vorn/Rocker.h"
 #include "Vorn/Rope.h"
 #include "support/LevelPlay.h"
 #include "support/MechanismRig.h"
@@ -81,5 +84,44 @@ void FindingAGrabPointOnALongRope(benchmark::State& state)
     play.Stop();
 }
 BENCHMARK(FindingAGrabPointOnALongRope);
+
+constexpr System::EntityId FirstRocker = 0x4B310000;
+constexpr System::EntityId FirstLoad = 0x4B320000;
+constexpr int Rockers = 20;
+constexpr int LoadsPerRocker = 5;
+
+void AddLoadedRockers(GameTest::LevelBuilder& builder)
+{
+    for (int i = 0; i < Rockers; ++i)
+    {
+        const System::EntityId id = FirstRocker + static_cast<System::EntityId>(i);
+        auto* rocker = static_cast<Vorn::Rocker*>(Vorn::Rocker::Inst());
+        rocker->SetShapeType(Vorn::ST_Rect);
+        rocker->SetSize(Math::Vec2(10.0f, 1.0f));
+        rocker->SetMaxAngle(0.5f);
+        rocker->SetCollisionMask(GameTest::LevelBuilder::BodyMask(id));
+        const Math::Vec2 at(-65.0f + 6.5f * static_cast<float>(i), 20.0f + 4.0f * static_cast<float>(i % 4));
+        builder.AddPiece(rocker, id, at);
+        for (int k = 0; k < LoadsPerRocker; ++k)
+            builder.AddCrate(FirstLoad + static_cast<System::EntityId>(i * LoadsPerRocker + k),
+                             at + Math::Vec2(-4.0f + 2.0f * static_cast<float>(k), 1.5f),
+                             Math::Vec2(1.0f, 1.0f));
+    }
+}
+
+void LoadedRockersInAStep(benchmark::State& state)
+{
+    static GameTest::EngineSession session;
+    MechanismTest::MechanismRig rig;
+    MechanismTest::SetExtras(&AddLoadedRockers);
+    GameTest::LevelPlay play(rig.Rig(), &MechanismTest::BuildWithExtras);
+    play.Play();
+    // The crates settle on their rockers and keep touching them.
+    play.Steps(25);
+    for (auto _ : state)
+        play.Step();
+    play.Stop();
+}
+BENCHMARK(LoadedRockersInAStep)->Unit(benchmark::kMillisecond);
 
 } // namespace

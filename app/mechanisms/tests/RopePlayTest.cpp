@@ -1,22 +1,28 @@
 // Ropes in play on the real physics: a rope fixed at both ends carries a crate; overloaded it breaks, drops
 // from its ends and fades away but for its first segment; an impact break of a rope whose hinges cannot
 // break fades it without letting go of its ends; creatures are offered the lower segments that nobody holds;
-// those who let go together fly off with their mean velocity; a rope of no length builds nothing.
+// those who let go together fly off with their mean velocity, bent towards the first target helper that
+// accepts the throw; the segments are laid out again 1 / density apart; a rope of no length builds nothing.
 #include "Entities/EntitiesManager.h"
 #include "Flatland/World.h"
 #include "TestSupport/LogCapture.h"
 #include "Vorn/DynamicBody.h"
 #include "Vorn/Game.h"
+#include "Vorn/LevelContext.h"
+#include "Vorn/LevelProperties.h"
 #include "Vorn/Rope.h"
+#include "Vorn/TargetHelper.h"
 #include "Vorn/VornObject.h"
 #include "support/LevelPlay.h"
 #include "support/MechanismRig.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace RopePlayTests
 {
@@ -65,6 +71,13 @@ protected:
         MechanismTest::SetExtras(std::move(extras));
         m_Play = std::make_unique<GameTest::LevelPlay>(m_Rig.Rig(), &MechanismTest::BuildWithExtras);
         m_Play->Play();
+    }
+
+    void StopPlay()
+    {
+        m_Play->Stop();
+        m_Rig.Rig().ClearLevel();
+        m_Play.reset();
     }
 
     void TearDown() override
@@ -232,6 +245,162 @@ TEST_F(RopePlayTest, CreaturesThatLetGoTogetherFlyOffWithTheirMeanVelocity)
     {
         EXPECT_NEAR(body->GetLinearVelocity().x, 1.0f, 1e-5f);
         EXPECT_NEAR(body->GetLinearVelocity().y, 1.0f, 1e-5f);
+    }
+}
+
+// The downward pull the rope throws with.
+float DownwardGravity(Rope& rope, Vorn::Game& game)
+{
+    Vorn::LevelContext* context = rope.GetContext();
+    const Math::Vec2 g =
+        context && context->CurrentLevel ? context->CurrentLevel->GetGravity() : game.GetGravity();
+    return -g.y;
+}
+
+// Whether the throw from `from` at `v` passes within 0.05 of `to`.
+bool ThrowReaches(const Math::Vec2& from, const Math::Vec2& v, float g, const Math::Vec2& to)
+{
+    if (std::fabs(v.x) < 1e-4f)
+        return false;
+    const float t = (to.x - from.x) / v.x;
+    const float y = from.y + v.y * t - 0.5f * g * t * t;
+    return t > 0.0f && std::fabs(y - to.y) < 0.05f;
+}
+
+TEST_F(RopePlayTest, ALetGoCreatureIsThrownTowardsTheFirstTargetHelperThatAcceptsTheThrow)
+{
+    struct Helper
+    {
+        Math::Vec2 Offset;
+        float Tolerance;
+    };
+    const Helper refuses{{20.0f, 0.0f}, 0.0f};
+    const Helper closer{{20.0f, 0.0f}, 1000.0f};
+    const Helper further{{30.0f, 5.0f}, 1000.0f};
+    const struct
+    {
+        const char* Name;
+        std::vector<Helper> Helpers;
+        int Reached; // the helper the throw reaches; -1: none, the creature keeps its own velocity
+    } rows[] = {
+        {"none accepts", {refuses}, -1},
+        {"the second accepts", {refuses, further}, 1},
+        {"both accept: the first wins", {closer, further}, 0},
+        {"both accept the other way round", {further, closer}, 0},
+    };
+    Vorn::TargetHelper::RegClass();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.Name);
+        Play(
+            [](GameTest::LevelBuilder& builder)
+            {
+                AddBridge(builder, 0.0f, true);
+                builder.AddCrate(Load, Math::Vec2(-30.0f, 10.0f), Math::Vec2(1.0f, 1.0f));
+            });
+        Rope& rope = FindRope();
+        Vorn::DynamicBody& crate = FindBody(Load);
+        const Math::Vec2 own(10.0f, 10.0f);
+        crate.SetLinearVelocity(own, Vorn::PR_None);
+        const Math::Vec3 at = crate.GetWorldPosition();
+        const Math::Vec2 from(at.x, at.y);
+        std::vector<Vorn::TargetHelper*> helpers;
+        for (const Helper& helper : row.Helpers)
+        {
+            auto* made = static_cast<Vorn::TargetHelper*>(Vorn::TargetHelper::Inst());
+            made->SetSnapTolerance(helper.Tolerance);
+            made->SetPosition(Math::Vec3(from.x + helper.Offset.x, from.y + helper.Offset.y, 0.0f));
+            rope.GetTargetHelpers().push_back(made);
+            helpers.push_back(made);
+        }
+        rope.OnDetached(Load);
+        rope.FeedTransform();
+        rope.Update(0.0f);
+        const Math::Vec2 thrown = crate.GetLinearVelocity();
+        const float g = DownwardGravity(rope, m_Play->Game());
+        if (row.Reached < 0)
+        {
+            EXPECT_NEAR(thrown.x, own.x, 1e-4f);
+            EXPECT_NEAR(thrown.y, own.y, 1e-4f);
+        }
+        for (std::size_t i = 0; i < row.Helpers.size(); ++i)
+            EXPECT_EQ(ThrowReaches(from, thrown, g, from + row.Helpers[i].Offset),
+                      static_cast<int>(i) == row.Reached)
+                << i;
+        StopPlay();
+        for (Vorn::TargetHelper* helper : helpers)
+            helper->Destruct(true);
+    }
+}
+
+TEST_F(RopePlayTest, AThrowAwayFromItsHelperIsTriedAgainByDirection)
+{
+    Vorn::TargetHelper::RegClass();
+    Play(
+        [](GameTest::LevelBuilder& builder)
+        {
+            AddBridge(builder, 0.0f, true);
+            builder.AddCrate(Load, Math::Vec2(-30.0f, 10.0f), Math::Vec2(1.0f, 1.0f));
+        });
+    Rope& rope = FindRope();
+    Vorn::DynamicBody& crate = FindBody(Load);
+    crate.SetLinearVelocity(Math::Vec2(10.0f, 5.0f), Vorn::PR_None);
+    auto* behind = static_cast<Vorn::TargetHelper*>(Vorn::TargetHelper::Inst());
+    const Math::Vec3 at = crate.GetWorldPosition();
+    behind->SetPosition(Math::Vec3(at.x - 20.0f, at.y, 0.0f));
+    rope.GetTargetHelpers().push_back(behind);
+    m_Log.Clear();
+    rope.OnDetached(Load);
+    rope.FeedTransform();
+    rope.Update(0.0f);
+    EXPECT_EQ(
+        m_Log.Count("DEBUG> Can't adjust velocity length to reach rope target, trying with direction\n"), 1);
+    EXPECT_EQ(rope.GetTargetHelpers().size(), 1u);
+    StopPlay();
+    behind->Destruct(true);
+}
+
+TEST_F(RopePlayTest, ResettingLaysTheSegmentsFromTheStartOneOverTheDensityApart)
+{
+    const struct
+    {
+        float Density;
+        bool EndFixed;
+    } rows[] = {{1.0f, false}, {0.5f, false}, {1.0f, true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.Density << (row.EndFixed ? " end fixed" : ""));
+        Play(
+            [&row](GameTest::LevelBuilder& builder)
+            {
+                Rope& rope = AddBridge(builder, 0.0f, true);
+                rope.SetVector(Math::Vec2(10.0f, 0.0f));
+                rope.SetSegmentDensity(row.Density);
+                rope.SetEndFixed(row.EndFixed);
+            });
+        Rope& rope = FindRope();
+        auto& segments = rope.GetObjects();
+        ASSERT_EQ(segments.size(), static_cast<std::size_t>(10.0f * row.Density));
+        const Math::Vec2 before = segments[1]->GetPosition();
+        segments[1]->SetPosition(before + Math::Vec2(0.0f, 3.0f));
+        rope.ResetSegmentPositions();
+        if (row.EndFixed)
+        {
+            EXPECT_EQ(segments[1]->GetPosition(), before + Math::Vec2(0.0f, 3.0f))
+                << "a rope fixed at its end stays";
+        }
+        else
+        {
+            // Each segment keeps its direction; its centre lies half a spacing on from the last one's end.
+            Math::Vec2 end(Placed.x - 5.0f, Placed.y);
+            for (std::size_t i = 0; i < segments.size(); ++i)
+            {
+                const Math::Vec2 half = segments[i]->GetGeometry()->GetDirection() * (0.5f / row.Density);
+                EXPECT_NEAR((segments[i]->GetPosition() - (end + half)).Length(), 0.0f, 1e-3f) << i;
+                end = end + half * 2.0f;
+            }
+        }
+        StopPlay();
     }
 }
 

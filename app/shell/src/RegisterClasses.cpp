@@ -55,6 +55,7 @@
 #include "Vorn/Piece.h"
 #include "Vorn/Planet.h"
 #include "Vorn/RigidBody.h"
+#include "Vorn/Rocker.h"
 #include "Vorn/Rope.h"
 #include "Vorn/SAAInverter.h"
 #include "Vorn/SAAToggle.h"
@@ -168,6 +169,7 @@ void RegisterClasses()
     MiniLevelTriggerOut::RegClass();
     MiniLevelCheckPoint::RegClass();
     Vehicle::RegClass();
+    Rocker::RegClass();
     CreatureAI::RegClass();
     BadGuyAI::RegClass();
     AIWait::RegClass();

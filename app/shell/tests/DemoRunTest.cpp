@@ -485,4 +485,39 @@ TEST(DemoBombAndFanRun, TheClickedFanBlowsTheCreaturesOverThePitToTheGoal)
     }
 }
 
+// The demo level of the rope bridge and the see-saw, started from the command line by its name: Go sends
+// the creatures over the rope bridge to the see-saw, which drops them into the pit unless it is held and
+// tilted level by a drag to the right until they are over it.
+TEST(DemoRopeAndRockerRun, TheSeeSawHeldLevelCarriesTheCreaturesOverAndLeftAloneDropsThem)
+{
+    const std::string program = ShellTest::GameProgram();
+    const char* demo = std::getenv("VORN_DEMO_DATA");
+    ASSERT_FALSE(program.empty()) << "the test command names the game program";
+    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
+    // The see-saw as the level's camera frames it, once it has tipped, and a drag of 200 pixels to the right,
+    // which tilts the controller past the see-saw's whole swing, so that it rests level on its high stop.
+    constexpr int SeeSawX = ShellTest::GoX + ShellTest::WorldXOnScreen * 100;
+    constexpr int SeeSawY = 445;
+    constexpr int LevelX = SeeSawX + ShellTest::WorldXOnScreen * 200;
+    constexpr int HeldAt = 200;
+    for (bool held : {true, false})
+    {
+        SCOPED_TRACE(held ? "held level" : "left alone");
+        TestSupport::ScratchFolder user;
+        ShellTest::InputScript input;
+        input.Click(ShellTest::GoX, ShellTest::GoY, 60);
+        if (held)
+            input.Drag(SeeSawX, SeeSawY, LevelX, SeeSawY, HeldAt, 20, LevelFrames - HeldAt - 40);
+        ASSERT_TRUE(PlayLevelHeadless(user, "rope_and_rocker", input, LevelFrames));
+        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+        EXPECT_EQ(TestSupport::ErrorLines(log), "");
+        EXPECT_NE(log.find("/rope_and_rocker.blv ###"), std::string::npos);
+        EXPECT_NE(log.find("MiniLevelCheckPoint disabled"), std::string::npos) << log;
+        EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, held) << log;
+        EXPECT_EQ(log.find("DEBUG> Game over!") != std::string::npos, !held) << log;
+        for (const char* line : {"ERROR>", "Acceleration out of range", "Movement too fast"})
+            EXPECT_EQ(log.find(line), std::string::npos) << line;
+    }
+}
+
 } // namespace

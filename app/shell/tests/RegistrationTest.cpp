@@ -108,7 +108,7 @@ const ClassRow ProgramClasses[] = {
     {55, 50, "MiniLevelCheckPoint", 0x0A25635B, 0xA8B35FE0, false, true},
     {56, 51, "VelForcer", 0x02112345, 0x00981233, false, true},
     {57, 51, "Vehicle", 0x23DC504A, 0x02112345, false, true},
-    {58, 52, "Rocker", 0xB5FC0614, 0x00981233, false, false},
+    {58, 52, "Rocker", 0xB5FC0614, 0x00981233, false, true},
     {59, 53, "AIState", 0xBBC9D167, 0xFE8A7F89, true, true},
     {60, 53, "CreatureAI", 0x00BBCDCC, 0xBBC9D167, false, true},
     {61, 54, "BadGuyAI", 0x0BBCDDCC, 0x00BBCDCC, false, true},

@@ -13,7 +13,7 @@ const std::vector<std::string>& DemoLevelNames()
         "scripted_intro",      "coins_and_doors",     "vehicle_ride",
         "scripted_cameras",    "talking_creatures",   "button_door",
         "button_spawner",      "crushers_and_flames", "bouncer_canon",
-        "sling_and_swallower", "bomb_and_fan",
+        "sling_and_swallower", "bomb_and_fan",        "rope_and_rocker",
     };
     return names;
 }

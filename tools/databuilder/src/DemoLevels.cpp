@@ -484,6 +484,45 @@ DemoLevel TalkingCreatures(const DemoLevel& firstGap)
     return level;
 }
 
+// Two gaps over spikes, the way down from the checkpoint in steps. The rope bridge spans the first, hinged at
+// both ends half a unit below the ground's edges, so that the creatures step down onto it and off it (a lip
+// at either end would turn them back). Over the second a see-saw turns about a pivot left of its middle: at
+// level start its right end drops to its low stop and its left end rises out of the creatures' way, and they
+// walk off the edge into the pit, unless the player holds it and tilts it up; its high stop is level, so a
+// drag past level still leaves it level. Its deck lies a step and a half below the near ledge and two steps
+// above the far ground, so that a deck held a few degrees short of level shows no lip at either end. It
+// takes no pull towards its middle: a deck pressed against its stop shakes, and the pull would turn the
+// creatures back.
+DemoLevel RopeAndRocker()
+{
+    namespace T = PieceTemplateName;
+    return {
+        "rope_and_rocker",
+        {0.0f, 20.0f},
+        {{{{-125, 10, 0}, {-90, 10, 0}, {-60, 10, 0}}},
+         {{{-20, -3, 0}, {0, -1.5f, 0}, {15, 0, 0}}},
+         {{{55, -3.5f, 0}, {90, -3.5f, 0}, {125, -3.5f, 0}}},
+         {{{-62, -50, 0}, {-40, -54, 0}, {-18, -50, 0}}, Vorn::PS_Spikes},
+         {{{13, -50, 0}, {35, -54, 0}, {57, -50, 0}}, Vorn::PS_Spikes}},
+        {{T::RopeBridge,
+          {-40.0f, 4.0f},
+          {{"Vector", "(40,-12)"}, {"SegmentDensity", "0.2"}, {"CollisionWithCharacterIfBroken", "false"}}},
+         {T::SeeSaw,
+          {35.0f, -2.0f},
+          {{"DirectControl", "true"},
+           {"MaxAngle", "0.26"},
+           {"AngleLimitOffset", "1"},
+           {"CentrifugalAbsorptionCoeff", "0"},
+           {"PivotOffset", "(-5,0)"},
+           {"Density", "2"}}}},
+        {{T::Creature, {-108.0f, 16.0f}}, {T::FemaleCreature, {-102.0f, 16.0f}}},
+        {-113.0f, 10.0f},
+        {80.0f, -3.5f},
+        {-130.0f, -70.0f},
+        {260.0f, 150.0f},
+        {}};
+}
+
 } // namespace
 
 std::vector<DemoLevel> DemoLevels()
@@ -492,6 +531,7 @@ std::vector<DemoLevel> DemoLevels()
     levels.push_back(ScriptedIntro(levels.front()));
     levels.push_back(ScriptedCameras(levels.front()));
     levels.push_back(TalkingCreatures(levels.front()));
+    levels.push_back(RopeAndRocker());
     return levels;
 }
 

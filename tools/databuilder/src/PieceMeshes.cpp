@@ -319,6 +319,7 @@ std::vector<PieceMesh> PieceMeshes()
         MeshName::RopeBridge,
         {BoxPart(TextureName::Rope, Math::Vec3(-22.0f, -0.5f, -0.5f), Math::Vec3(22.0f, 0.5f, 0.5f))},
         {}});
+    meshes.push_back(DynamicBox(MeshName::SeeSaw, TextureName::Wood, Math::Vec3(19.5f, 0.5f, 4.0f)));
     // Either face may lead, whichever way the crusher's line runs.
     PieceMesh crusher = DynamicBox(MeshName::Crusher, TextureName::Metal, Math::Vec3(4.0f, 1.5f, 2.5f));
     CollisionBoxDesc damage = CollisionBoxOf(Math::Vec3(-4.0f, -3.0f, -2.5f), Math::Vec3(4.0f, 3.0f, 2.5f));

@@ -1,6 +1,7 @@
 #include "support/MechanismRig.h"
 
 #include "CF/ClassFactory.h"
+#include "Vorn/Rocker.h"
 #include "Vorn/Rope.h"
 #include "support/RecordingSoundManager.h"
 
@@ -10,6 +11,7 @@ namespace MechanismTest
 void RegisterMechanismClasses()
 {
     Vorn::Rope::RegClass();
+    Vorn::Rocker::RegClass();
     CF::ClassFactory::Inst().BuildInheritanceTable();
 }
 

@@ -19,7 +19,7 @@ class Piece;
 namespace MechanismTest
 {
 
-// The rope class, and the inheritance table built again.
+// The rope and rocker classes, and the inheritance table built again.
 void RegisterMechanismClasses();
 
 using GameTest::GiveCues;

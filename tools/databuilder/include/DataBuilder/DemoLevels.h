@@ -63,6 +63,7 @@ constexpr const char* Magnet = "PinballMagnet";
 constexpr const char* RedPinball = "Pinball_red";
 constexpr const char* SpringBridge = "SpringBridge";
 constexpr const char* RopeBridge = "RopeBridge";
+constexpr const char* SeeSaw = "SeeSaw";
 constexpr const char* LineTrigger = "ScriptLineTrigger";
 constexpr const char* TimeScale = "ScriptTimeScale";
 constexpr const char* LookAtCamera = "ScriptLookAtCamera";

@@ -50,6 +50,8 @@ constexpr const char* RedDoor = "DATA/objects/pieces/reddoor";
 constexpr const char* RedSpawner = "DATA/objects/pieces/redspawner";
 // The rope bridge is drawn as a tube; its mesh only gives the editor its inventory pictures.
 constexpr const char* RopeBridge = "DATA/objects/pieces/ropebridge";
+// The rocker's deck, turning about its middle: its "BODY" box is the platform.
+constexpr const char* SeeSaw = "DATA/objects/pieces/seesaw";
 // The crusher's block, its damage box ("DAMA") reaching past both of its long faces.
 constexpr const char* Crusher = "DATA/objects/pieces/crusher";
 // The flame thrower's body, its nozzle on the left: the flame starts at "ATTK" and grows from "ATTE".

@@ -71,6 +71,8 @@ void WriteLevelTemplates(const TestSupport::ScratchFolder& folder, std::initiali
         {Name::RopeBridge,
          "<Template parent=\"Rope\"><Vector>(44,0)</Vector><SegmentDensity>1</SegmentDensity>"
          "<StartFixed>true</StartFixed><EndFixed>true</EndFixed></Template>"},
+        {Name::SeeSaw, "<Template parent=\"Rocker\"><Model>DATA/objects/pieces/seesaw</Model>"
+                       "<Controllable>true</Controllable><IsAnchored>true</IsAnchored></Template>"},
         {Name::LineTrigger,
          "<Template parent=\"SELineTrigger\"><Model>DATA/objects/scripts/inverter</Model></Template>"},
         {Name::TimeScale,
