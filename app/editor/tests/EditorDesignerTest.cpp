@@ -284,7 +284,7 @@ protected:
     // the end and then back step by step, the step whose view shows the picture best is taken again.
     Box ScrollToInventoryButton(const std::string& picture, const std::string& step)
     {
-        constexpr int Steps = 8;
+        constexpr int Steps = 10;
         int bestStep = 0;
         double bestDifference = 1e18;
         for (int back = 0; back <= Steps; ++back)
@@ -310,8 +310,8 @@ protected:
             return;
         const Box window = Editor("/Inventory/InventoryWindowCenterPiece");
         const int y = window.PixelY(0.975f);
-        ASSERT_TRUE(
-            m_Window->Drag(window.PixelX(0.99f), y, window.PixelX(0.99f - 0.1f * float(back)), y, 400));
+        ASSERT_TRUE(m_Window->Drag(window.PixelX(0.99f), y,
+                                   window.PixelX(std::max(0.0f, 0.99f - 0.1f * float(back))), y, 400));
     }
 
     // Drags the shown world window's scroll bar from its start to its end.
@@ -520,9 +520,9 @@ TEST_F(EditorDesigner, OpensADemoLevelAddsEditsAndLinksPiecesSavesBothFormsPlays
     // An untouched copy, to tell the new pieces from the level's own.
     SaveAs("untouched.xlv");
 
-    // The crate, found by its picture in the inventory, dropped on the level, then dragged aside.
-    const TestSupport::Picture inventory = Settle("inventory", 200);
-    Click(InventoryButton(inventory, "data/textures/icons/crate.png"));
+    // The crate, found by its picture in the inventory wherever it is scrolled to, dropped on the level,
+    // then dragged aside.
+    Click(ScrollToInventoryButton("data/textures/icons/crate.png", "inventory"));
     const int dropX = int(0.3f * ScreenWidth), dropY = int(0.45f * ScreenHeight);
     ASSERT_TRUE(m_Window->MoveTo(dropX, dropY, 400));
     Settle("crate-carried", 300);
