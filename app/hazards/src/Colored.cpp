@@ -6,6 +6,7 @@
 #include "System/Log.h"
 #include "Vorn/Game.h"
 #include "Vorn/IGame.h"
+#include "Vorn/IMiniLevelZone.h"
 
 namespace Vorn
 {
@@ -91,6 +92,20 @@ float Colored::GetChannelValue() const
         return 0.0f;
     // The mini-level id is read through the piece slot, which is not const.
     return concrete->GetPlayerValue(m_ColorIndex, const_cast<Colored*>(this)->GetMiniLevelId());
+}
+
+bool Colored::IsInPlayedMiniLevel()
+{
+    IGame* game = GetGame();
+    if (!game)
+        return false;
+    const int id = GetMiniLevelId();
+    if (id != game->GetCurrentMiniLevelId())
+        return false;
+    if (id == 0)
+        return true;
+    const IMiniLevelZone* zone = id > 0 ? game->GetMiniLevelZone(static_cast<unsigned>(id)) : nullptr;
+    return zone && zone->IsActive();
 }
 
 void Colored::OnInitialized()

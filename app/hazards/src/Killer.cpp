@@ -15,7 +15,6 @@
 #include "Vorn/GameManager.h"
 #include "Vorn/ICreature.h"
 #include "Vorn/IGame.h"
-#include "Vorn/IMiniLevelZone.h"
 #include "Vorn/KillerParts.h"
 #include "Vorn/OrientedRect.h"
 #include "Vorn/OwnedLeaf.h"
@@ -485,19 +484,8 @@ void Killer::OnTrigger(System::EntityId /*sender*/, const Msg::Message& message)
 {
     if (!IsInGame())
         return;
-    if (!GetIsUsedForMiniLevelTransition())
-    {
-        IGame* game = GetGame();
-        const int id = GetMiniLevelId();
-        if (!game || game->GetCurrentMiniLevelId() != id)
-            return;
-        if (id != 0)
-        {
-            const IMiniLevelZone* zone = id > 0 ? game->GetMiniLevelZone(static_cast<unsigned>(id)) : nullptr;
-            if (!zone || !zone->IsActive())
-                return;
-        }
-    }
+    if (!GetIsUsedForMiniLevelTransition() && !IsInPlayedMiniLevel())
+        return;
     if (GetColorIndex() > 0 && message.GetIntData() == GetColorIndex() && m_Ready)
         StartAttack();
 }

@@ -11,7 +11,6 @@
 #include "System/FourCC.h"
 #include "System/Log.h"
 #include "Vorn/IGame.h"
-#include "Vorn/IMiniLevelZone.h"
 #include "Vorn/LevelContext.h"
 #include "Vorn/OwnedLeaf.h"
 #include "Vorn/PieceCreation.h"
@@ -202,20 +201,6 @@ float Spawner::TimerSpawnSpeed() const
 float Spawner::SpawnLength() const
 {
     return m_SpawnNode ? m_SpawnNode->GetLength() : 0.0f;
-}
-
-bool Spawner::IsInPlayedMiniLevel()
-{
-    IGame* game = GetGame();
-    if (!game)
-        return false;
-    const int id = GetMiniLevelId();
-    if (id != game->GetCurrentMiniLevelId())
-        return false;
-    if (id == 0)
-        return true;
-    const IMiniLevelZone* zone = id > 0 ? game->GetMiniLevelZone(static_cast<unsigned>(id)) : nullptr;
-    return zone && zone->IsActive();
 }
 
 void Spawner::Update(float dt)

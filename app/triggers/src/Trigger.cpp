@@ -85,20 +85,9 @@ bool Trigger::IsSwitchOn() const
     return game && game->GetPlayerFlag(GetColorIndex(), const_cast<Trigger*>(this)->GetMiniLevelId());
 }
 
-bool Trigger::IsInPlayedMiniLevel()
+bool Trigger::AnswersInPlayedMiniLevel()
 {
-    if (GetIsUsedForMiniLevelTransition())
-        return true;
-    IGame* game = GetGame();
-    if (!game)
-        return false;
-    const int id = GetMiniLevelId();
-    if (id != game->GetCurrentMiniLevelId())
-        return false;
-    if (id == 0)
-        return true;
-    const IMiniLevelZone* zone = id > 0 ? game->GetMiniLevelZone(static_cast<unsigned>(id)) : nullptr;
-    return zone && zone->IsActive();
+    return GetIsUsedForMiniLevelTransition() || IsInPlayedMiniLevel();
 }
 
 void Trigger::OnInitialized()
@@ -187,7 +176,7 @@ void Trigger::OnSpecial(System::EntityId /*sender*/, const Msg::Message& message
 
 void Trigger::Toggle()
 {
-    if (!IsInPlayedMiniLevel())
+    if (!AnswersInPlayedMiniLevel())
         return;
     Game* game = GetConcreteGame();
     if (!game)

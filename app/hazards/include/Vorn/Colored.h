@@ -33,6 +33,9 @@ public:
     // concrete game.
     float GetChannelValue() const;
     bool IsChannelAbove(float threshold) const { return GetChannelValue() > threshold; }
+    // Whether the piece's own mini-level is the one being played: the current one and, for a nonzero id,
+    // with its zone active.
+    bool IsInPlayedMiniLevel();
 
     // Builds the tinted copies from the model, then applies the colour; without a model, nothing.
     void OnInitialized() override;

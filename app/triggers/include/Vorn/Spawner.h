@@ -153,8 +153,6 @@ private:
     float TimerSpawnSpeed() const;
     // The spawn animation's length in ms; 0 without one.
     float SpawnLength() const;
-    // Whether the spawner's mini-level is the one being played.
-    bool IsInPlayedMiniLevel();
     // Forgets the held piece once the entities manager no longer knows it.
     void ForgetLostHeldPiece();
     void Release();

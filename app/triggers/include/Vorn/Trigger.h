@@ -121,7 +121,7 @@ protected:
     // Null outside a concrete game.
     Game* GetConcreteGame() const;
     // Whether the trigger's mini-level is being played (or the trigger moves play between mini-levels).
-    bool IsInPlayedMiniLevel();
+    bool AnswersInPlayedMiniLevel();
 
 private:
     void PlayOffOrIdle();
