@@ -127,14 +127,15 @@ if(VORN_BUILD_TESTS)
   vorn_use_test_compiler_launcher(vorn_test_pch)
 endif()
 
-# vorn_test(NAME SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [ENVIRONMENT VAR=value ...])
+# vorn_test(NAME [CASES_EVERYWHERE] SOURCES a.cpp ... [DEPS ...] [INCLUDES folder ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest program; each of its tests is a CTest test. INCLUDES are private include folders, such as
-# the library's src/ for the tests that reach its private headers.
+# the library's src/ for the tests that reach its private headers. CASES_EVERYWHERE keeps one test a case
+# in the sanitizer build too, for programs whose cases each run long (whole games).
 function(vorn_test name)
   if(NOT VORN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;INCLUDES;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "CASES_EVERYWHERE" "" "SOURCES;DEPS;INCLUDES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_compile_options(${name} PRIVATE ${VORN_WARNINGS} ${VORN_TEST_PRECOMPILED_FLAGS})
@@ -148,7 +149,7 @@ function(vorn_test name)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   set(env ${VORN_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
-  if(VORN_SANITIZE)
+  if(VORN_SANITIZE AND NOT ARG_CASES_EVERYWHERE)
     # Starting a sanitized process costs more than most tests take, so there each program runs whole as
     # one test; the normal build keeps one test a case.
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
