@@ -47,6 +47,30 @@ bool PlayLevelHeadless(const TestSupport::ScratchFolder& user, const std::string
     return ShellTest::RunProgram(ShellTest::GameProgram(), headless) == 0;
 }
 
+// Long enough for the creatures to walk the level and for its end to play out.
+constexpr int LevelFrames = 1900;
+
+// Plays the level headless for LevelFrames frames and gives its log, checked for the level's loading and
+// for no error line; empty, with a failure, when the program or the test command's setting is missing.
+std::string PlayedLog(const TestSupport::ScratchFolder& user, const std::string& level,
+                      const ShellTest::InputScript& input)
+{
+    if (ShellTest::GameProgram().empty() || !std::getenv("VORN_DEMO_DATA"))
+    {
+        ADD_FAILURE() << "the test command names the game program and the demo data's folder";
+        return {};
+    }
+    if (!PlayLevelHeadless(user, level, input, LevelFrames))
+    {
+        ADD_FAILURE() << "the program failed on " << level;
+        return {};
+    }
+    const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
+    EXPECT_EQ(TestSupport::ErrorLines(log), "");
+    EXPECT_NE(log.find("/" + level + ".blv ###"), std::string::npos) << level << " loaded";
+    return log;
+}
+
 // How many times `part` occurs in `text`, not overlapping.
 int CountOf(const std::string& text, const std::string& part)
 {
@@ -138,8 +162,6 @@ class DemoLevelRun : public testing::TestWithParam<LevelOutcome>
 {
 };
 
-// Long enough for the creatures to walk the level and for its end to play out.
-constexpr int LevelFrames = 1900;
 // The frame the players' screen takes the first player in, and the one that plays the chosen level.
 constexpr int PlayerChosenAt = 10;
 constexpr int LevelPlayedAt = 80;
@@ -338,10 +360,7 @@ TEST(DemoButtonDoorRun, TheClickedButtonOpensTheDoorTheCreaturesPassToTheGoal)
         input.Click(ShellTest::GoX, ShellTest::GoY, 60);
         if (clicked)
             input.Click(ShellTest::ButtonX, ShellTest::ButtonY, 200);
-        ASSERT_TRUE(PlayLevelHeadless(user, "button_door", input, LevelFrames));
-        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-        EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/button_door.blv ###"), std::string::npos);
+        const std::string log = PlayedLog(user, "button_door", input);
         EXPECT_NE(log.find("MiniLevelCheckPoint disabled"), std::string::npos) << log;
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
         EXPECT_EQ(log.find("Game over!"), std::string::npos);
@@ -365,10 +384,7 @@ TEST(DemoButtonSpawnerRun, TheClickedButtonMakesTheSpawnerReleaseTheCreaturesThe
         input.Click(ShellTest::GoX, ShellTest::GoY, 60);
         if (clicked)
             input.Click(ShellTest::PostButtonX, ShellTest::PostButtonY, 200);
-        ASSERT_TRUE(PlayLevelHeadless(user, "button_spawner", input, LevelFrames));
-        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-        EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/button_spawner.blv ###"), std::string::npos);
+        const std::string log = PlayedLog(user, "button_spawner", input);
         EXPECT_EQ(CountOf(log, "DEBUG> A character has been saved for current minilevel"), clicked ? 5 : 2)
             << log;
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
@@ -399,10 +415,7 @@ TEST(DemoKillersRun, ShieldPlanksLaidOverTheTrenchesCarryTheCreaturesPastTheCrus
             input.Carry(ShellTest::GoalPlankX, ShellTest::ShieldPlankY, ShellTest::FlameTrenchX,
                         ShellTest::OverTrenchY, Lift, next + 5);
         }
-        ASSERT_TRUE(PlayLevelHeadless(user, "crushers_and_flames", input, LevelFrames));
-        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-        EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/crushers_and_flames.blv ###"), std::string::npos);
+        const std::string log = PlayedLog(user, "crushers_and_flames", input);
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, laid) << log;
         EXPECT_EQ(log.find("DEBUG> Game over!") != std::string::npos, !laid) << log;
     }
@@ -427,10 +440,7 @@ TEST(DemoBouncerCanonRun, TheHeldAndTiltedCanonShootsTheCreaturesToTheGoal)
         if (held)
             input.Drag(ShellTest::CanonX, ShellTest::CanonY, ShellTest::CanonTiltUpX, ShellTest::CanonY, 100,
                        20, 1030);
-        ASSERT_TRUE(PlayLevelHeadless(user, "bouncer_canon", input, LevelFrames));
-        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-        EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/bouncer_canon.blv ###"), std::string::npos);
+        const std::string log = PlayedLog(user, "bouncer_canon", input);
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, held) << log;
         EXPECT_EQ(log.find("Game over!") != std::string::npos, !held) << log;
         EXPECT_EQ(log.find("WARNING> No template"), std::string::npos);
@@ -453,10 +463,7 @@ TEST(DemoTeleporterRun, TheBridgedCreaturesAreSwallowedAndThrownOutPastTheWallBy
         TestSupport::ScratchFolder user;
         ShellTest::InputScript input;
         ShellTest::PlayFirstLevel(input, 0, bridged);
-        ASSERT_TRUE(PlayLevelHeadless(user, "sling_and_swallower", input, LevelFrames));
-        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-        EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/sling_and_swallower.blv ###"), std::string::npos);
+        const std::string log = PlayedLog(user, "sling_and_swallower", input);
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, bridged) << log;
         EXPECT_EQ(log.find("WARNING> No template"), std::string::npos);
     }
@@ -475,10 +482,7 @@ TEST(DemoBombAndFanRun, TheClickedFanBlowsTheCreaturesOverThePitToTheGoal)
         input.Click(ShellTest::GoX, ShellTest::GoY, 60);
         if (clicked)
             input.Click(ShellTest::FanX, ShellTest::FanY, ShellTest::FanClickFrame);
-        ASSERT_TRUE(PlayLevelHeadless(user, "bomb_and_fan", input, LevelFrames));
-        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-        EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/bomb_and_fan.blv ###"), std::string::npos);
+        const std::string log = PlayedLog(user, "bomb_and_fan", input);
         EXPECT_EQ(log.find("fan push") != std::string::npos, clicked) << log;
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, clicked) << log;
         EXPECT_EQ(log.find("Game over!") != std::string::npos, !clicked) << log;
@@ -490,10 +494,6 @@ TEST(DemoBombAndFanRun, TheClickedFanBlowsTheCreaturesOverThePitToTheGoal)
 // tilted level by a drag to the right until they are over it.
 TEST(DemoRopeAndRockerRun, TheSeeSawHeldLevelCarriesTheCreaturesOverAndLeftAloneDropsThem)
 {
-    const std::string program = ShellTest::GameProgram();
-    const char* demo = std::getenv("VORN_DEMO_DATA");
-    ASSERT_FALSE(program.empty()) << "the test command names the game program";
-    ASSERT_NE(demo, nullptr) << "the test command names the demo data's folder";
     // The see-saw as the level's camera frames it, once it has tipped, and a drag of 200 pixels to the right,
     // which tilts the controller past the see-saw's whole swing, so that it rests level on its high stop.
     constexpr int SeeSawX = ShellTest::GoX + ShellTest::WorldXOnScreen * 100;
@@ -508,10 +508,7 @@ TEST(DemoRopeAndRockerRun, TheSeeSawHeldLevelCarriesTheCreaturesOverAndLeftAlone
         input.Click(ShellTest::GoX, ShellTest::GoY, 60);
         if (held)
             input.Drag(SeeSawX, SeeSawY, LevelX, SeeSawY, HeldAt, 20, LevelFrames - HeldAt - 40);
-        ASSERT_TRUE(PlayLevelHeadless(user, "rope_and_rocker", input, LevelFrames));
-        const std::string log = user.ReadFile("Glimmerdale/LOG/Log.txt");
-        EXPECT_EQ(TestSupport::ErrorLines(log), "");
-        EXPECT_NE(log.find("/rope_and_rocker.blv ###"), std::string::npos);
+        const std::string log = PlayedLog(user, "rope_and_rocker", input);
         EXPECT_NE(log.find("MiniLevelCheckPoint disabled"), std::string::npos) << log;
         EXPECT_EQ(log.find("DEBUG> Success!") != std::string::npos, held) << log;
         EXPECT_EQ(log.find("DEBUG> Game over!") != std::string::npos, !held) << log;
